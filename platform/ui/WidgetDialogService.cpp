@@ -1,0 +1,100 @@
+#include "platform/ui/WidgetDialogService.h"
+
+#include "platform/ui/MessageButtons.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace ui {
+
+namespace {
+
+QMessageBox::Icon toIcon(int flags)
+{
+    switch (messageIcon(flags)) {
+    case IconStop:
+        return QMessageBox::Critical;
+    case IconQuestion:
+        return QMessageBox::Question;
+    case IconWarning:
+        return QMessageBox::Warning;
+    case IconInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+QString captionOr(const QString& title)
+{
+    return title.isEmpty() ? defaultCaption() : title;
+}
+
+} // namespace
+
+int WidgetDialogService::messageBox(const QString& text, int flags, const QString& title)
+{
+    QMessageBox box(toIcon(flags), captionOr(title), text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    const QStringList captions = messageButtonCaptions(flags);
+    QList<QAbstractButton*> buttons;
+    for (const QString& caption : captions)
+        buttons.append(box.addButton(caption, QMessageBox::AcceptRole));
+    const int escape = messageEscapeIndex(flags);
+    box.setEscapeButton(buttons.at(escape));
+    box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+    box.exec();
+    const int pressed = int(buttons.indexOf(box.clickedButton()));
+    return pressed >= 0 ? pressed : escape;
+}
+
+bool WidgetDialogService::inputText(const QString& prompt, const QString& title, QString* value)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(QApplication::activeWindow(), captionOr(title),
+                                                 prompt, QLineEdit::Normal, *value, &ok);
+    if (ok)
+        *value = answer;
+    return ok;
+}
+
+QString WidgetDialogService::openFileName(const QString& caption, const QString& folder,
+                                          const QString& filter)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
+}
+
+bool WidgetDialogService::chooseFont(QFont* font)
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, *font, QApplication::activeWindow());
+    if (ok)
+        *font = chosen;
+    return ok;
+}
+
+void WidgetDialogService::printPreview(const QString& title,
+                                       const std::function<void(QPrinter*)>& paint)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, QApplication::activeWindow());
+    preview.setWindowTitle(captionOr(title));
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&paint](QPrinter* p) { paint(p); });
+    preview.resize(1000, 800);
+    preview.exec();
+}
+
+int WidgetDialogService::execDialog(QDialog* dialog)
+{
+    return dialog->exec();
+}
+
+} // namespace ui
