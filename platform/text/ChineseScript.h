@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// Simplified to traditional characters, phrase-aware. A round trip is not
+// always the identity. Returns the text unchanged when the converter's data
+// cannot be loaded.
+std::string convertToTraditional(std::string_view utf8);
+
+// Traditional to simplified characters, phrase-aware.
+std::string convertToSimplified(std::string_view utf8);
+
+} // namespace text
