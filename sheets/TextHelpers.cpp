@@ -1,0 +1,156 @@
+#include "sheets/TextHelpers.h"
+
+#include "platform/text/ByteText.h"
+#include "platform/text/ChineseNumerals.h"
+
+namespace sheets {
+
+namespace {
+
+const char* const kFullSpace = "　";
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    std::string out;
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t hit = text.find(from, pos);
+        if (hit == std::string::npos)
+            break;
+        out.append(text, pos, hit - pos);
+        out += to;
+        pos = hit + from.size();
+    }
+    out.append(text, pos, std::string::npos);
+    return out;
+}
+
+std::string monthWord(int m)
+{
+    switch (m) {
+    case 1:
+        return "正月";
+    case 10:
+        return "十月";
+    case 11:
+        return "冬月";
+    case 12:
+        return "腊月";
+    default:
+        return (m >= 2 && m <= 9) ? text::chineseNumerals(m) + "月" : std::string();
+    }
+}
+
+std::string dayWord(int d)
+{
+    if (d >= 1 && d <= 9)
+        return "初" + text::chineseNumerals(d) + "日";
+    if (d == 10)
+        return "初十日";
+    if (d >= 11 && d <= 19)
+        return text::rightBytes(text::chineseNumerals(d), 4) + "日";
+    if (d == 20)
+        return "廿日";
+    if (d >= 21 && d <= 29)
+        return text::chineseNumerals(d) + "日";
+    if (d == 30)
+        return "卅日";
+    return {};
+}
+
+// Date words of an 8-digit group, or "" when its month or day has no word.
+std::string dateWords(const std::string& group)
+{
+    std::string year;
+    for (int i = 0; i < 4; ++i)
+        year += text::chineseNumerals(group[std::size_t(i)] - '0');
+    const std::string month = monthWord(std::stoi(group.substr(4, 2)));
+    const std::string day = dayWord(std::stoi(group.substr(6, 2)));
+    if (month.empty() || day.empty())
+        return {};
+    return year + "年" + month + day;
+}
+
+} // namespace
+
+std::string sqlQuote(std::string_view text)
+{
+    return "'" + replaceAll(std::string(text), "'", "''") + "'";
+}
+
+void splitCharacters(std::string_view text, std::vector<std::string>& out)
+{
+    for (std::string& c : text::characters(text))
+        out.push_back(std::move(c));
+}
+
+std::string convertDateWords(std::string_view input)
+{
+    std::string result(input);
+    if (result.empty())
+        return result;
+    std::vector<std::string> chars;
+    splitCharacters(input, chars);
+    std::vector<std::string> groups;
+    std::string buffer;
+    for (const std::string& c : chars) {
+        if (c.size() == 1 && c[0] >= '0' && c[0] <= '9') {
+            buffer += c;
+            if (buffer.size() == 8) {
+                groups.push_back(buffer);
+                buffer.clear();
+            }
+        } else {
+            buffer.clear();
+        }
+    }
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
+        const std::string words = dateWords(*it);
+        if (words.empty())
+            continue;
+        const std::size_t at = result.find(*it);
+        if (at == std::string::npos)
+            continue;
+        result.replace(at, it->size(), words);
+    }
+    return result;
+}
+
+std::string formatCountNumeral(long long n)
+{
+    if (n < 10)
+        return text::chineseNumerals(n);
+    if (n == 10)
+        return "十";
+    if (n <= 19)
+        return text::rightBytes(text::chineseNumerals(n), 4);
+    if (n == 20)
+        return "廿";
+    if (n <= 29)
+        return "廿" + text::rightBytes(text::chineseNumerals(n), 2);
+    if (n == 30)
+        return "卅";
+    if (n <= 39)
+        return "卅" + text::rightBytes(text::chineseNumerals(n), 2);
+    return text::chineseNumerals(n);
+}
+
+std::string keepHanziOnly(std::string_view input)
+{
+    const std::vector<std::string> chars = text::characters(input);
+    std::string out;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const std::string& c = chars[i];
+        const bool last = i + 1 == chars.size();
+        if (last && c.size() == 1)
+            break; // a single byte standing last is never examined
+        if (text::isHanzi(text::firstCodePoint(c)))
+            out += c;
+        else
+            out += kFullSpace;
+    }
+    out = replaceAll(out, "　　　", kFullSpace);
+    return replaceAll(out, "　　", kFullSpace);
+}
+
+} // namespace sheets
