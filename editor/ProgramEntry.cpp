@@ -1,0 +1,37 @@
+#include "editor/ProgramEntry.h"
+
+#include "editor/StartWindow.h"
+#include "store/Folders.h"
+#include "store/ProgramState.h"
+
+#include <QApplication>
+#include <cstdlib>
+
+namespace editor {
+
+void initGlobals()
+{
+    store::resetProgramState();
+}
+
+void releaseGlobals()
+{
+    store::resetProgramState();
+}
+
+int runMainProgram(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zongpu"));
+    store::setProgramFolder(QApplication::applicationDirPath().toStdString());
+
+    initGlobals();
+    std::atexit(releaseGlobals);
+
+    auto* start = new StartWindow;
+    start->show();
+    QApplication::exec();
+    return 0;
+}
+
+} // namespace editor

@@ -1,0 +1,270 @@
+#include "editor/StartWindow.h"
+
+#include "editor/ManualWindow.h"
+#include "editor/ProgramFonts.h"
+#include "editor/StartRules.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WindowRegistry.h"
+#include "store/Folders.h"
+#include "store/GenealogyStore.h"
+#include "store/ProgramState.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+
+namespace editor {
+
+namespace {
+
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+std::string ss(const QString& s)
+{
+    return s.toStdString();
+}
+
+QGroupBox* groupAt(QWidget* parent, const QString& objectName, int x, int y, int w, int h)
+{
+    auto* box = new QGroupBox(parent);
+    box->setObjectName(objectName);
+    box->setGeometry(x, y, w, h);
+    return box;
+}
+
+QLineEdit* editAt(QWidget* parent, const QString& objectName, int x, int y, int w)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setGeometry(x, y, w, 24);
+    return edit;
+}
+
+QLabel* labelAt(QWidget* parent, const QString& caption, int x, int y, int w)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setGeometry(x, y, w, 24);
+    return label;
+}
+
+} // namespace
+
+QString StartWindow::mainWindowName()
+{
+    return QStringLiteral("MainWindow");
+}
+
+StartWindow::StartWindow(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("StartWindow"));
+    setWindowTitle(QStringLiteral("岚禾舟通用宗谱管理系统"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildMenus();
+    buildControls();
+    move(50, 50);
+    onStartWindowCreated();
+}
+
+void StartWindow::buildMenus()
+{
+    QMenu* system = menuBar()->addMenu(QStringLiteral("系统"));
+    system->setObjectName(QStringLiteral("菜单_系统"));
+    QAction* update = system->addAction(QStringLiteral("软件更新"));
+    update->setObjectName(QStringLiteral("软件更新"));
+    system->addSeparator();
+    QAction* minimize = system->addAction(QStringLiteral("最小化"));
+    minimize->setObjectName(QStringLiteral("最小化"));
+    system->addSeparator();
+    QAction* quit = system->addAction(QStringLiteral("退出"));
+    quit->setObjectName(QStringLiteral("退出"));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("帮助"));
+    help->setObjectName(QStringLiteral("菜单_帮助"));
+    QAction* manual = help->addAction(QStringLiteral("使用说明"));
+    manual->setObjectName(QStringLiteral("使用说明"));
+
+    connect(update, &QAction::triggered, this, &StartWindow::launchUpdater);
+    connect(minimize, &QAction::triggered, this, &StartWindow::minimizeStartWindow);
+    connect(quit, &QAction::triggered, this, &StartWindow::onStartExitMenu);
+    connect(manual, &QAction::triggered, this, &StartWindow::openManual);
+}
+
+void StartWindow::buildControls()
+{
+    auto* central = new QWidget(this);
+    central->setFixedSize(374, 150);
+    setCentralWidget(central);
+
+    QGroupBox* locationGroup = groupAt(central, QStringLiteral("分组框_所在地"), 5, 1, 246, 48);
+    labelAt(locationGroup, QStringLiteral("请输入所在地:"), 8, 14, 90);
+    m_location = editAt(locationGroup, QStringLiteral("编辑框_所在地"), 98, 14, 140);
+
+    QGroupBox* nameGroup = groupAt(central, QStringLiteral("分组框_宗谱"), 5, 52, 246, 48);
+    labelAt(nameGroup, QStringLiteral("宗谱名称"), 8, 14, 56);
+    m_name = editAt(nameGroup, QStringLiteral("编辑框_宗谱名称"), 62, 14, 76);
+    labelAt(nameGroup, QStringLiteral("堂号"), 146, 14, 30);
+    m_hall = editAt(nameGroup, QStringLiteral("编辑框_堂号"), 176, 14, 62);
+
+    QGroupBox* linkGroup = groupAt(central, QStringLiteral("分组框2"), 5, 101, 355, 43);
+    labelAt(linkGroup, QStringLiteral("使用说明："), 8, 12, 70);
+    auto* link = new QLabel(linkGroup);
+    link->setObjectName(QStringLiteral("超级链接框4"));
+    link->setText(QStringLiteral("<a href=\"manual\">使用前仔细阅读使用说明书</a>"));
+    link->setGeometry(80, 12, 260, 24);
+    link->setCursor(Qt::PointingHandCursor);
+    connect(link, &QLabel::linkActivated, this, &StartWindow::openManual);
+
+    QGroupBox* actions = groupAt(central, QStringLiteral("分组框1"), 255, 0, 105, 100);
+    m_script = new QComboBox(actions);
+    m_script->setObjectName(QStringLiteral("组合框转换"));
+    m_script->addItems({QStringLiteral("简体中文"), QStringLiteral("繁体中文")});
+    m_script->setGeometry(8, 10, 89, 24);
+    m_enter = new QPushButton(QStringLiteral("进入系统"), actions);
+    m_enter->setObjectName(QStringLiteral("进入按钮"));
+    m_enter->setGeometry(8, 38, 89, 26);
+    m_exit = new QPushButton(QStringLiteral("退出系统"), actions);
+    m_exit->setObjectName(QStringLiteral("退出按钮"));
+    m_exit->setGeometry(8, 68, 89, 26);
+
+    connect(m_script, &QComboBox::activated, this, &StartWindow::onStartScriptChanged);
+    connect(m_enter, &QPushButton::clicked, this, &StartWindow::onEnterClicked);
+    connect(m_exit, &QPushButton::clicked, this, &StartWindow::onStartExitButton);
+    m_location->installEventFilter(this);
+    m_name->installEventFilter(this);
+}
+
+void StartWindow::onStartWindowCreated()
+{
+    const store::StartSettings settings = store::readStartSettings();
+    m_location->setText(qs(locationFromGenealogyId(settings.genealogyId)));
+    m_name->setText(qs(settings.name));
+    m_hall->setText(qs(settings.hall));
+    m_location->setFocus();
+
+    store::ProgramState& state = store::programState();
+    state.genealogyId = settings.genealogyId;
+    store::ensureGenealogyFolders(state.genealogyId);
+    installProgramFonts(store::programFolder() / "fonts", userFontsFolder());
+
+    const std::string dbPath = store::databasePath(state.genealogyId).string();
+    if (!m_connection.open(dbPath)) {
+        store::createGenealogyDatabase(state.genealogyId);
+        m_connection.open(dbPath);
+    }
+
+    {
+        const QSignalBlocker block(m_script);
+        m_script->setCurrentIndex(0);
+    }
+    state.textMode = store::Simplified;
+    findChild<QGroupBox*>(QStringLiteral("分组框1"))->setVisible(true);
+    findChild<QGroupBox*>(QStringLiteral("分组框2"))->setVisible(true);
+}
+
+void StartWindow::onStartScriptChanged(int index)
+{
+    if (index == 1)
+        store::programState().textMode = store::Traditional;
+    else if (index == 0)
+        store::programState().textMode = store::Simplified;
+}
+
+bool StartWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_location) {
+                m_name->setFocus();
+                return true;
+            }
+            if (watched == m_name) {
+                m_hall->setFocus();
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void StartWindow::onEnterClicked()
+{
+    const std::string location = ss(m_location->text());
+    const std::string name = ss(m_name->text());
+    const std::string hall = ss(m_hall->text());
+    switch (checkStartTexts(location, name, hall)) {
+    case StartTextsCheck::WrongLength:
+        ui::dialogs().messageBox(QStringLiteral("请检查所在地、宗谱名称及堂号的输入是否正确！\r\n"
+                                                "所在地不能为空，宗谱名称为四个汉字，堂号为三个汉字。"),
+                                 ui::IconInformation, QStringLiteral("提示信息"));
+        return;
+    case StartTextsCheck::UnsafeText:
+        ui::dialogs().messageBox(QStringLiteral("请检查所在地、宗谱名称及堂号的输入是否正确！\r\n"
+                                                "所在地、宗谱名称及堂号中不能有“/”、“\\”或控制字符。"),
+                                 ui::IconInformation, QStringLiteral("提示信息"));
+        return;
+    case StartTextsCheck::Ok:
+        break;
+    }
+
+    store::ProgramState& state = store::programState();
+    state.genealogyId = location + name + hall;
+    store::saveStartSettings(location, name, hall);
+    store::createGenealogyDatabase(state.genealogyId); // creates only a missing file
+    m_connection.close();
+    if (!ui::loadWindow(mainWindowName())) {
+        ui::dialogs().messageBox(QStringLiteral("主窗口尚未提供。"), ui::IconInformation,
+                                 QStringLiteral("提示信息"));
+        return;
+    }
+    close();
+}
+
+void StartWindow::onStartExitButton()
+{
+    close();
+}
+
+void StartWindow::onStartExitMenu()
+{
+    if (ui::dialogs().messageBox(QStringLiteral("你确定要退出吗？"), ui::OkCancel + ui::IconQuestion,
+                                 QStringLiteral("退出"))
+        == 0)
+        close();
+}
+
+void StartWindow::minimizeStartWindow()
+{
+    showMinimized();
+}
+
+void StartWindow::launchUpdater()
+{
+    close();
+    QApplication::processEvents();
+    const QString updater = QString::fromStdString((store::programFolder() / "qorvel3.8").string());
+    QProcess::startDetached(updater, {});
+}
+
+void StartWindow::openManual()
+{
+    ManualWindow manual(this);
+    ui::dialogs().execDialog(&manual);
+}
+
+void StartWindow::closeEvent(QCloseEvent* event)
+{
+    m_connection.close();
+    QMainWindow::closeEvent(event);
+}
+
+} // namespace editor

@@ -1,0 +1,104 @@
+#include "store/Folders.h"
+
+#include <cstdlib>
+
+namespace store {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path& programFolderSetting()
+{
+    static fs::path folder;
+    return folder;
+}
+
+fs::path fromEnv(const char* name)
+{
+    const char* v = std::getenv(name);
+    return (v && *v) ? fs::path(v) : fs::path();
+}
+
+} // namespace
+
+fs::path userFolder()
+{
+    if (fs::path p = fromEnv("ZONGPU_HOME"); !p.empty())
+        return p;
+    if (fs::path p = fromEnv("XDG_DATA_HOME"); !p.empty())
+        return p / "zongpu";
+    fs::path home = fromEnv("HOME");
+    if (home.empty())
+        home = fs::temp_directory_path();
+    return home / ".local" / "share" / "zongpu";
+}
+
+fs::path programFolder()
+{
+    if (fs::path p = fromEnv("ZONGPU_PROGRAM_DIR"); !p.empty())
+        return p;
+    return programFolderSetting();
+}
+
+void setProgramFolder(const fs::path& folder)
+{
+    programFolderSetting() = folder;
+}
+
+fs::path configPath()
+{
+    return userFolder() / "config.ini";
+}
+
+fs::path dataFolder()
+{
+    return userFolder() / "data";
+}
+
+std::string safeFileName(const std::string& name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto b = static_cast<unsigned char>(name[i]);
+        if (b == '/' || b == '\\' || b < 0x20 || b == 0x7F) {
+            out += '_';
+        } else if (b == 0xC2 && i + 1 < name.size()
+                   && static_cast<unsigned char>(name[i + 1]) >= 0x80
+                   && static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
+            out += '_'; // C1 control
+            ++i;
+        } else {
+            out += name[i];
+        }
+    }
+    if (out.empty() || out == "." || out == "..")
+        return "_";
+    return out;
+}
+
+std::optional<fs::path> pathInFolder(const fs::path& folder, const std::string& name)
+{
+    fs::path base = folder.lexically_normal();
+    if (base.has_parent_path() && base.filename().empty())
+        base = base.parent_path();
+    const fs::path candidate = (base / safeFileName(name)).lexically_normal();
+    if (candidate.parent_path() != base)
+        return std::nullopt;
+    return candidate;
+}
+
+fs::path genealogyFolder(const std::string& genealogyId)
+{
+    if (genealogyId.empty())
+        return dataFolder();
+    return dataFolder() / safeFileName(genealogyId);
+}
+
+fs::path databasePath(const std::string& genealogyId)
+{
+    return genealogyFolder(genealogyId) / "test.db";
+}
+
+} // namespace store

@@ -1,0 +1,16 @@
+#include "store/ProgramState.h"
+
+namespace store {
+
+ProgramState& programState()
+{
+    static ProgramState state;
+    return state;
+}
+
+void resetProgramState()
+{
+    programState() = ProgramState{};
+}
+
+} // namespace store

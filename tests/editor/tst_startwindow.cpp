@@ -1,0 +1,296 @@
+#include "editor/ManualWindow.h"
+#include "editor/ProgramFonts.h"
+#include "editor/StartRules.h"
+#include "editor/StartWindow.h"
+#include "platform/ui/ScriptedDialogService.h"
+#include "platform/ui/WindowRegistry.h"
+#include "store/Folders.h"
+#include "store/GenealogyStore.h"
+#include "store/ProgramState.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using editor::StartTextsCheck;
+using editor::StartWindow;
+
+namespace {
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+QLineEdit* edit(QWidget* w, const char* name)
+{
+    return w->findChild<QLineEdit*>(QString::fromUtf8(name));
+}
+void type(QWidget* w, const QString& location, const QString& name, const QString& hall)
+{
+    edit(w, "编辑框_所在地")->setText(location);
+    edit(w, "编辑框_宗谱名称")->setText(name);
+    edit(w, "编辑框_堂号")->setText(hall);
+}
+void clickEnter(QWidget* w)
+{
+    w->findChild<QPushButton*>(QStringLiteral("进入按钮"))->click();
+}
+} // namespace
+
+Q_DECLARE_METATYPE(StartTextsCheck)
+
+class TestStartWindow : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home;
+    QTemporaryDir m_program;
+    int m_mainLoads = 0;
+
+private Q_SLOTS:
+    void init()
+    {
+        fs::remove_all(m_home.path().toStdString());
+        fs::create_directories(m_home.path().toStdString());
+        qputenv("ZONGPU_HOME", m_home.path().toUtf8());
+        qputenv("ZONGPU_PROGRAM_DIR", m_program.path().toUtf8());
+        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("xdg")).toUtf8());
+        store::resetProgramState();
+        ui::clearWindows();
+        m_mainLoads = 0;
+        ui::registerWindow(StartWindow::mainWindowName(), [this] { ++m_mainLoads; });
+    }
+
+    void rules_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("hall");
+        QTest::addColumn<StartTextsCheck>("result");
+        QTest::newRow("chinese") << QStringLiteral("湖南长沙") << QStringLiteral("张氏宗谱")
+                                 << QStringLiteral("百忍堂") << StartTextsCheck::Ok;
+        QTest::newRow("eight letters") << QStringLiteral("x") << QStringLiteral("abcdefgh")
+                                       << QStringLiteral("abcdef") << StartTextsCheck::Ok;
+        QTest::newRow("empty location") << QString() << QStringLiteral("张氏宗谱")
+                                        << QStringLiteral("百忍堂") << StartTextsCheck::WrongLength;
+        QTest::newRow("three-character name") << QStringLiteral("湖南") << QStringLiteral("张宗谱")
+                                              << QStringLiteral("百忍堂") << StartTextsCheck::WrongLength;
+        QTest::newRow("long hall") << QStringLiteral("湖南") << QStringLiteral("张氏宗谱")
+                                   << QStringLiteral("百忍堂堂") << StartTextsCheck::WrongLength;
+        QTest::newRow("slash in location") << QStringLiteral("湖南/长沙") << QStringLiteral("张氏宗谱")
+                                           << QStringLiteral("百忍堂") << StartTextsCheck::UnsafeText;
+        QTest::newRow("backslash in name") << QStringLiteral("湖南") << QStringLiteral("ab\\defgh")
+                                           << QStringLiteral("百忍堂") << StartTextsCheck::UnsafeText;
+        QTest::newRow("control in hall") << QStringLiteral("湖南") << QStringLiteral("张氏宗谱")
+                                         << QStringLiteral("百忍\t\t") << StartTextsCheck::UnsafeText;
+    }
+    void rules()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, name);
+        QFETCH(QString, hall);
+        QFETCH(StartTextsCheck, result);
+        QCOMPARE(editor::checkStartTexts(location.toStdString(), name.toStdString(),
+                                         hall.toStdString()),
+                 result);
+    }
+
+    void refusedTextsChangeNothing_data() { rules_data(); }
+    void refusedTextsChangeNothing()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, name);
+        QFETCH(QString, hall);
+        QFETCH(StartTextsCheck, result);
+        if (result == StartTextsCheck::Ok)
+            QSKIP("accepted texts are covered below");
+        ui::ScriptedDialogService script;
+        StartWindow w;
+        type(&w, location, name, hall);
+        clickEnter(&w);
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.shown().at(0).title, QStringLiteral("提示信息"));
+        QCOMPARE(script.shown().at(0).flags, 64);
+        QVERIFY(script.shown().at(0).text.startsWith(
+            QStringLiteral("请检查所在地、宗谱名称及堂号的输入是否正确！\r\n")));
+        if (result == StartTextsCheck::WrongLength)
+            QCOMPARE(script.shown().at(0).text,
+                     QStringLiteral("请检查所在地、宗谱名称及堂号的输入是否正确！\r\n"
+                                    "所在地不能为空，宗谱名称为四个汉字，堂号为三个汉字。"));
+        QCOMPARE(m_mainLoads, 0);
+        QVERIFY(!fs::exists(store::configPath()));
+    }
+
+    void firstStartWithoutConfig()
+    {
+        ui::ScriptedDialogService script;
+        StartWindow w;
+        QVERIFY(edit(&w, "编辑框_所在地")->text().isEmpty());
+        QVERIFY(edit(&w, "编辑框_宗谱名称")->text().isEmpty());
+        QCOMPARE(store::programState().textMode, 3);
+        QVERIFY(store::programState().genealogyId.empty());
+        // The data folder itself serves as the folder of the empty id.
+        QVERIFY(fs::is_directory(store::dataFolder() / "xp"));
+        QVERIFY(fs::is_regular_file(store::dataFolder() / "test.db"));
+        QVERIFY(script.shown().isEmpty());
+    }
+
+    void boxesFilledFromConfig()
+    {
+        QVERIFY(store::saveStartSettings("湖南长沙", "张氏宗谱", "百忍堂"));
+        StartWindow w;
+        QCOMPARE(edit(&w, "编辑框_所在地")->text(), QStringLiteral("湖南长沙"));
+        QCOMPARE(edit(&w, "编辑框_宗谱名称")->text(), QStringLiteral("张氏宗谱"));
+        QCOMPARE(edit(&w, "编辑框_堂号")->text(), QStringLiteral("百忍堂"));
+        QCOMPARE(q(store::programState().genealogyId), QStringLiteral("湖南长沙张氏宗谱百忍堂"));
+        QVERIFY(fs::is_regular_file(store::databasePath("湖南长沙张氏宗谱百忍堂")));
+    }
+
+    void locationCutByFourteenBytes_data()
+    {
+        QTest::addColumn<QString>("test");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("chinese") << QStringLiteral("湖南长沙张氏宗谱百忍堂") << QStringLiteral("湖南长沙");
+        QTest::newRow("ascii") << QStringLiteral("Hunanabcdefghijklmn") << QStringLiteral("Hunan");
+        QTest::newRow("short") << QStringLiteral("张氏宗谱") << QString();
+        QTest::newRow("exactly 14") << QStringLiteral("张氏宗谱百忍堂") << QString();
+    }
+    void locationCutByFourteenBytes()
+    {
+        QFETCH(QString, test);
+        QFETCH(QString, location);
+        QCOMPARE(q(editor::locationFromGenealogyId(test.toStdString())), location);
+    }
+
+    void enterOpensMainAndSaves()
+    {
+        ui::ScriptedDialogService script;
+        QPointer<StartWindow> w = new StartWindow;
+        w->show();
+        type(w, QStringLiteral("湖南长沙"), QStringLiteral("张氏宗谱"), QStringLiteral("百忍堂"));
+        clickEnter(w);
+        QCOMPARE(m_mainLoads, 1);
+        QTRY_VERIFY(w.isNull()); // closed and deleted
+        QVERIFY(script.shown().isEmpty());
+        const store::StartSettings s = store::readStartSettings();
+        QCOMPARE(q(s.genealogyId), QStringLiteral("湖南长沙张氏宗谱百忍堂"));
+        QCOMPARE(q(store::programState().genealogyId), QStringLiteral("湖南长沙张氏宗谱百忍堂"));
+        QVERIFY(fs::is_regular_file(store::databasePath("湖南长沙张氏宗谱百忍堂")));
+    }
+
+    void changingGenealogyKeepsTheOldFolder()
+    {
+        QVERIFY(store::saveStartSettings("湖南长沙", "张氏宗谱", "百忍堂"));
+        QVERIFY(store::createGenealogyDatabase("湖南长沙张氏宗谱百忍堂"));
+        std::ofstream(store::genealogyFolder("湖南长沙张氏宗谱百忍堂") / "xp" / "卷零一1张三.jpg") << "x";
+        StartWindow* w = new StartWindow;
+        type(w, QStringLiteral("甘肃"), QStringLiteral("李氏宗谱"), QStringLiteral("陇西堂"));
+        clickEnter(w);
+        QCOMPARE(m_mainLoads, 1);
+        QVERIFY(fs::is_regular_file(store::databasePath("甘肃李氏宗谱陇西堂")));
+        QVERIFY(fs::is_regular_file(store::databasePath("湖南长沙张氏宗谱百忍堂")));
+        QVERIFY(fs::is_regular_file(store::genealogyFolder("湖南长沙张氏宗谱百忍堂") / "xp"
+                                    / "卷零一1张三.jpg"));
+        QCOMPARE(q(store::readStartSettings().genealogyId), QStringLiteral("甘肃李氏宗谱陇西堂"));
+    }
+
+    void traditionalChoiceGivesTextMode4()
+    {
+        StartWindow* w = new StartWindow;
+        auto* combo = w->findChild<QComboBox*>(QStringLiteral("组合框转换"));
+        QCOMPARE(combo->currentIndex(), 0);
+        combo->setCurrentIndex(1);
+        Q_EMIT combo->activated(1);
+        QCOMPARE(store::programState().textMode, 4);
+        type(w, QStringLiteral("湖南"), QStringLiteral("张氏宗谱"), QStringLiteral("百忍堂"));
+        clickEnter(w);
+        QCOMPARE(m_mainLoads, 1);
+        QCOMPARE(store::programState().textMode, 4);
+    }
+
+    void exitMenuAsksFirst()
+    {
+        ui::ScriptedDialogService script;
+        QPointer<StartWindow> w = new StartWindow;
+        w->show();
+        script.answer(1); // 取消
+        w->onStartExitMenu();
+        QVERIFY(w->isVisible());
+        QCOMPARE(script.shown().at(0).text, QStringLiteral("你确定要退出吗？"));
+        QCOMPARE(script.shown().at(0).title, QStringLiteral("退出"));
+        QCOMPARE(script.shown().at(0).flags, 33);
+        script.answer(0); // 确定
+        w->onStartExitMenu();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    void enterKeysMoveTheFocus()
+    {
+        StartWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        edit(&w, "编辑框_所在地")->setFocus();
+        QTest::keyClick(edit(&w, "编辑框_所在地"), Qt::Key_Return);
+        QTRY_VERIFY(edit(&w, "编辑框_宗谱名称")->hasFocus());
+        QTest::keyClick(edit(&w, "编辑框_宗谱名称"), Qt::Key_Return);
+        QTRY_VERIFY(edit(&w, "编辑框_堂号")->hasFocus());
+    }
+
+    void manualWindow()
+    {
+        const fs::path book = fs::path(m_program.path().toStdString()) / "whitebook";
+        fs::create_directories(book);
+        std::ofstream(book / "index.html") << "<html><body>manual</body></html>";
+        ui::ScriptedDialogService script;
+        StartWindow w;
+        w.openManual();
+        QCOMPARE(script.shown().at(0).kind, QStringLiteral("dialog"));
+        QCOMPARE(script.shown().at(0).text, QStringLiteral("岚禾舟宗谱管理系统使用说明"));
+
+        editor::ManualWindow manual;
+        QCOMPARE(manual.size(), QSize(800, 600));
+        QCOMPARE(manual.browser()->objectName(), QStringLiteral("超文本浏览框1"));
+        QCOMPARE(manual.browser()->geometry(), QRect(4, 4, 784, 560));
+        QVERIFY(manual.browser()->toPlainText().contains(QStringLiteral("manual")));
+        manual.resize(600, 400);
+        QCOMPARE(manual.browser()->size(), QSize(584, 360));
+    }
+
+    void fontsCopiedOnlyWhenMissing()
+    {
+        const fs::path fonts = fs::path(m_program.path().toStdString()) / "fonts";
+        const fs::path user = fs::path(m_home.path().toStdString()) / "userfonts";
+        fs::create_directories(fonts);
+        fs::create_directories(user);
+        std::ofstream(fonts / "a.ttf") << "new";
+        std::ofstream(fonts / "b.TTF") << "new";
+        std::ofstream(fonts / "c.otf") << "new";
+        std::ofstream(user / "a.ttf") << "old";
+        QCOMPARE(editor::installProgramFonts(fonts, user), 1);
+        std::ifstream in(user / "a.ttf");
+        std::string content;
+        in >> content;
+        QCOMPARE(q(content), QStringLiteral("old"));
+        QVERIFY(fs::exists(user / "b.TTF"));
+        QVERIFY(!fs::exists(user / "c.otf"));
+        QCOMPARE(editor::installProgramFonts(fonts / "missing", user), 0);
+    }
+
+    void missingMainWindowKeepsTheStartWindow()
+    {
+        ui::clearWindows();
+        ui::ScriptedDialogService script;
+        StartWindow w;
+        type(&w, QStringLiteral("湖南"), QStringLiteral("张氏宗谱"), QStringLiteral("百忍堂"));
+        clickEnter(&w);
+        QCOMPARE(script.messages().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestStartWindow)
+#include "tst_startwindow.moc"
