@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace db {
+
+struct CompactResult {
+    bool ok = false;
+    std::string error;  // what failed; empty when ok
+};
+
+// Compacts the database file `path` (no other connection may write to it):
+// copies it compacted into a new file in the same folder, checks the copy
+// (integrity check, the same tables with the same row counts), flushes it to
+// disk and renames it over the original. On any failure the copy is removed
+// and the original is left as it was.
+CompactResult compactDatabase(const std::string& path);
+
+namespace testing {
+
+// Steps of compactDatabase at which a test can make it fail.
+enum class CompactionFault { None, VacuumFails, VerifyFails, RenameFails };
+
+// Makes every following compactDatabase fail at `fault` (None: run normally).
+void setCompactionFault(CompactionFault fault);
+
+}  // namespace testing
+
+}  // namespace db

@@ -1,0 +1,180 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/Statement.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <utility>
+
+namespace db {
+
+namespace {
+
+constexpr int busyTimeoutMs = 5000;
+constexpr char sqliteMagic[] = "SQLite format 3";  // 16 bytes with its NUL
+
+// True when the file starts with the SQLite header magic.
+bool hasSqliteHeader(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    char header[sizeof sqliteMagic] = {};
+    in.read(header, sizeof header);
+    return in.gcount() == static_cast<std::streamsize>(sizeof header)
+           && std::memcmp(header, sqliteMagic, sizeof header) == 0;
+}
+
+long long pragmaInteger(sqlite3* handle, const char* sql)
+{
+    detail::Statement statement;
+    std::string error;
+    if (!statement.prepare(handle, sql, {}, error) || statement.step() != SQLITE_ROW)
+        return -1;
+    return valueInteger(statement.column(0));
+}
+
+}  // namespace
+
+Connection::~Connection()
+{
+    close();
+}
+
+Connection::Connection(Connection&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, nullptr)),
+      m_path(std::move(other.m_path)),
+      m_lastError(std::move(other.m_lastError))
+{
+    other.m_path.clear();
+}
+
+Connection& Connection::operator=(Connection&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_handle = std::exchange(other.m_handle, nullptr);
+        m_path = std::move(other.m_path);
+        m_lastError = std::move(other.m_lastError);
+        other.m_path.clear();
+    }
+    return *this;
+}
+
+bool Connection::open(const std::string& path)
+{
+    close();
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::absolute(path, ec);
+    if (path.empty() || ec)
+        return fail("invalid database path: " + path);
+    if (!std::filesystem::exists(file, ec))
+        return fail("database file does not exist: " + path);
+    if (!std::filesystem::is_regular_file(file, ec))
+        return fail("not a regular file: " + path);
+    if (!hasSqliteHeader(file))
+        return fail("not a SQLite database: " + path);
+
+    // An absolute path never starts with "file:", so it is never read as a URI.
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string reason = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
+        sqlite3_close(handle);
+        return fail("cannot open database " + path + ": " + reason);
+    }
+    m_handle = handle;
+    m_path = path;
+    sqlite3_busy_timeout(m_handle, busyTimeoutMs);
+    sqlite3_extended_result_codes(m_handle, 1);
+    if (!checkDatabaseFile()) {
+        const std::string reason = m_lastError;
+        close();
+        return fail(reason);
+    }
+    m_lastError.clear();
+    return true;
+}
+
+// Reads the schema and compares the page count with the file size, so a
+// damaged or cut-off file fails here and not at the first read of a table.
+bool Connection::checkDatabaseFile()
+{
+    if (!execute("SELECT count(*) FROM sqlite_master"))
+        return fail("not a usable SQLite database: " + m_path + " (" + m_lastError + ")");
+    const long long pages = pragmaInteger(m_handle, "PRAGMA page_count");
+    const long long pageSize = pragmaInteger(m_handle, "PRAGMA page_size");
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(std::filesystem::absolute(m_path), ec);
+    if (pages < 0 || pageSize <= 0 || ec)
+        return fail("cannot read database size: " + m_path);
+    // In WAL mode recent pages may still live in the -wal file.
+    const bool wal = std::filesystem::exists(m_path + "-wal", ec);
+    if (!wal && static_cast<unsigned long long>(pages * pageSize) > size)
+        return fail("database file is truncated: " + m_path);
+    return true;
+}
+
+void Connection::close()
+{
+    if (m_handle) {
+        sqlite3_close_v2(m_handle);
+        m_handle = nullptr;
+    }
+    m_path.clear();
+}
+
+bool Connection::execute(const std::string& sql, const std::vector<Value>& params)
+{
+    detail::Statement statement;
+    std::string error;
+    if (!statement.prepare(m_handle, sql, params, error))
+        return fail(error);
+    int rc = statement.step();
+    while (rc == SQLITE_ROW)
+        rc = statement.step();
+    if (rc != SQLITE_DONE)
+        return fail(sqlite3_errmsg(m_handle));
+    m_lastError.clear();
+    return true;
+}
+
+long long Connection::lastInsertRowId() const
+{
+    return m_handle ? sqlite3_last_insert_rowid(m_handle) : 0;
+}
+
+int Connection::changes() const
+{
+    return m_handle ? sqlite3_changes(m_handle) : 0;
+}
+
+bool Connection::begin()
+{
+    return execute("BEGIN IMMEDIATE");
+}
+
+bool Connection::commit()
+{
+    return execute("COMMIT");
+}
+
+bool Connection::rollback()
+{
+    return execute("ROLLBACK");
+}
+
+bool Connection::inTransaction() const
+{
+    return m_handle && sqlite3_get_autocommit(m_handle) == 0;
+}
+
+bool Connection::fail(const std::string& message)
+{
+    m_lastError = message;
+    return false;
+}
+
+}  // namespace db
