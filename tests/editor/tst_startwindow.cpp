@@ -257,8 +257,9 @@ private Q_SLOTS:
         QCOMPARE(manual.browser()->objectName(), QStringLiteral("超文本浏览框1"));
         QCOMPARE(manual.browser()->geometry(), QRect(4, 4, 784, 560));
         QVERIFY(manual.browser()->toPlainText().contains(QStringLiteral("manual")));
+        manual.show();
         manual.resize(600, 400);
-        QCOMPARE(manual.browser()->size(), QSize(584, 360));
+        QTRY_COMPARE(manual.browser()->size(), QSize(584, 360));
     }
 
     void fontsCopiedOnlyWhenMissing()
