@@ -153,7 +153,7 @@ class CompactionTest : public QObject
         QCOMPARE(dbtest::filesIn(m_dir), filesBefore);
     }
 
-    void compactionWaitsForNoWriter()
+    void compactionRefusesWhileAWriterHoldsTheDatabase()
     {
         // A writer that holds its transaction keeps the database as it is.
         db::Connection writer;
