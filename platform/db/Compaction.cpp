@@ -17,9 +17,11 @@
 #include <optional>
 #include <vector>
 
-namespace db {
+namespace db
+{
 
-namespace {
+namespace
+{
 
 using testing::CompactionFault;
 
@@ -36,8 +38,9 @@ std::string systemError(const std::string& what, int code)
 }
 
 // A new, empty file beside the database; removed again unless kept.
-class TempFile {
-public:
+class TempFile
+{
+  public:
     explicit TempFile(const std::filesystem::path& database)
     {
         std::string pattern = database.string() + ".compact-XXXXXX";
@@ -45,7 +48,8 @@ public:
         buffer.push_back('\0');
         const int fd = ::mkstemp(buffer.data());
         if (fd < 0) {
-            m_error = systemError("cannot create a temporary file beside " + database.string(), errno);
+            m_error =
+                systemError("cannot create a temporary file beside " + database.string(), errno);
             return;
         }
         ::close(fd);
@@ -65,7 +69,7 @@ public:
     const std::string& error() const { return m_error; }
     void keep() { m_kept = true; }
 
-private:
+  private:
     std::string m_path;
     std::string m_error;
     bool m_kept = false;
@@ -117,7 +121,8 @@ std::string verifyCopy(Connection& source, const std::string& copyPath)
 // Gives the copy the original's permissions and flushes it to disk.
 std::string flushCopy(const std::string& copyPath, const std::filesystem::path& original)
 {
-    struct stat info {};
+    struct stat info {
+    };
     if (::stat(original.c_str(), &info) != 0)
         return systemError("cannot read the permissions of " + original.string(), errno);
     const int fd = ::open(copyPath.c_str(), O_RDONLY | O_CLOEXEC);
@@ -152,7 +157,7 @@ CompactResult failed(const std::string& error)
     return {false, "compaction failed: " + error};
 }
 
-}  // namespace
+} // namespace
 
 CompactResult compactDatabase(const std::string& path)
 {
@@ -186,13 +191,14 @@ CompactResult compactDatabase(const std::string& path)
     return {true, {}};
 }
 
-namespace testing {
+namespace testing
+{
 
 void setCompactionFault(CompactionFault fault)
 {
     injectedFault.store(fault);
 }
 
-}  // namespace testing
+} // namespace testing
 
-}  // namespace db
+} // namespace db

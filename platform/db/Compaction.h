@@ -2,11 +2,12 @@
 
 #include <string>
 
-namespace db {
+namespace db
+{
 
 struct CompactResult {
     bool ok = false;
-    std::string error;  // what failed; empty when ok
+    std::string error; // what failed; empty when ok
 };
 
 // Compacts the database file `path` (no other connection may write to it):
@@ -16,7 +17,8 @@ struct CompactResult {
 // and the original is left as it was.
 CompactResult compactDatabase(const std::string& path);
 
-namespace testing {
+namespace testing
+{
 
 // Steps of compactDatabase at which a test can make it fail.
 enum class CompactionFault { None, VacuumFails, VerifyFails, RenameFails };
@@ -24,6 +26,6 @@ enum class CompactionFault { None, VacuumFails, VerifyFails, RenameFails };
 // Makes every following compactDatabase fail at `fault` (None: run normally).
 void setCompactionFault(CompactionFault fault);
 
-}  // namespace testing
+} // namespace testing
 
-}  // namespace db
+} // namespace db

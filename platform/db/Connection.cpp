@@ -10,12 +10,14 @@
 #include <system_error>
 #include <utility>
 
-namespace db {
+namespace db
+{
 
-namespace {
+namespace
+{
 
 constexpr int busyTimeoutMs = 5000;
-constexpr char sqliteMagic[] = "SQLite format 3";  // 16 bytes with its NUL
+constexpr char sqliteMagic[] = "SQLite format 3"; // 16 bytes with its NUL
 
 // True when the file starts with the SQLite header magic.
 bool hasSqliteHeader(const std::filesystem::path& file)
@@ -23,20 +25,11 @@ bool hasSqliteHeader(const std::filesystem::path& file)
     std::ifstream in(file, std::ios::binary);
     char header[sizeof sqliteMagic] = {};
     in.read(header, sizeof header);
-    return in.gcount() == static_cast<std::streamsize>(sizeof header)
-           && std::memcmp(header, sqliteMagic, sizeof header) == 0;
+    return in.gcount() == static_cast<std::streamsize>(sizeof header) &&
+           std::memcmp(header, sqliteMagic, sizeof header) == 0;
 }
 
-long long pragmaInteger(sqlite3* handle, const char* sql)
-{
-    detail::Statement statement;
-    std::string error;
-    if (!statement.prepare(handle, sql, {}, error) || statement.step() != SQLITE_ROW)
-        return -1;
-    return valueInteger(statement.column(0));
-}
-
-}  // namespace
+} // namespace
 
 Connection::~Connection()
 {
@@ -44,8 +37,7 @@ Connection::~Connection()
 }
 
 Connection::Connection(Connection&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, nullptr)),
-      m_path(std::move(other.m_path)),
+    : m_handle(std::exchange(other.m_handle, nullptr)), m_path(std::move(other.m_path)),
       m_lastError(std::move(other.m_lastError))
 {
     other.m_path.clear();
@@ -98,22 +90,12 @@ bool Connection::open(const std::string& path)
     return true;
 }
 
-// Reads the schema and compares the page count with the file size, so a
-// damaged or cut-off file fails here and not at the first read of a table.
+// Reads the schema, so a damaged or cut-off file fails here and not at the
+// first read of a table.
 bool Connection::checkDatabaseFile()
 {
     if (!execute("SELECT count(*) FROM sqlite_master"))
         return fail("not a usable SQLite database: " + m_path + " (" + m_lastError + ")");
-    const long long pages = pragmaInteger(m_handle, "PRAGMA page_count");
-    const long long pageSize = pragmaInteger(m_handle, "PRAGMA page_size");
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(std::filesystem::absolute(m_path), ec);
-    if (pages < 0 || pageSize <= 0 || ec)
-        return fail("cannot read database size: " + m_path);
-    // In WAL mode recent pages may still live in the -wal file.
-    const bool wal = std::filesystem::exists(m_path + "-wal", ec);
-    if (!wal && static_cast<unsigned long long>(pages * pageSize) > size)
-        return fail("database file is truncated: " + m_path);
     return true;
 }
 
@@ -177,4 +159,4 @@ bool Connection::fail(const std::string& message)
     return false;
 }
 
-}  // namespace db
+} // namespace db

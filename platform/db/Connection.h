@@ -7,12 +7,14 @@
 
 struct sqlite3;
 
-namespace db {
+namespace db
+{
 
 // A connection to one existing SQLite database file. Failures are reported
 // by return values; the text of the last one is kept in lastError().
-class Connection {
-public:
+class Connection
+{
+  public:
     Connection() = default;
     ~Connection();
     Connection(const Connection&) = delete;
@@ -58,7 +60,7 @@ public:
     // The raw handle, for the rest of this layer; null when closed.
     sqlite3* handle() const { return m_handle; }
 
-private:
+  private:
     friend class Transaction;
 
     bool fail(const std::string& message);
@@ -69,4 +71,4 @@ private:
     std::string m_lastError;
 };
 
-}  // namespace db
+} // namespace db

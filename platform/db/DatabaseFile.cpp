@@ -9,9 +9,11 @@
 #include <cstring>
 #include <filesystem>
 
-namespace db {
+namespace db
+{
 
-namespace {
+namespace
+{
 
 bool fail(std::string* error, const std::string& message)
 {
@@ -37,7 +39,7 @@ bool writeHeader(const std::string& path, std::string& reason)
     return rc == SQLITE_OK;
 }
 
-}  // namespace
+} // namespace
 
 bool createDatabase(const std::string& path, std::string* error)
 {
@@ -63,4 +65,4 @@ bool createDatabase(const std::string& path, std::string* error)
     return true;
 }
 
-}  // namespace db
+} // namespace db

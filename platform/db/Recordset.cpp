@@ -9,19 +9,23 @@
 
 #include <algorithm>
 
-namespace db {
+namespace db
+{
 
-namespace {
+namespace
+{
 
 bool sameNameIgnoringAsciiCase(const std::string& a, const std::string& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
         return lower(x) == lower(y);
     });
 }
 
-}  // namespace
+} // namespace
 
 void Recordset::bind(Connection& connection)
 {
@@ -155,4 +159,4 @@ bool Recordset::fail(const std::string& message)
     return false;
 }
 
-}  // namespace db
+} // namespace db

@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
-namespace db {
+namespace db
+{
 
 class Connection;
 
 // The whole result of one query, read into memory when opened, with a cursor.
 // Reads never fail: past the end, on an empty result, for an unknown column
 // or a NULL value they give "" or 0.
-class Recordset {
-public:
+class Recordset
+{
+  public:
     // Attaches the recordset to `connection`, which must stay alive and in
     // place while open() runs. The result, once read, does not need it.
     void bind(Connection& connection);
@@ -56,7 +58,7 @@ public:
     // Text of the last failure; empty after a success.
     const std::string& lastError() const { return m_lastError; }
 
-private:
+  private:
     int columnIndex(const std::string& name) const;
     const Value* cell(int column) const;
     bool fail(const std::string& message);
@@ -68,4 +70,4 @@ private:
     std::string m_lastError;
 };
 
-}  // namespace db
+} // namespace db

@@ -5,9 +5,11 @@
 #include <string_view>
 #include <vector>
 
-namespace db {
+namespace db
+{
 
-namespace {
+namespace
+{
 
 // The database limits of the old file format kept as CHECK constraints:
 // "smallint" holds -32768..32767, NVARCHAR(n) at most n characters.
@@ -27,12 +29,12 @@ std::string columnSql(const Column& column)
     case Kind::Key:
         return name + " INTEGER NOT NULL PRIMARY KEY CHECK (" + smallintRange + ")";
     case Kind::Smallint:
-        return name + " INTEGER CHECK (" + name + " IS NULL OR (typeof(" + name
-               + ") = 'integer' AND " + smallintRange + "))";
+        return name + " INTEGER CHECK (" + name + " IS NULL OR (typeof(" + name +
+               ") = 'integer' AND " + smallintRange + "))";
     case Kind::Nvarchar: {
         const std::string n = std::to_string(column.length);
-        return name + " NVARCHAR(" + n + ") CHECK (" + name + " IS NULL OR length(" + name
-               + ") <= " + n + ")";
+        return name + " NVARCHAR(" + n + ") CHECK (" + name + " IS NULL OR length(" + name +
+               ") <= " + n + ")";
     }
     case Kind::Text:
         break;
@@ -48,17 +50,17 @@ std::string createSql(const std::string& identifier, const std::vector<Column>& 
     return sql + ")";
 }
 
-}  // namespace
+} // namespace
 
 std::string catalogCreateSql()
 {
     return createSql(*tableIdentifier("卷目录"), {
-                                                   {"bh", Kind::Key},
-                                                   {"mz", Kind::Nvarchar, 50},
-                                                   {"sdh", Kind::Smallint},
-                                                   {"nx", Kind::Nvarchar, 4},
-                                                   {"js", Kind::Text},
-                                               });
+                                                     {"bh", Kind::Key},
+                                                     {"mz", Kind::Nvarchar, 50},
+                                                     {"sdh", Kind::Smallint},
+                                                     {"nx", Kind::Nvarchar, 4},
+                                                     {"js", Kind::Text},
+                                                 });
 }
 
 std::string volumeTableCreateSql(const std::string& tableName)
@@ -83,4 +85,4 @@ std::string volumeTableCreateSql(const std::string& tableName)
                                   });
 }
 
-}  // namespace db
+} // namespace db

@@ -2,7 +2,8 @@
 
 #include <string>
 
-namespace db {
+namespace db
+{
 
 // CREATE TABLE statement of the volume catalogue 卷目录 (bh, mz, sdh, nx, js).
 std::string catalogCreateSql();
@@ -12,4 +13,4 @@ std::string catalogCreateSql();
 // table name (卷 + two numerals), so nothing can be executed from it.
 std::string volumeTableCreateSql(const std::string& tableName);
 
-}  // namespace db
+} // namespace db

@@ -4,9 +4,11 @@
 #include <string_view>
 #include <vector>
 
-namespace db::detail {
+namespace db::detail
+{
 
-namespace {
+namespace
+{
 
 bool isColumnName(std::string_view word)
 {
@@ -49,7 +51,7 @@ std::optional<std::string> sortTerm(const std::string& term)
     return parts[0] + " " + direction;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> sortOrderClause(const std::string& order)
 {
@@ -67,4 +69,4 @@ std::optional<std::string> sortOrderClause(const std::string& order)
     }
 }
 
-}  // namespace db::detail
+} // namespace db::detail

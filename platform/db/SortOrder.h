@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 
-namespace db::detail {
+namespace db::detail
+{
 
 // ORDER BY clause for a sort order of comma-separated terms "column" or
 // "column asc|desc" (column names of a-z and "_", keywords in any case,
@@ -11,4 +12,4 @@ namespace db::detail {
 // for any other text, the empty one included.
 std::optional<std::string> sortOrderClause(const std::string& order);
 
-}  // namespace db::detail
+} // namespace db::detail

@@ -1,15 +1,17 @@
 #include "platform/db/SqlText.h"
 
-namespace db::detail {
+namespace db::detail
+{
 
-namespace {
+namespace
+{
 
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-}  // namespace
+} // namespace
 
 std::size_t skipFiller(std::string_view sql, std::size_t from)
 {
@@ -42,4 +44,4 @@ std::string quoteIdentifier(std::string_view name)
     return quoted;
 }
 
-}  // namespace db::detail
+} // namespace db::detail

@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-namespace db::detail {
+namespace db::detail
+{
 
 // Position of the first character of `sql` at or after `from` that is not
 // white space, a semicolon or a comment ("-- .." to the line end, "/* .. */");
@@ -15,4 +16,4 @@ std::size_t skipFiller(std::string_view sql, std::size_t from = 0);
 // Only for names that come from the database's own catalogue.
 std::string quoteIdentifier(std::string_view name);
 
-}  // namespace db::detail
+} // namespace db::detail

@@ -6,7 +6,8 @@
 
 #include <climits>
 
-namespace db::detail {
+namespace db::detail
+{
 
 Statement::~Statement()
 {
@@ -33,8 +34,8 @@ bool Statement::prepare(sqlite3* handle, const std::string& sql, const std::vect
         return false;
     }
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(handle, sql.data() + start, static_cast<int>(sql.size() - start),
-                                      &m_stmt, &tail);
+    const int rc = sqlite3_prepare_v2(handle, sql.data() + start,
+                                      static_cast<int>(sql.size() - start), &m_stmt, &tail);
     if (rc != SQLITE_OK) {
         error = sqlite3_errmsg(handle);
         return false;
@@ -53,8 +54,8 @@ bool Statement::bindAll(const std::vector<Value>& params, std::string& error)
 {
     const int expected = sqlite3_bind_parameter_count(m_stmt);
     if (static_cast<std::size_t>(expected) != params.size()) {
-        error = "statement expects " + std::to_string(expected) + " parameters, got "
-                + std::to_string(params.size());
+        error = "statement expects " + std::to_string(expected) + " parameters, got " +
+                std::to_string(params.size());
         return false;
     }
     for (int i = 0; i < expected; ++i) {
@@ -116,4 +117,4 @@ bool Statement::isReadOnly() const
     return sqlite3_stmt_readonly(m_stmt) != 0;
 }
 
-}  // namespace db::detail
+} // namespace db::detail

@@ -8,11 +8,13 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace db::detail {
+namespace db::detail
+{
 
 // One prepared statement, finalised on destruction.
-class Statement {
-public:
+class Statement
+{
+  public:
     Statement() = default;
     ~Statement();
     Statement(const Statement&) = delete;
@@ -36,11 +38,11 @@ public:
     bool isReadOnly() const;
     sqlite3_stmt* get() const { return m_stmt; }
 
-private:
+  private:
     bool bindAll(const std::vector<Value>& params, std::string& error);
 
     sqlite3* m_handle = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-}  // namespace db::detail
+} // namespace db::detail

@@ -3,9 +3,11 @@
 #include <array>
 #include <string_view>
 
-namespace db {
+namespace db
+{
 
-namespace {
+namespace
+{
 
 constexpr std::string_view catalogName = "卷目录";
 constexpr std::string_view volumePrefix = "卷";
@@ -21,7 +23,7 @@ bool isNumeral(std::string_view character)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool isValidTableName(const std::string& name)
 {
@@ -31,8 +33,8 @@ bool isValidTableName(const std::string& name)
     // Every numeral is three bytes in UTF-8.
     if (text.size() != volumePrefix.size() + 6 || !text.starts_with(volumePrefix))
         return false;
-    return isNumeral(text.substr(volumePrefix.size(), 3))
-           && isNumeral(text.substr(volumePrefix.size() + 3, 3));
+    return isNumeral(text.substr(volumePrefix.size(), 3)) &&
+           isNumeral(text.substr(volumePrefix.size() + 3, 3));
 }
 
 std::optional<std::string> tableIdentifier(const std::string& name)
@@ -42,4 +44,4 @@ std::optional<std::string> tableIdentifier(const std::string& name)
     return "\"" + name + "\"";
 }
 
-}  // namespace db
+} // namespace db

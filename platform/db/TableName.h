@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 
-namespace db {
+namespace db
+{
 
 // True for the catalogue 卷目录 and for 卷 followed by exactly two numerals
 // from 零一二三四五六七八九十 (UTF-8); false for every other text.
@@ -13,4 +14,4 @@ bool isValidTableName(const std::string& name);
 // isValidTableName refuses it.
 std::optional<std::string> tableIdentifier(const std::string& name);
 
-}  // namespace db
+} // namespace db

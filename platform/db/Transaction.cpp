@@ -5,7 +5,8 @@
 #include <string>
 #include <utility>
 
-namespace db {
+namespace db
+{
 
 Transaction::Transaction(Connection& connection)
     : m_connection(connection), m_begun(connection.begin())
@@ -33,4 +34,4 @@ bool Transaction::commit()
     return true;
 }
 
-}  // namespace db
+} // namespace db

@@ -1,13 +1,15 @@
 #pragma once
 
-namespace db {
+namespace db
+{
 
 class Connection;
 
 // Begins a transaction on construction and rolls it back on destruction
 // unless commit() succeeded. The connection must outlive it.
-class Transaction {
-public:
+class Transaction
+{
+  public:
     explicit Transaction(Connection& connection);
     ~Transaction();
     Transaction(const Transaction&) = delete;
@@ -21,10 +23,10 @@ public:
     // changes are then rolled back by the destructor).
     bool commit();
 
-private:
+  private:
     Connection& m_connection;
     bool m_begun = false;
     bool m_ended = false;
 };
 
-}  // namespace db
+} // namespace db

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 
-namespace db {
+namespace db
+{
 
-namespace {
+namespace
+{
 
 std::string realText(double value)
 {
@@ -30,7 +32,7 @@ long long realInteger(double value)
     return static_cast<long long>(value);
 }
 
-}  // namespace
+} // namespace
 
 std::string valueText(const Value& value)
 {
@@ -80,4 +82,4 @@ long long leadingInteger(const std::string& text)
     return negative ? -result : result;
 }
 
-}  // namespace db
+} // namespace db

@@ -3,7 +3,8 @@
 #include <string>
 #include <variant>
 
-namespace db {
+namespace db
+{
 
 // One database value; std::monostate is NULL.
 using Value = std::variant<std::monostate, long long, double, std::string>;
@@ -21,4 +22,4 @@ long long valueInteger(const Value& value);
 // no digits give 0; values beyond long long are clamped.
 long long leadingInteger(const std::string& text);
 
-}  // namespace db
+} // namespace db

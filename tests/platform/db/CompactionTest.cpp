@@ -16,10 +16,11 @@ using namespace Qt::Literals::StringLiterals;
 
 Q_DECLARE_METATYPE(db::testing::CompactionFault)
 
-class CompactionTest : public QObject {
+class CompactionTest : public QObject
+{
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_dir;
     std::string m_db;
 
@@ -30,7 +31,8 @@ private:
         db::Connection connection;
         QVERIFY(connection.open(m_db));
         QVERIFY(connection.begin());
-        QVERIFY(connection.execute("INSERT INTO 卷目录 (bh, mz, sdh, nx) VALUES (1, '卷零一', 1, '世系')"));
+        QVERIFY(connection.execute(
+            "INSERT INTO 卷目录 (bh, mz, sdh, nx) VALUES (1, '卷零一', 1, '世系')"));
         for (long long bh = 1; bh <= 400; ++bh) {
             const std::string js = "传记" + std::to_string(bh) + std::string(2000, 'x');
             QVERIFY(connection.execute("INSERT INTO 卷零一 (bh, mz, fbh, js) VALUES (?, ?, ?, ?)",
@@ -56,7 +58,7 @@ private:
         return rows;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
@@ -67,10 +69,7 @@ private Q_SLOTS:
         fillAndThin();
     }
 
-    void cleanup()
-    {
-        db::testing::setCompactionFault(CompactionFault::None);
-    }
+    void cleanup() { db::testing::setCompactionFault(CompactionFault::None); }
 
     void compactionShrinksAndKeepsData()
     {
@@ -84,10 +83,12 @@ private Q_SLOTS:
         QVERIFY(result.error.empty());
 
         const QFileInfo after(QString::fromStdString(m_db));
-        QVERIFY2(after.size() * 3 < sizeBefore, qPrintable(u"%1 -> %2"_s.arg(sizeBefore).arg(after.size())));
+        QVERIFY2(after.size() * 3 < sizeBefore,
+                 qPrintable(u"%1 -> %2"_s.arg(sizeBefore).arg(after.size())));
         QCOMPARE(members(), before);
         QCOMPARE(dbtest::filesIn(m_dir), QStringList{u"test.db"_s});
-        struct stat info {};
+        struct stat info {
+        };
         QCOMPARE(::stat(m_db.c_str(), &info), 0);
         QCOMPARE(info.st_mode & 0777, 0640u);
 
@@ -152,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(dbtest::filesIn(m_dir), filesBefore);
     }
 
-    void compactionWaitsForNoWriter()
+    void compactionRefusesWhileAWriterHoldsTheDatabase()
     {
         // A writer that holds its transaction keeps the database as it is.
         db::Connection writer;

@@ -11,10 +11,11 @@
 using dbtest::bytes;
 using dbtest::pathIn;
 
-class ConnectionTest : public QObject {
+class ConnectionTest : public QObject
+{
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_dir;
     std::string m_db;
 
@@ -27,7 +28,7 @@ private:
         return rs.integer(0);
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
@@ -38,8 +39,8 @@ private Q_SLOTS:
 
     void openRefusesWhatIsNotADatabase_data()
     {
-        QTest::addColumn<QByteArray>("content");  // null: no file at all
-        QTest::addColumn<int>("keepBytes");       // >= 0: cut a real database to this size
+        QTest::addColumn<QByteArray>("content"); // null: no file at all
+        QTest::addColumn<int>("keepBytes");      // >= 0: cut a real database to this size
         QTest::newRow("missing file") << QByteArray() << -1;
         QTest::newRow("text file") << QByteArray("卷零一,张三\n不是数据库\n") << -1;
         QTest::newRow("empty file") << QByteArray("") << -1;
@@ -104,16 +105,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<int>("rowsAfter");
         QTest::newRow("one") << QByteArray("INSERT INTO 卷目录 (bh) VALUES (1)") << true << 1;
-        QTest::newRow("trailing semicolons") << QByteArray("INSERT INTO 卷目录 (bh) VALUES (1);; \n") << true << 1;
+        QTest::newRow("trailing semicolons")
+            << QByteArray("INSERT INTO 卷目录 (bh) VALUES (1);; \n") << true << 1;
         QTest::newRow("trailing comments")
             << QByteArray("INSERT INTO 卷目录 (bh) VALUES (1); -- note\n/* more */ ;") << true << 1;
-        QTest::newRow("leading filler") << QByteArray(" ; /* c */ INSERT INTO 卷目录 (bh) VALUES (1)") << true << 1;
+        QTest::newRow("leading filler")
+            << QByteArray(" ; /* c */ INSERT INTO 卷目录 (bh) VALUES (1)") << true << 1;
         QTest::newRow("two inserts")
-            << QByteArray("INSERT INTO 卷目录 (bh) VALUES (1); INSERT INTO 卷目录 (bh) VALUES (2)") << false << 0;
+            << QByteArray("INSERT INTO 卷目录 (bh) VALUES (1); INSERT INTO 卷目录 (bh) VALUES (2)")
+            << false << 0;
         QTest::newRow("insert then drop")
             << QByteArray("INSERT INTO 卷目录 (bh) VALUES (1); DROP TABLE 卷零一") << false << 0;
         QTest::newRow("second after comment")
-            << QByteArray("INSERT INTO 卷目录 (bh) VALUES (1) /* x */ ; DELETE FROM 卷目录") << false << 0;
+            << QByteArray("INSERT INTO 卷目录 (bh) VALUES (1) /* x */ ; DELETE FROM 卷目录")
+            << false << 0;
         QTest::newRow("empty") << QByteArray("") << false << 0;
         QTest::newRow("only filler") << QByteArray(" ;; -- nothing") << false << 0;
         QTest::newRow("syntax error") << QByteArray("INSERT INTO 卷目录 VALUE (1)") << false << 0;
@@ -128,8 +133,10 @@ private Q_SLOTS:
         QVERIFY(connection.open(m_db));
         QCOMPARE(connection.execute(sql.toStdString()), accepted);
         QCOMPARE(connection.lastError().empty(), accepted);
-        QCOMPARE(count(connection, "SELECT count(*) FROM 卷目录"), static_cast<long long>(rowsAfter));
-        QCOMPARE(count(connection, "SELECT count(*) FROM sqlite_master WHERE name = '卷零一'"), 1LL);
+        QCOMPARE(count(connection, "SELECT count(*) FROM 卷目录"),
+                 static_cast<long long>(rowsAfter));
+        QCOMPARE(count(connection, "SELECT count(*) FROM sqlite_master WHERE name = '卷零一'"),
+                 1LL);
     }
 
     void executeRefusesWrongParameterCount_data()
@@ -171,7 +178,8 @@ private Q_SLOTS:
         QVERIFY2(connection.execute("INSERT INTO 卷零一 (bh, mz, js) VALUES (?, ?, ?)",
                                     {2LL, std::string("新"), text.toStdString()}),
                  connection.lastError().c_str());
-        QVERIFY(connection.execute("UPDATE 卷零一 SET li = ? WHERE bh = ?", {text.toStdString(), 2LL}));
+        QVERIFY(
+            connection.execute("UPDATE 卷零一 SET li = ? WHERE bh = ?", {text.toStdString(), 2LL}));
         QCOMPARE(connection.changes(), 1);
         db::Recordset rs;
         rs.bind(connection);
@@ -186,7 +194,8 @@ private Q_SLOTS:
     {
         db::Connection connection;
         QVERIFY(connection.open(m_db));
-        QVERIFY(connection.execute("INSERT INTO 卷零一 (bh, mz) VALUES (?, ?)", {12LL, std::string("张三")}));
+        QVERIFY(connection.execute("INSERT INTO 卷零一 (bh, mz) VALUES (?, ?)",
+                                   {12LL, std::string("张三")}));
         QCOMPARE(connection.lastInsertRowId(), 12LL);
         QVERIFY(connection.execute("INSERT INTO 卷零一 (bh, mz) VALUES (13, '李四')"));
         QVERIFY(connection.execute("UPDATE 卷零一 SET zf = '1'"));
@@ -219,9 +228,11 @@ private Q_SLOTS:
             QVERIFY(transaction.ok());
             QVERIFY(connection.execute("INSERT INTO 卷零一 (bh, mz) VALUES (1, '张三')"));
             // The second statement breaks a limit, so the change is abandoned.
-            QVERIFY(!connection.execute("INSERT INTO 卷零一 (bh, fz) VALUES (2, '一二三四五六七八九')"));
+            QVERIFY(!connection.execute(
+                "INSERT INTO 卷零一 (bh, fz) VALUES (2, '一二三四五六七八九')"));
         }
-        QVERIFY2(connection.lastError().find("CHECK") != std::string::npos, connection.lastError().c_str());
+        QVERIFY2(connection.lastError().find("CHECK") != std::string::npos,
+                 connection.lastError().c_str());
         QVERIFY(!connection.inTransaction());
         QCOMPARE(count(connection, "SELECT count(*) FROM 卷零一"), 0LL);
 

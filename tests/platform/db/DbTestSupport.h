@@ -14,7 +14,8 @@
 #include <string>
 
 // Small helpers shared by the database tests.
-namespace dbtest {
+namespace dbtest
+{
 
 inline QByteArray bytes(const std::string& text)
 {
@@ -43,7 +44,8 @@ inline void writeFile(const std::string& path, const QByteArray& content)
 
 inline QStringList filesIn(const QTemporaryDir& dir)
 {
-    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(dir.path())
+        .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // A new database with the catalogue and the volume table 卷零一.
@@ -54,7 +56,8 @@ inline void makeGenealogyDatabase(const std::string& path)
     db::Connection connection;
     QVERIFY2(connection.open(path), connection.lastError().c_str());
     QVERIFY2(connection.execute(db::catalogCreateSql()), connection.lastError().c_str());
-    QVERIFY2(connection.execute(db::volumeTableCreateSql("卷零一")), connection.lastError().c_str());
+    QVERIFY2(connection.execute(db::volumeTableCreateSql("卷零一")),
+             connection.lastError().c_str());
 }
 
-}  // namespace dbtest
+} // namespace dbtest

@@ -8,10 +8,11 @@
 
 using dbtest::bytes;
 
-class RecordsetTest : public QObject {
+class RecordsetTest : public QObject
+{
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_dir;
     db::Connection m_connection;
     db::Recordset m_rs;
@@ -19,8 +20,10 @@ private:
     // Volume rows (bh, mz, sdh): 1 目录甲 2, 2 目录乙 1, 3 张三 NULL.
     void fillVolume()
     {
-        QVERIFY(m_connection.execute("INSERT INTO 卷零一 (bh, mz, fbh, sdh) VALUES (1, '目录甲', 0, 2)"));
-        QVERIFY(m_connection.execute("INSERT INTO 卷零一 (bh, mz, fbh, sdh) VALUES (2, '目录乙', 0, 1)"));
+        QVERIFY(m_connection.execute(
+            "INSERT INTO 卷零一 (bh, mz, fbh, sdh) VALUES (1, '目录甲', 0, 2)"));
+        QVERIFY(m_connection.execute(
+            "INSERT INTO 卷零一 (bh, mz, fbh, sdh) VALUES (2, '目录乙', 0, 1)"));
         QVERIFY(m_connection.execute("INSERT INTO 卷零一 (bh, mz, fbh) VALUES (3, '张三', 1)"));
     }
 
@@ -33,7 +36,7 @@ private:
         return values;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
@@ -54,19 +57,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("null");
         QTest::newRow("NULL") << QByteArray("NULL") << QByteArray("") << 0LL << true;
         QTest::newRow("integer") << QByteArray("12") << QByteArray("12") << 12LL << false;
-        QTest::newRow("negative") << QByteArray("-32768") << QByteArray("-32768") << -32768LL << false;
+        QTest::newRow("negative") << QByteArray("-32768") << QByteArray("-32768") << -32768LL
+                                  << false;
         QTest::newRow("real") << QByteArray("2.5") << QByteArray("2.5") << 2LL << false;
         QTest::newRow("whole real") << QByteArray("3.0") << QByteArray("3") << 3LL << false;
         QTest::newRow("negative real") << QByteArray("-2.7") << QByteArray("-2.7") << -2LL << false;
         QTest::newRow("digit text") << QByteArray("'42'") << QByteArray("42") << 42LL << false;
-        QTest::newRow("leading digits") << QByteArray("'12abc'") << QByteArray("12abc") << 12LL << false;
-        QTest::newRow("blanks and sign") << QByteArray("'  -7x'") << QByteArray("  -7x") << -7LL << false;
+        QTest::newRow("leading digits")
+            << QByteArray("'12abc'") << QByteArray("12abc") << 12LL << false;
+        QTest::newRow("blanks and sign")
+            << QByteArray("'  -7x'") << QByteArray("  -7x") << -7LL << false;
         QTest::newRow("decimal text") << QByteArray("'3.9'") << QByteArray("3.9") << 3LL << false;
         QTest::newRow("Chinese text") << QByteArray("'张三'") << QByteArray("张三") << 0LL << false;
         QTest::newRow("empty text") << QByteArray("''") << QByteArray("") << 0LL << false;
-        QTest::newRow("huge text number") << QByteArray("'99999999999999999999'")
-                                          << QByteArray("99999999999999999999") << 9223372036854775807LL
-                                          << false;
+        QTest::newRow("huge text number")
+            << QByteArray("'99999999999999999999'") << QByteArray("99999999999999999999")
+            << 9223372036854775807LL << false;
     }
 
     void readsValuesByNameAndNumber()
@@ -102,14 +108,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("moves");
         QTest::addColumn<QByteArray>("column");
         QTest::addColumn<int>("number");
-        QTest::newRow("max of empty table") << QByteArray("SELECT max(bh) FROM 卷目录") << 1 << 0
-                                            << QByteArray("max(bh)") << 0;
-        QTest::newRow("empty result") << QByteArray("SELECT * FROM 卷目录") << 0 << 0 << QByteArray("bh") << 0;
-        QTest::newRow("past the end") << QByteArray("SELECT bh FROM 卷零一") << 3 << 5 << QByteArray("bh") << 0;
-        QTest::newRow("unknown column") << QByteArray("SELECT bh FROM 卷零一") << 3 << 0 << QByteArray("nosuch")
-                                        << 1;
-        QTest::newRow("negative column") << QByteArray("SELECT bh FROM 卷零一") << 3 << 0 << QByteArray("")
-                                         << -1;
+        QTest::newRow("max of empty table")
+            << QByteArray("SELECT max(bh) FROM 卷目录") << 1 << 0 << QByteArray("max(bh)") << 0;
+        QTest::newRow("empty result")
+            << QByteArray("SELECT * FROM 卷目录") << 0 << 0 << QByteArray("bh") << 0;
+        QTest::newRow("past the end")
+            << QByteArray("SELECT bh FROM 卷零一") << 3 << 5 << QByteArray("bh") << 0;
+        QTest::newRow("unknown column")
+            << QByteArray("SELECT bh FROM 卷零一") << 3 << 0 << QByteArray("nosuch") << 1;
+        QTest::newRow("negative column")
+            << QByteArray("SELECT bh FROM 卷零一") << 3 << 0 << QByteArray("") << -1;
     }
 
     void missingValuesReadEmpty()
@@ -150,9 +158,9 @@ private Q_SLOTS:
         m_rs.moveNext();
         QVERIFY(m_rs.open("SELECT * FROM 卷零一 WHERE fbh = ?", {0LL}));
         QCOMPARE(m_rs.recordCount(), 2);
-        QCOMPARE(m_rs.integer("bh"), 1LL);  // back on the first row
+        QCOMPARE(m_rs.integer("bh"), 1LL); // back on the first row
         QVERIFY(m_connection.execute("DELETE FROM 卷零一 WHERE bh = 1"));
-        QCOMPARE(m_rs.recordCount(), 2);  // a read result does not change
+        QCOMPARE(m_rs.recordCount(), 2); // a read result does not change
         QVERIFY(m_rs.open("SELECT * FROM 卷零一 WHERE fbh = ?", {0LL}));
         QCOMPARE(m_rs.recordCount(), 1);
         QVERIFY(!m_rs.open("SELECT * FROM nosuch"));
@@ -168,7 +176,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("sql");
         QTest::newRow("delete") << QByteArray("DELETE FROM 卷零一");
         QTest::newRow("update") << QByteArray("UPDATE 卷零一 SET mz = 'x'");
-        QTest::newRow("query then delete") << QByteArray("SELECT * FROM 卷零一; DELETE FROM 卷零一");
+        QTest::newRow("query then delete")
+            << QByteArray("SELECT * FROM 卷零一; DELETE FROM 卷零一");
         QTest::newRow("drop") << QByteArray("DROP TABLE 卷零一");
     }
 
@@ -221,7 +230,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("table");
         QTest::addColumn<QByteArray>("order");
         QTest::newRow("empty order") << QByteArray("卷零一") << QByteArray("");
-        QTest::newRow("statement in order") << QByteArray("卷零一") << QByteArray("bh; DROP TABLE 卷零一");
+        QTest::newRow("statement in order")
+            << QByteArray("卷零一") << QByteArray("bh; DROP TABLE 卷零一");
         QTest::newRow("comment in order") << QByteArray("卷零一") << QByteArray("bh -- x");
         QTest::newRow("two directions") << QByteArray("卷零一") << QByteArray("bh asc desc");
         QTest::newRow("empty term") << QByteArray("卷零一") << QByteArray("bh,");

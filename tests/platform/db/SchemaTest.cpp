@@ -14,10 +14,11 @@ using namespace Qt::Literals::StringLiterals;
 
 Q_DECLARE_METATYPE(db::Value)
 
-class SchemaTest : public QObject {
+class SchemaTest : public QObject
+{
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_dir;
     db::Connection m_connection;
 
@@ -33,7 +34,7 @@ private:
         return names;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
@@ -83,7 +84,8 @@ private Q_SLOTS:
         QCOMPARE(columnsOf("卷零一"),
                  QStringList({u"bh"_s, u"mz"_s, u"fbh"_s, u"zfbh"_s, u"sdh"_s, u"zhn"_s, u"ph"_s,
                               u"fz"_s, u"js"_s, u"zf"_s, u"li"_s, u"zz"_s, u"xc"_s}));
-        QVERIFY2(m_connection.execute(db::volumeTableCreateSql("卷九九")), m_connection.lastError().c_str());
+        QVERIFY2(m_connection.execute(db::volumeTableCreateSql("卷九九")),
+                 m_connection.lastError().c_str());
         QCOMPARE(columnsOf("卷九九").size(), 13);
     }
 
@@ -110,7 +112,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
         const auto text = [](const char* s) { return db::Value{std::string(s)}; };
         QTest::newRow("fz 8 characters") << QByteArray("fz") << text("张三长子一二三") << true;
-        QTest::newRow("fz 8 Chinese characters") << QByteArray("fz") << text("一二三四五六七八") << true;
+        QTest::newRow("fz 8 Chinese characters")
+            << QByteArray("fz") << text("一二三四五六七八") << true;
         QTest::newRow("fz 9 characters") << QByteArray("fz") << text("一二三四五六七八九") << false;
         QTest::newRow("fz 9 ASCII") << QByteArray("fz") << text("abcdefghi") << false;
         QTest::newRow("mz 50") << QByteArray("mz") << db::Value{std::string(50, 'a')} << true;
@@ -135,10 +138,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, column);
         QFETCH(db::Value, value);
         QFETCH(bool, accepted);
-        const std::string sql = "INSERT INTO 卷零一 (bh, " + column.toStdString() + ") VALUES (1, ?)";
+        const std::string sql =
+            "INSERT INTO 卷零一 (bh, " + column.toStdString() + ") VALUES (1, ?)";
         QCOMPARE(m_connection.execute(sql, {value}), accepted);
         if (!accepted)
-            QVERIFY2(m_connection.lastError().find("CHECK") != std::string::npos, m_connection.lastError().c_str());
+            QVERIFY2(m_connection.lastError().find("CHECK") != std::string::npos,
+                     m_connection.lastError().c_str());
         db::Recordset rs;
         rs.bind(m_connection);
         QVERIFY(rs.open("SELECT count(*) FROM 卷零一"));
@@ -162,7 +167,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, table);
         QFETCH(qlonglong, bh);
         QFETCH(bool, accepted);
-        const std::string sql = "INSERT INTO " + *db::tableIdentifier(table.toStdString()) + " (bh) VALUES (?)";
+        const std::string sql =
+            "INSERT INTO " + *db::tableIdentifier(table.toStdString()) + " (bh) VALUES (?)";
         QCOMPARE(m_connection.execute(sql, {static_cast<long long>(bh)}), accepted);
     }
 
@@ -185,9 +191,10 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, nx);
         QFETCH(bool, accepted);
-        QCOMPARE(m_connection.execute("INSERT INTO 卷目录 (bh, mz, sdh, nx) VALUES (1, '卷零一', 1, ?)",
-                                      {nx.toStdString()}),
-                 accepted);
+        QCOMPARE(
+            m_connection.execute("INSERT INTO 卷目录 (bh, mz, sdh, nx) VALUES (1, '卷零一', 1, ?)",
+                                 {nx.toStdString()}),
+            accepted);
     }
 };
 
