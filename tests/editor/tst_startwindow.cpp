@@ -282,6 +282,36 @@ private Q_SLOTS:
         QCOMPARE(editor::installProgramFonts(fonts / "missing", user), 0);
     }
 
+    void updaterStartsDetachedWithoutArguments()
+    {
+        const fs::path updater = fs::path(m_program.path().toStdString()) / "qorvel3.8";
+        const fs::path marker = fs::path(m_home.path().toStdString()) / "updater-ran";
+        std::ofstream(updater) << "#!/bin/sh\necho \"$#\" > '" << marker.string() << "'\n";
+        fs::permissions(updater, fs::perms::owner_all);
+        ui::ScriptedDialogService script;
+        QPointer<StartWindow> w = new StartWindow;
+        w->show();
+        w->launchUpdater();
+        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY(fs::exists(marker) && fs::file_size(marker) > 0);
+        std::ifstream in(marker);
+        std::string args;
+        in >> args;
+        QCOMPARE(q(args), QStringLiteral("0"));
+        QVERIFY(script.shown().isEmpty());
+        fs::remove(updater);
+    }
+
+    void missingUpdaterShowsNothing()
+    {
+        ui::ScriptedDialogService script;
+        QPointer<StartWindow> w = new StartWindow;
+        w->show();
+        w->launchUpdater();
+        QTRY_VERIFY(w.isNull());
+        QVERIFY(script.shown().isEmpty());
+    }
+
     void missingMainWindowKeepsTheStartWindow()
     {
         ui::clearWindows();
