@@ -1,0 +1,98 @@
+#include "store/DirectoryEdits.h"
+
+#include "platform/db/Recordset.h"
+#include "platform/db/Transaction.h"
+#include "store/MemberEdits.h"
+#include "store/PhotoFiles.h"
+
+namespace store {
+
+namespace {
+db::Value num(int v)
+{
+    return db::Value(static_cast<long long>(v));
+}
+
+int directoryCount(db::Connection& conn, const std::string& id)
+{
+    db::Recordset rs;
+    rs.bind(conn);
+    return rs.open("select count(*) from " + id + " where fbh=0") ? int(rs.integer(0)) : 0;
+}
+} // namespace
+
+int proposedDirectoryPosition(db::Connection& conn, const std::string& table, int selectedBh)
+{
+    const auto id = volumeIdentifier(table);
+    if (!id || directoryCount(conn, *id) == 0)
+        return 1;
+    if (const auto directory = chartDirectory(conn, table, selectedBh))
+        return directory->sdh + 1;
+    return directoryCount(conn, *id) + 1;
+}
+
+EditResult insertDirectory(db::Connection& conn, const std::string& table, int bh,
+                           const std::string& typedName, int position)
+{
+    const auto id = volumeIdentifier(table);
+    if (!id || position < 1)
+        return EditResult::failure("位置无效");
+    db::Transaction tx(conn);
+    if (!tx.ok())
+        return EditResult::failure(conn.lastError());
+    if (!conn.execute("update " + *id + " set sdh=sdh+1 where fbh=0 and sdh>=?", {num(position)})
+        || !conn.execute("INSERT INTO " + *id + " (bh,mz,fbh,zfbh,sdh) values (?,?,0,0,?)",
+                         {num(bh), db::Value(storedName(typedName)), num(position)})
+        || !tx.commit())
+        return EditResult::failure(conn.lastError());
+    return EditResult::success();
+}
+
+EditResult renameDirectory(db::Connection& conn, const std::string& genealogyId,
+                           const std::string& table, int bh, const std::string& typedName,
+                           const std::string& position)
+{
+    const auto id = volumeIdentifier(table);
+    const auto sdh = parseSmallInt(position);
+    if (!id || !sdh)
+        return EditResult::failure("位置不是有效的整数");
+    const auto before = readRow(conn, table, bh);
+    if (!before)
+        return EditResult::failure("记录不存在");
+    const std::string name = storedName(typedName);
+    if (!conn.execute("update " + *id + " set mz=?, sdh=? where bh=?",
+                      {db::Value(name), num(*sdh), num(bh)}))
+        return EditResult::failure(conn.lastError());
+    renamePhoto(genealogyId, table, bh, before->mz, name);
+    return EditResult::success();
+}
+
+EditResult moveDirectory(db::Connection& conn, const std::string& table, int bh,
+                         MoveDirection direction)
+{
+    const auto id = volumeIdentifier(table);
+    if (!id)
+        return EditResult::failure("卷名无效");
+    db::Transaction tx(conn);
+    if (!tx.ok())
+        return EditResult::failure(conn.lastError());
+    const auto row = readRow(conn, table, bh);
+    if (!row || row->fbh != 0)
+        return EditResult::success();
+    const int target = row->sdh + (direction == MoveDirection::Up ? -1 : 1);
+    db::Recordset rs;
+    rs.bind(conn);
+    if (!rs.open("select bh from " + *id + " where fbh=0 and sdh=? and bh<>? order by bh",
+                 {num(target), num(bh)}))
+        return EditResult::failure(rs.lastError());
+    if (rs.recordCount() == 0)
+        return EditResult::success();
+    const int neighbour = int(rs.integer(0));
+    if (!conn.execute("update " + *id + " set sdh=? where bh=?", {num(row->sdh), num(neighbour)})
+        || !conn.execute("update " + *id + " set sdh=? where bh=?", {num(target), num(bh)})
+        || !tx.commit())
+        return EditResult::failure(conn.lastError());
+    return EditResult::success();
+}
+
+} // namespace store

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "store/VolumeRows.h"
+
+namespace store {
+
+// Position a new directory row takes when inserted while row `selectedBh` is
+// selected: after the selected directory, or after the directory heading the
+// selected member's chart; 1 in a volume without directory rows.
+int proposedDirectoryPosition(db::Connection& conn, const std::string& table, int selectedBh);
+
+// Inserts a directory row numbered `bh` at `position`, moving every directory
+// row at that position or later one on, all in one transaction.
+EditResult insertDirectory(db::Connection& conn, const std::string& table, int bh,
+                           const std::string& typedName, int position);
+
+// Renames row bh (any kind), writing its position or generation back as given;
+// its photo follows the new name.
+EditResult renameDirectory(db::Connection& conn, const std::string& genealogyId,
+                           const std::string& table, int bh, const std::string& typedName,
+                           const std::string& position);
+
+enum class MoveDirection { Up, Down };
+
+// Swaps directory row bh with its neighbour, in one transaction. Nothing
+// happens (and ok is returned) for a member row or when there is no neighbour.
+EditResult moveDirectory(db::Connection& conn, const std::string& table, int bh,
+                         MoveDirection direction);
+
+} // namespace store

@@ -1,0 +1,65 @@
+#include "store/GridWrites.h"
+
+namespace store {
+
+namespace {
+
+const char* columnName(int column)
+{
+    switch (column) {
+    case GridName:
+        return "mz";
+    case GridParent:
+        return "fbh";
+    case GridGeneration:
+        return "sdh";
+    case GridRelation:
+        return "fz";
+    case GridBiography:
+        return "js";
+    case GridLiving:
+        return "zf";
+    default:
+        return nullptr;
+    }
+}
+
+std::string trimBlanks(const std::string& s)
+{
+    const auto first = s.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+} // namespace
+
+EditResult writeGridCell(db::Connection& conn, const std::string& table, int bh, int column,
+                         const std::string& text)
+{
+    const auto id = volumeIdentifier(table);
+    const char* name = columnName(column);
+    if (!id || !name)
+        return EditResult::failure("无效的列");
+    db::Value value{text};
+    if (column == GridParent || column == GridGeneration) {
+        const auto number = parseSmallInt(text);
+        if (!number)
+            return EditResult::failure("不是有效的整数");
+        value = db::Value(static_cast<long long>(*number));
+    } else if (column == GridName) {
+        value = db::Value(trimBlanks(text));
+    }
+    const db::Value key(static_cast<long long>(bh));
+    const bool exists = readRow(conn, table, bh).has_value();
+    if (!exists && column == GridName && std::get<std::string>(value).empty())
+        return EditResult::failure("名字不能为空");
+    const std::string sql = exists
+        ? "update " + *id + " set " + name + "=? where bh=?"
+        : "INSERT INTO " + *id + " (" + name + ",bh) values (?,?)";
+    if (!conn.execute(sql, {value, key}))
+        return EditResult::failure(conn.lastError());
+    return EditResult::success();
+}
+
+} // namespace store

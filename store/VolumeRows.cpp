@@ -1,0 +1,124 @@
+#include "store/VolumeRows.h"
+
+#include "platform/db/Recordset.h"
+#include "platform/db/TableName.h"
+
+#include <charconv>
+#include <set>
+
+namespace store {
+
+namespace {
+
+VolumeRow rowFrom(const db::Recordset& rs)
+{
+    VolumeRow r;
+    r.bh = int(rs.integer("bh"));
+    r.mz = rs.text("mz");
+    r.fbh = int(rs.integer("fbh"));
+    r.zfbh = int(rs.integer("zfbh"));
+    r.sdh = int(rs.integer("sdh"));
+    r.zhn = rs.text("zhn");
+    r.ph = rs.text("ph");
+    r.fz = rs.text("fz");
+    r.js = rs.text("js");
+    r.zf = rs.text("zf");
+    r.li = rs.text("li");
+    r.zz = rs.text("zz");
+    r.xc = rs.text("xc");
+    return r;
+}
+
+} // namespace
+
+std::optional<std::string> volumeIdentifier(const std::string& table)
+{
+    if (table == "卷目录")
+        return std::nullopt;
+    return db::tableIdentifier(table);
+}
+
+std::optional<VolumeRow> readRow(db::Connection& conn, const std::string& table, int bh)
+{
+    const auto id = volumeIdentifier(table);
+    if (!id)
+        return std::nullopt;
+    db::Recordset rs;
+    rs.bind(conn);
+    if (!rs.open("select * from " + *id + " where bh=?", {db::Value(static_cast<long long>(bh))})
+        || rs.recordCount() == 0)
+        return std::nullopt;
+    return rowFrom(rs);
+}
+
+int maxRowNumber(db::Connection& conn, const std::string& table)
+{
+    const auto id = volumeIdentifier(table);
+    if (!id)
+        return 0;
+    db::Recordset rs;
+    rs.bind(conn);
+    if (!rs.open("select max(bh) from " + *id))
+        return 0;
+    return int(rs.integer(0));
+}
+
+std::optional<VolumeRow> chartDirectory(db::Connection& conn, const std::string& table, int bh)
+{
+    std::set<int> seen;
+    std::optional<VolumeRow> row = readRow(conn, table, bh);
+    while (row && row->fbh != 0) {
+        if (!seen.insert(row->bh).second)
+            return std::nullopt;
+        row = readRow(conn, table, row->fbh);
+    }
+    return row;
+}
+
+std::vector<VolumeRow> descendantsByFbh(db::Connection& conn, const std::string& table, int bh)
+{
+    std::vector<VolumeRow> out;
+    const auto id = volumeIdentifier(table);
+    if (!id)
+        return out;
+    db::Recordset rs;
+    rs.bind(conn);
+    std::set<int> seen{bh};
+    std::vector<int> frontier{bh};
+    while (!frontier.empty()) {
+        std::vector<int> next;
+        for (int parent : frontier) {
+            if (!rs.open("select * from " + *id + " where fbh=? order by bh",
+                         {db::Value(static_cast<long long>(parent))}))
+                continue;
+            for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext()) {
+                VolumeRow r = rowFrom(rs);
+                if (!seen.insert(r.bh).second)
+                    continue;
+                next.push_back(r.bh);
+                out.push_back(std::move(r));
+            }
+        }
+        frontier = std::move(next);
+    }
+    return out;
+}
+
+std::optional<int> parseSmallInt(const std::string& text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::nullopt;
+    const auto last = text.find_last_not_of(' ');
+    const char* begin = text.data() + first;
+    const char* end = text.data() + last + 1;
+    if (*begin == '+')
+        ++begin;
+    int value = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || ptr != end || value < -32768 || value > 32767)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace store

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace store {
+
+// One row of a volume table as stored (UTF-8; NULL numbers read 0).
+struct VolumeRow {
+    int bh = 0;
+    std::string mz;
+    int fbh = 0;
+    int zfbh = 0;
+    int sdh = 0;
+    std::string zhn;
+    std::string ph;
+    std::string fz;
+    std::string js;
+    std::string zf;
+    std::string li;
+    std::string zz;
+    std::string xc;
+};
+
+// Outcome of an edit: ok, or the reason it was refused or failed.
+struct EditResult {
+    bool ok = false;
+    std::string error;
+    static EditResult success() { return {true, {}}; }
+    static EditResult failure(std::string why) { return {false, std::move(why)}; }
+};
+
+// The quoted identifier of a volume table, or nothing for a name that is not one.
+std::optional<std::string> volumeIdentifier(const std::string& table);
+
+// The row numbered bh, if there is one.
+std::optional<VolumeRow> readRow(db::Connection& conn, const std::string& table, int bh);
+
+// max(bh) of the table; 0 for an empty table (or an unreadable one).
+int maxRowNumber(db::Connection& conn, const std::string& table);
+
+// The directory row heading the chart of row bh, found by climbing fbh; the
+// row itself when it is a directory row. Nothing when the chain breaks or loops.
+std::optional<VolumeRow> chartDirectory(db::Connection& conn, const std::string& table, int bh);
+
+// Every row below row bh by fbh, however deep, each once (a loop in the data
+// cannot make this run forever). Parents come before their children.
+std::vector<VolumeRow> descendantsByFbh(db::Connection& conn, const std::string& table, int bh);
+
+// Parses a whole number typed in a box (blanks around it allowed) within the
+// range of a row number column (-32768 .. 32767).
+std::optional<int> parseSmallInt(const std::string& text);
+
+} // namespace store
