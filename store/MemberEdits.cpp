@@ -97,10 +97,11 @@ FiveGenerationCheck checkFiveGenerations(db::Connection& conn, const std::string
 }
 
 MemberPresets memberPresets(db::Connection& conn, const std::string& table, int selectedBh,
-                            const std::string& selectedName, MemberDialogMode mode)
+                            MemberDialogMode mode)
 {
     MemberPresets p;
     const VolumeRow row = readRow(conn, table, selectedBh).value_or(VolumeRow{});
+    const std::string& selectedName = row.mz;
     const std::string relationOfFz = text::rightBytes(row.fz, 2);
     p.relation = relationOfFz;
     switch (mode) {
@@ -142,6 +143,7 @@ MemberPresets memberPresets(db::Connection& conn, const std::string& table, int 
         p.fatherName = fatherNameFromFz(row.fz);
         p.birthOrder = row.ph;
         p.deceased = row.zf == "0";
+        p.name = row.mz;
         break;
     }
     return p;

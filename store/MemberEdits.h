@@ -40,12 +40,12 @@ struct MemberPresets {
     bool parentEditable = false;
     bool generationEditable = false;
     bool nameLimited = false;  // 4 bytes at most in the insert modes
+    std::string name;          // 名字 (modify mode)
 };
 
-// `selectedName` is the name as the tree shows it (captions and the child
-// mode's father name).
+// Captions and the child mode's father name use the row's stored name.
 MemberPresets memberPresets(db::Connection& conn, const std::string& table, int selectedBh,
-                            const std::string& selectedName, MemberDialogMode mode);
+                            MemberDialogMode mode);
 
 // What the user leaves in the member dialog.
 struct MemberInput {

@@ -190,7 +190,7 @@ private Q_SLOTS:
                                           {3, "正林", 2, 2, 21, "2", "德华次子"},
                                           {4, "明", 3, 3, 22, "1", "林长子", "0"}});
         const MemberPresets sibling =
-            memberPresets(conn, kTable, 3, "正林", MemberDialogMode::InsertSibling);
+            memberPresets(conn, kTable, 3, MemberDialogMode::InsertSibling);
         QCOMPARE(q(sibling.caption), QStringLiteral("插入[ 正林 ]的一个同辈"));
         QCOMPARE(q(sibling.number), QStringLiteral("5"));
         QCOMPARE(q(sibling.parent), QStringLiteral("2"));
@@ -202,23 +202,24 @@ private Q_SLOTS:
         QVERIFY(sibling.nameLimited);
 
         const MemberPresets firstLevel =
-            memberPresets(conn, kTable, 2, "德华", MemberDialogMode::InsertSibling);
+            memberPresets(conn, kTable, 2, MemberDialogMode::InsertSibling);
         QCOMPARE(q(firstLevel.fatherName), QString()); // its zfbh names no member row
 
         const MemberPresets childOfDirectory =
-            memberPresets(conn, kTable, 1, "长房", MemberDialogMode::InsertChild);
+            memberPresets(conn, kTable, 1, MemberDialogMode::InsertChild);
         QCOMPARE(q(childOfDirectory.generation), QString());
         QVERIFY(childOfDirectory.generationEditable);
         QCOMPARE(q(childOfDirectory.fatherName), QString());
         QCOMPARE(q(childOfDirectory.parent), QStringLiteral("1"));
         QCOMPARE(q(childOfDirectory.trueFather), QStringLiteral("1"));
 
-        const MemberPresets child = memberPresets(conn, kTable, 3, "正林", MemberDialogMode::InsertChild);
+        const MemberPresets child = memberPresets(conn, kTable, 3, MemberDialogMode::InsertChild);
         QCOMPARE(q(child.generation), QStringLiteral("22"));
         QCOMPARE(q(child.fatherName), QStringLiteral("正林"));
         QCOMPARE(q(child.birthOrder), QStringLiteral("一"));
 
-        const MemberPresets modify = memberPresets(conn, kTable, 4, "明", MemberDialogMode::Modify);
+        const MemberPresets modify = memberPresets(conn, kTable, 4, MemberDialogMode::Modify);
+        QCOMPARE(q(modify.name), QStringLiteral("明"));
         QCOMPARE(q(modify.caption), QStringLiteral("修改[ 明 ]的资料"));
         QCOMPARE(q(modify.fatherName), QStringLiteral("林"));
         QCOMPARE(q(modify.birthOrder), QStringLiteral("1"));
@@ -276,7 +277,7 @@ private Q_SLOTS:
         QFETCH(QString, fz);
         const std::string fzText = fz.toStdString();
         db::Connection conn = makeVolume({{1, "长房", 0, 0, 1}, {2, "正林", 1, 1, 20, "1", fzText.c_str()}});
-        const MemberPresets p = memberPresets(conn, kTable, 2, "正林", MemberDialogMode::Modify);
+        const MemberPresets p = memberPresets(conn, kTable, 2, MemberDialogMode::Modify);
         MemberInput in;
         in.parent = p.parent;
         in.generation = p.generation;
