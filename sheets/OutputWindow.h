@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+#include "sheets/DirectoryWalk.h"
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace sheets {
+
+// Which family of output windows a frame serves; the families name some of
+// their controls differently.
+enum class OutputFamily { Chart, LineageTable, Statistics, Biography };
+
+// The frame every chart, table, statistics and biography window shares: the
+// genealogy's name and hall, a connection of its own, the volumes of one
+// type, the chosen volume and (for some windows) its directory rows, the
+// text-mode box, the font box and button, and the progress bar. A window
+// derives from it, places the controls and adds its own.
+class OutputWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    // Font the boxes show by default.
+    static QString defaultFontName();
+
+    OutputWindow(OutputFamily family, bool keepsDirectories, QWidget* parent = nullptr);
+
+    QLineEdit* nameBox() const { return m_nameBox; }
+    QLineEdit* hallBox() const { return m_hallBox; }
+    QComboBox* volumeBox() const { return m_volumeBox; }
+    QComboBox* scriptBox() const { return m_scriptBox; }
+    QLineEdit* fontBox() const { return m_fontBox; }
+    QPushButton* fontButton() const { return m_fontButton; }
+    QProgressBar* progressBar() const { return m_progress; }
+
+    // Table name of the chosen volume; empty when none.
+    const std::string& outputVolume() const { return m_outputVolume; }
+    // Directory rows of the chosen volume in position order (windows that keep them).
+    const std::vector<DirectoryEntry>& directoryNames() const { return m_directories; }
+    db::Connection& connection() { return m_connection; }
+
+    // The first step of every generator: disables its button, resets the
+    // progress bar and takes the font box's text as the output font.
+    void beginOutput(QPushButton* generateButton);
+
+public Q_SLOTS:
+    void onOutputVolumeChanged(int index);
+    void onOutputScriptChanged(int index);
+    void chooseOutputFont();
+
+protected:
+    // Where a refused vertical font leaves the output font.
+    enum class RefusedFont { BecomesDefault, StaysRefused };
+    void setRefusedFontPolicy(RefusedFont policy) { m_refusedFont = policy; }
+
+private:
+    void onOutputWindowCreated();
+    void loadDirectories();
+
+    OutputFamily m_family;
+    bool m_keepsDirectories;
+    RefusedFont m_refusedFont = RefusedFont::BecomesDefault;
+    QString m_dialogFont;
+    db::Connection m_connection;
+    std::string m_outputVolume;
+    std::vector<DirectoryEntry> m_directories;
+
+    QLineEdit* m_nameBox = nullptr;
+    QLineEdit* m_hallBox = nullptr;
+    QComboBox* m_volumeBox = nullptr;
+    QComboBox* m_scriptBox = nullptr;
+    QLineEdit* m_fontBox = nullptr;
+    QPushButton* m_fontButton = nullptr;
+    QProgressBar* m_progress = nullptr;
+};
+
+} // namespace sheets

@@ -1,0 +1,202 @@
+#include "platform/db/Connection.h"
+#include "platform/db/Schema.h"
+#include "platform/ui/ScriptedDialogService.h"
+#include "sheets/OutputWindow.h"
+#include "store/Folders.h"
+#include "store/GenealogyStore.h"
+#include "store/ProgramState.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using sheets::OutputFamily;
+using sheets::OutputWindow;
+
+namespace {
+
+const std::string kId = "湖南长沙张氏宗谱百忍堂";
+
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+void makeGenealogy(bool withLineage = true)
+{
+    store::saveStartSettings("湖南长沙", "张氏宗谱", "百忍堂");
+    store::createGenealogyDatabase(kId);
+    db::Connection conn;
+    conn.open(store::databasePath(kId).string());
+    const char* types[] = {"世系", "传记", "世系"};
+    for (int v = 1; v <= 3; ++v) {
+        const std::string table = store::volumeTableName(v);
+        conn.execute(db::volumeTableCreateSql(table));
+        conn.execute("insert into 卷目录 (bh,mz,sdh,nx) values (?,?,?,?)",
+                     {db::Value(static_cast<long long>(v)), db::Value(table),
+                      db::Value(static_cast<long long>(v)),
+                      db::Value(std::string(withLineage ? types[v - 1] : "传记"))});
+    }
+    conn.execute("insert into 卷零一 (bh,mz,fbh,sdh) values (1,'二房',0,2),(2,'长房',0,1),(3,'甲',2,20)");
+    conn.execute("insert into 卷零三 (bh,mz,fbh,sdh) values (1,'三房',0,1)");
+    store::programState().genealogyId = kId;
+}
+
+QStringList items(QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+QStringList names(const OutputWindow& w)
+{
+    QStringList out;
+    for (const auto& d : w.directoryNames())
+        out << q(d.name);
+    return out;
+}
+
+} // namespace
+
+class TestOutputWindow : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home;
+
+private Q_SLOTS:
+    void init()
+    {
+        std::filesystem::remove_all(m_home.path().toStdString());
+        qputenv("ZONGPU_HOME", m_home.path().toUtf8());
+        store::resetProgramState();
+        store::programState().textMode = 3;
+    }
+
+    void createdWithVolumesOfItsType()
+    {
+        makeGenealogy();
+        OutputWindow chart(OutputFamily::Chart, true);
+        QCOMPARE(chart.nameBox()->text(), QStringLiteral("张氏宗谱"));
+        QCOMPARE(chart.hallBox()->objectName(), QStringLiteral("编辑框_堂号"));
+        QCOMPARE(chart.hallBox()->text(), QStringLiteral("百忍堂"));
+        QCOMPARE(items(chart.volumeBox()), (QStringList{QStringLiteral("卷零一"), QStringLiteral("卷零三")}));
+        QCOMPARE(q(chart.outputVolume()), QStringLiteral("卷零一"));
+        QCOMPARE(names(chart), (QStringList{QStringLiteral("长房"), QStringLiteral("二房")}));
+        QCOMPARE(chart.fontBox()->text(), QStringLiteral("华文中宋"));
+        QCOMPARE(chart.fontButton()->text(), QStringLiteral("字体"));
+        QCOMPARE(chart.scriptBox()->currentText(), QStringLiteral("简体"));
+
+        // A second opening lists each directory once.
+        OutputWindow again(OutputFamily::Chart, true);
+        QCOMPARE(names(again).size(), 2);
+
+        OutputWindow biography(OutputFamily::Biography, false);
+        QCOMPARE(items(biography.volumeBox()), QStringList{QStringLiteral("卷零二")});
+        QCOMPARE(biography.hallBox()->objectName(), QStringLiteral("编辑框_传堂号"));
+        QVERIFY(biography.directoryNames().empty());
+
+        OutputWindow table(OutputFamily::LineageTable, true);
+        QCOMPARE(table.fontBox()->objectName(), QStringLiteral("编辑框_字体"));
+        QCOMPARE(table.fontButton()->objectName(), QStringLiteral("按钮_字体选择"));
+        QCOMPARE(table.scriptBox()->objectName(), QStringLiteral("组合框系"));
+    }
+
+    void volumeChangeRefillsDirectories()
+    {
+        makeGenealogy();
+        OutputWindow w(OutputFamily::LineageTable, true);
+        w.volumeBox()->setCurrentIndex(1);
+        Q_EMIT w.volumeBox()->activated(1);
+        QCOMPARE(q(w.outputVolume()), QStringLiteral("卷零三"));
+        QCOMPARE(names(w), QStringList{QStringLiteral("三房")});
+        // Typing into the box changes nothing.
+        w.volumeBox()->setEditText(QStringLiteral("卷零一"));
+        QCOMPARE(q(w.outputVolume()), QStringLiteral("卷零三"));
+    }
+
+    void noVolumeOfTheType()
+    {
+        makeGenealogy(false);
+        ui::ScriptedDialogService script;
+        OutputWindow w(OutputFamily::Chart, true);
+        QCOMPARE(w.volumeBox()->count(), 0);
+        QVERIFY(w.outputVolume().empty());
+        QVERIFY(w.directoryNames().empty());
+        QVERIFY(script.shown().isEmpty());
+    }
+
+    void scriptRules()
+    {
+        makeGenealogy();
+        OutputWindow w(OutputFamily::Chart, true);
+        store::ProgramState& state = store::programState();
+        w.onOutputScriptChanged(1);
+        QCOMPARE(state.textMode, 4);
+        w.onOutputScriptChanged(0);
+        QCOMPARE(state.textMode, 3);
+        state.outputFont = "方正楷体简";
+        w.onOutputScriptChanged(1);
+        QCOMPARE(state.textMode, 3);
+        state.outputFont = "楷体";
+        w.onOutputScriptChanged(1);
+        QCOMPARE(state.textMode, 4);
+
+        ui::ScriptedDialogService script;
+        script.answer(QFont(QStringLiteral("方正隶书繁")));
+        w.chooseOutputFont();
+        QCOMPARE(state.textMode, 3);
+        QCOMPARE(w.fontBox()->text(), QStringLiteral("方正隶书繁"));
+        QCOMPARE(q(state.outputFont), QStringLiteral("方正隶书繁"));
+        // Cancelled: the dialog's current font is taken all the same.
+        w.fontBox()->setText(QStringLiteral("x"));
+        w.chooseOutputFont();
+        QCOMPARE(w.fontBox()->text(), QStringLiteral("方正隶书繁"));
+    }
+
+    void verticalFontsRefused()
+    {
+        makeGenealogy();
+        store::ProgramState& state = store::programState();
+        state.textMode = 4;
+        ui::ScriptedDialogService script;
+        {
+            OutputWindow chart(OutputFamily::Chart, true);
+            script.answer(QFont(QStringLiteral("@宋体")));
+            chart.chooseOutputFont();
+            QCOMPARE(chart.fontBox()->text(), QStringLiteral("华文中宋"));
+            QCOMPARE(q(state.outputFont), QStringLiteral("华文中宋"));
+            QCOMPARE(state.textMode, 4);
+        }
+        {
+            OutputWindow biography(OutputFamily::Biography, false);
+            script.answer(QFont(QStringLiteral("@宋体")));
+            biography.chooseOutputFont();
+            QCOMPARE(biography.fontBox()->text(), QStringLiteral("华文中宋"));
+            QCOMPARE(q(state.outputFont), QStringLiteral("@宋体"));
+            biography.beginOutput(nullptr);
+            QCOMPARE(q(state.outputFont), QStringLiteral("华文中宋"));
+        }
+    }
+
+    void beginOutputTakesTheFontBox()
+    {
+        makeGenealogy();
+        OutputWindow w(OutputFamily::LineageTable, true);
+        QPushButton generate;
+        w.fontBox()->setText(QStringLiteral("楷体"));
+        w.progressBar()->setValue(40);
+        w.beginOutput(&generate);
+        QVERIFY(!generate.isEnabled());
+        QCOMPARE(w.progressBar()->value(), 0);
+        QCOMPARE(q(store::programState().outputFont), QStringLiteral("楷体"));
+    }
+};
+
+QTEST_MAIN(TestOutputWindow)
+#include "tst_outputwindow.moc"
