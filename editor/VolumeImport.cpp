@@ -1,0 +1,127 @@
+#include "editor/VolumeImport.h"
+
+#include "platform/db/Transaction.h"
+#include "platform/text/ByteText.h"
+#include "platform/text/ChineseScript.h"
+#include "sheets/TextHelpers.h"
+
+#include <set>
+
+namespace editor {
+
+namespace {
+
+constexpr int kColumns = 13;
+
+// Character limits of the text columns, by 0-based column; 0 = unlimited.
+constexpr int kTextLimit[kColumns] = {0, 50, 0, 0, 0, 2, 2, 8, 0, 1, 50, 50, 1};
+const char* const kColumnNames[kColumns] = {"编号", "名字", "父编号", "真父编号", "世代号",
+                                            "关系", "排行", "父名", "生平", "在否",
+                                            "联系方式", "住址", "显示照片"};
+
+bool isNumberColumn(int c)
+{
+    return c == 0 || c == 2 || c == 3 || c == 4;
+}
+
+std::size_t characterCount(const std::string& s)
+{
+    return text::characters(s).size();
+}
+
+} // namespace
+
+ImportCheck checkImportSheet(const SheetCells& cells)
+{
+    ImportCheck out;
+    std::size_t widest = 0;
+    for (const auto& row : cells)
+        widest = std::max(widest, row.size());
+    if (!cells.empty() && widest < std::size_t(kColumns)) {
+        out.problems.push_back({1, "表中少于13列（应为编号至显示照片共13列）"});
+        return out;
+    }
+    std::set<int> numbers;
+    for (std::size_t r = 1; r < cells.size(); ++r) {
+        const int sheetRow = int(r) + 1;
+        std::string t[kColumns];
+        for (int c = 0; c < kColumns; ++c)
+            t[c] = std::size_t(c) < cells[r].size() ? cells[r][std::size_t(c)] : std::string();
+        bool rowOk = true;
+        int n[kColumns] = {};
+        for (int c = 0; c < kColumns; ++c) {
+            if (isNumberColumn(c)) {
+                const auto v = store::parseSmallInt(t[c]);
+                if (!v) {
+                    out.problems.push_back({sheetRow, std::string(kColumnNames[c]) + "不是有效的整数"});
+                    rowOk = false;
+                } else {
+                    n[c] = *v;
+                }
+                continue;
+            }
+            t[c] = text::convertToSimplified(t[c]);
+            if (c == 8)
+                t[c] = sheets::convertDateWords(t[c]);
+            if (kTextLimit[c] > 0 && characterCount(t[c]) > std::size_t(kTextLimit[c])) {
+                out.problems.push_back({sheetRow, std::string(kColumnNames[c]) + "超过"
+                                                      + std::to_string(kTextLimit[c]) + "个字"});
+                rowOk = false;
+            }
+        }
+        if (rowOk && !numbers.insert(n[0]).second) {
+            out.problems.push_back({sheetRow, "编号" + std::to_string(n[0]) + "重复"});
+            rowOk = false;
+        }
+        if (!rowOk)
+            continue;
+        store::VolumeRow row;
+        row.bh = n[0];
+        row.mz = t[1];
+        row.fbh = n[2];
+        row.zfbh = n[3];
+        row.sdh = n[4];
+        row.zhn = t[5];
+        row.ph = t[6];
+        row.fz = t[7];
+        row.js = t[8];
+        row.zf = t[9];
+        row.li = t[10];
+        row.zz = t[11];
+        row.xc = t[12];
+        out.rows.push_back(std::move(row));
+    }
+    return out;
+}
+
+store::EditResult replaceVolumeRows(db::Connection& conn, const std::string& table,
+                             const std::vector<store::VolumeRow>& rows,
+                             const std::function<void(int)>& progress)
+{
+    const auto id = store::volumeIdentifier(table);
+    if (!id)
+        return store::EditResult::failure("卷名无效");
+    db::Transaction tx(conn);
+    if (!tx.ok() || !conn.execute("DELETE FROM " + *id))
+        return store::EditResult::failure(conn.lastError());
+    const std::string insert = "INSERT INTO " + *id
+                               + " (bh,mz,fbh,zfbh,sdh,zhn,ph,fz,js,zf,li,zz,xc)"
+                                 " values (?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    int done = 0;
+    for (const store::VolumeRow& r : rows) {
+        auto num = [](int v) { return db::Value(static_cast<long long>(v)); };
+        if (!conn.execute(insert, {num(r.bh), db::Value(r.mz), num(r.fbh), num(r.zfbh), num(r.sdh),
+                                   db::Value(r.zhn), db::Value(r.ph), db::Value(r.fz),
+                                   db::Value(r.js), db::Value(r.zf), db::Value(r.li),
+                                   db::Value(r.zz), db::Value(r.xc)}))
+            return store::EditResult::failure("第" + std::to_string(done + 2) + "行：" + conn.lastError());
+        ++done;
+        if (progress && (done % 256 == 0 || done == int(rows.size())))
+            progress(done);
+    }
+    if (!tx.commit())
+        return store::EditResult::failure(conn.lastError());
+    return store::EditResult::success();
+}
+
+} // namespace editor
