@@ -1,0 +1,5 @@
+#include "calendar/CorrectionTables.h"
+namespace zongpu::calendar {
+const PackedTable newMoonCorrections{};
+const PackedTable solarTermCorrections{};
+}

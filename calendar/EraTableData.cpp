@@ -1,0 +1,4 @@
+#include "calendar/EraTable.h"
+namespace zongpu::calendar {
+const PackedTable eraTable{};
+}
