@@ -1,0 +1,136 @@
+#include "calendar/LunarCalendarRules.h"
+
+#include "CalendarTestDates.h"
+
+#include <QTest>
+
+using namespace zongpu::calendar;
+
+class LunarCalendarRulesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void eventDays_data();
+    void eventDays();
+    void astronomicalFrom1960();
+    void monthNames_data();
+    void monthNames();
+    void newYearDays_data();
+    void newYearDays();
+    void layoutEnclosesDay_data();
+    void layoutEnclosesDay();
+};
+
+void LunarCalendarRulesTest::eventDays_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("2000 winter solstice") << 355.0 << u"气"_qs << 355;
+    QTest::newRow("2000-01-07 new moon") << 0.0 << u"朔"_qs << 6;
+    QTest::newRow("other kind is new moon") << 0.0 << u"x"_qs << 6;
+    QTest::newRow("lead of 14 days in 1959") << double(dayNumberOf(1959, 12, 15)) << u"朔"_qs << dayNumberOf(1959, 11, 30);
+    QTest::newRow("-103-01-23 moved") << double(dayNumberOf(-103, 1, 20)) << u"朔"_qs << dayNumberOf(-103, 1, 24);
+    QTest::newRow("-103-01-23 moved, later x") << double(dayNumberOf(-103, 1, 30)) << u"朔"_qs << dayNumberOf(-103, 1, 24);
+}
+
+void LunarCalendarRulesTest::eventDays()
+{
+    QFETCH(double, x);
+    QFETCH(QString, kind);
+    QFETCH(int, expected);
+    QCOMPARE(termOrNewMoonDay(x, kind.toStdString()), expected);
+}
+
+void LunarCalendarRulesTest::astronomicalFrom1960()
+{
+    const int x = dayNumberOf(1960, 1, 10);
+    const double n = std::floor((x + 2451545.0 + 14 - 2451551) / 29.5306);
+    QCOMPARE(termOrNewMoonDay(x, "朔"), static_cast<int>(std::floor(newMoonHigh(n * kTwoPi) + 0.5)));
+    const double m = std::floor((x + 2451545.0 + 7 - 2451259) / 365.2422 * 24);
+    QCOMPARE(termOrNewMoonDay(x, "气"), static_cast<int>(std::floor(solarTermHigh(m * kPi / 12) + 0.5)));
+}
+
+void LunarCalendarRulesTest::monthNames_data()
+{
+    QTest::addColumn<int>("day");
+    QTest::addColumn<int>("leapSlot");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("2017, leap 6") << dayNumberOf(2017, 6, 15) << 9
+                                  << u"十一 十二 正 二 三 四 五 六 六 七 八 九 十 十一"_qs.split(u' ');
+    QTest::newRow("2020, leap 4") << dayNumberOf(2020, 6, 15) << 7
+                                  << u"十一 十二 正 二 三 四 四 五 六 七 八 九 十 十一"_qs.split(u' ');
+    QTest::newRow("2023, leap 2") << dayNumberOf(2023, 6, 15) << 5
+                                  << u"十一 十二 正 二 二 三 四 五 六 七 八 九 十 十一"_qs.split(u' ');
+    QTest::newRow("from the 2032 solstice") << dayNumberOf(2033, 1, 15) << 0
+                                            << u"十一 十二 正 二 三 四 五 六 七 八 九 十 十一 十二"_qs.split(u' ');
+    QTest::newRow("-500, ancient") << dayNumberOf(-500, 6, 15) << 0
+                                   << u"正 二 三 四 五 六 七 八 九 十 十一 十二 十三 正"_qs.split(u' ');
+    QTest::newRow("-200, ancient from 十") << dayNumberOf(-200, 6, 15) << 0
+                                          << u"十一 十二 正 二 三 四 五 六 七 八 九 十 十一 十二"_qs.split(u' ');
+}
+
+void LunarCalendarRulesTest::monthNames()
+{
+    QFETCH(int, day);
+    QFETCH(int, leapSlot);
+    QFETCH(QStringList, names);
+    LunarYear year;
+    layoutLunarYear(day, year);
+    QCOMPARE(year.leapSlot, leapSlot);
+    QStringList got;
+    for (const std::string &name : year.monthNames)
+        got << QString::fromStdString(name);
+    QCOMPARE(got, names);
+    for (int k = 1; k <= 14; ++k)
+        QCOMPARE(year.monthLength(k), year.newMoon(k + 1) - year.newMoon(k));
+}
+
+void LunarCalendarRulesTest::newYearDays_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("1900") << 1900 << dayNumberOf(1900, 1, 31);
+    QTest::newRow("1912") << 1912 << dayNumberOf(1912, 2, 18);
+    QTest::newRow("1949") << 1949 << dayNumberOf(1949, 1, 29);
+    QTest::newRow("1959") << 1959 << dayNumberOf(1959, 2, 8);
+    QTest::newRow("2000") << 2000 << dayNumberOf(2000, 2, 5);
+    QTest::newRow("2017") << 2017 << dayNumberOf(2017, 1, 28);
+    QTest::newRow("2020") << 2020 << dayNumberOf(2020, 1, 25);
+    QTest::newRow("2024") << 2024 << dayNumberOf(2024, 2, 10);
+    QTest::newRow("-103, normal naming") << -103 << dayNumberOf(-103, 2, 22);
+}
+
+void LunarCalendarRulesTest::newYearDays()
+{
+    QFETCH(int, year);
+    QFETCH(int, expected);
+    LunarYear ly;
+    layoutLunarYear(dayNumberOf(year, 6, 15), ly);
+    int first = 0;
+    for (int k = 1; k <= 14 && first == 0; ++k)
+        if (ly.monthName(k) == "正" && k != ly.leapSlot)
+            first = ly.newMoon(k);
+    QCOMPARE(first, expected);
+}
+
+void LunarCalendarRulesTest::layoutEnclosesDay_data()
+{
+    QTest::addColumn<int>("day");
+    for (int y : {-4712, -2000, -722, -104, 618, 1645, 1911, 1959, 1960, 2100, 9999})
+        QTest::addRow("%d", y) << dayNumberOf(y, 12, 25);
+}
+
+void LunarCalendarRulesTest::layoutEnclosesDay()
+{
+    QFETCH(int, day);
+    LunarYear ly;
+    layoutLunarYear(day, ly);
+    QVERIFY(ly.term(1) <= day && day < ly.term(25));
+    QVERIFY(ly.newMoon(1) <= ly.term(1));
+    for (int k = 1; k <= 14; ++k)
+        QVERIFY(ly.monthLength(k) == 29 || ly.monthLength(k) == 30);
+}
+
+QTEST_GUILESS_MAIN(LunarCalendarRulesTest)
+#include "LunarCalendarRulesTest.moc"
