@@ -19,6 +19,8 @@ private Q_SLOTS:
     void newYearDays();
     void layoutEnclosesDay_data();
     void layoutEnclosesDay();
+    void historicalMonths_data();
+    void historicalMonths();
 };
 
 void LunarCalendarRulesTest::eventDays_data()
@@ -130,6 +132,50 @@ void LunarCalendarRulesTest::layoutEnclosesDay()
     QVERIFY(ly.newMoon(1) <= ly.term(1));
     for (int k = 1; k <= 14; ++k)
         QVERIFY(ly.monthLength(k) == 29 || ly.monthLength(k) == 30);
+}
+
+// First days, names and lengths of months in the DILA Time Authority Database.
+void LunarCalendarRulesTest::historicalMonths_data()
+{
+    QTest::addColumn<int>("jd");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("days");
+    QTest::newRow("贞观1年闰三月 丁亥") << 1950180 << u"闰三"_qs << 29;
+    QTest::newRow("贞观5年正月 辛卯") << 1951568 << u"正"_qs << 30;
+    QTest::newRow("开元2年闰二月 甲寅") << 1981926 << u"闰二"_qs << 29;
+    QTest::newRow("开元6年正月 戊午") << 1983343 << u"正"_qs << 30;
+    QTest::newRow("熙宁2年正月 己酉") << 2111536 << u"正"_qs << 29;
+    QTest::newRow("熙宁5年闰七月 壬子") << 2112835 << u"闰七"_qs << 29;
+    QTest::newRow("绍兴2年正月 壬子") << 2134540 << u"正"_qs << 30;
+    QTest::newRow("绍兴5年闰二月 乙卯") << 2135692 << u"闰二"_qs << 29;
+    QTest::newRow("至元2年闰五月 乙丑") << 2183265 << u"闰五"_qs << 30;
+    QTest::newRow("洪武2年正月 己酉") << 2221123 << u"正"_qs << 30;
+    QTest::newRow("洪武6年正月 癸丑") << 2222570 << u"正"_qs << 30;
+    QTest::newRow("万历2年正月 甲戌") << 2295984 << u"正"_qs << 29;
+    QTest::newRow("万历5年闰八月 丁丑") << 2297312 << u"闰八"_qs << 29;
+    QTest::newRow("康熙6年正月 丁未") << 2329943 << u"正"_qs << 30;
+    QTest::newRow("乾隆5年闰六月 庚申") << 2356787 << u"闰六"_qs << 29;
+    QTest::newRow("光绪2年正月 丙子") << 2406280 << u"正"_qs << 30;
+    QTest::newRow("光绪5年闰三月 己卯") << 2407461 << u"闰三"_qs << 30;
+    QTest::newRow("宣统1年闰二月 己酉") << 2418388 << u"闰二"_qs << 29;
+}
+
+void LunarCalendarRulesTest::historicalMonths()
+{
+    QFETCH(int, jd);
+    QFETCH(QString, name);
+    QFETCH(int, days);
+    const int day = jd - 2451545;
+    LunarYear ly;
+    layoutLunarYear(day, ly);
+    int slot = 0;
+    for (int k = 1; k <= 14; ++k)
+        if (ly.newMoon(k) == day)
+            slot = k;
+    QVERIFY(slot != 0);
+    const QString leap = ly.leapSlot == slot ? u"闰"_qs : QString();
+    QCOMPARE(leap + QString::fromStdString(ly.monthName(slot)), name);
+    QCOMPARE(ly.monthLength(slot), days);
 }
 
 QTEST_GUILESS_MAIN(LunarCalendarRulesTest)

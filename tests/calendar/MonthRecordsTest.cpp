@@ -39,6 +39,8 @@ private Q_SLOTS:
     void yearCycles();
     void officers_data();
     void officers();
+    void eras_data();
+    void eras();
 };
 
 void MonthRecordsTest::february2024()
@@ -247,6 +249,30 @@ void MonthRecordsTest::officers()
     QFETCH(QString, dayBranch);
     QFETCH(QString, officer);
     QCOMPARE(q(dayOfficer(monthBranch.toStdString(), dayBranch.toStdString())), officer);
+}
+
+void MonthRecordsTest::eras_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QString>("names");
+    QTest::newRow("1912") << 1912 << u"[近、现代]中华民国  民国元年"_qs;
+    QTest::newRow("1948") << 1948 << u"[近、现代]中华民国  民国37年"_qs;
+    QTest::newRow("1949") << 1949 << u"[当代]中国  公历纪元1949年"_qs;
+    QTest::newRow("2024") << 2024 << u"[当代]中国  公历纪元2024年"_qs;
+    QTest::newRow("1911") << 1911 << u"[清]恭宗 溥仪 宣统3年"_qs;
+    QTest::newRow("1644, two dynasties") << 1644 << u"[明]思宗 朱由检 崇祯17年;[清]世祖 福临 顺治元年"_qs;
+    QTest::newRow("627") << 627 << u"[唐]太宗 李世民 贞观元年"_qs;
+    QTest::newRow("841 BC") << -841 << u"[西周]厉王 姬胡 37年;[西周]共和  共和元年"_qs;
+    QTest::newRow("221 BC") << -221 << u"[秦]秦王政 嬴政 26年"_qs;
+    QTest::newRow("2070 BC, the first year") << -2070 << u"[夏]夏  元年"_qs;
+    QTest::newRow("before the table") << -2071 << QString();
+}
+
+void MonthRecordsTest::eras()
+{
+    QFETCH(int, year);
+    QFETCH(QString, names);
+    QCOMPARE(q(eraNames(year)), names);
 }
 
 QTEST_GUILESS_MAIN(MonthRecordsTest)
