@@ -357,9 +357,10 @@ std::string timeOfDayText(double dayNumber)
     s -= 3600 * h;
     const double m = std::floor(s / 60);
     s -= 60 * m;
+    // "0" and the number, cut to its last two characters.
     auto two = [](double v) {
-        std::string text = "0" + std::to_string(static_cast<long long>(v));
-        return text.substr(text.size() - 2);
+        const long long n = static_cast<long long>(v);
+        return std::string{static_cast<char>('0' + (n / 10) % 10), static_cast<char>('0' + n % 10)};
     };
     return two(h) + ":" + two(m) + ":" + two(s);
 }

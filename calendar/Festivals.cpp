@@ -104,7 +104,7 @@ void addByFlag(char flag, std::string_view name, DayInfo &r)
     }
 }
 
-std::string twoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string twoDigits(int v) { return std::string{static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)}; }
 
 void weekFestivals(const DayInfo &in, DayInfo &r)
 {
