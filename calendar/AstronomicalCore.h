@@ -9,7 +9,8 @@
 // truncated series, and the instants of solar terms and moon phases.
 // Day numbers are Julian days minus 2451545; instants are Beijing time
 // (UT + 8 h). t is in Julian centuries of dynamical time from J2000.0.
-namespace zongpu::calendar {
+namespace zongpu::calendar
+{
 
 inline constexpr double kArcsecondsPerRadian = 206264.80624709636;
 inline constexpr double kTwoPi = 6.283185307179586;
@@ -28,7 +29,7 @@ double floorInt(double x);
 // Gregorian from 1582-10-15, Julian before.
 double julianDay(double year, double month, double day);
 // Julian day of a date with clock time (year and month cut to whole numbers).
-double julianDayOfDate(const DateParts &date);
+double julianDayOfDate(const DateParts& date);
 // Calendar date and clock time of a Julian day.
 DateParts dateOfJulianDay(double jd);
 
@@ -41,7 +42,7 @@ double deltaTDays(double dayNumber);
 
 // Sum of A × cos(B + C τ) over the first terms of a three-number series
 // that fit in `numbers` numbers (rounded up to whole terms).
-double sumSeries3(const SeriesTerms &series, double tau, int numbers);
+double sumSeries3(const SeriesTerms& series, double tau, int numbers);
 // Sum of series k of earthSeries for the share of its numbers (1 = all).
 double sumEarthSeries(int k, double tau, double share);
 // Earth's heliocentric longitude in radians; n is the count of L0 terms

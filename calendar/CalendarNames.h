@@ -4,12 +4,14 @@
 #include <string_view>
 
 // The calendar's name tables.
-namespace zongpu::calendar {
+namespace zongpu::calendar
+{
 
 inline constexpr std::array<std::string_view, 24> solarTermNames{
     "冬至", "小寒", "大寒", "立春", "雨水", "惊蛰", "春分", "清明", "谷雨", "立夏", "小满", "芒种",
     "夏至", "小暑", "大暑", "立秋", "处暑", "白露", "秋分", "寒露", "霜降", "立冬", "小雪", "大雪"};
-inline constexpr std::array<std::string_view, 8> weekdayNames{"日", "一", "二", "三", "四", "五", "六", "七"};
+inline constexpr std::array<std::string_view, 8> weekdayNames{"日", "一", "二", "三",
+                                                              "四", "五", "六", "七"};
 inline constexpr std::array<std::string_view, 4> phaseNames{"朔", "上弦", "望", "下弦"};
 inline constexpr std::array<std::string_view, 31> lunarDayNames{
     "初一", "初二", "初三", "初四", "初五", "初六", "初七", "初八", "初九", "初十", "十一",

@@ -1,13 +1,17 @@
 #include "calendar/CalendarState.h"
 
-namespace zongpu::calendar {
+namespace zongpu::calendar
+{
 
-CalendarState &calendarState()
+CalendarState& calendarState()
 {
     static CalendarState state;
     return state;
 }
 
-void resetCalendarState() { calendarState() = CalendarState{}; }
+void resetCalendarState()
+{
+    calendarState() = CalendarState{};
+}
 
 } // namespace zongpu::calendar

@@ -5,7 +5,8 @@
 
 #include <array>
 
-namespace zongpu::calendar {
+namespace zongpu::calendar
+{
 
 // The calendar's program-wide working state: the day records of the month
 // last computed and the lunar year last laid out.
@@ -18,7 +19,7 @@ struct CalendarState {
 };
 
 // The one program-wide calendar state, zero at start.
-CalendarState &calendarState();
+CalendarState& calendarState();
 
 // Sets the state back to its start values.
 void resetCalendarState();

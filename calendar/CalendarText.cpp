@@ -2,7 +2,8 @@
 
 #include <charconv>
 
-namespace zongpu::calendar {
+namespace zongpu::calendar
+{
 
 int byteLength(std::string_view text)
 {

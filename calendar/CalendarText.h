@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-namespace zongpu::calendar {
+namespace zongpu::calendar
+{
 
 // Length of a UTF-8 text counted 1 for an ASCII character and 2 for any
 // other character (the byte count of the legacy encoding).

@@ -1,6 +1,7 @@
 #pragma once
 
-namespace zongpu::calendar {
+namespace zongpu::calendar
+{
 
 // A calendar date with clock time. The year is astronomical (0 is 1 BC);
 // every field but the second holds a whole number.

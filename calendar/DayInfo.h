@@ -3,19 +3,20 @@
 #include <cstdint>
 #include <string>
 
-namespace zongpu::calendar {
+namespace zongpu::calendar
+{
 
 // Everything the calendar shows of one civil day. Texts are UTF-8.
 struct DayInfo {
-    std::string festivalA;           // class-A festivals, each followed by a blank
-    std::string festivalB;           // class-B festivals
-    std::string festivalC;           // class-C festivals
-    std::int32_t year = 0;           // window numbering (no year 0)
+    std::string festivalA; // class-A festivals, each followed by a blank
+    std::string festivalB; // class-B festivals
+    std::string festivalC; // class-C festivals
+    std::int32_t year = 0; // window numbering (no year 0)
     std::int32_t month = 0;
     std::int32_t day = 0;
-    std::int32_t dayNumber = 0;      // Julian day − 2451545, Beijing time
+    std::int32_t dayNumber = 0; // Julian day − 2451545, Beijing time
     std::int32_t monthLength = 0;
-    std::int32_t firstWeekday = 0;   // 0 Sunday
+    std::int32_t firstWeekday = 0; // 0 Sunday
     std::int32_t weekday = 0;
     std::int32_t weekRow = 0;
     std::int32_t weekRows = 0;

@@ -2,7 +2,8 @@
 
 #include "calendar/SeriesTerms.h"
 
-namespace zongpu::calendar {
+namespace zongpu::calendar
+{
 
 // Earth's heliocentric longitude, series L0 to L5: terms (A, B, C) giving
 // A × cos(B + C τ), A in 1e-10 rad, τ in Julian millennia; each series

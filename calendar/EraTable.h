@@ -2,7 +2,8 @@
 
 #include "calendar/PackedTable.h"
 
-namespace zongpu::calendar {
+namespace zongpu::calendar
+{
 
 // Eras and reigns in chronological order: comma-separated groups of seven
 // items (first year, years covered, era-year offset, dynasty, ruler, personal

@@ -7,46 +7,70 @@
 #include <string>
 #include <string_view>
 
-namespace zongpu::calendar {
+namespace zongpu::calendar
+{
 
-namespace {
+namespace
+{
 
 // Per month: day, class flag, optional year range, name.
 constexpr std::array<std::string_view, 12> kSolarFestivals{
     "01#元旦",
     "02I世界湿地日,10.国际气象节,14I情人节",
-    "01.国际海豹日,03.全国爱耳日,05.1963-9999学雷锋纪念日,08I妇女节,12I植树节,12.1925-9999孙中山逝世纪念日,"
-    "14.国际警察日,15I1983-9999消费者权益日,17.中国国医节,17.国际航海日,21.世界森林日,21.消除种族歧视国际日,"
-    "21.世界儿歌日,22I世界水日,23I世界气象日,24.1982-9999世界防治结核病日,25.全国中小学生安全教育日,"
+    "01.国际海豹日,03.全国爱耳日,05.1963-9999学雷锋纪念日,08I妇女节,12I植树节,12.1925-"
+    "9999孙中山逝世纪念日,"
+    "14.国际警察日,15I1983-9999消费者权益日,17.中国国医节,17.国际航海日,21.世界森林日,21."
+    "消除种族歧视国际日,"
+    "21.世界儿歌日,22I世界水日,23I世界气象日,24.1982-9999世界防治结核病日,25."
+    "全国中小学生安全教育日,"
     "30.巴勒斯坦国土日",
-    "01I1564-9999愚人节,01.全国爱国卫生运动月(四月),01.税收宣传月(四月),07I世界卫生日,22I世界地球日,"
+    "01I1564-9999愚人节,01.全国爱国卫生运动月(四月),01.税收宣传月(四月),07I世界卫生日,"
+    "22I世界地球日,"
     "23.世界图书和版权日,24.亚非新闻工作者日",
-    "01#1889-9999劳动节,04I青年节,05.碘缺乏病防治日,08.世界红十字日,12I国际护士节,15I国际家庭日,17.国际电信日,"
+    "01#1889-9999劳动节,04I青年节,05.碘缺乏病防治日,08.世界红十字日,12I国际护士节,15I国际家庭日,17."
+    "国际电信日,"
     "18.国际博物馆日,20.全国学生营养日,23.国际牛奶日,31I世界无烟日",
-    "01I1925-9999国际儿童节,05.世界环境保护日,06.全国爱眼日,17.防治荒漠化和干旱日,23.国际奥林匹克日,25.全国土地日,"
+    "01I1925-9999国际儿童节,05.世界环境保护日,06.全国爱眼日,17.防治荒漠化和干旱日,23."
+    "国际奥林匹克日,25.全国土地日,"
     "26I国际禁毒日",
-    "01I1997-9999香港回归,01I1921-9999中共诞辰,01.世界建筑日,02.国际体育记者日,07I1937-9999抗日战争,"
+    "01I1997-9999香港回归,01I1921-9999中共诞辰,01.世界建筑日,02.国际体育记者日,07I1937-"
+    "9999抗日战争,"
     "11I世界人口日,30.非洲妇女日",
     "01I1927-9999建军节,08.中国男子节(爸爸节)",
-    "03I1945-9999抗日战争胜利,08.1966-9999国际扫盲日,08.国际新闻工作者日,09.毛泽东逝世纪念日,10I中国教师节,"
+    "03I1945-9999抗日战争胜利,08.1966-9999国际扫盲日,08.国际新闻工作者日,09.毛泽东逝世纪念日,"
+    "10I中国教师节,"
     "14.世界清洁地球日,16.国际臭氧层保护日,18I九·一八事变,20.国际爱牙日,27.世界旅游日,28I孔子诞辰",
-    "01#1949-9999国庆节,01.世界音乐日,01.国际老人节,02#1949-9999国庆节假日,02.国际和平与民主自由斗争日,"
-    "03#1949-9999国庆节假日,04.世界动物日,06.老人节,08.全国高血压日,08.世界视觉日,09.世界邮政日,09.万国邮联日,"
-    "10I辛亥革命,10.世界精神卫生日,13.世界保健日,13.国际教师节,14.世界标准日,15.国际盲人节(白手杖节),"
+    "01#1949-9999国庆节,01.世界音乐日,01.国际老人节,02#1949-9999国庆节假日,02."
+    "国际和平与民主自由斗争日,"
+    "03#1949-9999国庆节假日,04.世界动物日,06.老人节,08.全国高血压日,08.世界视觉日,09.世界邮政日,09."
+    "万国邮联日,"
+    "10I辛亥革命,10.世界精神卫生日,13.世界保健日,13.国际教师节,14.世界标准日,15.国际盲人节("
+    "白手杖节),"
     "16.世界粮食日,17.世界消除贫困日,22.世界传统医药日,24.联合国日,31.世界勤俭日",
     "07.1917-9999十月社会主义革命,08.中国记者日,09.全国消防安全宣传教育日,10.世界青年节,"
-    "11.国际科学与和平周(本日所属的一周),12.孙中山诞辰纪念日,14.世界糖尿病日,17.国际大学生节,17.世界学生节,"
+    "11.国际科学与和平周(本日所属的一周),12.孙中山诞辰纪念日,14.世界糖尿病日,17.国际大学生节,17."
+    "世界学生节,"
     "20.彝族年,21.彝族年,21.世界问候日,21.世界电视日,22.彝族年,29.国际声援巴勒斯坦人民国际日",
-    "01I1988-9999世界艾滋病日,03.世界残疾人日,05.国际经济和社会发展志愿人员日,08.国际儿童电视日,09.世界足球日,"
-    "10.世界人权日,12I西安事变,13I南京大屠杀(1937年),20.澳门回归纪念,21.国际篮球日,24I平安夜,25I圣诞节,"
+    "01I1988-9999世界艾滋病日,03.世界残疾人日,05.国际经济和社会发展志愿人员日,08.国际儿童电视日,09."
+    "世界足球日,"
+    "10.世界人权日,12I西安事变,13I南京大屠杀(1937年),20.澳门回归纪念,21.国际篮球日,24I平安夜,"
+    "25I圣诞节,"
     "26.毛泽东诞辰纪念日",
 };
 
 // Month, week (1–4 n-th, 5 last grid row), weekday, class flag, name.
 constexpr std::array<std::string_view, 11> kWeekFestivals{
-    "0150I世界麻风日", "0520I国际母亲节", "0530I全国助残日",          "0630I国际父亲节",
-    "0730.被奴役国家周", "0932I国际和平日", "0940.国际聋人节 世界儿童日", "0950I世界海事日",
-    "1011.国际住房日",   "1013I国际减灾日", "1144I感恩节",
+    "0150I世界麻风日",
+    "0520I国际母亲节",
+    "0530I全国助残日",
+    "0630I国际父亲节",
+    "0730.被奴役国家周",
+    "0932I国际和平日",
+    "0940.国际聋人节 世界儿童日",
+    "0950I世界海事日",
+    "1011.国际住房日",
+    "1013I国际减灾日",
+    "1144I感恩节",
 };
 
 constexpr std::array<std::string_view, 11> kNineNumerals{"一", "二", "三", "四", "五", "六",
@@ -91,7 +115,7 @@ constexpr LunarFestival kLunarFestivals[] = {
     {"十二初八", "", "腊八节 ", "", false},
 };
 
-void addByFlag(char flag, std::string_view name, DayInfo &r)
+void addByFlag(char flag, std::string_view name, DayInfo& r)
 {
     const std::string text = std::string(name) + " ";
     if (flag == '#') {
@@ -104,9 +128,12 @@ void addByFlag(char flag, std::string_view name, DayInfo &r)
     }
 }
 
-std::string twoDigits(int v) { return std::string{static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)}; }
+std::string twoDigits(int v)
+{
+    return std::string{static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
+}
 
-void weekFestivals(const DayInfo &in, DayInfo &r)
+void weekFestivals(const DayInfo& in, DayInfo& r)
 {
     const int w = in.weekday >= in.firstWeekday ? in.weekRow + 1 : in.weekRow;
     const int w5 = in.weekRow == in.weekRows - 1 ? 5 : w;
@@ -120,7 +147,7 @@ void weekFestivals(const DayInfo &in, DayInfo &r)
     }
 }
 
-void dateFestivals(const DayInfo &in, DayInfo &r)
+void dateFestivals(const DayInfo& in, DayInfo& r)
 {
     if (in.month < 1 || in.month > 12)
         return;
@@ -146,13 +173,13 @@ void dateFestivals(const DayInfo &in, DayInfo &r)
 
 } // namespace
 
-void gregorianFestivals(DayInfo &r)
+void gregorianFestivals(DayInfo& r)
 {
     weekFestivals(r, r);
     dateFestivals(r, r);
 }
 
-void lunarFestivals(DayInfo &r)
+void lunarFestivals(DayInfo& r)
 {
     const std::string key =
         r.lunarMonthName + (byteLength(r.lunarMonthName) <= 3 ? "月" : "") + r.lunarDayName;
@@ -163,7 +190,8 @@ void lunarFestivals(DayInfo &r)
         r.festivalB += r.tableTermName + " ";
     }
     if (r.nextLunarMonthName == "正") {
-        if ((key == "十二三十" && r.lunarMonthLength == 30) || (key == "十二廿九" && r.lunarMonthLength == 29)) {
+        if ((key == "十二三十" && r.lunarMonthLength == 30) ||
+            (key == "十二廿九" && r.lunarMonthLength == 29)) {
             r.festivalA += "除夕 ";
             r.holiday = 1;
         }
@@ -180,7 +208,8 @@ void lunarFestivals(DayInfo &r)
             r.festivalC += n + "九第" + std::to_string(rem + 1) + "天 ";
     }
     const std::string_view stem = firstCharacter(r.dayStemBranch);
-    const std::string_view branch = firstCharacter(std::string_view(r.dayStemBranch).substr(stem.size()));
+    const std::string_view branch =
+        firstCharacter(std::string_view(r.dayStemBranch).substr(stem.size()));
     if (r.daysFromSummerSolstice >= 20 && r.daysFromSummerSolstice <= 29 && stem == "庚")
         r.festivalB += "初伏 ";
     if (r.daysFromSummerSolstice >= 30 && r.daysFromSummerSolstice <= 39 && stem == "庚")
@@ -193,7 +222,7 @@ void lunarFestivals(DayInfo &r)
         r.festivalB += "出梅 ";
     if (r.leapMark == "闰")
         return;
-    for (const LunarFestival &f : kLunarFestivals) {
+    for (const LunarFestival& f : kLunarFestivals) {
         if (f.key != key)
             continue;
         r.festivalA += f.a;

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <string>
 
-namespace zongpu::calendar {
+namespace zongpu::calendar
+{
 
-namespace {
+namespace
+{
 
 // Start Julian day and mean lunation per row, then the end Julian day.
 constexpr double kMeanNewMoons[] = {
@@ -40,12 +42,12 @@ constexpr double kJ2000 = 2451545;
 constexpr double kAstronomicalAgain = 2436935; // 1960-01-01 12:00
 
 struct Regime {
-    const double *table;
+    const double* table;
     int last; // index of the end Julian day
     double lead;
 };
 
-const std::string &correctionText(bool term)
+const std::string& correctionText(bool term)
 {
     static const std::string terms = unpackTable(solarTermCorrections);
     static const std::string newMoons = unpackTable(newMoonCorrections);
@@ -61,9 +63,9 @@ double eventNumber(bool term, double j, double lead)
     return std::floor((j + lead - 2451551) / 29.5306);
 }
 
-int meanDay(const Regime &r, double j)
+int meanDay(const Regime& r, double j)
 {
-    const double *t = r.table;
+    const double* t = r.table;
     int i = 0;
     while (atLeast(j + r.lead, t[i + 2]))
         i += 2;
@@ -79,7 +81,7 @@ int correctedDay(bool term, double j, double from, double n)
     const int d = static_cast<int>(std::floor(low + 0.5));
     const double period = term ? 365.2422 / 24 : 29.5306;
     const double position = std::floor((j - from) / period) + 1;
-    const std::string &text = correctionText(term);
+    const std::string& text = correctionText(term);
     if (position < 1 || position > static_cast<double>(text.size()))
         return d;
     const char c = text[static_cast<std::size_t>(position) - 1];
@@ -105,9 +107,13 @@ int termOrNewMoonDay(double x, std::string_view kind)
     return correctedDay(term, j, f2, eventNumber(term, j, r.lead));
 }
 
-namespace {
+namespace
+{
 
-int floorMod(int a, int m) { return ((a % m) + m) % m; }
+int floorMod(int a, int m)
+{
+    return ((a % m) + m) % m;
+}
 
 std::string monthName(int v, double j)
 {
@@ -128,10 +134,10 @@ std::string monthName(int v, double j)
 }
 
 // Month names of the three ancient calendars (years −721 to −104).
-void nameAncientMonths(int yy, LunarYear &year)
+void nameAncientMonths(int yy, LunarYear& year)
 {
     int start[3];
-    const char *extra = "十三";
+    const char* extra = "十三";
     int offset = 2;
     for (int l = 0; l < 3; ++l) {
         const double y = yy + l;
@@ -151,13 +157,15 @@ void nameAncientMonths(int yy, LunarYear &year)
         const int nm = year.newMoon(k);
         const int a = nm >= start[2] ? 2 : nm >= start[1] ? 1 : 0;
         const int f = static_cast<int>(std::floor((nm - start[a] + 15) / 29.5306));
-        year.monthNames[k - 1] = f >= 12 ? std::string(extra) : std::string(lunarMonthNameTable[floorMod(f + offset, 12)]);
+        year.monthNames[k - 1] = f >= 12
+                                     ? std::string(extra)
+                                     : std::string(lunarMonthNameTable[floorMod(f + offset, 12)]);
     }
 }
 
 } // namespace
 
-void layoutLunarYear(double d, LunarYear &year)
+void layoutLunarYear(double d, LunarYear& year)
 {
     double w = std::trunc(std::floor((d - 355 + 183) / 365.2422) * 365.2422 + 355);
     if (termOrNewMoonDay(w, "气") > d)
@@ -192,6 +200,9 @@ void layoutLunarYear(double d, LunarYear &year)
         year.monthNames[k - 1] = monthName(order[k] - 1, year.newMoon(k) + kJ2000);
 }
 
-void layoutLunarYear(double d) { layoutLunarYear(d, calendarState().lunarYear); }
+void layoutLunarYear(double d)
+{
+    layoutLunarYear(d, calendarState().lunarYear);
+}
 
 } // namespace zongpu::calendar

@@ -8,7 +8,8 @@
 // Which civil day each solar term and new moon falls on, and the layout of
 // one lunar year. Day numbers are Beijing-time Julian days − 2451545; years
 // are astronomical.
-namespace zongpu::calendar {
+namespace zongpu::calendar
+{
 
 // Month names by index from the month that holds the winter solstice.
 inline constexpr std::array<std::string_view, 12> lunarMonthNameTable{
@@ -21,7 +22,7 @@ int termOrNewMoonDay(double x, std::string_view kind);
 
 // Lays out the lunar year whose winter solstices enclose day number d:
 // afterwards year.term(1) <= d < year.term(25).
-void layoutLunarYear(double d, LunarYear &year);
+void layoutLunarYear(double d, LunarYear& year);
 
 // The same on the program-wide lunar year.
 void layoutLunarYear(double d);

@@ -12,15 +12,23 @@
 #include <cmath>
 #include <vector>
 
-namespace zongpu::calendar {
+namespace zongpu::calendar
+{
 
-namespace {
+namespace
+{
 
 constexpr double kJ2000 = 2451545;
 
-int floorMod(long long a, int m) { return static_cast<int>(((a % m) + m) % m); }
+int floorMod(long long a, int m)
+{
+    return static_cast<int>(((a % m) + m) % m);
+}
 
-int wholeFloor(double x) { return static_cast<int>(std::floor(x)); }
+int wholeFloor(double x)
+{
+    return static_cast<int>(std::floor(x));
+}
 
 std::string stemBranch(long long x)
 {
@@ -29,10 +37,11 @@ std::string stemBranch(long long x)
 
 double firstDayNumber(int year, int month)
 {
-    return floorInt(julianDayOfDate(DateParts{double(year), double(month), 1, 12, 0, 0.1})) - kJ2000;
+    return floorInt(julianDayOfDate(DateParts{double(year), double(month), 1, 12, 0, 0.1})) -
+           kJ2000;
 }
 
-void fillLunarFields(int d, const LunarYear &ly, DayInfo &r)
+void fillLunarFields(int d, const LunarYear& ly, DayInfo& r)
 {
     int t = wholeFloor((d - ly.newMoon(1)) / 30.0);
     if (t < 14 && ly.newMoon(t + 2) <= d)
@@ -52,10 +61,11 @@ void fillLunarFields(int d, const LunarYear &ly, DayInfo &r)
     int q = wholeFloor((d - ly.term(1) - 7) / 15.2184);
     if (q <= 23 && d >= ly.term(q + 2))
         ++q;
-    r.tableTermName = q >= 0 && q <= 23 && ly.term(q + 1) == d ? std::string(solarTermNames[q]) : "";
+    r.tableTermName =
+        q >= 0 && q <= 23 && ly.term(q + 1) == d ? std::string(solarTermNames[q]) : "";
 }
 
-void fillYearFields(int d, const LunarYear &ly, DayInfo &r)
+void fillYearFields(int d, const LunarYear& ly, DayInfo& r)
 {
     const int o = d < ly.term(4) ? -365 : 0;
     r.yearCountBySpringStart = wholeFloor((ly.term(4) + o + 5844 - 35) / 365.2422 + 0.5);
@@ -73,15 +83,17 @@ void fillYearFields(int d, const LunarYear &ly, DayInfo &r)
     r.yearStemBranchByNewYear = stemBranch(r.yearCountByNewYear + 9000LL);
     r.lunarYearNumber = r.yearCountByNewYear + 4682;
     r.yearCycleByNewYear = r.yearStemBranchByNewYear + "年【" +
-                           std::string(zodiacNames[floorMod(r.yearCountByNewYear + 9000LL, 12)]) + "年】";
+                           std::string(zodiacNames[floorMod(r.yearCountByNewYear + 9000LL, 12)]) +
+                           "年】";
 }
 
-void fillStemBranchFields(int d, const LunarYear &ly, DayInfo &r)
+void fillStemBranchFields(int d, const LunarYear& ly, DayInfo& r)
 {
     int q = wholeFloor((d - ly.term(1)) / 30.43685);
     if (q < 12 && d >= ly.term(2 * q + 2))
         ++q;
-    r.monthStemBranch = stemBranch(static_cast<long long>(std::floor((ly.term(13) + 390) / 365.2422)) * 12 + q + 900000);
+    r.monthStemBranch = stemBranch(
+        static_cast<long long>(std::floor((ly.term(13) + 390) / 365.2422)) * 12 + q + 900000);
     r.dayStemBranch = stemBranch(d - 6 + 9000000LL);
     q = wholeFloor((d - ly.term(1) - 15) / 30.43685);
     if (q < 11 && d >= ly.term(2 * q + 3))
@@ -90,7 +102,7 @@ void fillStemBranchFields(int d, const LunarYear &ly, DayInfo &r)
 }
 
 // Solar term and moon phase whose accurate instants fall on the day.
-void fillInstantFields(int d, DayInfo &r)
+void fillInstantFields(int d, DayInfo& r)
 {
     const double u = d + deltaTDays(d) - kEightHours;
     const double t = u / 36525;
@@ -99,7 +111,8 @@ void fillInstantFields(int d, DayInfo &r)
     double x = solarTermAccurate(w);
     r.termName = r.termInstant = r.termTime = "";
     if (std::floor(x + 0.5) == d) {
-        r.termName = solarTermNames[floorMod(static_cast<long long>(std::floor(w / kTwoPi * 24 + 24000006.01)), 24)];
+        r.termName = solarTermNames[floorMod(
+            static_cast<long long>(std::floor(w / kTwoPi * 24 + 24000006.01)), 24)];
         r.termInstant = decimalText(x);
         r.termTime = timeOfDayText(x);
     }
@@ -108,7 +121,8 @@ void fillInstantFields(int d, DayInfo &r)
     x = moonPhaseAccurate(w);
     r.phaseName = r.phaseInstant = r.phaseTime = "";
     if (std::floor(x + 0.5) == d) {
-        r.phaseName = phaseNames[floorMod(static_cast<long long>(std::floor(w / kTwoPi * 4 + 4000000.01)), 4)];
+        r.phaseName = phaseNames[floorMod(
+            static_cast<long long>(std::floor(w / kTwoPi * 4 + 4000000.01)), 4)];
         r.phaseInstant = decimalText(x);
         r.phaseTime = timeOfDayText(x);
     }
@@ -128,7 +142,7 @@ DayInfo dayRecord(int year, int month, int d, int i, int n, int w0)
     r.weekRows = (n + w0 - 1) / 7 + 1;
     r.day = static_cast<int>(std::trunc(dateOfJulianDay(d + kJ2000).day));
     r.weekdayName = "星期" + std::string(weekdayNames[r.weekday]);
-    LunarYear &ly = calendarState().lunarYear;
+    LunarYear& ly = calendarState().lunarYear;
     if (d < ly.term(1) || d >= ly.term(25))
         layoutLunarYear(d, ly);
     fillLunarFields(d, ly, r);
@@ -154,7 +168,7 @@ void computeMonth(int year, int month)
     const double next = month == 12 ? firstDayNumber(a + 1, 1) : firstDayNumber(a, month + 1);
     const int n = static_cast<int>(next - d1);
     const int w0 = floorMod(static_cast<long long>(d1) + 2451546, 7);
-    CalendarState &state = calendarState();
+    CalendarState& state = calendarState();
     state.monthFirstWeekday = w0;
     state.monthFirstDayNumber = d1;
     state.monthDayCount = n;
@@ -162,7 +176,7 @@ void computeMonth(int year, int month)
         state.monthDays[i - 1] = dayRecord(year, month, static_cast<int>(d1) + i - 1, i, n, w0);
 }
 
-void islamicDate(int dayNumber, DayInfo &r)
+void islamicDate(int dayNumber, DayInfo& r)
 {
     double b = dayNumber + 503105.0;
     const double z = std::floor((b + 0.1) / 10631);
@@ -223,7 +237,8 @@ std::string eraNames(int year)
         const std::string t = n == 1 ? "元" : std::to_string(n);
         if (!out.empty())
             out += ";";
-        out += "[" + items[r + 3] + "]" + items[r + 4] + " " + items[r + 5] + " " + items[r + 6] + t + "年";
+        out += "[" + items[r + 3] + "]" + items[r + 4] + " " + items[r + 5] + " " + items[r + 6] +
+               t + "年";
     }
     return out;
 }

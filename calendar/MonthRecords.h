@@ -7,7 +7,8 @@
 
 // The day records of one month and the text operations of the day panel.
 // Years are in window numbering: no year 0, −1 is 1 BC, −4713 the earliest.
-namespace zongpu::calendar {
+namespace zongpu::calendar
+{
 
 inline constexpr int kEarliestYear = -4713;
 inline constexpr int kLatestYear = 9999;
@@ -18,7 +19,7 @@ inline constexpr int kLatestYear = 9999;
 void computeMonth(int year, int month);
 
 // Writes the tabular Islamic date of a day number into the record.
-void islamicDate(int dayNumber, DayInfo &record);
+void islamicDate(int dayNumber, DayInfo& record);
 
 // Officer (建, 除 …) of a day from the month's and the day's branch texts;
 // empty when the day branch is not a branch.

@@ -2,11 +2,12 @@
 
 #include <cstddef>
 
-namespace zongpu::calendar {
+namespace zongpu::calendar
+{
 
 // One stored series: a flat array of reals read row by row.
 struct SeriesTerms {
-    const double *values = nullptr;
+    const double* values = nullptr;
     std::size_t count = 0; // count of numbers, not of terms
 };
 

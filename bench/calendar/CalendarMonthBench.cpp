@@ -12,12 +12,13 @@
 
 using namespace zongpu::calendar;
 
-namespace {
+namespace
+{
 
 constexpr int kFirstYear = 1901;
 constexpr int kMonths = 200 * 12;
 
-void computeMonthEveryMonth(benchmark::State &state)
+void computeMonthEveryMonth(benchmark::State& state)
 {
     resetCalendarState();
     int i = 0;
@@ -29,12 +30,12 @@ void computeMonthEveryMonth(benchmark::State &state)
     state.SetLabel("per month, 1901-2100 in turn");
 }
 
-void icuEveryMonth(benchmark::State &state)
+void icuEveryMonth(benchmark::State& state)
 {
     UChar zone[16];
     u_uastrcpy(zone, "GMT+08:00");
     UErrorCode status = U_ZERO_ERROR;
-    UCalendar *cal = ucal_open(zone, -1, "zh_CN@calendar=chinese", UCAL_DEFAULT, &status);
+    UCalendar* cal = ucal_open(zone, -1, "zh_CN@calendar=chinese", UCAL_DEFAULT, &status);
     if (U_FAILURE(status)) {
         state.SkipWithError("ICU Chinese calendar unavailable");
         return;
@@ -43,7 +44,8 @@ void icuEveryMonth(benchmark::State &state)
     for (auto _ : state) {
         const int year = kFirstYear + i / 12, month = i % 12 + 1;
         const double first = std::floor(julianDay(year, month, 1.5));
-        const double next = month == 12 ? std::floor(julianDay(year + 1, 1, 1.5)) : std::floor(julianDay(year, month + 1, 1.5));
+        const double next = month == 12 ? std::floor(julianDay(year + 1, 1, 1.5))
+                                        : std::floor(julianDay(year, month + 1, 1.5));
         for (double jd = first; jd < next; ++jd) {
             ucal_setMillis(cal, (jd - 2440587.5) * 86400000.0 - 8 * 3600000.0, &status);
             benchmark::DoNotOptimize(ucal_get(cal, UCAL_MONTH, &status));

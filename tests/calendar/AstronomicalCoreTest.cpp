@@ -9,10 +9,11 @@
 
 using namespace zongpu::calendar;
 
-class AstronomicalCoreTest : public QObject {
+class AstronomicalCoreTest : public QObject
+{
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void julianDayOfDates_data();
     void julianDayOfDates();
     void datesOfJulianDays_data();
@@ -51,7 +52,9 @@ void AstronomicalCoreTest::julianDayOfDates()
     QFETCH(double, day);
     QFETCH(double, expected);
     QCOMPARE(julianDay(year, month, day), expected);
-    QCOMPARE(julianDayOfDate(DateParts{year, month, std::floor(day), (day - std::floor(day)) * 24, 0, 0}), expected);
+    QCOMPARE(julianDayOfDate(
+                 DateParts{year, month, std::floor(day), (day - std::floor(day)) * 24, 0, 0}),
+             expected);
 }
 
 void AstronomicalCoreTest::datesOfJulianDays_data()
@@ -90,29 +93,33 @@ void AstronomicalCoreTest::deltaT()
 {
     QFETCH(double, year);
     QFETCH(double, seconds);
-    QVERIFY2(std::fabs(deltaTSeconds(year) - seconds) < 1e-9, qPrintable(QString::number(deltaTSeconds(year), 'g', 17)));
+    QVERIFY2(std::fabs(deltaTSeconds(year) - seconds) < 1e-9,
+             qPrintable(QString::number(deltaTSeconds(year), 'g', 17)));
 }
 
-namespace {
+namespace
+{
 
 // Earth longitude summed by hand over the first `terms` terms of each series.
-double earthByHand(double t, const int *terms)
+double earthByHand(double t, const int* terms)
 {
     const double tau = t / 10;
     double sum = 0;
     for (int k = 5; k >= 0; --k)
         sum = sum * tau + sumSeries3(earthSeries[k], tau, 3 * terms[k]);
-    return sum / 1e10 + (-0.0728 - 2.7702 * tau - 1.1019 * tau * tau - 0.0996 * tau * tau * tau) / kArcsecondsPerRadian;
+    return sum / 1e10 + (-0.0728 - 2.7702 * tau - 1.1019 * tau * tau - 0.0996 * tau * tau * tau) /
+                            kArcsecondsPerRadian;
 }
 
-double moonSeriesByHand(double t, const int *terms)
+double moonSeriesByHand(double t, const int* terms)
 {
     double sum = 0;
     for (int k = 3; k >= 0; --k) {
         double s = 0;
         for (int i = 0; i < terms[k]; ++i) {
-            const double *r = moonSeries[k].values + 6 * i;
-            s += r[0] * std::cos(r[1] + r[2] * t + r[3] * t * t / 1e4 + r[4] * t * t * t / 1e8 + r[5] * t * t * t * t / 1e8);
+            const double* r = moonSeries[k].values + 6 * i;
+            s += r[0] * std::cos(r[1] + r[2] * t + r[3] * t * t / 1e4 + r[4] * t * t * t / 1e8 +
+                                 r[5] * t * t * t * t / 1e8);
         }
         sum = sum * t + s;
     }
@@ -122,9 +129,11 @@ double moonSeriesByHand(double t, const int *terms)
 double moonMeanAndPrecession(double t)
 {
     const double t2 = t * t, t3 = t2 * t, t4 = t3 * t;
-    return (3.81034409 + 8399.684730072 * t - 0.00003319 * t2 + 0.0000000311 * t3 - 0.0000000002033 * t4) *
+    return (3.81034409 + 8399.684730072 * t - 0.00003319 * t2 + 0.0000000311 * t3 -
+            0.0000000002033 * t4) *
                kArcsecondsPerRadian +
-           5028.792262 * t + 1.1124406 * t2 + 0.00007699 * t3 - 0.000023479 * t4 - 0.0000000178 * t4 * t;
+           5028.792262 * t + 1.1124406 * t2 + 0.00007699 * t3 - 0.000023479 * t4 -
+           0.0000000178 * t4 * t;
 }
 
 } // namespace
@@ -170,7 +179,9 @@ void AstronomicalCoreTest::moonTermCounts()
     QFETCH(double, n);
     QFETCH(QList<int>, terms);
     for (double t : {-30.0, -0.7, 0.0, 0.24, 9.9}) {
-        const double expected = (moonSeriesByHand(t, terms.constData()) + moonMeanAndPrecession(t)) / kArcsecondsPerRadian;
+        const double expected =
+            (moonSeriesByHand(t, terms.constData()) + moonMeanAndPrecession(t)) /
+            kArcsecondsPerRadian;
         QVERIFY(std::fabs(moonLongitude(t, n) - expected) < 1e-12 * std::fabs(expected) + 1e-15);
     }
 }
@@ -178,10 +189,12 @@ void AstronomicalCoreTest::moonTermCounts()
 void AstronomicalCoreTest::moonAfterYear3000()
 {
     const int all[4] = {442, 149, 34, 2};
-    const double at10 = (moonSeriesByHand(10, all) + moonMeanAndPrecession(10)) / kArcsecondsPerRadian;
+    const double at10 =
+        (moonSeriesByHand(10, all) + moonMeanAndPrecession(10)) / kArcsecondsPerRadian;
     QVERIFY(std::fabs(moonLongitude(10, -1) - at10) < 1e-12 * at10);
-    const double at12 = (moonSeriesByHand(12, all) + moonMeanAndPrecession(12) - 0.866 + 1.43 * 2 + 0.054 * 4) /
-                        kArcsecondsPerRadian;
+    const double at12 =
+        (moonSeriesByHand(12, all) + moonMeanAndPrecession(12) - 0.866 + 1.43 * 2 + 0.054 * 4) /
+        kArcsecondsPerRadian;
     QVERIFY(std::fabs(moonLongitude(12, -1) - at12) < 1e-12 * at12);
 }
 
@@ -194,12 +207,18 @@ void AstronomicalCoreTest::instants_data()
     QTest::addColumn<QString>("clock");
     enum { TermAccurate, TermHigh, PhaseAccurate, PhaseHigh };
     const double solstice = 3 * kPi / 2;
-    QTest::newRow("1999 solstice, accurate") << int(TermAccurate) << solstice << -9.84458 << 1e-5 << u"15:43:48"_qs;
-    QTest::newRow("1999 solstice, high") << int(TermHigh) << solstice << -9.8445833 << 1e-7 << u"15:43:48"_qs;
-    QTest::newRow("2000 solstice, accurate") << int(TermAccurate) << solstice + kTwoPi << 355.40099 << 1e-5 << u"21:37:26"_qs;
-    QTest::newRow("2000 solstice, high") << int(TermHigh) << solstice + kTwoPi << 355.40034 << 1e-5 << u"21:36:29"_qs;
-    QTest::newRow("2000-01-07 new moon, accurate") << int(PhaseAccurate) << 0.0 << 5.59280 << 1e-5 << u"02:13:38"_qs;
-    QTest::newRow("2000-01-07 new moon, high") << int(PhaseHigh) << 0.0 << 5.59371 << 1e-5 << QString();
+    QTest::newRow("1999 solstice, accurate")
+        << int(TermAccurate) << solstice << -9.84458 << 1e-5 << u"15:43:48"_qs;
+    QTest::newRow("1999 solstice, high")
+        << int(TermHigh) << solstice << -9.8445833 << 1e-7 << u"15:43:48"_qs;
+    QTest::newRow("2000 solstice, accurate")
+        << int(TermAccurate) << solstice + kTwoPi << 355.40099 << 1e-5 << u"21:37:26"_qs;
+    QTest::newRow("2000 solstice, high")
+        << int(TermHigh) << solstice + kTwoPi << 355.40034 << 1e-5 << u"21:36:29"_qs;
+    QTest::newRow("2000-01-07 new moon, accurate")
+        << int(PhaseAccurate) << 0.0 << 5.59280 << 1e-5 << u"02:13:38"_qs;
+    QTest::newRow("2000-01-07 new moon, high")
+        << int(PhaseHigh) << 0.0 << 5.59371 << 1e-5 << QString();
 }
 
 void AstronomicalCoreTest::instants()
@@ -209,7 +228,8 @@ void AstronomicalCoreTest::instants()
     QFETCH(double, expected);
     QFETCH(double, tolerance);
     QFETCH(QString, clock);
-    double (*const f[])(double) = {solarTermAccurate, solarTermHigh, moonPhaseAccurate, newMoonHigh};
+    double (*const f[])(double) = {solarTermAccurate, solarTermHigh, moonPhaseAccurate,
+                                   newMoonHigh};
     const double x = f[kind](angle);
     QVERIFY2(std::fabs(x - expected) < tolerance, qPrintable(QString::number(x, 'f', 8)));
     if (!clock.isEmpty())
@@ -257,7 +277,7 @@ void AstronomicalCoreTest::fullVsopSeriesMatchesCheckValues()
     const double tau = (jd - 2451545) / 365250;
     double sum = 0;
     for (int k = 5; k >= 0; --k) {
-        const SeriesTerms &s = vsop87dEarthLongitude[k];
+        const SeriesTerms& s = vsop87dEarthLongitude[k];
         sum = sum * tau + sumSeries3(s, tau, static_cast<int>(s.count));
     }
     sum = std::fmod(sum, kTwoPi);

@@ -6,10 +6,11 @@
 
 using namespace zongpu::calendar;
 
-class LunarCalendarRulesTest : public QObject {
+class LunarCalendarRulesTest : public QObject
+{
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void eventDays_data();
     void eventDays();
     void astronomicalFrom1960();
@@ -31,9 +32,12 @@ void LunarCalendarRulesTest::eventDays_data()
     QTest::newRow("2000 winter solstice") << 355.0 << u"气"_qs << 355;
     QTest::newRow("2000-01-07 new moon") << 0.0 << u"朔"_qs << 6;
     QTest::newRow("other kind is new moon") << 0.0 << u"x"_qs << 6;
-    QTest::newRow("lead of 14 days in 1959") << double(dayNumberOf(1959, 12, 15)) << u"朔"_qs << dayNumberOf(1959, 11, 30);
-    QTest::newRow("-103-01-23 moved") << double(dayNumberOf(-103, 1, 20)) << u"朔"_qs << dayNumberOf(-103, 1, 24);
-    QTest::newRow("-103-01-23 moved, later x") << double(dayNumberOf(-103, 1, 30)) << u"朔"_qs << dayNumberOf(-103, 1, 24);
+    QTest::newRow("lead of 14 days in 1959")
+        << double(dayNumberOf(1959, 12, 15)) << u"朔"_qs << dayNumberOf(1959, 11, 30);
+    QTest::newRow("-103-01-23 moved")
+        << double(dayNumberOf(-103, 1, 20)) << u"朔"_qs << dayNumberOf(-103, 1, 24);
+    QTest::newRow("-103-01-23 moved, later x")
+        << double(dayNumberOf(-103, 1, 30)) << u"朔"_qs << dayNumberOf(-103, 1, 24);
 }
 
 void LunarCalendarRulesTest::eventDays()
@@ -48,9 +52,11 @@ void LunarCalendarRulesTest::astronomicalFrom1960()
 {
     const int x = dayNumberOf(1960, 1, 10);
     const double n = std::floor((x + 2451545.0 + 14 - 2451551) / 29.5306);
-    QCOMPARE(termOrNewMoonDay(x, "朔"), static_cast<int>(std::floor(newMoonHigh(n * kTwoPi) + 0.5)));
+    QCOMPARE(termOrNewMoonDay(x, "朔"),
+             static_cast<int>(std::floor(newMoonHigh(n * kTwoPi) + 0.5)));
     const double m = std::floor((x + 2451545.0 + 7 - 2451259) / 365.2422 * 24);
-    QCOMPARE(termOrNewMoonDay(x, "气"), static_cast<int>(std::floor(solarTermHigh(m * kPi / 12) + 0.5)));
+    QCOMPARE(termOrNewMoonDay(x, "气"),
+             static_cast<int>(std::floor(solarTermHigh(m * kPi / 12) + 0.5)));
 }
 
 void LunarCalendarRulesTest::monthNames_data()
@@ -59,17 +65,23 @@ void LunarCalendarRulesTest::monthNames_data()
     QTest::addColumn<int>("leapSlot");
     QTest::addColumn<QStringList>("names");
     QTest::newRow("2017, leap 6") << dayNumberOf(2017, 6, 15) << 9
-                                  << u"十一 十二 正 二 三 四 五 六 六 七 八 九 十 十一"_qs.split(u' ');
+                                  << u"十一 十二 正 二 三 四 五 六 六 七 八 九 十 十一"_qs.split(
+                                         u' ');
     QTest::newRow("2020, leap 4") << dayNumberOf(2020, 6, 15) << 7
-                                  << u"十一 十二 正 二 三 四 四 五 六 七 八 九 十 十一"_qs.split(u' ');
+                                  << u"十一 十二 正 二 三 四 四 五 六 七 八 九 十 十一"_qs.split(
+                                         u' ');
     QTest::newRow("2023, leap 2") << dayNumberOf(2023, 6, 15) << 5
-                                  << u"十一 十二 正 二 二 三 四 五 六 七 八 九 十 十一"_qs.split(u' ');
-    QTest::newRow("from the 2032 solstice") << dayNumberOf(2033, 1, 15) << 0
-                                            << u"十一 十二 正 二 三 四 五 六 七 八 九 十 十一 十二"_qs.split(u' ');
-    QTest::newRow("-500, ancient") << dayNumberOf(-500, 6, 15) << 0
-                                   << u"正 二 三 四 五 六 七 八 九 十 十一 十二 十三 正"_qs.split(u' ');
-    QTest::newRow("-200, ancient from 十") << dayNumberOf(-200, 6, 15) << 0
-                                          << u"十一 十二 正 二 三 四 五 六 七 八 九 十 十一 十二"_qs.split(u' ');
+                                  << u"十一 十二 正 二 二 三 四 五 六 七 八 九 十 十一"_qs.split(
+                                         u' ');
+    QTest::newRow("from the 2032 solstice")
+        << dayNumberOf(2033, 1, 15) << 0
+        << u"十一 十二 正 二 三 四 五 六 七 八 九 十 十一 十二"_qs.split(u' ');
+    QTest::newRow("-500, ancient")
+        << dayNumberOf(-500, 6, 15) << 0
+        << u"正 二 三 四 五 六 七 八 九 十 十一 十二 十三 正"_qs.split(u' ');
+    QTest::newRow("-200, ancient from 十")
+        << dayNumberOf(-200, 6, 15) << 0
+        << u"十一 十二 正 二 三 四 五 六 七 八 九 十 十一 十二"_qs.split(u' ');
 }
 
 void LunarCalendarRulesTest::monthNames()
@@ -81,7 +93,7 @@ void LunarCalendarRulesTest::monthNames()
     layoutLunarYear(day, year);
     QCOMPARE(year.leapSlot, leapSlot);
     QStringList got;
-    for (const std::string &name : year.monthNames)
+    for (const std::string& name : year.monthNames)
         got << QString::fromStdString(name);
     QCOMPARE(got, names);
     for (int k = 1; k <= 14; ++k)

@@ -1,5 +1,5 @@
-#include "calendar/CalendarState.h"
 #include "calendar/MonthRecords.h"
+#include "calendar/CalendarState.h"
 
 #include "CalendarTestDates.h"
 
@@ -7,11 +7,15 @@
 
 using namespace zongpu::calendar;
 
-namespace {
+namespace
+{
 
-QString q(const std::string &s) { return QString::fromStdString(s); }
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
-const DayInfo &dayOf(int year, int month, int day)
+const DayInfo& dayOf(int year, int month, int day)
 {
     computeMonth(year, month);
     return calendarState().monthDays[day - 1];
@@ -19,10 +23,11 @@ const DayInfo &dayOf(int year, int month, int day)
 
 } // namespace
 
-class MonthRecordsTest : public QObject {
+class MonthRecordsTest : public QObject
+{
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() { resetCalendarState(); }
     void february2024();
     void dayFields_data();
@@ -46,7 +51,7 @@ private Q_SLOTS:
 void MonthRecordsTest::february2024()
 {
     computeMonth(2024, 2);
-    const auto &days = calendarState().monthDays;
+    const auto& days = calendarState().monthDays;
     QCOMPARE(calendarState().monthDayCount, 29.0);
     QCOMPARE(q(days[3].termName), u"立春"_qs);
     QCOMPARE(q(days[3].termTime), u"16:26:53"_qs);
@@ -78,16 +83,22 @@ void MonthRecordsTest::dayFields_data()
     QTest::newRow("2000-01-07 islamic") << d20000107 << u"islamic"_qs << u"1420-9-30"_qs;
     QTest::newRow("2000-01-07 lunar") << d20000107 << u"lunar"_qs << u"十二 1 初一"_qs;
     QTest::newRow("2023-03-22 leap") << QList<int>{2023, 3, 22} << u"lunar"_qs << u"闰二 1 初一"_qs;
-    QTest::newRow("2023-03-21 before leap") << QList<int>{2023, 3, 21} << u"lunar"_qs << u"二 30 三十"_qs;
+    QTest::newRow("2023-03-21 before leap")
+        << QList<int>{2023, 3, 21} << u"lunar"_qs << u"二 30 三十"_qs;
     const QList<int> d20231222{2023, 12, 22};
     QTest::newRow("2023-12-22 term") << d20231222 << u"term"_qs << u"冬至 11:27:09"_qs;
     QTest::newRow("2023-12-22 month") << d20231222 << u"monthStemBranch"_qs << u"甲子"_qs;
     QTest::newRow("2023-12-22 constellation") << d20231222 << u"constellation"_qs << u"摩羯座"_qs;
-    QTest::newRow("2023-12-21 constellation") << QList<int>{2023, 12, 21} << u"constellation"_qs << u"射手座"_qs;
-    QTest::newRow("1998-12-07 month") << QList<int>{1998, 12, 7} << u"monthStemBranch"_qs << u"甲子"_qs;
-    QTest::newRow("1998-12-06 month") << QList<int>{1998, 12, 6} << u"monthStemBranch"_qs << u"癸亥"_qs;
-    QTest::newRow("2024-01-20 constellation") << QList<int>{2024, 1, 20} << u"constellation"_qs << u"水瓶座"_qs;
-    QTest::newRow("2024-02-10 weekday") << QList<int>{2024, 2, 10} << u"weekdayName"_qs << u"星期六"_qs;
+    QTest::newRow("2023-12-21 constellation")
+        << QList<int>{2023, 12, 21} << u"constellation"_qs << u"射手座"_qs;
+    QTest::newRow("1998-12-07 month")
+        << QList<int>{1998, 12, 7} << u"monthStemBranch"_qs << u"甲子"_qs;
+    QTest::newRow("1998-12-06 month")
+        << QList<int>{1998, 12, 6} << u"monthStemBranch"_qs << u"癸亥"_qs;
+    QTest::newRow("2024-01-20 constellation")
+        << QList<int>{2024, 1, 20} << u"constellation"_qs << u"水瓶座"_qs;
+    QTest::newRow("2024-02-10 weekday")
+        << QList<int>{2024, 2, 10} << u"weekdayName"_qs << u"星期六"_qs;
 }
 
 void MonthRecordsTest::dayFields()
@@ -95,7 +106,7 @@ void MonthRecordsTest::dayFields()
     QFETCH(QList<int>, date);
     QFETCH(QString, field);
     QFETCH(QString, value);
-    const DayInfo &r = dayOf(date[0], date[1], date[2]);
+    const DayInfo& r = dayOf(date[0], date[1], date[2]);
     QString got;
     if (field == u"dayStemBranch")
         got = q(r.dayStemBranch);
@@ -112,14 +123,15 @@ void MonthRecordsTest::dayFields()
     else if (field == u"islamic")
         got = u"%1-%2-%3"_qs.arg(r.islamicYear).arg(r.islamicMonth).arg(r.islamicDay);
     else if (field == u"lunar")
-        got = q(r.leapMark + r.lunarMonthName) + u' ' + QString::number(r.lunarDay) + u' ' + q(r.lunarDayName);
+        got = q(r.leapMark + r.lunarMonthName) + u' ' + QString::number(r.lunarDay) + u' ' +
+              q(r.lunarDayName);
     QCOMPARE(got, value);
 }
 
 void MonthRecordsTest::october1582()
 {
     computeMonth(1582, 10);
-    const auto &days = calendarState().monthDays;
+    const auto& days = calendarState().monthDays;
     QCOMPARE(calendarState().monthDayCount, 21.0);
     QCOMPARE(days[3].day, 4);
     QCOMPARE(days[3].weekday, 4);
@@ -133,7 +145,7 @@ void MonthRecordsTest::october1582()
 void MonthRecordsTest::windowYearBeforeOne()
 {
     computeMonth(-1, 1);
-    const DayInfo &r = calendarState().monthDays[0];
+    const DayInfo& r = calendarState().monthDays[0];
     QCOMPARE(r.year, -1);
     QCOMPARE(r.dayNumber, dayNumberOf(0, 1, 1));
     QCOMPARE(calendarState().monthFirstDayNumber, double(dayNumberOf(0, 1, 1)));
@@ -159,9 +171,9 @@ void MonthRecordsTest::gridRows()
     QFETCH(int, weekRows);
     QFETCH(int, lastWeekRow);
     computeMonth(year, month);
-    const CalendarState &s = calendarState();
+    const CalendarState& s = calendarState();
     QCOMPARE(s.monthFirstWeekday, firstWeekday);
-    const DayInfo &last = s.monthDays[static_cast<int>(s.monthDayCount) - 1];
+    const DayInfo& last = s.monthDays[static_cast<int>(s.monthDayCount) - 1];
     QCOMPARE(last.weekRows, weekRows);
     QCOMPARE(last.weekRow, lastWeekRow);
 }
@@ -201,11 +213,11 @@ void MonthRecordsTest::extremeYears()
     QFETCH(int, year);
     QFETCH(int, month);
     computeMonth(year, month);
-    const CalendarState &s = calendarState();
+    const CalendarState& s = calendarState();
     QVERIFY(s.monthDayCount >= 28 && s.monthDayCount <= 31);
     QVERIFY(s.monthFirstWeekday >= 0 && s.monthFirstWeekday <= 6);
     for (int i = 0; i < static_cast<int>(s.monthDayCount); ++i) {
-        const DayInfo &r = s.monthDays[i];
+        const DayInfo& r = s.monthDays[i];
         QCOMPARE(r.year, year);
         QVERIFY(r.lunarDay >= 1 && r.lunarDay <= 30);
         QVERIFY(!r.lunarMonthName.empty());
@@ -260,7 +272,8 @@ void MonthRecordsTest::eras_data()
     QTest::newRow("1949") << 1949 << u"[当代]中国  公历纪元1949年"_qs;
     QTest::newRow("2024") << 2024 << u"[当代]中国  公历纪元2024年"_qs;
     QTest::newRow("1911") << 1911 << u"[清]恭宗 溥仪 宣统3年"_qs;
-    QTest::newRow("1644, two dynasties") << 1644 << u"[明]思宗 朱由检 崇祯17年;[清]世祖 福临 顺治元年"_qs;
+    QTest::newRow("1644, two dynasties")
+        << 1644 << u"[明]思宗 朱由检 崇祯17年;[清]世祖 福临 顺治元年"_qs;
     QTest::newRow("627") << 627 << u"[唐]太宗 李世民 贞观元年"_qs;
     QTest::newRow("841 BC") << -841 << u"[西周]厉王 姬胡 37年;[西周]共和  共和元年"_qs;
     QTest::newRow("221 BC") << -221 << u"[秦]秦王政 嬴政 26年"_qs;

@@ -1,24 +1,26 @@
+#include "calendar/PackedTable.h"
 #include "calendar/CorrectionTables.h"
 #include "calendar/EraTable.h"
-#include "calendar/PackedTable.h"
 
 #include <QTest>
 
 using namespace zongpu::calendar;
 
-namespace {
-
-PackedTable viewOf(const std::string &bytes)
+namespace
 {
-    return PackedTable{reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size()};
+
+PackedTable viewOf(const std::string& bytes)
+{
+    return PackedTable{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
 }
 
 } // namespace
 
-class PackedTableTest : public QObject {
+class PackedTableTest : public QObject
+{
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
     void damagedTables_data();
@@ -61,11 +63,21 @@ void PackedTableTest::damagedTables()
     QFETCH(int, damage);
     std::string packed = packTable("0000100002000");
     switch (damage) {
-    case 0: packed[0] = 0; break;
-    case 1: packed[4] = 100; break;
-    case 2: packed.resize(packed.size() - 3); break;
-    case 3: packed.resize(8); break;
-    case 4: packed.resize(5); break;
+    case 0:
+        packed[0] = 0;
+        break;
+    case 1:
+        packed[4] = 100;
+        break;
+    case 2:
+        packed.resize(packed.size() - 3);
+        break;
+    case 3:
+        packed.resize(8);
+        break;
+    case 4:
+        packed.resize(5);
+        break;
     }
     QCOMPARE(unpackTable(viewOf(packed)), std::string());
     QCOMPARE(unpackTable(PackedTable{}), std::string());

@@ -9,21 +9,25 @@
 
 using namespace zongpu::calendar;
 
-namespace {
+namespace
+{
 
 constexpr double kJ2000 = 2451545;
 constexpr double kAstronomicalAgain = 2436935; // 1960-01-01
 constexpr double kLunation = 29.5306;
 constexpr double kTermLength = 365.2422 / 24;
 
-long jdOf(int y, int m, int d) { return std::lround(julianDay(y, m, d + 0.5)); }
+long jdOf(int y, int m, int d)
+{
+    return std::lround(julianDay(y, m, d + 0.5));
+}
 
 // The dynasty whose calendar counts for the first day of a month.
 std::string mainLine(long jd)
 {
     struct Span {
         long until;
-        const char *dynasty;
+        const char* dynasty;
     };
     static const Span spans[] = {
         {jdOf(690, 10, 16), "唐"},   {jdOf(705, 2, 21), "武周"},  {jdOf(907, 6, 5), "唐"},
@@ -31,13 +35,13 @@ std::string mainLine(long jd)
         {jdOf(951, 2, 13), "後漢"},  {jdOf(960, 2, 4), "後周"},   {jdOf(1127, 6, 12), "北宋"},
         {jdOf(1279, 3, 20), "南宋"}, {jdOf(1368, 1, 23), "元"},   {jdOf(1644, 5, 1), "明"},
     };
-    for (const Span &s : spans)
+    for (const Span& s : spans)
         if (jd < s.until)
             return s.dynasty;
     return "清";
 }
 
-void nearestStart(const std::set<long> &s, long low, long &best, long &bestDistance)
+void nearestStart(const std::set<long>& s, long low, long& best, long& bestDistance)
 {
     for (auto it = s.lower_bound(low - 3); it != s.end() && *it <= low + 3; ++it)
         if (std::labs(*it - low) < bestDistance) {
@@ -46,7 +50,7 @@ void nearestStart(const std::set<long> &s, long low, long &best, long &bestDista
         }
 }
 
-std::string characterOf(long diff, int &beyond)
+std::string characterOf(long diff, int& beyond)
 {
     if (diff == 1)
         return "1";
@@ -59,13 +63,14 @@ std::string characterOf(long diff, int &beyond)
 
 } // namespace
 
-std::string newMoonCorrectionText(const std::vector<DilaMonth> &months, const std::vector<DilaEra> &eras)
+std::string newMoonCorrectionText(const std::vector<DilaMonth>& months,
+                                  const std::vector<DilaEra>& eras)
 {
     std::map<int, std::string> dynastyOfEra;
-    for (const DilaEra &e : eras)
+    for (const DilaEra& e : eras)
         dynastyOfEra[e.id] = e.dynasty;
     std::map<std::string, std::set<long>> starts; // month starts per dynasty
-    for (const DilaMonth &m : months)
+    for (const DilaMonth& m : months)
         if (m.standard)
             starts[dynastyOfEra[m.eraId]].insert(m.monthStart());
     const double from = 1947154; // end of the mean new moons less the lead
@@ -88,23 +93,28 @@ std::string newMoonCorrectionText(const std::vector<DilaMonth> &months, const st
                 nearestStart(it->second, low, best, bestDistance);
             if (bestDistance > 3) {
                 ++missing;
-                std::printf("  new moon %d (JD %ld): no month of %s within 3 days; accurate instant used\n", p, low,
-                            mainLine(low).c_str());
-                const long accurate = std::lround(std::floor(moonPhaseAccurate(n * kTwoPi) + 0.5) + kJ2000);
+                std::printf(
+                    "  new moon %d (JD %ld): no month of %s within 3 days; accurate instant used\n",
+                    p, low, mainLine(low).c_str());
+                const long accurate =
+                    std::lround(std::floor(moonPhaseAccurate(n * kTwoPi) + 0.5) + kJ2000);
                 text += characterOf(accurate - low, beyond);
                 continue;
             }
             ++fromDila;
             if (std::labs(best - low) > 1)
-                std::printf("  new moon %d (JD %ld): month begins %ld days off\n", p, low, best - low);
+                std::printf("  new moon %d (JD %ld): month begins %ld days off\n", p, low,
+                            best - low);
             text += characterOf(best - low, beyond);
         } else {
             ++fromInstants;
-            const long accurate = std::lround(std::floor(moonPhaseAccurate(n * kTwoPi) + 0.5) + kJ2000);
+            const long accurate =
+                std::lround(std::floor(moonPhaseAccurate(n * kTwoPi) + 0.5) + kJ2000);
             text += characterOf(accurate - low, beyond);
         }
     }
-    std::printf("new moons: %d from DILA months, %d from accurate instants, %d without a month, %d off by more "
+    std::printf("new moons: %d from DILA months, %d from accurate instants, %d without a month, %d "
+                "off by more "
                 "than one day\n",
                 fromDila, fromInstants, missing, beyond);
     return text + "\r\n";
@@ -123,14 +133,15 @@ std::string solarTermCorrectionText()
             text += "0";
             continue;
         }
-        const long accurate = std::lround(std::floor(solarTermAccurate(n * kPi / 12) + 0.5) + kJ2000);
+        const long accurate =
+            std::lround(std::floor(solarTermAccurate(n * kPi / 12) + 0.5) + kJ2000);
         text += characterOf(accurate - low, beyond);
     }
     std::printf("solar terms: %d off by more than one day\n", beyond);
     return text;
 }
 
-void printCorrectionSummary(const char *name, const std::string &text)
+void printCorrectionSummary(const char* name, const std::string& text)
 {
     int counts[3] = {0, 0, 0};
     std::string first;
@@ -144,6 +155,6 @@ void printCorrectionSummary(const char *name, const std::string &text)
             ++shown;
         }
     }
-    std::printf("%s: %zu characters, %d zeros, %d ones, %d twos; first non-zero:%s\n", name, text.size(), counts[0],
-                counts[1], counts[2], first.c_str());
+    std::printf("%s: %zu characters, %d zeros, %d ones, %d twos; first non-zero:%s\n", name,
+                text.size(), counts[0], counts[1], counts[2], first.c_str());
 }

@@ -29,5 +29,5 @@ struct DilaEra {
     long pFirstJd = 0, pLastJd = 0;
 };
 
-std::vector<DilaMonth> readDilaMonths(const std::string &path);
-std::vector<DilaEra> readDilaEras(const std::string &path);
+std::vector<DilaMonth> readDilaMonths(const std::string& path);
+std::vector<DilaEra> readDilaEras(const std::string& path);

@@ -5,7 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 constexpr double kRad = 206264.80624709636; // arcseconds per radian
 constexpr double kPi = 3.141592653589793;
@@ -13,7 +14,10 @@ constexpr double kPi = 3.141592653589793;
 // A polynomial in t of degree four, in arcseconds.
 using Poly = std::array<double, 5>;
 
-double dms(int d, int m, double s) { return d * 3600.0 + m * 60.0 + s; }
+double dms(int d, int m, double s)
+{
+    return d * 3600.0 + m * 60.0 + s;
+}
 
 struct Arguments {
     std::array<Poly, 4> delaunay;  // D, F, l, l'
@@ -37,16 +41,18 @@ Arguments buildArguments()
                              {-0.001102485, -0.001298072},
                              {0.001056062, -0.000178028},
                              {0.000050928, -0.000037342}};
-    Poly w1{dms(218, 18, 59.95571) + kDw1_0, 1732559343.73604 + kDw1_1, -6.8084 + kDw1_2, 0.006604 - 0.00018865,
-            -0.00003169 - 0.00001024};
-    Poly w2{dms(83, 21, 11.67475) + kDw2_0, 14643420.3171 + kDw2_1, -38.2631 + 0.00470602, -0.045047 - 0.00025213,
-            0.00021301};
-    Poly w3{dms(125, 2, 40.39816) + kDw3_0, -6967919.5383 + kDw3_1, 6.3590 - 0.00261070, 0.007625 - 0.00010712,
-            -0.00003586};
-    const Poly t{dms(100, 27, 59.13885) + kDeart_0, 129597742.2930 + kDeart_1, -0.0202, 0.000009, 0.00000015};
-    const Poly peri{dms(102, 56, 14.45766) + kDperi, 1161.24342, 0.529265, -0.00011814, 0.000011379};
+    Poly w1{dms(218, 18, 59.95571) + kDw1_0, 1732559343.73604 + kDw1_1, -6.8084 + kDw1_2,
+            0.006604 - 0.00018865, -0.00003169 - 0.00001024};
+    Poly w2{dms(83, 21, 11.67475) + kDw2_0, 14643420.3171 + kDw2_1, -38.2631 + 0.00470602,
+            -0.045047 - 0.00025213, 0.00021301};
+    Poly w3{dms(125, 2, 40.39816) + kDw3_0, -6967919.5383 + kDw3_1, 6.3590 - 0.00261070,
+            0.007625 - 0.00010712, -0.00003586};
+    const Poly t{dms(100, 27, 59.13885) + kDeart_0, 129597742.2930 + kDeart_1, -0.0202, 0.000009,
+                 0.00000015};
+    const Poly peri{dms(102, 56, 14.45766) + kDperi, 1161.24342, 0.529265, -0.00011814,
+                    0.000011379};
     for (int i = 0; i < 2; ++i) {
-        Poly &w = i == 0 ? w2 : w3;
+        Poly& w = i == 0 ? w2 : w3;
         const double x = w[1] / (1732559343.73604 + kDw1_1);
         const double y = kAm * bp[0][i] + xa * bp[4][i];
         const double c = (x - y) * kDw1_1 + y / kAm * kDeart_1 +
@@ -75,21 +81,21 @@ Arguments buildArguments()
 }
 
 // Phase polynomial (radians) of integer multipliers of the arguments.
-Poly phaseOf(const Arguments &a, const int *mult, int count)
+Poly phaseOf(const Arguments& a, const int* mult, int count)
 {
     Poly p{};
     for (int i = 0; i < count; ++i) {
-        const Poly &arg = i < 4 ? a.delaunay[i] : a.planetary[i - 4];
+        const Poly& arg = i < 4 ? a.delaunay[i] : a.planetary[i - 4];
         for (int k = 0; k < 5; ++k)
             p[k] += mult[i] * arg[k];
     }
-    for (double &v : p)
+    for (double& v : p)
         v /= kRad;
     return p;
 }
 
 // A cos(B + …) from amplitude, sine and cosine parts of a phase.
-SeriesTerm termOf(double s, double c, const Poly &phase)
+SeriesTerm termOf(double s, double c, const Poly& phase)
 {
     const double amplitude = std::hypot(s, c);
     double b = std::fmod(phase[0] - std::atan2(s, c), 2 * kPi);
@@ -100,7 +106,7 @@ SeriesTerm termOf(double s, double c, const Poly &phase)
     return term;
 }
 
-std::ifstream openOrThrow(const std::string &path)
+std::ifstream openOrThrow(const std::string& path)
 {
     std::ifstream in(path);
     if (!in)
@@ -108,7 +114,7 @@ std::ifstream openOrThrow(const std::string &path)
     return in;
 }
 
-void readMain(const std::string &path, const Arguments &a, Series &out)
+void readMain(const std::string& path, const Arguments& a, Series& out)
 {
     std::ifstream in = openOrThrow(path);
     std::string line;
@@ -130,7 +136,8 @@ void readMain(const std::string &path, const Arguments &a, Series &out)
         for (int j = 0; j < 6; ++j)
             b[j] = std::stod(line.substr(27 + 12 * j, 12));
         const double tgv = b[0] + 2 * kAlpha / (3 * kAm) * b[4];
-        const double corrected = amp + tgv * (delnp - kAm * delnu) + b[1] * delg + b[2] * dele + b[3] * delep;
+        const double corrected =
+            amp + tgv * (delnp - kAm * delnu) + b[1] * delg + b[2] * dele + b[3] * delep;
         // A sin φ is A cos(φ − π/2).
         out.push_back(termOf(corrected, 0, phaseOf(a, mult, 4)));
     }
@@ -138,20 +145,21 @@ void readMain(const std::string &path, const Arguments &a, Series &out)
 
 double fortranReal(std::string text)
 {
-    for (char &ch : text)
+    for (char& ch : text)
         if (ch == 'D')
             ch = 'E';
     return std::stod(text);
 }
 
-void readPerturbations(const std::string &path, const Arguments &a, std::array<Series, 4> &out)
+void readPerturbations(const std::string& path, const Arguments& a, std::array<Series, 4>& out)
 {
     std::ifstream in = openOrThrow(path);
     std::string line;
     int power = -1;
     while (std::getline(in, line)) {
         if (line.rfind("PERTURBATIONS", 0) == 0) {
-            power = std::stoi(line.substr(line.find_last_of(' ', line.find_last_not_of(" \r")) + 1));
+            power =
+                std::stoi(line.substr(line.find_last_of(' ', line.find_last_not_of(" \r")) + 1));
             continue;
         }
         if (power < 0 || power > 3 || line.size() < 84)
@@ -167,7 +175,7 @@ void readPerturbations(const std::string &path, const Arguments &a, std::array<S
 
 } // namespace
 
-std::array<Series, 4> moonSeriesFrom(const std::string &folder)
+std::array<Series, 4> moonSeriesFrom(const std::string& folder)
 {
     const Arguments a = buildArguments();
     std::array<Series, 4> out;
@@ -175,8 +183,9 @@ std::array<Series, 4> moonSeriesFrom(const std::string &folder)
     readPerturbations(folder + "/ELP_PERT.S1", a, out);
     constexpr std::size_t kCounts[4] = {442, 149, 34, 2};
     for (int k = 0; k < 4; ++k) {
-        std::stable_sort(out[k].begin(), out[k].end(),
-                         [](const SeriesTerm &x, const SeriesTerm &y) { return x.values[0] > y.values[0]; });
+        std::stable_sort(
+            out[k].begin(), out[k].end(),
+            [](const SeriesTerm& x, const SeriesTerm& y) { return x.values[0] > y.values[0]; });
         out[k].resize(std::min(out[k].size(), kCounts[k]));
     }
     return out;

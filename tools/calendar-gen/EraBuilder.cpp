@@ -13,7 +13,8 @@
 
 using namespace zongpu::calendar;
 
-namespace {
+namespace
+{
 
 struct EraRecord {
     long firstYear = 0;
@@ -23,7 +24,7 @@ struct EraRecord {
     long order = 0;
 };
 
-std::vector<std::vector<std::string>> readTsv(const std::string &path)
+std::vector<std::vector<std::string>> readTsv(const std::string& path)
 {
     std::ifstream in(path);
     if (!in)
@@ -45,7 +46,7 @@ std::vector<std::vector<std::string>> readTsv(const std::string &path)
 }
 
 // Converts traditional to simplified characters with the OpenCC tool.
-std::string toSimplified(const std::string &text)
+std::string toSimplified(const std::string& text)
 {
     const std::string in = "/tmp/calendar-gen-t.txt", out = "/tmp/calendar-gen-s.txt";
     std::ofstream(in, std::ios::binary) << text;
@@ -61,10 +62,10 @@ std::string toSimplified(const std::string &text)
 }
 
 // Year of the 正月 that opens era year `year` of an era.
-long yearOfFirstMonth(const DilaEra &e, const std::vector<const DilaMonth *> &rows)
+long yearOfFirstMonth(const DilaEra& e, const std::vector<const DilaMonth*>& rows)
 {
-    const DilaMonth *first = nullptr;
-    for (const DilaMonth *m : rows) {
+    const DilaMonth* first = nullptr;
+    for (const DilaMonth* m : rows) {
         if (m->year != e.firstYear)
             continue;
         if (m->name == "正" && m->leap == 0)
@@ -83,47 +84,48 @@ long yearOfFirstMonth(const DilaEra &e, const std::vector<const DilaMonth *> &ro
     return std::lround(dateOfJulianDay(estimate).year);
 }
 
-std::string joinRecords(const std::vector<EraRecord> &records)
+std::string joinRecords(const std::vector<EraRecord>& records)
 {
     std::string text;
-    for (const EraRecord &r : records) {
+    for (const EraRecord& r : records) {
         if (!text.empty())
             text += ",";
-        text += std::to_string(r.firstYear) + "," + std::to_string(r.years) + "," + std::to_string(r.offset) + "," +
-                r.dynasty + "," + r.ruler + "," + r.personal + "," + r.era;
+        text += std::to_string(r.firstYear) + "," + std::to_string(r.years) + "," +
+                std::to_string(r.offset) + "," + r.dynasty + "," + r.ruler + "," + r.personal +
+                "," + r.era;
     }
     return text;
 }
 
 } // namespace
 
-std::string eraTableText(const std::vector<DilaEra> &eras, const std::vector<DilaMonth> &months,
-                         const std::string &)
+std::string eraTableText(const std::vector<DilaEra>& eras, const std::vector<DilaMonth>& months,
+                         const std::string&)
 {
     const std::string here = CALENDAR_GEN_DIR;
     std::map<std::string, std::string> personal;
-    for (const auto &row : readTsv(here + "/personal-names.tsv"))
+    for (const auto& row : readTsv(here + "/personal-names.tsv"))
         personal[row[0] + "\t" + row[1]] = row[2];
-    std::map<int, std::vector<const DilaMonth *>> rowsOfEra;
-    for (const DilaMonth &m : months)
+    std::map<int, std::vector<const DilaMonth*>> rowsOfEra;
+    for (const DilaMonth& m : months)
         if (m.standard)
             rowsOfEra[m.eraId].push_back(&m);
 
     std::vector<EraRecord> records;
     long order = 0;
-    for (const auto &row : readTsv(here + "/early-reigns.tsv"))
-        records.push_back({std::stol(row[0]), std::stol(row[1]), std::stol(row[2]), row[3], row[4], row[5], row[6],
-                           order++});
+    for (const auto& row : readTsv(here + "/early-reigns.tsv"))
+        records.push_back({std::stol(row[0]), std::stol(row[1]), std::stol(row[2]), row[3], row[4],
+                           row[5], row[6], order++});
     int skipped = 0, named = 0;
     std::string traditional;
     std::vector<EraRecord> dila;
-    for (const DilaEra &e : eras) {
+    for (const DilaEra& e : eras) {
         if (e.dynasty == "民國")
             continue;
         if (e.firstJd == 0) {
             ++skipped;
-            std::printf("  era %d %s %s %s: no standard months, left out\n", e.id, e.dynasty.c_str(), e.ruler.c_str(),
-                        e.era.c_str());
+            std::printf("  era %d %s %s %s: no standard months, left out\n", e.id,
+                        e.dynasty.c_str(), e.ruler.c_str(), e.era.c_str());
             continue;
         }
         EraRecord r;
@@ -143,10 +145,10 @@ std::string eraTableText(const std::vector<DilaEra> &eras, const std::vector<Dil
     }
     // One conversion for every DILA name; the fields hold no commas or tabs.
     std::string names;
-    for (const EraRecord &r : dila)
+    for (const EraRecord& r : dila)
         names += r.dynasty + "\t" + r.ruler + "\t" + r.era + "\n";
     std::istringstream converted(toSimplified(names));
-    for (EraRecord &r : dila) {
+    for (EraRecord& r : dila) {
         std::string line;
         std::getline(converted, line);
         std::istringstream cells(line);
@@ -155,15 +157,16 @@ std::string eraTableText(const std::vector<DilaEra> &eras, const std::vector<Dil
         std::getline(cells, r.era, '\t');
         records.push_back(r);
     }
-    std::stable_sort(records.begin(), records.end(), [](const EraRecord &a, const EraRecord &b) {
+    std::stable_sort(records.begin(), records.end(), [](const EraRecord& a, const EraRecord& b) {
         return a.firstYear != b.firstYear ? a.firstYear < b.firstYear : a.order < b.order;
     });
     records.push_back({1912, 37, 0, "近、现代", "中华民国", "", "民国", order++});
     records.push_back({1949, 9999, 1948, "当代", "中国", "", "公历纪元", order++});
     int emptyPersonal = 0;
-    for (const EraRecord &r : records)
+    for (const EraRecord& r : records)
         emptyPersonal += r.personal.empty() ? 1 : 0;
-    std::printf("era table: %zu records (documented 529), %d DILA eras left out, %d DILA eras with a personal name, "
+    std::printf("era table: %zu records (documented 529), %d DILA eras left out, %d DILA eras with "
+                "a personal name, "
                 "%d records without one (documented 21)\n",
                 records.size(), skipped, named, emptyPersonal);
     return joinRecords(records);

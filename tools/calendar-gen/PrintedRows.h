@@ -12,11 +12,12 @@ struct PrintedRows {
 };
 
 // The printed first rows of earthSeries and moonSeries.
-const std::vector<PrintedRows> &printedEarthRows();
-const std::vector<PrintedRows> &printedMoonRows();
+const std::vector<PrintedRows>& printedEarthRows();
+const std::vector<PrintedRows>& printedMoonRows();
 
 // True when `value` written with as many decimals as `printed` has equals it.
-bool matchesPrinted(double value, const std::string &printed);
+bool matchesPrinted(double value, const std::string& printed);
 
 // Checks the rows; prints every mismatch and returns their count.
-int checkPrinted(const std::vector<Series> &series, const std::vector<PrintedRows> &printed, const char *name);
+int checkPrinted(const std::vector<Series>& series, const std::vector<PrintedRows>& printed,
+                 const char* name);

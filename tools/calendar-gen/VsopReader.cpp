@@ -6,9 +6,10 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
-std::string trimmed(const std::string &s)
+std::string trimmed(const std::string& s)
 {
     const auto b = s.find_first_not_of(' ');
     const auto e = s.find_last_not_of(" \r");
@@ -17,7 +18,7 @@ std::string trimmed(const std::string &s)
 
 } // namespace
 
-std::array<Series, 6> readVsopLongitude(const std::string &path)
+std::array<Series, 6> readVsopLongitude(const std::string& path)
 {
     std::ifstream in(path);
     if (!in)
@@ -45,17 +46,17 @@ std::array<Series, 6> readVsopLongitude(const std::string &path)
     return out;
 }
 
-std::array<Series, 6> earthSeriesFrom(const std::array<Series, 6> &full)
+std::array<Series, 6> earthSeriesFrom(const std::array<Series, 6>& full)
 {
     constexpr std::size_t kCounts[6] = {186, 114, 60, 8, 4, 4};
     std::array<Series, 6> out;
     for (int k = 0; k < 6; ++k) {
         Series s = full[k];
-        std::stable_sort(s.begin(), s.end(), [](const SeriesTerm &a, const SeriesTerm &b) {
+        std::stable_sort(s.begin(), s.end(), [](const SeriesTerm& a, const SeriesTerm& b) {
             return std::fabs(a.values[0]) > std::fabs(b.values[0]);
         });
         s.resize(std::min(s.size(), kCounts[k]));
-        for (auto &term : s) {
+        for (auto& term : s) {
             const double a = std::round(term.values[0] * 1e10);
             char buf[32];
             std::snprintf(buf, sizeof buf, "%.0f", a);
