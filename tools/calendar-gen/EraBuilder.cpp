@@ -68,8 +68,12 @@ long yearOfFirstMonth(const DilaEra& e, const std::vector<const DilaMonth*>& row
     for (const DilaMonth* m : rows) {
         if (m->year != e.firstYear)
             continue;
-        if (m->name == "正" && m->leap == 0)
-            return std::lround(dateOfJulianDay(m->monthStart()).year);
+        if (m->name == "正" && m->leap == 0) {
+            // A year that opens in November or December (the calendars of
+            // 9–23 and 689–700) counts as the next year.
+            const DateParts d = dateOfJulianDay(m->monthStart());
+            return std::lround(d.year) + (d.month >= 11 ? 1 : 0);
+        }
         if (first == nullptr || m->firstJd < first->firstJd)
             first = m;
     }
