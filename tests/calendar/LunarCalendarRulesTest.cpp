@@ -1,5 +1,7 @@
 #include "calendar/LunarCalendarRules.h"
 
+#include "calendar/CorrectionTables.h"
+
 #include "CalendarTestDates.h"
 
 #include <QTest>
@@ -22,6 +24,8 @@ class LunarCalendarRulesTest : public QObject
     void layoutEnclosesDay();
     void historicalMonths_data();
     void historicalMonths();
+    void correctedRegime_data();
+    void correctedRegime();
 };
 
 void LunarCalendarRulesTest::eventDays_data()
@@ -188,6 +192,41 @@ void LunarCalendarRulesTest::historicalMonths()
     const QString leap = ly.leapSlot == slot ? u"闰"_qs : QString();
     QCOMPARE(leap + QString::fromStdString(ly.monthName(slot)), name);
     QCOMPARE(ly.monthLength(slot), days);
+}
+
+void LunarCalendarRulesTest::correctedRegime_data()
+{
+    QTest::addColumn<bool>("newMoons");
+    QTest::newRow("new moons 619-1959") << true;
+    QTest::newRow("solar terms 1645-1959") << false;
+}
+
+// Every day of the corrected regime is the low-precision day moved by the
+// correction character of its position: "1" one day later, "2" one earlier.
+void LunarCalendarRulesTest::correctedRegime()
+{
+    QFETCH(bool, newMoons);
+    const std::string text = unpackTable(newMoons ? newMoonCorrections : solarTermCorrections);
+    const double from = newMoons ? 1947154 : 2322140.76;
+    const double period = newMoons ? 29.5306 : 365.2422 / 24;
+    const double lead = newMoons ? 14 : 7;
+    int moved[3] = {0, 0, 0};
+    for (std::size_t p = 1; p <= text.size(); ++p) {
+        const double j = from + (p - 0.5) * period;
+        if (j >= 2436935) // astronomical from 1960
+            break;
+        double low;
+        if (newMoons)
+            low = newMoonLow(std::floor((j + lead - 2451551) / period) * kTwoPi);
+        else
+            low = solarTermLow(std::floor((j + lead - 2451259) / period) * kPi / 12);
+        const int expected = static_cast<int>(std::floor(low + 0.5)) + (text[p - 1] == '1'   ? 1
+                                                                        : text[p - 1] == '2' ? -1
+                                                                                             : 0);
+        QCOMPARE(termOrNewMoonDay(j - 2451545, newMoons ? "朔" : "气"), expected);
+        ++moved[text[p - 1] - '0'];
+    }
+    QVERIFY(moved[1] > 0 && moved[2] > 0);
 }
 
 QTEST_GUILESS_MAIN(LunarCalendarRulesTest)
