@@ -55,6 +55,10 @@ void FestivalsTest::days_data()
         << 0;
     QTest::newRow("2024-05-12 second Sunday")
         << QList<int>{2024, 5, 12} << QString() << u"国际母亲节 国际护士节 "_qs << QString() << 0;
+    QTest::newRow("2024-01-28 last Sunday")
+        << QList<int>{2024, 1, 28} << QString() << u"世界麻风日 "_qs << u"五九第2天 "_qs << 0;
+    QTest::newRow("2024-06-16 third Sunday")
+        << QList<int>{2024, 6, 16} << QString() << u"国际父亲节 "_qs << QString() << 0;
     QTest::newRow("2024-11-28 fourth Thursday")
         << QList<int>{2024, 11, 28} << QString() << u"感恩节 "_qs << QString() << 0;
     QTest::newRow("2024-02-09 year end")
