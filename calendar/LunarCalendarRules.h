@@ -1,0 +1,30 @@
+#pragma once
+
+#include "calendar/LunarYear.h"
+
+#include <array>
+#include <string_view>
+
+// Which civil day each solar term and new moon falls on, and the layout of
+// one lunar year. Day numbers are Beijing-time Julian days − 2451545; years
+// are astronomical.
+namespace zongpu::calendar
+{
+
+// Month names by index from the month that holds the winter solstice.
+inline constexpr std::array<std::string_view, 12> lunarMonthNameTable{
+    "十一", "十二", "正", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+
+// Whole day number of the solar term (kind "气") or new moon (any other
+// kind) whose mean date is the last on or before x + 7 days (terms) or
+// x + 14 days (new moons), by the historical regime of its date.
+int termOrNewMoonDay(double x, std::string_view kind);
+
+// Lays out the lunar year whose winter solstices enclose day number d:
+// afterwards year.term(1) <= d < year.term(25).
+void layoutLunarYear(double d, LunarYear& year);
+
+// The same on the program-wide lunar year.
+void layoutLunarYear(double d);
+
+} // namespace zongpu::calendar
