@@ -186,7 +186,8 @@ void LoopbackHttpServer::serveConnection(int fd)
                  "-" + std::to_string(last) + "/" + std::to_string(size) + "\r\n";
     } else {
         answer = "HTTP/1.1 200 OK\r\n";
-        sent = std::max<std::int64_t>(0, size - m_options.shortBy);
+        if (size > m_options.shortBy)
+            sent = size - m_options.shortBy;
     }
     if (!m_options.omitLength)
         answer += "Content-Length: " + std::to_string(announced) + "\r\n";

@@ -13,7 +13,7 @@ struct LoopbackServerOptions {
     bool ignoreRanges = false;  // answer every request with 200 and the whole file
     bool omitLength = false;    // 200 without Content-Length, ended by closing
     std::int64_t dropAfter = -1; // ranged answers of more than one byte: close after this many body bytes
-    std::int64_t shortBy = 0;   // 200 answers: announce the full length but send this many bytes fewer
+    std::int64_t shortBy = 0;   // 200 answers of larger files: full length announced, this many bytes fewer sent
     bool shortRanges = false;   // ranged answers of more than one byte: a range 100 bytes shorter, declared
     std::int64_t bytesPerSecond = 0; // per connection; 0: as fast as possible
 };
