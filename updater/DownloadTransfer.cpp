@@ -12,6 +12,7 @@ namespace {
 constexpr std::int64_t kMinRangeLength = 256 * 1024;
 constexpr auto kReportInterval = std::chrono::milliseconds(100);
 constexpr int kPollMs = 100;
+constexpr size_t kWriteBlock = 256 * 1024; // received data is written to the file in blocks of this size
 
 bool isHttps(const std::string& url)
 {
@@ -30,6 +31,7 @@ struct DownloadTransfer::Connection {
     bool checked = false;
     ResponseHead head;
     std::chrono::steady_clock::time_point started;
+    std::string pending; // received, not yet written; belongs at range.first + written - size
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
@@ -167,9 +169,10 @@ bool DownloadTransfer::receive(Connection& connection, const char* data, size_t 
         fail(DownloadError::BadRange, "more data than requested");
         return false;
     }
-    if (!writeAt(connection.range.first + connection.written, data, length))
-        return false;
+    connection.pending.append(data, length);
     connection.written += size;
+    if (connection.pending.size() >= kWriteBlock && !flush(connection))
+        return false;
     m_counters.received.fetch_add(size);
     m_counters.sinceLastCall.fetch_add(size);
     m_dataPending = true;
@@ -229,6 +232,15 @@ bool DownloadTransfer::setTotal(std::int64_t total)
     return true;
 }
 
+bool DownloadTransfer::flush(Connection& connection)
+{
+    const auto size = static_cast<std::int64_t>(connection.pending.size());
+    const bool written = writeAt(connection.range.first + connection.written - size,
+                                 connection.pending.data(), connection.pending.size());
+    connection.pending.clear();
+    return written;
+}
+
 bool DownloadTransfer::writeAt(std::int64_t offset, const char* data, size_t length)
 {
     while (length > 0) {
@@ -278,6 +290,8 @@ void DownloadTransfer::finishConnection(Connection& connection, CURLcode result)
         return;
     }
     if (!connection.checked && !checkHead(connection))
+        return;
+    if (!flush(connection))
         return;
     if (connection.probe && m_mode == Mode::Ranged) {
         startRanges();

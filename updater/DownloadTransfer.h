@@ -49,6 +49,7 @@ private:
     bool checkHead(Connection& connection);
     bool checkProbeHead(Connection& connection);
     bool setTotal(std::int64_t total);
+    bool flush(Connection& connection);
     bool writeAt(std::int64_t offset, const char* data, size_t length);
     void drainMessages();
     void finishConnection(Connection& connection, CURLcode result);

@@ -20,7 +20,10 @@ std::string percentText(std::int64_t received, std::int64_t total)
     if (total <= 0)
         return {};
     const double share = static_cast<double>(received) / static_cast<double>(total) * 100.0;
-    return "(" + formatFixed(share, 1) + "%)";
+    std::string text = "(";
+    text += formatFixed(share, 1);
+    text += "%)";
+    return text;
 }
 
 std::string speedText(std::int64_t bytes, double seconds)
