@@ -16,7 +16,8 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr std::size_t kFileSize = 200u * 1000u * 1000u;
 constexpr int kRounds = 5;
@@ -150,12 +151,14 @@ int main()
         plain.push_back(plainDownload(url, target));
     }
     std::filesystem::remove_all(folder);
-    if (std::min({*std::min_element(four.begin(), four.end()), *std::min_element(one.begin(), one.end()),
+    if (std::min({*std::min_element(four.begin(), four.end()),
+                  *std::min_element(one.begin(), one.end()),
                   *std::min_element(plain.begin(), plain.end())}) < 0) {
         std::fprintf(stderr, "a download failed\n");
         return 1;
     }
-    std::printf("updater download, %zu MB from 127.0.0.1, %d rounds\n", kFileSize / 1000000, kRounds);
+    std::printf("updater download, %zu MB from 127.0.0.1, %d rounds\n", kFileSize / 1000000,
+                kRounds);
     printLine("facility, four connections", four);
     printLine("facility, one connection", one);
     printLine("one plain libcurl transfer", plain);

@@ -14,5 +14,4 @@ struct ByteRange {
 // Splits `total` bytes (> 0) into at most `connections` consecutive ranges of at least
 // `minLength` bytes each (one range when the file is smaller); the ranges cover the file
 // exactly, in order.
-std::vector<ByteRange> splitIntoRanges(std::int64_t total, int connections,
-                                       std::int64_t minLength);
+std::vector<ByteRange> splitIntoRanges(std::int64_t total, int connections, std::int64_t minLength);

@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr std::int64_t kMinRangeLength = 256 * 1024;
 constexpr auto kReportInterval = std::chrono::milliseconds(100);
 constexpr int kPollMs = 100;
-constexpr size_t kWriteBlock = 256 * 1024; // received data is written to the file in blocks of this size
+constexpr size_t kWriteBlock =
+    256 * 1024; // received data is written to the file in blocks of this size
 
 bool isHttps(const std::string& url)
 {
@@ -35,8 +37,7 @@ struct DownloadTransfer::Connection {
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
-DownloadTransfer::DownloadTransfer(const TaskParam& param, CURLM* multi,
-                                   TransferCounters& counters)
+DownloadTransfer::DownloadTransfer(const TaskParam& param, CURLM* multi, TransferCounters& counters)
     : m_param(param), m_multi(multi), m_counters(counters)
 {
 }
@@ -100,7 +101,8 @@ bool DownloadTransfer::addConnection(ByteRange range, bool probe)
     const int connections = std::clamp(m_param.connections, 1, 4);
     curl_easy_setopt(easy, CURLOPT_URL, m_param.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, isHttps(m_param.url) ? "https" : "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
+                     isHttps(m_param.url) ? "https" : "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -116,8 +118,9 @@ bool DownloadTransfer::addConnection(ByteRange range, bool probe)
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE,
                      static_cast<long>(std::clamp(m_param.receiveBlock, 1024, 512 * 1024)));
     if (m_param.speedLimit > 0) {
-        curl_easy_setopt(easy, CURLOPT_MAX_RECV_SPEED_LARGE,
-                         static_cast<curl_off_t>(std::max<std::int64_t>(1, m_param.speedLimit / connections)));
+        curl_easy_setopt(
+            easy, CURLOPT_MAX_RECV_SPEED_LARGE,
+            static_cast<curl_off_t>(std::max<std::int64_t>(1, m_param.speedLimit / connections)));
     }
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DownloadTransfer::onWrite);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, connection.get());
@@ -193,7 +196,8 @@ bool DownloadTransfer::checkHead(Connection& connection)
         return false;
     }
     const std::int64_t total = m_counters.total.load();
-    if (head.rangeFirst() != connection.range.first || head.rangeLast() != connection.range.last() ||
+    if (head.rangeFirst() != connection.range.first ||
+        head.rangeLast() != connection.range.last() ||
         (head.rangeTotal() >= 0 && head.rangeTotal() != total)) {
         fail(DownloadError::BadRange, "range answer does not match the request");
         return false;
@@ -285,7 +289,8 @@ void DownloadTransfer::finishConnection(Connection& connection, CURLcode result)
         return;
     }
     if (result != CURLE_OK) {
-        const std::string text = connection.errorText[0] ? connection.errorText : curl_easy_strerror(result);
+        const std::string text =
+            connection.errorText[0] ? connection.errorText : curl_easy_strerror(result);
         fail(DownloadError::Network, text);
         return;
     }

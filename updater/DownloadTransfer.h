@@ -24,8 +24,9 @@ struct TransferCounters {
 // and whether the server serves ranges; with ranges, up to `connections` requests then fetch
 // consecutive ranges in parallel, each writing at its offset into the pre-sized local file.
 // A server that ignores ranges or sends no length is read through that first request alone.
-class DownloadTransfer {
-public:
+class DownloadTransfer
+{
+  public:
     DownloadTransfer(const TaskParam& param, CURLM* multi, TransferCounters& counters);
     ~DownloadTransfer();
     DownloadTransfer(const DownloadTransfer&) = delete;
@@ -35,7 +36,7 @@ public:
     // (outcome Complete, Failed or Stopped). Status 4 is left to the caller.
     DownloadReport run();
 
-private:
+  private:
     struct Connection;
     enum class Mode { Unknown, Ranged, Plain };
 

@@ -2,7 +2,8 @@
 
 #include <chrono>
 
-namespace {
+namespace
+{
 
 bool hasHttpScheme(const std::string& url)
 {

@@ -11,8 +11,9 @@
 // The download object: runs one task at a time on a control thread of its own, which drives
 // all connections of the task through one libcurl multi handle and calls the task's status
 // and log routines. Owner-side calls come from one thread (the window thread).
-class Downloader {
-public:
+class Downloader
+{
+  public:
     Downloader();
     ~Downloader(); // stops a running task
     Downloader(const Downloader&) = delete;
@@ -42,7 +43,7 @@ public:
     // True from a successful start until the task has ended.
     bool isRunning() const { return m_running.load(); }
 
-private:
+  private:
     void runTask(TaskParam param);
     void joinFinished();
 

@@ -3,7 +3,8 @@
 #include <cctype>
 #include <charconv>
 
-namespace {
+namespace
+{
 
 std::string_view trim(std::string_view s)
 {

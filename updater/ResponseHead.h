@@ -4,8 +4,9 @@
 #include <string_view>
 
 // The parts of an HTTP response head that a download needs, fed one header line at a time.
-class ResponseHead {
-public:
+class ResponseHead
+{
+  public:
     // Takes one raw header line (with or without CRLF). A status line starts a new head.
     void addLine(std::string_view line);
 
@@ -19,7 +20,7 @@ public:
     std::int64_t rangeLast() const { return m_rangeLast; }
     std::int64_t rangeTotal() const { return m_rangeTotal; }
 
-private:
+  private:
     void reset();
     void parseContentRange(std::string_view value);
 

@@ -10,7 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // The key that signs releases; its secret half is held by the maintainers.
 constexpr const char* kReleasePublicKey =
@@ -23,12 +24,14 @@ bool initSodium()
 }
 
 // A read-only mapping of a whole file, released on scope exit.
-class MappedFile {
-public:
+class MappedFile
+{
+  public:
     explicit MappedFile(const std::string& path)
     {
         m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info {};
+        struct stat info {
+        };
         if (m_fd < 0 || ::fstat(m_fd, &info) != 0) {
             m_error = std::strerror(errno);
             return;
@@ -58,7 +61,7 @@ public:
     const unsigned char* data() const { return m_data; }
     size_t size() const { return m_size; }
 
-private:
+  private:
     int m_fd = -1;
     const unsigned char* m_data = nullptr;
     size_t m_size = 0;

@@ -19,10 +19,10 @@ struct TaskParam {
     static constexpr std::uint32_t kFlagToFile = 4096; // download into `localFile`
 
     std::uint32_t flags = 1;
-    std::string url;       // http:// or https:// address
-    std::string localFile; // created or truncated by the task
-    int connections = 1;   // parallel connections, 1 .. 4
-    std::int64_t speedLimit = 0; // bytes per second over all connections; 0: no limit
+    std::string url;               // http:// or https:// address
+    std::string localFile;         // created or truncated by the task
+    int connections = 1;           // parallel connections, 1 .. 4
+    std::int64_t speedLimit = 0;   // bytes per second over all connections; 0: no limit
     int connectTimeoutMs = 20000;  // to establish a connection
     int responseTimeoutMs = 20000; // from a request to its response head
     int receiveTimeoutMs = 20000;  // without any data on a connection

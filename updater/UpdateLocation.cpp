@@ -5,7 +5,8 @@
 
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 constexpr const char* kBuiltInAddress = "https://update.zongpu.org/qorvel/qorvelV.3.8.exe";
 

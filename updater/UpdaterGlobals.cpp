@@ -1,6 +1,7 @@
 #include "updater/UpdaterGlobals.h"
 
-namespace {
+namespace
+{
 
 std::unique_ptr<UpdaterGlobals>& globalsHolder()
 {

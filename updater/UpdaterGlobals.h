@@ -9,8 +9,8 @@
 struct UpdaterGlobals {
     TaskParam taskParam;                    // the edition's task
     std::unique_ptr<Downloader> downloader; // empty until a task has been started
-    double total = 0;    // bytes; written by the status routine only
-    double received = 0; // bytes; written by the status routine only
+    double total = 0;                       // bytes; written by the status routine only
+    double received = 0;                    // bytes; written by the status routine only
 };
 
 // The program-wide state; valid between initUpdaterGlobals and freeUpdaterGlobals.

@@ -19,7 +19,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
+namespace
+{
 
 constexpr int kTimeoutMs = 5000;
 
@@ -94,8 +95,8 @@ void UpdaterWindow::buildControls()
     m_updateButton = new QPushButton(u"软件更新"_s, this);
     m_updateButton->setObjectName(u"按钮_软件更新"_s);
 
-    const QString captions[] = {u"更新地址:"_s, u"文件名称:"_s, u"下载进度:"_s,
-                                u"文件大小:"_s, u"下载速度:"_s};
+    const QString captions[] = {u"更新地址:"_s, u"文件名称:"_s, u"下载进度:"_s, u"文件大小:"_s,
+                                u"下载速度:"_s};
     QWidget* fields[] = {m_address, m_status, m_progress, m_size, m_speed};
     for (int row = 0; row < 5; ++row) {
         grid->addWidget(new QLabel(captions[row], this), row, 0);
@@ -131,7 +132,9 @@ void UpdaterWindow::startUpdate()
     param.url = updateAddress();
     param.connectTimeoutMs = param.responseTimeoutMs = param.receiveTimeoutMs = kTimeoutMs;
     param.speedLimit = 0;
-    param.statusRoutine = [this](int code, const DownloadReport& r) { downloadStatusEntry(code, r); };
+    param.statusRoutine = [this](int code, const DownloadReport& r) {
+        downloadStatusEntry(code, r);
+    };
     param.logRoutine = [this](int level, const std::string& kind, const std::string& text) {
         downloadLogEntry(level, kind, text);
     };
@@ -203,7 +206,8 @@ void UpdaterWindow::onDownloadStatus(int code, const DownloadReport& report)
         const QString speed = qs(speedText(downloader.bytesSinceLastCall(), seconds));
         const auto total = static_cast<std::int64_t>(m_globals.total);
         QMetaObject::invokeMethod(
-            this, [this, received, total, url, speed] { showProgress(received, total, url, speed); },
+            this,
+            [this, received, total, url, speed] { showProgress(received, total, url, speed); },
             Qt::QueuedConnection);
     }
 }
@@ -216,9 +220,7 @@ void UpdaterWindow::downloadLogEntry(int /*level*/, const std::string& kind,
     onDownloadLog(kindCopy, textCopy);
 }
 
-void UpdaterWindow::onDownloadLog(const std::string& /*kind*/, const std::string& /*text*/)
-{
-}
+void UpdaterWindow::onDownloadLog(const std::string& /*kind*/, const std::string& /*text*/) {}
 
 void UpdaterWindow::showSizeKnown(std::int64_t total, const QString& url, const QString& localFile)
 {

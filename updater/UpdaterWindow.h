@@ -18,17 +18,18 @@ class QPushButton;
 // staging file of the update folder; a verified edition replaces the folder's files and is
 // started, and the window closes. The status routine runs on the task's control thread and
 // hands every change of the window to the window thread.
-class UpdaterWindow : public QWidget {
+class UpdaterWindow : public QWidget
+{
     Q_OBJECT
 
-public:
+  public:
     explicit UpdaterWindow(UpdaterGlobals& globals, QWidget* parent = nullptr);
     ~UpdaterWindow() override; // stops a running task first
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     enum class Phase { Idle, Signature, Edition };
 
     void buildControls();

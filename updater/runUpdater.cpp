@@ -5,7 +5,8 @@
 
 #include <QApplication>
 
-namespace {
+namespace
+{
 
 // Releases the program-wide state however the loop ends.
 struct GlobalsRelease {

@@ -10,7 +10,8 @@
 #include <chrono>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr int kPollMs = 50;
 constexpr int kRequestWaitRounds = 60; // 3 s for a request head
@@ -31,7 +32,8 @@ std::string headerValue(const std::string& head, const std::string& name)
 }
 
 // "bytes=a-b" or "bytes=a-" within a file of `size` bytes; false when unusable.
-bool parseRange(const std::string& value, std::int64_t size, std::int64_t& first, std::int64_t& last)
+bool parseRange(const std::string& value, std::int64_t size, std::int64_t& first,
+                std::int64_t& last)
 {
     if (value.rfind("bytes=", 0) != 0)
         return false;
@@ -133,8 +135,8 @@ void LoopbackHttpServer::serveConnection(int fd)
 {
     std::string head;
     char buffer[4096];
-    for (int round = 0; round < kRequestWaitRounds && !m_stop && head.find("\r\n\r\n") == std::string::npos &&
-                        head.size() < 16384;) {
+    for (int round = 0; round < kRequestWaitRounds && !m_stop &&
+                        head.find("\r\n\r\n") == std::string::npos && head.size() < 16384;) {
         pollfd entry{fd, POLLIN, 0};
         if (::poll(&entry, 1, kPollMs) <= 0) {
             ++round;
@@ -201,8 +203,8 @@ void LoopbackHttpServer::serveConnection(int fd)
 bool LoopbackHttpServer::sendAll(int fd, const char* data, std::size_t length, bool throttled)
 {
     const std::int64_t rate = throttled ? m_options.bytesPerSecond : 0;
-    const std::size_t chunk = rate > 0 ? static_cast<std::size_t>(std::max<std::int64_t>(1024, rate / 20))
-                                       : 256 * 1024;
+    const std::size_t chunk =
+        rate > 0 ? static_cast<std::size_t>(std::max<std::int64_t>(1024, rate / 20)) : 256 * 1024;
     while (length > 0 && !m_stop) {
         pollfd entry{fd, POLLOUT, 0};
         if (::poll(&entry, 1, kPollMs) <= 0)

@@ -10,19 +10,23 @@
 
 // How the server misbehaves, for fault injection.
 struct LoopbackServerOptions {
-    bool ignoreRanges = false;  // answer every request with 200 and the whole file
-    bool omitLength = false;    // 200 without Content-Length, ended by closing
-    std::int64_t dropAfter = -1; // ranged answers of more than one byte: close after this many body bytes
-    std::int64_t shortBy = 0;   // 200 answers of larger files: full length announced, this many bytes fewer sent
-    bool shortRanges = false;   // ranged answers of more than one byte: a range 100 bytes shorter, declared
+    bool ignoreRanges = false; // answer every request with 200 and the whole file
+    bool omitLength = false;   // 200 without Content-Length, ended by closing
+    std::int64_t dropAfter =
+        -1; // ranged answers of more than one byte: close after this many body bytes
+    std::int64_t shortBy =
+        0; // 200 answers of larger files: full length announced, this many bytes fewer sent
+    bool shortRanges =
+        false; // ranged answers of more than one byte: a range 100 bytes shorter, declared
     std::int64_t bytesPerSecond = 0; // per connection; 0: as fast as possible
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 with one thread per connection and one request per
 // connection. Serves byte ranges ("Range: bytes=a-b") of the files it is given. Every loop is
 // bounded: stop() (and the destructor) ends the threads within a fraction of a second.
-class LoopbackHttpServer {
-public:
+class LoopbackHttpServer
+{
+  public:
     explicit LoopbackHttpServer(LoopbackServerOptions options = {});
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
@@ -39,7 +43,7 @@ public:
     // The Range header of every request for `path`, in arrival order ("" when none).
     std::vector<std::string> rangeHeaders(const std::string& path) const;
 
-private:
+  private:
     void acceptLoop();
     void serveConnection(int fd);
     bool sendAll(int fd, const char* data, std::size_t length, bool throttled);

@@ -29,8 +29,8 @@ struct TestKeyPair {
     {
         unsigned char signature[crypto_sign_BYTES];
         crypto_sign_detached(signature, nullptr,
-                             reinterpret_cast<const unsigned char*>(content.data()),
-                             content.size(), secretKey.data());
+                             reinterpret_cast<const unsigned char*>(content.data()), content.size(),
+                             secretKey.data());
         return std::string(reinterpret_cast<const char*>(signature), sizeof signature);
     }
 };

@@ -33,8 +33,9 @@ inline std::string readWholeFile(const std::string& path)
 }
 
 // Collects the status reports of a task, from whatever thread they come.
-class StatusRecorder {
-public:
+class StatusRecorder
+{
+  public:
     void record(int code, const DownloadReport& report)
     {
         std::lock_guard lock(m_mutex);
@@ -62,7 +63,7 @@ public:
         return m_final;
     }
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<int> m_codes;

@@ -16,7 +16,8 @@ Q_DECLARE_METATYPE(DownloadError)
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
+namespace
+{
 
 const std::string kPath = "/qorvel/qorvelV.3.8.exe";
 
@@ -28,7 +29,9 @@ TaskParam taskFor(const std::string& url, const std::string& localFile, StatusRe
     param.localFile = localFile;
     param.connections = 4;
     param.connectTimeoutMs = param.responseTimeoutMs = param.receiveTimeoutMs = 5000;
-    param.statusRoutine = [&recorder](int code, const DownloadReport& r) { recorder.record(code, r); };
+    param.statusRoutine = [&recorder](int code, const DownloadReport& r) {
+        recorder.record(code, r);
+    };
     return param;
 }
 
@@ -49,10 +52,11 @@ std::vector<ByteRange> requestedRanges(const std::vector<std::string>& headers)
 
 } // namespace
 
-class DownloaderTest : public QObject {
+class DownloaderTest : public QObject
+{
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void splitsRanges_data();
     void splitsRanges();
     void readsResponseHead_data();
@@ -74,8 +78,10 @@ void DownloaderTest::splitsRanges_data()
     QTest::addColumn<int>("connections");
     QTest::addColumn<qint64>("minLength");
     QTest::addColumn<QList<qint64>>("lengths");
-    QTest::newRow("four equal") << qint64(4000) << 4 << qint64(1000) << QList<qint64>{1000, 1000, 1000, 1000};
-    QTest::newRow("remainder to last") << qint64(4003) << 4 << qint64(1000) << QList<qint64>{1000, 1000, 1000, 1003};
+    QTest::newRow("four equal") << qint64(4000) << 4 << qint64(1000)
+                                << QList<qint64>{1000, 1000, 1000, 1000};
+    QTest::newRow("remainder to last")
+        << qint64(4003) << 4 << qint64(1000) << QList<qint64>{1000, 1000, 1000, 1003};
     QTest::newRow("small file") << qint64(999) << 4 << qint64(1000) << QList<qint64>{999};
     QTest::newRow("two fit") << qint64(2500) << 4 << qint64(1000) << QList<qint64>{1250, 1250};
     QTest::newRow("one connection") << qint64(9000) << 1 << qint64(1000) << QList<qint64>{9000};
@@ -107,16 +113,27 @@ void DownloaderTest::readsResponseHead_data()
     QTest::addColumn<qint64>("first");
     QTest::addColumn<qint64>("last");
     QTest::addColumn<qint64>("total");
-    QTest::newRow("partial") << QByteArrayList{"HTTP/1.1 206 Partial Content\r\n", "Content-Range: bytes 0-0/2048000\r\n", "Content-Length: 1\r\n", "\r\n"}
+    QTest::newRow("partial") << QByteArrayList{"HTTP/1.1 206 Partial Content\r\n",
+                                               "Content-Range: bytes 0-0/2048000\r\n",
+                                               "Content-Length: 1\r\n", "\r\n"}
                              << 206 << qint64(1) << qint64(0) << qint64(0) << qint64(2048000);
-    QTest::newRow("plain, odd case") << QByteArrayList{"HTTP/1.1 200 OK", "content-LENGTH:  77 ", ""}
-                                     << 200 << qint64(77) << qint64(-1) << qint64(-1) << qint64(-1);
-    QTest::newRow("redirect then answer") << QByteArrayList{"HTTP/1.1 302 Found", "Content-Length: 5", "", "HTTP/1.1 206 Partial", "Content-Range: bytes 10-19/*", ""}
-                                          << 206 << qint64(-1) << qint64(10) << qint64(19) << qint64(-1);
-    QTest::newRow("malformed range") << QByteArrayList{"HTTP/1.1 206 x", "Content-Range: bytes 9-3/20", "Content-Length: -4", ""}
-                                     << 206 << qint64(-1) << qint64(-1) << qint64(-1) << qint64(-1);
-    QTest::newRow("range past total") << QByteArrayList{"HTTP/1.1 206 x", "Content-Range: bytes 0-20/20", ""}
-                                      << 206 << qint64(-1) << qint64(-1) << qint64(-1) << qint64(-1);
+    QTest::newRow("plain, odd case")
+        << QByteArrayList{"HTTP/1.1 200 OK", "content-LENGTH:  77 ", ""} << 200 << qint64(77)
+        << qint64(-1) << qint64(-1) << qint64(-1);
+    QTest::newRow("redirect then answer")
+        << QByteArrayList{"HTTP/1.1 302 Found",
+                          "Content-Length: 5",
+                          "",
+                          "HTTP/1.1 206 Partial",
+                          "Content-Range: bytes 10-19/*",
+                          ""}
+        << 206 << qint64(-1) << qint64(10) << qint64(19) << qint64(-1);
+    QTest::newRow("malformed range")
+        << QByteArrayList{"HTTP/1.1 206 x", "Content-Range: bytes 9-3/20", "Content-Length: -4", ""}
+        << 206 << qint64(-1) << qint64(-1) << qint64(-1) << qint64(-1);
+    QTest::newRow("range past total")
+        << QByteArrayList{"HTTP/1.1 206 x", "Content-Range: bytes 0-20/20", ""} << 206 << qint64(-1)
+        << qint64(-1) << qint64(-1) << qint64(-1);
 }
 
 void DownloaderTest::readsResponseHead()
@@ -213,7 +230,8 @@ void DownloaderTest::reportsFailure_data()
     QTest::newRow("connection refused") << plain << true << false << DownloadError::Network;
     QTest::newRow("dropped mid-range") << drop << true << true << DownloadError::Incomplete;
     QTest::newRow("short body") << shortBody << true << true << DownloadError::Incomplete;
-    QTest::newRow("shorter range answered") << shortRanges << true << true << DownloadError::BadRange;
+    QTest::newRow("shorter range answered")
+        << shortRanges << true << true << DownloadError::BadRange;
 }
 
 void DownloaderTest::reportsFailure()
@@ -287,10 +305,12 @@ void DownloaderTest::refusesStart_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("localFile");
     QTest::addColumn<uint>("flags");
-    QTest::newRow("ftp address") << u"ftp://127.0.0.1/x"_s << u"f"_s << uint(TaskParam::kFlagToFile);
+    QTest::newRow("ftp address") << u"ftp://127.0.0.1/x"_s << u"f"_s
+                                 << uint(TaskParam::kFlagToFile);
     QTest::newRow("no scheme") << u"127.0.0.1/x"_s << u"f"_s << uint(TaskParam::kFlagToFile);
     QTest::newRow("empty address") << QString() << u"f"_s << uint(TaskParam::kFlagToFile);
-    QTest::newRow("no local file") << u"http://127.0.0.1/x"_s << QString() << uint(TaskParam::kFlagToFile);
+    QTest::newRow("no local file")
+        << u"http://127.0.0.1/x"_s << QString() << uint(TaskParam::kFlagToFile);
     QTest::newRow("not into a file") << u"http://127.0.0.1/x"_s << u"f"_s << 1u;
 }
 

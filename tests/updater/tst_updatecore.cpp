@@ -21,7 +21,8 @@
 using namespace Qt::Literals::StringLiterals;
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 void writeFile(const QString& path, const std::string& content)
 {
@@ -38,10 +39,11 @@ QStringList entryNames(const QString& folder)
 
 } // namespace
 
-class UpdateCoreTest : public QObject {
+class UpdateCoreTest : public QObject
+{
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void formatsLabels_data();
     void formatsLabels();
     void scalesProgress_data();
@@ -112,17 +114,19 @@ void UpdateCoreTest::emptiesFolderKeepingNamesAndFolders()
     const QString outside = root.filePath(u"outside"_s);
     QVERIFY(QDir().mkpath(folder + u"/sub"_s));
     QVERIFY(QDir().mkpath(outside + u"/dir"_s));
-    for (const QString& name : {u"qorvel3.8"_s, u"config.ini"_s, u"CONFIG.INI"_s, u"qorvelV.3.8"_s,
-                                u"notes.txt"_s, u".hidden"_s, u"qorvelV.3.8.part"_s, u"sub/inner.txt"_s})
+    for (const QString& name :
+         {u"qorvel3.8"_s, u"config.ini"_s, u"CONFIG.INI"_s, u"qorvelV.3.8"_s, u"notes.txt"_s,
+          u".hidden"_s, u"qorvelV.3.8.part"_s, u"sub/inner.txt"_s})
         writeFile(folder + u"/"_s + name, "x");
     writeFile(outside + u"/target.txt"_s, "keep me");
     QVERIFY(QFile::link(outside + u"/target.txt"_s, folder + u"/link-to-file"_s));
     QVERIFY(QFile::link(outside + u"/dir"_s, folder + u"/link-to-folder"_s));
 
-    emptyUpdateFolder(folder.toStdString(), {kUpdaterFileName, kConfigFileName, kEditionStagingName});
+    emptyUpdateFolder(folder.toStdString(),
+                      {kUpdaterFileName, kConfigFileName, kEditionStagingName});
 
-    QCOMPARE(entryNames(folder), (QStringList{u"config.ini"_s, u"link-to-folder"_s,
-                                              u"qorvel3.8"_s, u"qorvelV.3.8.part"_s, u"sub"_s}));
+    QCOMPARE(entryNames(folder), (QStringList{u"config.ini"_s, u"link-to-folder"_s, u"qorvel3.8"_s,
+                                              u"qorvelV.3.8.part"_s, u"sub"_s}));
     QVERIFY(QFile::exists(folder + u"/sub/inner.txt"_s));
     QCOMPARE(readWholeFile((outside + u"/target.txt"_s).toStdString()), std::string("keep me"));
 }
@@ -172,7 +176,8 @@ void UpdateCoreTest::readsLocationsFromEnvironment()
     qputenv("QORVEL_UPDATE_URL", "http://127.0.0.1:8/qorvel/qorvelV.3.8.exe");
     QCOMPARE(updateFolderPath(), std::string("/tmp/elsewhere"));
     QCOMPARE(updateAddress(), std::string("http://127.0.0.1:8/qorvel/qorvelV.3.8.exe"));
-    QCOMPARE(pathInFolder("/tmp/elsewhere", kEditionFileName), std::string("/tmp/elsewhere/qorvelV.3.8"));
+    QCOMPARE(pathInFolder("/tmp/elsewhere", kEditionFileName),
+             std::string("/tmp/elsewhere/qorvelV.3.8"));
     qunsetenv("QORVEL_DIR");
     qunsetenv("QORVEL_UPDATE_URL");
 }
@@ -278,7 +283,9 @@ void UpdateCoreTest::freeingGlobalsStopsTheTask()
     globals.taskParam.flags = TaskParam::kFlagToFile;
     globals.taskParam.url = server.url("/e");
     globals.taskParam.localFile = dir.filePath(u"e.part"_s).toStdString();
-    globals.taskParam.statusRoutine = [&](int code, const DownloadReport& r) { recorder.record(code, r); };
+    globals.taskParam.statusRoutine = [&](int code, const DownloadReport& r) {
+        recorder.record(code, r);
+    };
     globals.downloader = std::make_unique<Downloader>();
     QVERIFY(globals.downloader->startDownloadTask(globals.taskParam));
     QTRY_VERIFY(!recorder.codes().empty());

@@ -19,7 +19,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
+namespace
+{
 
 const std::string kPath = "/qorvel/qorvelV.3.8.exe";
 constexpr int kWaitMs = 20000;
@@ -42,8 +43,8 @@ QStringList folderState(const QString& folder)
 {
     QStringList state;
     QDir dir(folder);
-    const auto entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                           QDir::Name);
+    const auto entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& info : entries) {
         if (info.isDir()) {
             state << info.fileName() + u"/"_s;
@@ -52,7 +53,8 @@ QStringList folderState(const QString& folder)
         } else {
             QFile file(info.filePath());
             file.open(QIODevice::ReadOnly);
-            state << info.fileName() + u"="_s + QString::fromLatin1(file.readAll().toHex().left(16));
+            state << info.fileName() + u"="_s +
+                         QString::fromLatin1(file.readAll().toHex().left(16));
         }
     }
     return state;
@@ -60,10 +62,11 @@ QStringList folderState(const QString& folder)
 
 } // namespace
 
-class UpdaterWindowTest : public QObject {
+class UpdaterWindowTest : public QObject
+{
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init();
     void cleanup();
     void showsControls();
@@ -73,10 +76,11 @@ private Q_SLOTS:
     void failureLeavesFolderUntouched();
     void showsProgressAndStopsWhenClosed();
 
-private:
+  private:
     QString folder() const { return m_home->filePath(u"qorvel3.8"_s); }
     void seedFolder();
-    void serve(LoopbackHttpServer& server, const std::string& edition, const std::string& signature);
+    void serve(LoopbackHttpServer& server, const std::string& edition,
+               const std::string& signature);
     template <typename T> T* control(const QString& name) const
     {
         return m_window->findChild<T*>(name);
@@ -149,8 +153,8 @@ void UpdaterWindowTest::showsControls()
         if (label->objectName().isEmpty())
             captions << label->text();
     }
-    QCOMPARE(captions, (QStringList{u"更新地址:"_s, u"文件名称:"_s, u"下载进度:"_s,
-                                    u"文件大小:"_s, u"下载速度:"_s}));
+    QCOMPARE(captions, (QStringList{u"更新地址:"_s, u"文件名称:"_s, u"下载进度:"_s, u"文件大小:"_s,
+                                    u"下载速度:"_s}));
 }
 
 void UpdaterWindowTest::installsAndStartsVerifiedEdition_data()
@@ -182,11 +186,14 @@ void UpdaterWindowTest::installsAndStartsVerifiedEdition()
     QVERIFY(QFileInfo(installed).isExecutable());
     QStringList expected{u"qorvelV.3.8"_s, u"started"_s};
     if (folderExists)
-        expected = QStringList{u"config.ini"_s, u"qorvel3.8"_s, u"qorvelV.3.8"_s, u"started"_s, u"sub"_s};
-    QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        expected =
+            QStringList{u"config.ini"_s, u"qorvel3.8"_s, u"qorvelV.3.8"_s, u"started"_s, u"sub"_s};
+    QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                      QDir::Name),
              expected);
     if (folderExists) {
-        QCOMPARE(readWholeFile((folder() + u"/config.ini"_s).toStdString()), std::string("config.ini"));
+        QCOMPARE(readWholeFile((folder() + u"/config.ini"_s).toStdString()),
+                 std::string("config.ini"));
         QVERIFY(QFile::exists(folder() + u"/sub/inner.txt"_s));
     }
 }
@@ -196,13 +203,15 @@ void UpdaterWindowTest::failureLeavesFolderUntouched_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("statusPrefix");
     QTest::newRow("edition missing (404)") << u"404"_s << u"下载失败：服务器返回 HTTP 404"_s;
-    QTest::newRow("signature missing") << u"no signature"_s << u"下载签名失败：服务器返回 HTTP 404"_s;
+    QTest::newRow("signature missing")
+        << u"no signature"_s << u"下载签名失败：服务器返回 HTTP 404"_s;
     QTest::newRow("connection refused") << u"refused"_s << u"下载签名失败：网络错误"_s;
     QTest::newRow("dropped mid-range") << u"drop"_s << u"下载失败：文件不完整"_s;
     QTest::newRow("short body") << u"short"_s << u"下载失败：文件不完整"_s;
     QTest::newRow("wrong signature") << u"wrong signature"_s << u"签名校验失败"_s;
     QTest::newRow("signature of another file") << u"tampered"_s << u"签名校验失败"_s;
-    QTest::newRow("signature of wrong length") << u"long signature"_s << u"下载签名失败：签名长度有误"_s;
+    QTest::newRow("signature of wrong length")
+        << u"long signature"_s << u"下载签名失败：签名长度有误"_s;
 }
 
 void UpdaterWindowTest::failureLeavesFolderUntouched()
