@@ -19,6 +19,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+Q_DECLARE_METATYPE(LoopbackServerOptions)
+
 namespace
 {
 
@@ -160,27 +162,39 @@ void UpdaterWindowTest::showsControls()
 void UpdaterWindowTest::installsAndStartsVerifiedEdition_data()
 {
     QTest::addColumn<bool>("folderExists");
-    QTest::newRow("folder with older files") << true;
-    QTest::newRow("missing folder") << false;
+    QTest::addColumn<LoopbackServerOptions>("options");
+    LoopbackServerOptions noRanges;
+    noRanges.ignoreRanges = true;
+    LoopbackServerOptions noLength;
+    noLength.omitLength = true;
+    QTest::newRow("folder with older files") << true << LoopbackServerOptions();
+    QTest::newRow("missing folder") << false << LoopbackServerOptions();
+    QTest::newRow("server ignores ranges") << true << noRanges;
+    QTest::newRow("server sends no length") << true << noLength;
 }
 
 void UpdaterWindowTest::installsAndStartsVerifiedEdition()
 {
     QFETCH(bool, folderExists);
+    QFETCH(LoopbackServerOptions, options);
     if (folderExists)
         seedFolder();
     const std::string edition = editionScript(2048000);
-    LoopbackHttpServer server;
+    LoopbackHttpServer server(options);
     serve(server, edition, m_keys->sign(edition));
     QTest::mouseClick(control<QPushButton>(u"按钮_软件更新"_s), Qt::LeftButton);
 
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder() + u"/started"_s), kWaitMs);
     QVERIFY(!m_window->isVisible());
-    QCOMPARE(control<QLabel>(u"标签_文件大小"_s)->text(), u"2048.00KB"_s);
     QCOMPARE(control<QLabel>(u"标签_说明"_s)->text(),
              u"文件："_s + QString::fromStdString(server.url(kPath)) + u" 下载完成！"_s);
-    QCOMPARE(control<QLineEdit>(u"编辑框_更新地址"_s)->text(), folder() + u"/qorvelV.3.8"_s);
-    QCOMPARE(control<QProgressBar>(u"多功能条1"_s)->value(), 2048000);
+    if (!options.omitLength) {
+        QCOMPARE(control<QLabel>(u"标签_文件大小"_s)->text(), u"2048.00KB"_s);
+        QCOMPARE(control<QLineEdit>(u"编辑框_更新地址"_s)->text(), folder() + u"/qorvelV.3.8"_s);
+        QCOMPARE(control<QProgressBar>(u"多功能条1"_s)->value(), 2048000);
+    } else {
+        QVERIFY(control<QLabel>(u"标签_文件大小"_s)->text().isEmpty());
+    }
     const QString installed = folder() + u"/qorvelV.3.8"_s;
     QVERIFY(readWholeFile(installed.toStdString()) == edition);
     QVERIFY(QFileInfo(installed).isExecutable());
