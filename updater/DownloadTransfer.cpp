@@ -13,13 +13,15 @@ namespace
 constexpr std::int64_t kMinRangeLength = 256 * 1024;
 constexpr auto kReportInterval = std::chrono::milliseconds(100);
 constexpr int kPollMs = 100;
-constexpr size_t kWriteBlock =
-    256 * 1024; // received data is written to the file in blocks of this size
+// Received data goes to the file in blocks of this size, which saves most write calls.
+constexpr size_t kWriteBlock = 256 * 1024;
 
 bool isHttps(const std::string& url)
 {
-    return url.size() >= 8 && std::equal(url.begin(), url.begin() + 8, "https://",
-                                         [](char a, char b) { return std::tolower(a) == b; });
+    return url.size() >= 8 &&
+           std::equal(url.begin(), url.begin() + 8, "https://", [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
 }
 
 } // namespace
@@ -40,6 +42,7 @@ struct DownloadTransfer::Connection {
 DownloadTransfer::DownloadTransfer(const TaskParam& param, CURLM* multi, TransferCounters& counters)
     : m_param(param), m_multi(multi), m_counters(counters)
 {
+    m_param.connections = std::clamp(m_param.connections, 1, 4);
 }
 
 DownloadTransfer::~DownloadTransfer()
@@ -91,14 +94,26 @@ bool DownloadTransfer::addConnection(ByteRange range, bool probe)
     connection->probe = probe;
     connection->range = range;
     connection->started = std::chrono::steady_clock::now();
-    CURL* easy = curl_easy_init();
-    if (!easy) {
+    connection->easy = curl_easy_init();
+    if (!connection->easy) {
         fail(DownloadError::Network, "curl_easy_init failed");
         return false;
     }
-    connection->easy = easy;
     const std::string rangeText = std::to_string(range.first) + "-" + std::to_string(range.last());
-    const int connections = std::clamp(m_param.connections, 1, 4);
+    configure(*connection, rangeText);
+    if (curl_multi_add_handle(m_multi, connection->easy) != CURLM_OK) {
+        curl_easy_cleanup(connection->easy);
+        fail(DownloadError::Network, "curl_multi_add_handle failed");
+        return false;
+    }
+    log(1, "request", m_param.url + " bytes=" + rangeText);
+    m_connections.push_back(std::move(connection));
+    return true;
+}
+
+void DownloadTransfer::configure(Connection& connection, const std::string& rangeText) const
+{
+    CURL* easy = connection.easy;
     curl_easy_setopt(easy, CURLOPT_URL, m_param.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
@@ -118,24 +133,17 @@ bool DownloadTransfer::addConnection(ByteRange range, bool probe)
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE,
                      static_cast<long>(std::clamp(m_param.receiveBlock, 1024, 512 * 1024)));
     if (m_param.speedLimit > 0) {
-        curl_easy_setopt(
-            easy, CURLOPT_MAX_RECV_SPEED_LARGE,
-            static_cast<curl_off_t>(std::max<std::int64_t>(1, m_param.speedLimit / connections)));
+        const std::int64_t perConnection =
+            std::max<std::int64_t>(1, m_param.speedLimit / m_param.connections);
+        curl_easy_setopt(easy, CURLOPT_MAX_RECV_SPEED_LARGE,
+                         static_cast<curl_off_t>(perConnection));
     }
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DownloadTransfer::onWrite);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, connection.get());
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &connection);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &DownloadTransfer::onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, connection.get());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, connection.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, connection->errorText);
-    if (curl_multi_add_handle(m_multi, easy) != CURLM_OK) {
-        curl_easy_cleanup(easy);
-        fail(DownloadError::Network, "curl_multi_add_handle failed");
-        return false;
-    }
-    log(1, "request", m_param.url + " bytes=" + rangeText);
-    m_connections.push_back(std::move(connection));
-    return true;
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &connection);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &connection);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, connection.errorText);
 }
 
 void DownloadTransfer::removeConnection(Connection& connection)

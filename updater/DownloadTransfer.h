@@ -45,6 +45,7 @@ class DownloadTransfer
 
     bool openFile();
     bool addConnection(ByteRange range, bool probe);
+    void configure(Connection& connection, const std::string& rangeText) const;
     void removeConnection(Connection& connection);
     bool receive(Connection& connection, const char* data, size_t length);
     bool checkHead(Connection& connection);
