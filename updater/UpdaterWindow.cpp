@@ -115,10 +115,6 @@ void UpdaterWindow::startUpdate()
 {
     if (m_phase.load() != Phase::Idle)
         return;
-    TaskParam& param = m_globals.taskParam;
-    param.flags = TaskParam::kFlagToFile;
-    param.connections = 4;
-
     m_folder = updateFolderPath();
     std::string error;
     if (!prepareUpdateFolder(m_folder, error)) {
@@ -127,7 +123,26 @@ void UpdaterWindow::startUpdate()
     }
     removeFileQuietly(folderPath(kSignatureStagingName));
     removeFileQuietly(folderPath(kEditionStagingName));
+    fillTaskParam();
+    if (!m_globals.downloader)
+        m_globals.downloader = std::make_unique<Downloader>();
 
+    TaskParam signatureParam = m_globals.taskParam;
+    signatureParam.url += ".sig";
+    signatureParam.localFile = folderPath(kSignatureStagingName);
+    m_updateButton->setEnabled(false);
+    m_progress->setRange(0, 0);
+    m_speed->clear();
+    m_phase = Phase::Signature;
+    if (!m_globals.downloader->startDownloadTask(signatureParam))
+        failUpdate(u"无法开始下载"_s);
+}
+
+void UpdaterWindow::fillTaskParam()
+{
+    TaskParam& param = m_globals.taskParam;
+    param.flags = TaskParam::kFlagToFile;
+    param.connections = 4;
     param.localFile = folderPath(kEditionStagingName);
     param.url = updateAddress();
     param.connectTimeoutMs = param.responseTimeoutMs = param.receiveTimeoutMs = kTimeoutMs;
@@ -140,18 +155,6 @@ void UpdaterWindow::startUpdate()
     };
     m_globals.total = 0;
     m_globals.received = 0;
-    if (!m_globals.downloader)
-        m_globals.downloader = std::make_unique<Downloader>();
-
-    TaskParam signatureParam = param;
-    signatureParam.url += ".sig";
-    signatureParam.localFile = folderPath(kSignatureStagingName);
-    m_updateButton->setEnabled(false);
-    m_progress->setRange(0, 0);
-    m_speed->clear();
-    m_phase = Phase::Signature;
-    if (!m_globals.downloader->startDownloadTask(signatureParam))
-        failUpdate(u"无法开始下载"_s);
 }
 
 bool UpdaterWindow::startEdition()

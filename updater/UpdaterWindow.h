@@ -35,6 +35,7 @@ class UpdaterWindow : public QWidget
     void buildControls();
     void onUpdaterWindowCreated();
     void startUpdate();
+    void fillTaskParam();
     bool startEdition();
 
     void downloadStatusEntry(int code, const DownloadReport& report);
