@@ -5,8 +5,15 @@
 #include "updater/Downloader.h"
 #include "updater/ResponseHead.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <thread>
@@ -50,6 +57,37 @@ std::vector<ByteRange> requestedRanges(const std::vector<std::string>& headers)
     return ranges;
 }
 
+sockaddr_in loopback(std::uint16_t port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+}
+
+// A port of 127.0.0.1 that was free a moment ago.
+std::uint16_t freeLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = loopback(0);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool accepts(std::uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = loopback(port);
+    const bool connected =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
 } // namespace
 
 class DownloaderTest : public QObject
@@ -70,6 +108,7 @@ class DownloaderTest : public QObject
     void refusesStart();
     void refusesSecondStartWhileRunning();
     void readsStatusValues();
+    void refusesUnverifiedHttpsServer();
 };
 
 void DownloaderTest::splitsRanges_data()
@@ -368,6 +407,44 @@ void DownloaderTest::readsStatusValues()
     QVERIFY(!idle.takeStatusSnapshot(snapshot));
     QCOMPARE(snapshot.received, std::int64_t(200)); // unchanged
     QCOMPARE(idle.bytesSinceLastCall(), std::int64_t(0));
+}
+
+void DownloaderTest::refusesUnverifiedHttpsServer()
+{
+    const QString openssl = QStandardPaths::findExecutable(u"openssl"_s);
+    QVERIFY2(!openssl.isEmpty(), "the openssl program is needed for a TLS server");
+    QTemporaryDir dir;
+    QProcess::execute(openssl,
+                      {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ed25519"_s, u"-nodes"_s, u"-subj"_s,
+                       u"/CN=127.0.0.1"_s, u"-days"_s, u"1"_s, u"-keyout"_s,
+                       dir.filePath(u"key.pem"_s), u"-out"_s, dir.filePath(u"cert.pem"_s)});
+    QFile file(dir.filePath(u"e"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(noiseBytes(1000)));
+    file.close();
+    const std::uint16_t port = freeLoopbackPort();
+
+    QProcess server;
+    server.setWorkingDirectory(dir.path());
+    server.start(openssl,
+                 {u"s_server"_s, u"-quiet"_s, u"-WWW"_s, u"-accept"_s, u"127.0.0.1:%1"_s.arg(port),
+                  u"-cert"_s, dir.filePath(u"cert.pem"_s), u"-key"_s, dir.filePath(u"key.pem"_s)});
+    QVERIFY(server.waitForStarted());
+    QTRY_VERIFY(accepts(port));
+
+    StatusRecorder recorder;
+    Downloader downloader;
+    const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/e";
+    QVERIFY(downloader.startDownloadTask(
+        taskFor(url, dir.filePath(u"e.part"_s).toStdString(), recorder)));
+    const bool ended = recorder.waitForEnd();
+    server.kill();
+    server.waitForFinished();
+    QVERIFY(ended);
+    QCOMPARE(int(recorder.final().outcome), int(DownloadOutcome::Failed));
+    QCOMPARE(int(recorder.final().error), int(DownloadError::Network));
+    QVERIFY2(QString::fromStdString(recorder.final().detail).contains(u"certificate"_s),
+             recorder.final().detail.c_str());
 }
 
 QTEST_GUILESS_MAIN(DownloaderTest)
