@@ -37,12 +37,12 @@ bool parseRange(const std::string& value, std::int64_t size, std::int64_t& first
 {
     if (value.rfind("bytes=", 0) != 0)
         return false;
-    const std::string spec = value.substr(6);
-    const size_t dash = spec.find('-');
+    const std::string bounds = value.substr(6);
+    const size_t dash = bounds.find('-');
     if (dash == std::string::npos || dash == 0)
         return false;
-    first = std::stoll(spec.substr(0, dash));
-    last = dash + 1 < spec.size() ? std::stoll(spec.substr(dash + 1)) : size - 1;
+    first = std::stoll(bounds.substr(0, dash));
+    last = dash + 1 < bounds.size() ? std::stoll(bounds.substr(dash + 1)) : size - 1;
     last = std::min(last, size - 1);
     return first >= 0 && first <= last;
 }

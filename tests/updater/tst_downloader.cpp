@@ -47,10 +47,10 @@ std::vector<ByteRange> requestedRanges(const std::vector<std::string>& headers)
 {
     std::vector<ByteRange> ranges;
     for (size_t i = 1; i < headers.size(); ++i) {
-        const std::string spec = headers[i].substr(6);
-        const size_t dash = spec.find('-');
-        const std::int64_t first = std::stoll(spec.substr(0, dash));
-        const std::int64_t last = std::stoll(spec.substr(dash + 1));
+        const std::string bounds = headers[i].substr(6);
+        const size_t dash = bounds.find('-');
+        const std::int64_t first = std::stoll(bounds.substr(0, dash));
+        const std::int64_t last = std::stoll(bounds.substr(dash + 1));
         ranges.push_back({first, last - first + 1});
     }
     std::sort(ranges.begin(), ranges.end(), [](auto& a, auto& b) { return a.first < b.first; });
