@@ -124,6 +124,7 @@ void DownloadTransfer::configure(Connection& connection, const std::string& rang
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L); // a stop does not wait for a name look-up
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "qorvel/3.8");
     curl_easy_setopt(easy, CURLOPT_RANGE, rangeText.c_str());
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_param.connectTimeoutMs));
