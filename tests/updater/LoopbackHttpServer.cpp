@@ -160,6 +160,8 @@ void LoopbackHttpServer::serveConnection(int fd)
         std::lock_guard lock(m_mutex);
         m_requests.emplace_back(path, rangeValue);
     }
+    while (m_options.silent && !m_stop)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
     const auto file = m_files.find(path);
     if (file == m_files.end()) {
         const std::string answer =

@@ -19,6 +19,7 @@ struct LoopbackServerOptions {
     bool shortRanges =
         false; // ranged answers of more than one byte: a range 100 bytes shorter, declared
     std::int64_t bytesPerSecond = 0; // per connection; 0: as fast as possible
+    bool silent = false;             // read the request, never answer
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 with one thread per connection and one request per

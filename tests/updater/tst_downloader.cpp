@@ -109,6 +109,7 @@ class DownloaderTest : public QObject
     void refusesSecondStartWhileRunning();
     void readsStatusValues();
     void refusesUnverifiedHttpsServer();
+    void givesUpOnSilentServer();
 };
 
 void DownloaderTest::splitsRanges_data()
@@ -445,6 +446,25 @@ void DownloaderTest::refusesUnverifiedHttpsServer()
     QCOMPARE(int(recorder.final().error), int(DownloadError::Network));
     QVERIFY2(QString::fromStdString(recorder.final().detail).contains(u"certificate"_s),
              recorder.final().detail.c_str());
+}
+
+void DownloaderTest::givesUpOnSilentServer()
+{
+    LoopbackServerOptions silent;
+    silent.silent = true;
+    LoopbackHttpServer server(silent);
+    server.addFile(kPath, noiseBytes(1000));
+    QVERIFY(server.start());
+    QTemporaryDir dir;
+    StatusRecorder recorder;
+    TaskParam param = taskFor(server.url(kPath), dir.filePath(u"e.part"_s).toStdString(), recorder);
+    param.responseTimeoutMs = 300;
+    Downloader downloader;
+    QVERIFY(downloader.startDownloadTask(param));
+    QVERIFY(recorder.waitForEnd());
+    QCOMPARE(int(recorder.final().outcome), int(DownloadOutcome::Failed));
+    QCOMPARE(int(recorder.final().error), int(DownloadError::Network));
+    QCOMPARE(recorder.final().detail, std::string("no response within 300 ms"));
 }
 
 QTEST_GUILESS_MAIN(DownloaderTest)
