@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Status codes reported to a task's status routine.
+enum DownloadStatusCode : int {
+    kStatusSizeKnown = 3,     // the total size is known
+    kStatusEnded = 4,         // the task has ended; `outcome` says how
+    kStatusDataReceived = 16, // data has been received
+};
+
+enum class DownloadOutcome { Running, Complete, Failed, Stopped };
+
+enum class DownloadError {
+    None,
+    HttpStatus, // the server answered with an unusable status (`httpCode`)
+    Network,    // connection, time-out or protocol failure (`detail`)
+    BadRange,   // a range answer that does not match the request
+    Incomplete, // fewer bytes than announced
+    LocalFile,  // the local file could not be created or written (`detail`)
+};
+
+// What a status report carries. `total` is -1 while the size is unknown.
+struct DownloadReport {
+    DownloadOutcome outcome = DownloadOutcome::Running;
+    DownloadError error = DownloadError::None;
+    long httpCode = 0;
+    std::string detail;
+    std::int64_t total = -1;
+    std::int64_t received = 0;
+};

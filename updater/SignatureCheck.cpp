@@ -1,0 +1,122 @@
+#include "updater/SignatureCheck.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+// The key that signs releases; its secret half is held by the maintainers.
+constexpr const char* kReleasePublicKey =
+    "97bba124fe55aa9e038bd4ea653da153a96fd5feed6a1d2464ef1c344d2e9b0d";
+
+bool initSodium()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+// A read-only mapping of a whole file, released on scope exit.
+class MappedFile
+{
+  public:
+    explicit MappedFile(const std::string& path)
+    {
+        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {
+        };
+        if (m_fd < 0 || ::fstat(m_fd, &info) != 0) {
+            m_error = std::strerror(errno);
+            return;
+        }
+        m_size = static_cast<size_t>(info.st_size);
+        if (m_size == 0)
+            return;
+        void* data = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, m_fd, 0);
+        if (data == MAP_FAILED) {
+            m_error = std::strerror(errno);
+            return;
+        }
+        m_data = static_cast<const unsigned char*>(data);
+    }
+    ~MappedFile()
+    {
+        if (m_data)
+            ::munmap(const_cast<unsigned char*>(m_data), m_size);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    bool ok() const { return m_error.empty(); }
+    const std::string& error() const { return m_error; }
+    const unsigned char* data() const { return m_data; }
+    size_t size() const { return m_size; }
+
+  private:
+    int m_fd = -1;
+    const unsigned char* m_data = nullptr;
+    size_t m_size = 0;
+    std::string m_error;
+};
+
+} // namespace
+
+bool parsePublicKey(const std::string& hex, PublicKey& key)
+{
+    if (hex.size() != 2 * key.size() || !initSodium())
+        return false;
+    size_t length = 0;
+    PublicKey parsed{};
+    if (sodium_hex2bin(parsed.data(), parsed.size(), hex.data(), hex.size(), nullptr, &length,
+                       nullptr) != 0 ||
+        length != parsed.size())
+        return false;
+    key = parsed;
+    return true;
+}
+
+bool releasePublicKey(PublicKey& key, std::string& error)
+{
+    const char* override = std::getenv("QORVEL_PUBLIC_KEY");
+    const std::string hex = override && *override ? override : kReleasePublicKey;
+    if (!parsePublicKey(hex, key)) {
+        error = "malformed public key";
+        return false;
+    }
+    return true;
+}
+
+bool verifyFileSignature(const std::string& path, const std::string& signature,
+                         const PublicKey& key, std::string& error)
+{
+    if (!initSodium()) {
+        error = "libsodium cannot be initialised";
+        return false;
+    }
+    if (signature.size() != kSignatureSize) {
+        error = "signature of " + std::to_string(signature.size()) + " bytes";
+        return false;
+    }
+    const MappedFile file(path);
+    if (!file.ok()) {
+        error = path + ": " + file.error();
+        return false;
+    }
+    static const unsigned char empty = 0;
+    const unsigned char* data = file.size() ? file.data() : &empty;
+    if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()), data,
+                                    file.size(), key.data()) != 0) {
+        error = "signature does not match";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// Names inside the update folder.
+inline constexpr const char* kUpdaterFileName = "qorvel3.8";
+inline constexpr const char* kConfigFileName = "config.ini";
+inline constexpr const char* kEditionFileName = "qorvelV.3.8";
+inline constexpr const char* kEditionStagingName = "qorvelV.3.8.part";
+inline constexpr const char* kSignatureStagingName = "qorvelV.3.8.sig.part";
+
+// The address of the new edition: $QORVEL_UPDATE_URL when set and not empty, else the
+// built-in address. The signature lies at the same address followed by ".sig".
+std::string updateAddress();
+
+// The update folder, without a closing slash: $QORVEL_DIR when set and not empty, else
+// "qorvel3.8" in the user's home folder.
+std::string updateFolderPath();
+
+// `folder` + "/" + `name`.
+std::string pathInFolder(const std::string& folder, const std::string& name);

@@ -1,0 +1,6 @@
+#include "updater/runUpdater.h"
+
+int main()
+{
+    return runUpdater();
+}
