@@ -1,0 +1,173 @@
+#include "editor/ImportWindow.h"
+
+#include "editor/VolumeImport.h"
+#include "platform/db/Recordset.h"
+#include "platform/ui/DialogService.h"
+#include "sheets/ExcelSession.h"
+#include "sheets/SheetHelpers.h"
+#include "store/Folders.h"
+#include "store/ProgramState.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace editor {
+
+namespace {
+
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// The used range of sheet n of the active workbook as texts, from row 1.
+SheetCells readSheetCells(int sheetNumber)
+{
+    SheetCells cells;
+    const office::Workbook* book = sheets::excelSession().excelApp.get();
+    const office::Sheet* sheet = book ? book->sheet(sheetNumber) : nullptr;
+    if (!sheet)
+        return cells;
+    const auto used = sheet->usedRange();
+    if (!used)
+        return cells;
+    cells.resize(std::size_t(used->lastRow));
+    for (int r = 1; r <= used->lastRow; ++r) {
+        auto& row = cells[std::size_t(r - 1)];
+        row.resize(std::size_t(used->lastColumn));
+        for (int c = 1; c <= used->lastColumn; ++c)
+            row[std::size_t(c - 1)] = std::string(sheet->text(r, c));
+    }
+    return cells;
+}
+
+} // namespace
+
+ImportWindow::ImportWindow(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ImportWindow"));
+    setWindowTitle(QStringLiteral("导入EXCEL文件数据到谱中_窗口"));
+    setGeometry(50, 50, 380, 143);
+    auto* l1 = new QLabel(QStringLiteral("选择导入表:"), this);
+    l1->setObjectName(QStringLiteral("标签1"));
+    l1->setGeometry(8, 3, 72, 32);
+    m_sheets = new QComboBox(this);
+    m_sheets->setObjectName(QStringLiteral("组合框_表名"));
+    m_sheets->setGeometry(84, 10, 72, 20);
+    auto* l2 = new QLabel(QStringLiteral("选择要导入到的卷次:"), this);
+    l2->setObjectName(QStringLiteral("标签2"));
+    l2->setGeometry(160, 8, 126, 24);
+    m_volumes = new QComboBox(this);
+    m_volumes->setObjectName(QStringLiteral("组合框_卷名"));
+    m_volumes->setGeometry(304, 8, 64, 20);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("进度条1"));
+    m_progress->setGeometry(8, 40, 360, 16);
+    m_progress->setValue(0);
+    m_choose = new QPushButton(QStringLiteral("选择EXCEL文件"), this);
+    m_choose->setObjectName(QStringLiteral("按钮_选择EXCEL文件"));
+    m_choose->setGeometry(54, 70, 96, 24);
+    m_import = new QPushButton(QStringLiteral("从EXCEL到谱卷"), this);
+    m_import->setObjectName(QStringLiteral("按钮_导入"));
+    m_import->setGeometry(208, 70, 98, 24);
+    m_import->setEnabled(false);
+
+    connect(m_choose, &QPushButton::clicked, this, &ImportWindow::openImportWorkbook);
+    connect(m_import, &QPushButton::clicked, this, &ImportWindow::importSheetRows);
+    connect(m_volumes, &QComboBox::activated, this,
+            [this] { m_import->setText(QStringLiteral("点我开始导入")); });
+    connect(m_sheets, &QComboBox::activated, this, [this](int index) {
+        store::programState().importSheetNumber = m_sheets->itemData(index).toInt();
+    });
+    onImportWindowCreated();
+}
+
+ImportWindow::~ImportWindow()
+{
+    sheets::closeExcel();
+}
+
+void ImportWindow::onImportWindowCreated()
+{
+    m_connection.open(store::databasePath(store::programState().genealogyId).string());
+    db::Recordset rs;
+    rs.bind(m_connection);
+    if (rs.open("select mz from 卷目录 order by bh asc"))
+        for (int i = 1; i <= rs.recordCount(); ++i, rs.moveNext())
+            m_volumes->addItem(qs(rs.text(0)), i);
+    m_volumes->setCurrentIndex(m_volumes->count() > 0 ? 0 : -1);
+}
+
+void ImportWindow::openImportWorkbook()
+{
+    const QString file = ui::dialogs().openFileName(
+        QStringLiteral("选择EXCEL文件"), QDir::homePath(),
+        QStringLiteral("电子表格 (*.xlsx *.xls *.ods);;所有文件 (*)"));
+    if (file.isEmpty())
+        return;
+    std::string error;
+    if (!sheets::openWorkbookFile(file.toStdString(), &error)) {
+        ui::dialogs().messageBox(QStringLiteral("无法读取文件") + file + QStringLiteral("：")
+                                     + qs(error),
+                                 ui::IconStop, QStringLiteral("提示"));
+        return;
+    }
+    listWorkbookSheets();
+    m_import->setEnabled(true);
+}
+
+void ImportWindow::listWorkbookSheets()
+{
+    m_sheets->clear();
+    const office::Workbook* book = sheets::excelSession().excelApp.get();
+    for (int i = 1; book && i <= book->sheetCount(); ++i)
+        m_sheets->addItem(qs(book->sheet(i)->name()), i);
+    m_sheets->setCurrentIndex(m_sheets->count() > 0 ? 0 : -1);
+    store::programState().importSheetNumber = 1;
+}
+
+void ImportWindow::importSheetRows()
+{
+    const QString volume = m_volumes->currentText();
+    if (ui::dialogs().messageBox(QStringLiteral("您真的要导入数据吗？\r\n注意!这将删除[") + volume
+                                     + QStringLiteral("]内所有数据并不可恢复!!"),
+                                 49, QStringLiteral("删除提示"))
+        != 0)
+        return;
+    const SheetCells cells = readSheetCells(store::programState().importSheetNumber);
+    const ImportCheck check = checkImportSheet(cells);
+    if (!check.problems.empty()) {
+        QString text = QStringLiteral("表中有以下问题，谱卷未作任何改动：");
+        for (std::size_t i = 0; i < check.problems.size() && i < 10; ++i)
+            text += QStringLiteral("\r\n第%1行：").arg(check.problems[i].sheetRow)
+                    + qs(check.problems[i].why);
+        if (check.problems.size() > 10)
+            text += QStringLiteral("\r\n……共%1处问题。").arg(check.problems.size());
+        ui::dialogs().messageBox(text, ui::IconWarning, QStringLiteral("提示"));
+        return;
+    }
+    m_progress->setRange(0, std::max(1, int(check.rows.size())));
+    m_import->setText(QStringLiteral("稍等正在导入!"));
+    QApplication::processEvents();
+    const store::EditResult result = replaceVolumeRows(
+        m_connection, volume.toStdString(), check.rows, [this](int done) {
+            m_progress->setValue(done);
+            QApplication::processEvents();
+        });
+    if (!result.ok) {
+        ui::dialogs().messageBox(QStringLiteral("导入失败，谱卷未作任何改动：") + qs(result.error),
+                                 ui::IconStop, QStringLiteral("提示"));
+        m_import->setText(QStringLiteral("从EXCEL到谱卷"));
+        return;
+    }
+    ui::dialogs().messageBox(QStringLiteral("OK！导入成功！共导入%1行。").arg(check.rows.size()),
+                             ui::IconInformation, QStringLiteral("关闭提示"));
+    sheets::closeExcel();
+    accept();
+}
+
+} // namespace editor
