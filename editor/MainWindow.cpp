@@ -128,6 +128,7 @@ void MainWindow::buildControls()
                        "超级按钮_帮助");
 
     m_chartGroup = groupBox(client, "分组框_世系图");
+    m_chartGroup->setAutoFillBackground(true); // covers the member panel beneath
     m_canvas = named(new canvas::DesignCanvas(m_chartGroup), "图形窗口_设计窗口");
 
     m_sideButton = named(new QToolButton(client), "超级按钮_左右");

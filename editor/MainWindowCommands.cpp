@@ -159,6 +159,10 @@ void MainWindow::buildToolbar()
 {
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_toolbar->setIconSize(QSize(20, 20));
+    m_toolbar->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; }"));
+    QFont font = m_toolbar->font();
+    font.setPointSize(8);
+    m_toolbar->setFont(font);
     for (int i = 0; i < 23; ++i) {
         const ToolItem& item = kToolItems[i];
         QAction* action = nullptr;

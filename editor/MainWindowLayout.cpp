@@ -30,7 +30,7 @@ MainLayout designLayout()
     MainLayout layout;
     layout.window = {0, 0, 960, 720};
     layout.rects = {
-        {"工具条_顶部", {0, 0, 800, 56}},
+        {"工具条_顶部", {0, 0, 860, 56}},
         {"分组框_卷目录", {8, 64, 110, 590}},
         {"树型框_谱卷目录", {5, 26, 100, 551}},
         {"分组框_卷内容", {122, 64, 270, 544}},
@@ -239,6 +239,9 @@ MainLayout memberPanelLayout(MainLayout layout, PanelKind kind, const LayoutInpu
         chart.height = H - 125;
         rect(layout, "图形窗口_设计窗口").width = chart.width + 10;
         rect(layout, "图形窗口_设计窗口").height = chart.height - 32;
+        // The button stays beside the chart it toggles, also after a resize
+        // made in a biography volume.
+        rect(layout, "超级按钮_左右").left = chart.left - 6;
         layout.visible["分组框_图片"] = false;
         layout.visible["分组框_世系图"] = true;
         layout.visible["选择框_印"] = false;

@@ -186,6 +186,7 @@ private Q_SLOTS:
         if (kind == int(PanelKind::LineageDirectory)) {
             QCOMPARE(l.rects.at("分组框_世系图"), (Rect{A + 12, 62, (W - kChrome.width) * 564 / 960, H - 125}));
             QCOMPARE(l.canvasZoom, 80);
+            QCOMPARE(l.left("超级按钮_左右"), A + 6);
         }
         if (kind == int(PanelKind::LineageMember)) {
             QCOMPARE(l.width("分组框_个人生平"), W * 180 / 960);
