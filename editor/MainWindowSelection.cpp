@@ -102,7 +102,9 @@ void MainWindow::onVolumeSelected()
     m_states += statesAfterVolumeSelected(state.currentVolumeType);
     refreshCommands();
     fillContentTree(nullptr);
-    findChild<QWidget*>(QStringLiteral("图片框4"))->setVisible(state.currentVolumeType == "传记");
+    const bool biography = state.currentVolumeType == "传记";
+    m_layout.visible["图片框4"] = biography;
+    findChild<QWidget*>(QStringLiteral("图片框4"))->setVisible(biography);
 }
 
 void MainWindow::fillContentTree(QTreeWidgetItem* item)
