@@ -5,7 +5,8 @@
 
 #include <QLabel>
 
-namespace editor {
+namespace editor
+{
 
 AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent)
 {

@@ -2,13 +2,14 @@
 
 #include <QDialog>
 
-namespace editor {
+namespace editor
+{
 
 // The about box: the program's name, contact details and a link to the manual.
 class AboutWindow : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit AboutWindow(QWidget* parent = nullptr);
 };
 

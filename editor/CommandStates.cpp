@@ -1,11 +1,12 @@
 #include "editor/CommandStates.h"
 
-namespace editor {
+namespace editor
+{
 
-namespace {
+namespace
+{
 
-template <typename T>
-void take(std::optional<T>& field, const std::optional<T>& later)
+template <typename T> void take(std::optional<T>& field, const std::optional<T>& later)
 {
     if (later)
         field = later;

@@ -14,8 +14,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -25,9 +25,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-namespace editor {
+namespace editor
+{
 
-namespace {
+namespace
+{
 
 QPointer<MainWindow> theMainWindow;
 
@@ -43,8 +45,7 @@ QGroupBox* groupBox(QWidget* parent, const char* name, const QString& caption = 
     return box;
 }
 
-template <typename Widget>
-Widget* named(Widget* widget, const char* name)
+template <typename Widget> Widget* named(Widget* widget, const char* name)
 {
     widget->setObjectName(QString::fromUtf8(name));
     return widget;
@@ -155,7 +156,8 @@ void MainWindow::buildControls()
     connect(m_textMode, &QComboBox::activated, this, &MainWindow::onTextModeBoxChanged);
     connect(m_sideButton, &QToolButton::clicked, this, &MainWindow::toggleSidePanels);
     connect(help, &QPushButton::clicked, this, &MainWindow::openManual);
-    connect(m_moveUp, &QPushButton::clicked, this, [this] { loadWindow(QStringLiteral("moveDirectoryUp")); });
+    connect(m_moveUp, &QPushButton::clicked, this,
+            [this] { loadWindow(QStringLiteral("moveDirectoryUp")); });
     connect(m_moveDown, &QPushButton::clicked, this,
             [this] { loadWindow(QStringLiteral("moveDirectoryDown")); });
     m_biography->installEventFilter(this);
@@ -173,8 +175,8 @@ void MainWindow::onMainWindowCreated()
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->geometry();
-        const Rect frame = creationFrame({x(), y(), width(), height()},
-                                         {available.width(), available.height()});
+        const Rect frame =
+            creationFrame({x(), y(), width(), height()}, {available.width(), available.height()});
         m_layout.window = frame;
         resize(frame.width, height());
         move(frame.left, y());
@@ -223,7 +225,8 @@ LayoutInput MainWindow::layoutInput() const
         in.screen = {screen->geometry().width(), screen->geometry().height()};
     const QRect frame = frameGeometry();
     const QRect inner = geometry();
-    const int menuHeight = menuBar()->isVisible() ? menuBar()->height() : menuBar()->sizeHint().height();
+    const int menuHeight =
+        menuBar()->isVisible() ? menuBar()->height() : menuBar()->sizeHint().height();
     in.chrome.width = frame.width() - inner.width();
     in.chrome.height = frame.height() - inner.height() + menuHeight;
     in.volumeType = state.currentVolumeType;
@@ -304,8 +307,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusIn) {
             store::programState().biographySnapshot = m_biography->toPlainText().toStdString();
             m_saveButton->setEnabled(true);
-        } else if (event->type() == QEvent::KeyPress
-                   && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        } else if (event->type() == QEvent::KeyPress &&
+                   static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
             saveBiography();
             return true;
         }
@@ -314,8 +317,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             saveContact();
         else if (watched == m_address)
             saveAddress();
-    } else if (watched == m_picture && event->type() == QEvent::MouseButtonPress
-               && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+    } else if (watched == m_picture && event->type() == QEvent::MouseButtonPress &&
+               static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         loadWindow(QStringLiteral("deletePhoto"));
         return true;
     }

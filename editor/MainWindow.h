@@ -21,11 +21,13 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace canvas {
+namespace canvas
+{
 class DesignCanvas;
 }
 
-namespace editor {
+namespace editor
+{
 
 // The genealogy editor: volume tree, content tree, member panel or design
 // canvas, menus and toolbar. Reads and writes the open genealogy's database
@@ -33,7 +35,7 @@ namespace editor {
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
-public:
+  public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -62,7 +64,7 @@ public:
     QMenu* recordMenu() const { return m_recordMenu; }
     const MainLayout& currentLayout() const { return m_layout; }
 
-public Q_SLOTS:
+  public Q_SLOTS:
     // Volumes.
     void insertVolumes();
     void deleteVolumes();
@@ -95,12 +97,12 @@ public Q_SLOTS:
     void openManual();
     void openAbout();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void buildControls();
     void buildMenus();
     void buildToolbar();

@@ -19,9 +19,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-namespace editor {
+namespace editor
+{
 
-namespace {
+namespace
+{
 
 QString u8(const char* s)
 {
@@ -58,6 +60,14 @@ const ToolItem kToolItems[23] = {
     {nullptr, QStyle::SP_CustomBase},
     {"万年历", QStyle::SP_MessageBoxInformation},
 };
+
+// Gives a toolbar button its caption; the button shows it on two lines so
+// that the whole toolbar fits the window.
+void setToolCaption(QAction* action, const QString& caption)
+{
+    action->setText(caption);
+    action->setIconText(caption.left(2) + QLatin1Char('\n') + caption.mid(2));
+}
 
 } // namespace
 
@@ -158,8 +168,9 @@ void MainWindow::buildMenus()
 void MainWindow::buildToolbar()
 {
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolbar->setIconSize(QSize(20, 20));
-    m_toolbar->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; }"));
+    m_toolbar->setIconSize(QSize(16, 16));
+    m_toolbar->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; }"
+                                            "QToolButton { padding: 0px; margin: 0px; }"));
     QFont font = m_toolbar->font();
     font.setPointSize(8);
     m_toolbar->setFont(font);
@@ -169,7 +180,8 @@ void MainWindow::buildToolbar()
         if (!item.caption) {
             action = m_toolbar->addSeparator();
         } else {
-            action = m_toolbar->addAction(style()->standardIcon(item.icon), u8(item.caption));
+            action = m_toolbar->addAction(style()->standardIcon(item.icon), QString());
+            setToolCaption(action, u8(item.caption));
             if (i == 1 || i == 2 || i == 14)
                 action->setToolTip(action->text());
             connect(action, &QAction::triggered, this, [this, i] { onToolbarClicked(i); });
@@ -208,8 +220,8 @@ QAction* MainWindow::toolbarAction(int index) const
 void MainWindow::refreshCommands()
 {
     auto registered = [this](QAction* action) {
-        return !m_windowOfAction.contains(action)
-               || ui::isWindowRegistered(m_windowOfAction.value(action));
+        return !m_windowOfAction.contains(action) ||
+               ui::isWindowRegistered(m_windowOfAction.value(action));
     };
     for (QAction* action : m_menuActions)
         action->setEnabled(registered(action));
@@ -234,17 +246,18 @@ void MainWindow::refreshCommands()
     QAction* modify = toolbarAction(6);
     QAction* remove = toolbarAction(7);
     if (s.modifyCaption)
-        modify->setText(QString::fromStdString(*s.modifyCaption));
+        setToolCaption(modify, QString::fromStdString(*s.modifyCaption));
     if (s.deleteCaption)
-        remove->setText(QString::fromStdString(*s.deleteCaption));
-    const QString modifyWindow = modify->text() == u8("修改目录") ? names::modifyDirectoryDialog()
-                                                                   : names::memberDialog();
+        setToolCaption(remove, QString::fromStdString(*s.deleteCaption));
+    const QString modifyWindow =
+        modify->text() == u8("修改目录") ? names::modifyDirectoryDialog() : names::memberDialog();
     modify->setEnabled(s.toolModifyDelete.value_or(true) && ui::isWindowRegistered(modifyWindow));
     rule(remove, s.toolModifyDelete);
 
-    m_moveUp->setEnabled(s.moveUp.value_or(true) && ui::isWindowRegistered(names::moveDirectoryUp()));
-    m_moveDown->setEnabled(s.moveDown.value_or(true)
-                           && ui::isWindowRegistered(names::moveDirectoryDown()));
+    m_moveUp->setEnabled(s.moveUp.value_or(true) &&
+                         ui::isWindowRegistered(names::moveDirectoryUp()));
+    m_moveDown->setEnabled(s.moveDown.value_or(true) &&
+                           ui::isWindowRegistered(names::moveDirectoryDown()));
     if (s.sidePanelEnabled)
         m_sideButton->setEnabled(*s.sidePanelEnabled);
     if (s.sidePanelShown) {
@@ -311,7 +324,8 @@ void MainWindow::openInsertSibling()
 {
     store::ProgramState& state = store::programState();
     if (state.selectedBh.empty()) {
-        ui::dialogs().messageBox(u8("你还没有选择要插入谁的同辈呢,,请先选择!"), ui::IconInformation);
+        ui::dialogs().messageBox(u8("你还没有选择要插入谁的同辈呢,,请先选择!"),
+                                 ui::IconInformation);
         return;
     }
     state.memberDialogMode = store::InsertSibling;

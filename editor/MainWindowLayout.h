@@ -3,7 +3,8 @@
 #include <map>
 #include <string>
 
-namespace editor {
+namespace editor
+{
 
 struct Rect {
     int left = 0;
@@ -23,9 +24,9 @@ struct MainLayout {
     std::map<std::string, int> fontSizes; // point sizes the designs set
     int canvasZoom = 100;                 // percent
     bool largeDesign = false;
-    bool showPhotoTicked = false;         // 选择框_印
-    bool emptyContactAndAddress = false;  // the boxes' texts are to be emptied
-    bool sidePanelPointsLeft = true;      // picture of 超级按钮_左右
+    bool showPhotoTicked = false;        // 选择框_印
+    bool emptyContactAndAddress = false; // the boxes' texts are to be emptied
+    bool sidePanelPointsLeft = true;     // picture of 超级按钮_左右
 
     int width(const std::string& name) const { return rects.at(name).width; }
     int height(const std::string& name) const { return rects.at(name).height; }

@@ -4,7 +4,8 @@
 #include "editor/WindowNames.h"
 #include "platform/ui/WindowRegistry.h"
 
-namespace editor {
+namespace editor
+{
 
 void registerMainWindow()
 {

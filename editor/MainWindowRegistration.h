@@ -1,6 +1,7 @@
 #pragma once
 
-namespace editor {
+namespace editor
+{
 
 // Registers the main window under its name, so the start window can load it.
 void registerMainWindow();

@@ -24,9 +24,11 @@
 #include <QTreeWidget>
 #include <filesystem>
 
-namespace editor {
+namespace editor
+{
 
-namespace {
+namespace
+{
 
 QString qs(const std::string& s)
 {
@@ -54,7 +56,8 @@ void addContentItems(QTreeWidgetItem* parent, QTreeWidget* tree,
 {
     for (const ContentItem& row : rows) {
         const QString name = qs(traditional() ? text::convertToTraditional(row.mz) : row.mz);
-        auto* item = parent ? new QTreeWidgetItem(parent, {name}) : new QTreeWidgetItem(tree, {name});
+        auto* item =
+            parent ? new QTreeWidgetItem(parent, {name}) : new QTreeWidgetItem(tree, {name});
         item->setData(0, Qt::UserRole, row.bh);
         item->setData(0, Qt::UserRole + 1, row.sdh);
         if (row.hasChildren) {
@@ -90,8 +93,8 @@ void MainWindow::onVolumeSelected()
     db::Recordset rs;
     rs.bind(m_connection);
     if (rs.open("SELECT js, nx FROM 卷目录 WHERE bh = ?",
-                {db::Value(db::leadingInteger(state.currentVolumeBh))})
-        && rs.recordCount() > 0) {
+                {db::Value(db::leadingInteger(state.currentVolumeBh))}) &&
+        rs.recordCount() > 0) {
         std::string description = rs.text("js");
         state.currentVolumeType = rs.text("nx");
         if (traditional())
@@ -115,13 +118,14 @@ void MainWindow::fillContentTree(QTreeWidgetItem* item)
     const QSignalBlocker block(m_contentTree);
     if (!item) {
         m_contentTree->clear();
-        addContentItems(nullptr, m_contentTree, readDirectoryItems(m_connection, state.currentVolume));
+        addContentItems(nullptr, m_contentTree,
+                        readDirectoryItems(m_connection, state.currentVolume));
         return;
     }
     qDeleteAll(item->takeChildren());
-    addContentItems(item, m_contentTree,
-                    readChildItems(m_connection, state.currentVolume,
-                                   item->data(0, Qt::UserRole).toInt()));
+    addContentItems(
+        item, m_contentTree,
+        readChildItems(m_connection, state.currentVolume, item->data(0, Qt::UserRole).toInt()));
 }
 
 void MainWindow::onContentItemExpanding(QTreeWidgetItem* item)
@@ -178,8 +182,8 @@ void MainWindow::showPhoto(int bh, const std::string& storedName)
     if (!file.empty() && std::filesystem::is_regular_file(file, error)) {
         const QPixmap photo = loadPhoto(qs(file.string()));
         if (!photo.isNull())
-            m_picture->setPixmap(photo.scaled(m_picture->size(), Qt::KeepAspectRatio,
-                                              Qt::SmoothTransformation));
+            m_picture->setPixmap(
+                photo.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
         return;
     }
     m_photoGroup->setTitle(qs(state.selectedName) + QStringLiteral("没有上传照片"));

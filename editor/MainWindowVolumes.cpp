@@ -12,9 +12,11 @@
 
 #include <QTreeWidget>
 
-namespace editor {
+namespace editor
+{
 
-namespace {
+namespace
+{
 
 enum class AskOutcome { Cancelled, Stopped, Refill };
 
@@ -56,7 +58,8 @@ void MainWindow::fillVolumeTree()
             return;
         const AppendResult result = appendVolumes(m_connection, count);
         if (result.outcome == AppendOutcome::TooMany) {
-            ui::dialogs().messageBox(QStringLiteral("插入卷数与已有卷数之和超出99卷!请重新输入!!!"));
+            ui::dialogs().messageBox(
+                QStringLiteral("插入卷数与已有卷数之和超出99卷!请重新输入!!!"));
             return;
         }
         if (result.outcome == AppendOutcome::CreateFailed) {
@@ -138,8 +141,8 @@ void MainWindow::onCompactDatabase()
 {
     m_connection.close();
     store::programState().mainConnectionOpen = false;
-    const QString path = QString::fromStdString(
-        store::databasePath(store::programState().genealogyId).string());
+    const QString path =
+        QString::fromStdString(store::databasePath(store::programState().genealogyId).string());
     const db::CompactResult result = db::compactDatabase(path.toStdString());
     if (result.ok)
         ui::dialogs().messageBox(QStringLiteral("数据库 %1 已成功地\r\n压缩为 %1").arg(path),

@@ -4,7 +4,8 @@
 #include <QImageReader>
 #include <QPainter>
 
-namespace editor {
+namespace editor
+{
 
 QPixmap noPhotoPicture()
 {

@@ -2,7 +2,8 @@
 
 #include <QPixmap>
 
-namespace editor {
+namespace editor
+{
 
 // The picture shown for a row without a photo: 160 x 240, the words 无照片
 // written top to bottom in black on white.

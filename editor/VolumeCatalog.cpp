@@ -9,9 +9,11 @@
 
 #include <optional>
 
-namespace editor {
+namespace editor
+{
 
-namespace {
+namespace
+{
 
 int faultVolume = 0;
 
@@ -31,11 +33,12 @@ bool appendOne(db::Connection& connection, int n, std::string* error)
         *error = "injected fault";
         return false;
     }
-    if (!connection.execute(db::volumeTableCreateSql(name))
-        || !connection.execute("INSERT INTO 卷目录 (bh, mz, sdh, nx) VALUES (?, ?, ?, ?)",
-                               {db::Value(static_cast<long long>(n)), db::Value(name),
-                                db::Value(static_cast<long long>(n)), db::Value(std::string(kLineage))})
-        || !transaction.commit()) {
+    if (!connection.execute(db::volumeTableCreateSql(name)) ||
+        !connection.execute("INSERT INTO 卷目录 (bh, mz, sdh, nx) VALUES (?, ?, ?, ?)",
+                            {db::Value(static_cast<long long>(n)), db::Value(name),
+                             db::Value(static_cast<long long>(n)),
+                             db::Value(std::string(kLineage))}) ||
+        !transaction.commit()) {
         *error = connection.lastError();
         return false;
     }
@@ -99,16 +102,15 @@ DeleteResult deleteLastVolumes(db::Connection& connection, int count)
         const int n = existing + 1 - i;
         const std::string name = store::volumeTableName(n);
         db::Transaction transaction(connection);
-        if (!transaction.ok()
-            || !connection.execute("DELETE FROM 卷目录 WHERE bh = ?",
-                                   {db::Value(static_cast<long long>(n))})) {
+        if (!transaction.ok() || !connection.execute("DELETE FROM 卷目录 WHERE bh = ?",
+                                                     {db::Value(static_cast<long long>(n))})) {
             result.outcome = DeleteOutcome::CatalogueFailed;
             result.error = connection.lastError();
             return result;
         }
         const std::optional<std::string> table = db::tableIdentifier(name);
-        if (n == faultVolume || !table || !connection.execute("DROP TABLE IF EXISTS " + *table)
-            || !transaction.commit()) {
+        if (n == faultVolume || !table || !connection.execute("DROP TABLE IF EXISTS " + *table) ||
+            !transaction.commit()) {
             result.outcome = DeleteOutcome::DropFailed;
             result.error = n == faultVolume ? "injected fault" : connection.lastError();
             return result;
@@ -137,7 +139,8 @@ bool saveVolumeType(db::Connection& connection, int bh, const std::string& type)
                               {db::Value(type), db::Value(static_cast<long long>(bh))});
 }
 
-namespace testing {
+namespace testing
+{
 void failTableStatementOfVolume(int volume)
 {
     faultVolume = volume;

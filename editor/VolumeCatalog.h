@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
-namespace db {
+namespace db
+{
 class Connection;
 }
 
-namespace editor {
+namespace editor
+{
 
 // One row of the volume catalogue 卷目录.
 struct VolumeEntry {
@@ -67,7 +69,8 @@ bool isVolumeType(const std::string& type);
 // Stores the type of volume `bh`; refuses any text but the two types.
 bool saveVolumeType(db::Connection& connection, int bh, const std::string& type);
 
-namespace testing {
+namespace testing
+{
 // Makes the next appends or deletes fail at the table of volume `volume`
 // (its DROP TABLE, or its CREATE TABLE); 0 switches the fault off.
 void failTableStatementOfVolume(int volume);

@@ -7,9 +7,11 @@
 #include "platform/text/FullWidth.h"
 #include "sheets/TextHelpers.h"
 
-namespace editor {
+namespace editor
+{
 
-namespace {
+namespace
+{
 
 db::Value number(long long n)
 {
@@ -20,8 +22,8 @@ bool hasRowsUnder(db::Connection& connection, const std::string& quoted, int bh)
 {
     db::Recordset rs;
     rs.bind(connection);
-    return rs.open("SELECT bh FROM " + quoted + " WHERE fbh = ? LIMIT 1", {number(bh)})
-           && rs.recordCount() > 0;
+    return rs.open("SELECT bh FROM " + quoted + " WHERE fbh = ? LIMIT 1", {number(bh)}) &&
+           rs.recordCount() > 0;
 }
 
 std::vector<ContentItem> readItems(db::Connection& connection, const std::string& table,
@@ -77,8 +79,8 @@ std::optional<RowDetails> readRowDetails(db::Connection& connection, const std::
         return std::nullopt;
     db::Recordset rs;
     rs.bind(connection);
-    if (!rs.open("SELECT * FROM " + *quoted + " WHERE bh = ?", {number(bh)})
-        || rs.recordCount() == 0)
+    if (!rs.open("SELECT * FROM " + *quoted + " WHERE bh = ?", {number(bh)}) ||
+        rs.recordCount() == 0)
         return std::nullopt;
     RowDetails row;
     row.bh = bh;

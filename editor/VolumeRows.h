@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
-namespace db {
+namespace db
+{
 class Connection;
 }
 
-namespace editor {
+namespace editor
+{
 
 // One item of the content tree: a row of a volume table.
 struct ContentItem {

@@ -8,9 +8,11 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
-namespace editor {
+namespace editor
+{
 
-namespace {
+namespace
+{
 
 QStringList typeChoices()
 {
@@ -82,7 +84,8 @@ void VolumeTypeWindow::saveVolumeType(int row, const QString& type)
         return;
     const std::string text = type.toStdString();
     if (!isVolumeType(text)) {
-        ui::dialogs().messageBox(QStringLiteral("卷类型只能是“世系”或“传记”！"), ui::IconInformation);
+        ui::dialogs().messageBox(QStringLiteral("卷类型只能是“世系”或“传记”！"),
+                                 ui::IconInformation);
         return;
     }
     if (editor::saveVolumeType(m_connection, number->data(Qt::UserRole).toInt(), text))

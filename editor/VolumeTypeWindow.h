@@ -4,18 +4,20 @@
 
 class QTableWidget;
 
-namespace db {
+namespace db
+{
 class Connection;
 }
 
-namespace editor {
+namespace editor
+{
 
 // Sets the type of each volume: a grid of number, name and type, the type
 // chosen from the volume type choices and stored at once.
 class VolumeTypeWindow : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     // `connection` must outlive the window.
     explicit VolumeTypeWindow(db::Connection& connection, QWidget* parent = nullptr);
 
@@ -25,7 +27,7 @@ public:
     // Refuses any text but a volume type, with a message.
     void saveVolumeType(int row, const QString& type);
 
-private:
+  private:
     void fillVolumeTypeGrid();
 
     db::Connection& m_connection;

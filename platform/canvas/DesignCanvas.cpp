@@ -9,7 +9,8 @@
 #include <QTextDocument>
 #include <QTextOption>
 
-namespace canvas {
+namespace canvas
+{
 
 DesignCanvas::DesignCanvas(QWidget* parent) : QGraphicsView(parent)
 {

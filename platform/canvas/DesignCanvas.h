@@ -7,7 +7,8 @@
 class QGraphicsRectItem;
 class QGraphicsScene;
 
-namespace canvas {
+namespace canvas
+{
 
 // A drawing surface of editable shapes: text boxes and line shapes with
 // integer ids in creation order, placed in canvas units (y grows down).
@@ -16,7 +17,7 @@ namespace canvas {
 class DesignCanvas : public QGraphicsView
 {
     Q_OBJECT
-public:
+  public:
     // Shape kinds.
     enum Kind { TextBox = 30, HorizontalLine = 79, VerticalLine = 85 };
 
@@ -49,7 +50,7 @@ public:
     void setZoomPercent(int percent);
     int zoomPercent() const { return m_zoom; }
 
-private:
+  private:
     struct Shape {
         int kind = TextBox;
         QGraphicsRectItem* item = nullptr;

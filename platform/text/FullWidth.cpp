@@ -1,8 +1,10 @@
 #include "platform/text/FullWidth.h"
 
-namespace text {
+namespace text
+{
 
-namespace {
+namespace
+{
 void appendUtf8(std::string& out, char32_t c)
 {
     // Only code points of three UTF-8 bytes arrive here.

@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-namespace text {
+namespace text
+{
 
 // The text with its printable ASCII characters in their full-width forms: a
 // blank becomes "　" (U+3000), '!' .. '~' become U+FF01 .. U+FF5E. Control

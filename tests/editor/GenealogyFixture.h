@@ -39,7 +39,8 @@ class GenealogyFixture
     void exec(const std::string& sql, const std::vector<db::Value>& params = {})
     {
         if (!m_connection.execute(sql, params))
-            qFatal("fixture statement failed: %s (%s)", sql.c_str(), m_connection.lastError().c_str());
+            qFatal("fixture statement failed: %s (%s)", sql.c_str(),
+                   m_connection.lastError().c_str());
     }
 
     // Volumes 1 .. n, with their tables; `types` gives nx per volume (世系
@@ -48,13 +49,12 @@ class GenealogyFixture
 
     // One row of a volume table.
     void addRow(const std::string& table, int bh, const std::string& mz, int fbh, int sdh,
-                const std::string& fz = {}, const std::string& zf = "1",
-                const std::string& js = {}, const std::string& li = {},
-                const std::string& zz = {}, const std::string& xc = "0")
+                const std::string& fz = {}, const std::string& zf = "1", const std::string& js = {},
+                const std::string& li = {}, const std::string& zz = {}, const std::string& xc = "0")
     {
-        exec("INSERT INTO \"" + table
-                 + "\" (bh, mz, fbh, zfbh, sdh, zhn, ph, fz, js, zf, li, zz, xc)"
-                   " VALUES (?, ?, ?, ?, ?, '子', '1', ?, ?, ?, ?, ?, ?)",
+        exec("INSERT INTO \"" + table +
+                 "\" (bh, mz, fbh, zfbh, sdh, zhn, ph, fz, js, zf, li, zz, xc)"
+                 " VALUES (?, ?, ?, ?, ?, '子', '1', ?, ?, ?, ?, ?, ?)",
              {db::Value(static_cast<long long>(bh)), db::Value(mz),
               db::Value(static_cast<long long>(fbh)), db::Value(static_cast<long long>(fbh)),
               db::Value(static_cast<long long>(sdh)), db::Value(fz), db::Value(js), db::Value(zf),
@@ -67,8 +67,7 @@ class GenealogyFixture
     bool tableExists(const std::string& name)
     {
         return number("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?",
-                      {db::Value(name)})
-               == 1;
+                      {db::Value(name)}) == 1;
     }
 
   private:

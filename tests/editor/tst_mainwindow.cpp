@@ -26,7 +26,8 @@
 using editor::MainWindow;
 namespace names = editor::names;
 
-namespace {
+namespace
+{
 QString q(const std::string& s)
 {
     return QString::fromStdString(s);
@@ -35,8 +36,7 @@ QTreeWidget* tree(QWidget* w, const char* name)
 {
     return w->findChild<QTreeWidget*>(QString::fromUtf8(name));
 }
-template <typename T>
-T* child(QWidget* w, const char* name)
+template <typename T> T* child(QWidget* w, const char* name)
 {
     T* found = w->findChild<T*>(QString::fromUtf8(name));
     if (!found)
@@ -93,20 +93,31 @@ class TestMainWindow : public QObject
 
     void registerAll()
     {
-        const QStringList all = {names::importWindow(), names::addMembersWindow(), names::memberDialog(),
-                                 names::insertDirectoryDialog(), names::modifyDirectoryDialog(),
-                                 names::biographyVerticalWindow(), names::fiveGenVerticalWindow(),
-                                 names::modernVerticalWindow(), names::hangingLineVerticalWindow(),
-                                 names::melonVineWindow(), names::fullVerticalLineWindow(),
-                                 names::flourishingBranchesWindow(), names::statisticsWindow(),
-                                 names::calendarWindow(), names::deleteEntry(), names::addPhoto(),
-                                 names::checkFiveGenerations(), names::exportAncestorLine(),
-                                 names::moveDirectoryUp(), names::moveDirectoryDown()};
+        const QStringList all = {names::importWindow(),
+                                 names::addMembersWindow(),
+                                 names::memberDialog(),
+                                 names::insertDirectoryDialog(),
+                                 names::modifyDirectoryDialog(),
+                                 names::biographyVerticalWindow(),
+                                 names::fiveGenVerticalWindow(),
+                                 names::modernVerticalWindow(),
+                                 names::hangingLineVerticalWindow(),
+                                 names::melonVineWindow(),
+                                 names::fullVerticalLineWindow(),
+                                 names::flourishingBranchesWindow(),
+                                 names::statisticsWindow(),
+                                 names::calendarWindow(),
+                                 names::deleteEntry(),
+                                 names::addPhoto(),
+                                 names::checkFiveGenerations(),
+                                 names::exportAncestorLine(),
+                                 names::moveDirectoryUp(),
+                                 names::moveDirectoryDown()};
         for (const QString& name : all)
             ui::registerWindow(name, [this, name] { m_loaded.append(name); });
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         ui::clearWindows();
@@ -145,7 +156,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("prompts");
         QTest::newRow("two volumes") << QVariantList{QStringLiteral("2")} << 2 << 1;
         QTest::newRow("cancel") << QVariantList{QVariant()} << 0 << 1;
-        QTest::newRow("zero, then one") << QVariantList{QStringLiteral("0"), QStringLiteral("1")} << 1 << 2;
+        QTest::newRow("zero, then one")
+            << QVariantList{QStringLiteral("0"), QStringLiteral("1")} << 1 << 2;
         QTest::newRow("too many") << QVariantList{QStringLiteral("100")} << 0 << 1;
     }
     void emptyCatalogueAsksUntilAnswered()
@@ -199,7 +211,8 @@ private Q_SLOTS:
         QCOMPARE(q(state.currentVolume), QStringLiteral("卷零一"));
         QCOMPARE(q(state.currentVolumeBh), QStringLiteral("1"));
         QCOMPARE(q(state.currentVolumeType), QStringLiteral("世系"));
-        QCOMPARE(child<QGroupBox>(&w, "分组框_卷内容")->title(), QStringLiteral("卷零一  长房支谱"));
+        QCOMPARE(child<QGroupBox>(&w, "分组框_卷内容")->title(),
+                 QStringLiteral("卷零一  长房支谱"));
         QTreeWidget* content = tree(&w, "树型框_卷内容");
         QCOMPARE(content->topLevelItemCount(), 2);
         QCOMPARE(content->topLevelItem(0)->text(0), QStringLiteral("长房"));
@@ -238,10 +251,13 @@ private Q_SLOTS:
         QVERIFY(w.menuAction(QStringLiteral("插入同辈"))->isEnabled());
         QVERIFY(w.toolbarAction(17)->isEnabled());
         QVERIFY(child<QGroupBox>(&w, "分组框_世系图")->isHidden());
-        QCOMPARE(child<QGroupBox>(&w, "分组框_图片")->title(), QStringLiteral("张祖长子[张发]的照片"));
-        QCOMPARE(child<QPlainTextEdit>(&w, "编辑框_生平事迹")->toPlainText(), QStringLiteral("生平"));
+        QCOMPARE(child<QGroupBox>(&w, "分组框_图片")->title(),
+                 QStringLiteral("张祖长子[张发]的照片"));
+        QCOMPARE(child<QPlainTextEdit>(&w, "编辑框_生平事迹")->toPlainText(),
+                 QStringLiteral("生平"));
         QCOMPARE(child<QLineEdit>(&w, "编辑框_联系方式")->text(), QStringLiteral("电话1"));
-        QCOMPARE(child<QPushButton>(&w, "超级按钮_保存资料")->text(), QStringLiteral("保存信息资料"));
+        QCOMPARE(child<QPushButton>(&w, "超级按钮_保存资料")->text(),
+                 QStringLiteral("保存信息资料"));
 
         // A volume selection empties selectedBh but keeps selectedName.
         selectVolume(&w, 1);
@@ -282,7 +298,8 @@ private Q_SLOTS:
         selectVolume(&w, 0);
         // No selection: the menu refuses, the toolbar's 插入目录 opens at once.
         w.menuAction(QStringLiteral("插入目录"))->trigger();
-        QCOMPARE(script.messages(), QStringList{QStringLiteral("您还没有选择要插入目录的地方呢！")});
+        QCOMPARE(script.messages(),
+                 QStringList{QStringLiteral("您还没有选择要插入目录的地方呢！")});
         QCOMPARE(script.shown().at(0).title, QStringLiteral("友情提示"));
         QVERIFY(m_loaded.isEmpty());
         w.toolbarAction(2)->trigger();
@@ -309,8 +326,9 @@ private Q_SLOTS:
         w.runToolbarCaption(QStringLiteral("枝繁叶茂"));
         w.runToolbarCaption(QStringLiteral("万年历"));
         w.menuAction(QStringLiteral("导出数据"))->trigger();
-        QCOMPARE(m_loaded, (QStringList{names::memberDialog(), names::memberDialog(),
-                                        names::flourishingBranchesWindow(), names::calendarWindow()}));
+        QCOMPARE(m_loaded,
+                 (QStringList{names::memberDialog(), names::memberDialog(),
+                              names::flourishingBranchesWindow(), names::calendarWindow()}));
         QVERIFY(w.recordMenu()->actions().contains(w.menuAction(QStringLiteral("删除记录"))));
     }
 
@@ -318,11 +336,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("message");
-        QTest::newRow("插入同辈") << QStringLiteral("插入同辈") << QStringLiteral("你还没有选择要插入谁的同辈呢,,请先选择!");
-        QTest::newRow("修改记录") << QStringLiteral("修改记录") << QStringLiteral("你还没有选择要修改谁呢,,请先选择!");
-        QTest::newRow("修改目录") << QStringLiteral("修改目录") << QStringLiteral("你还没有选择要修改谁呢,,请先选择!");
-        QTest::newRow("编写生平事迹") << QStringLiteral("编写生平事迹") << QStringLiteral("你还没有选择要编辑谁的生平呢,,请先选择!");
-        QTest::newRow("世系_枝繁叶茂") << QStringLiteral("世系_枝繁叶茂") << QStringLiteral("对不起！你还没有选择谁呢！！！");
+        QTest::newRow("插入同辈") << QStringLiteral("插入同辈")
+                                  << QStringLiteral("你还没有选择要插入谁的同辈呢,,请先选择!");
+        QTest::newRow("修改记录") << QStringLiteral("修改记录")
+                                  << QStringLiteral("你还没有选择要修改谁呢,,请先选择!");
+        QTest::newRow("修改目录") << QStringLiteral("修改目录")
+                                  << QStringLiteral("你还没有选择要修改谁呢,,请先选择!");
+        QTest::newRow("编写生平事迹") << QStringLiteral("编写生平事迹")
+                                      << QStringLiteral("你还没有选择要编辑谁的生平呢,,请先选择!");
+        QTest::newRow("世系_枝繁叶茂")
+            << QStringLiteral("世系_枝繁叶茂") << QStringLiteral("对不起！你还没有选择谁呢！！！");
     }
     void commandsThatNeedASelectionSayWhy()
     {
@@ -373,7 +396,8 @@ private Q_SLOTS:
         address->setText(QStringLiteral("x' WHERE 1=1 --"));
         leave(address);
         QCOMPARE(q(g.text("SELECT li FROM 卷零一 WHERE bh = 3")), QStringLiteral("o'k -- 1"));
-        QCOMPARE(q(g.text("SELECT zz FROM 卷零一 WHERE bh = 3")), QStringLiteral("x' WHERE 1=1 --"));
+        QCOMPARE(q(g.text("SELECT zz FROM 卷零一 WHERE bh = 3")),
+                 QStringLiteral("x' WHERE 1=1 --"));
         QCOMPARE(q(g.text("SELECT zz FROM 卷零一 WHERE bh = 4")), QStringLiteral("旧住址"));
 
         // A deceased member's emptied boxes keep the stored values.
@@ -381,7 +405,8 @@ private Q_SLOTS:
         QVERIFY(contact->text().isEmpty());
         leave(contact);
         leave(address);
-        QCOMPARE(q(g.text("SELECT li || zz FROM 卷零一 WHERE bh = 4")), QStringLiteral("旧电话旧住址"));
+        QCOMPARE(q(g.text("SELECT li || zz FROM 卷零一 WHERE bh = 4")),
+                 QStringLiteral("旧电话旧住址"));
     }
 
     void showPhotoBoxStoresTheChoice()
@@ -529,7 +554,8 @@ private Q_SLOTS:
             w.layoutMainWindow();
             selectVolume(&w, 0);
             selectRow(&w, QStringLiteral("长房"));
-            w.grab().save(QString::fromUtf8(dir) + QStringLiteral("/mainwindow-large-directory.png"));
+            w.grab().save(QString::fromUtf8(dir) +
+                          QStringLiteral("/mainwindow-large-directory.png"));
             contentItem(&w, QStringLiteral("长房"))->setExpanded(true);
             selectRow(&w, QStringLiteral("张发"));
             w.grab().save(QString::fromUtf8(dir) + QStringLiteral("/mainwindow-large-member.png"));

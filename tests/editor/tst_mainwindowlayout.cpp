@@ -7,7 +7,8 @@ using namespace editor;
 
 Q_DECLARE_METATYPE(editor::Rect)
 
-namespace {
+namespace
+{
 // A desktop window with a frame, a title bar and a menu bar.
 const Chrome kChrome{8, 50};
 
@@ -26,7 +27,7 @@ LayoutInput input(int sw, int sh, const char* type = "", const char* xc = "", co
 class TestMainWindowLayout : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void creation_data()
     {
         QTest::addColumn<int>("screenWidth");
@@ -50,10 +51,14 @@ private Q_SLOTS:
         QTest::addColumn<Rect>("window");
         QTest::addColumn<int>("zoom");
         QTest::addColumn<int>("treeFont");
-        QTest::newRow("800 screen, first resize") << 800 << 600 << 800 << Rect{-80, -60, 960, 720} << 80 << 12;
-        QTest::newRow("1300 on 1920x1080") << 1920 << 1080 << 1300 << Rect{320, 8, 1280, 1032} << 95 << 18;
-        QTest::newRow("1100 on 1920x1080") << 1920 << 1080 << 1100 << Rect{480, 180, 960, 720} << 80 << 12;
-        QTest::newRow("exactly 1280") << 1920 << 1080 << 1280 << Rect{320, 8, 1280, 1032} << 95 << 18;
+        QTest::newRow("800 screen, first resize")
+            << 800 << 600 << 800 << Rect{-80, -60, 960, 720} << 80 << 12;
+        QTest::newRow("1300 on 1920x1080")
+            << 1920 << 1080 << 1300 << Rect{320, 8, 1280, 1032} << 95 << 18;
+        QTest::newRow("1100 on 1920x1080")
+            << 1920 << 1080 << 1100 << Rect{480, 180, 960, 720} << 80 << 12;
+        QTest::newRow("exactly 1280")
+            << 1920 << 1080 << 1280 << Rect{320, 8, 1280, 1032} << 95 << 18;
         QTest::newRow("1279") << 1920 << 1080 << 1279 << Rect{480, 180, 960, 720} << 80 << 12;
     }
     void designs()
@@ -105,10 +110,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("photoShown");
         QTest::addColumn<bool>("biographyShown");
         QTest::addColumn<bool>("emptied");
-        QTest::newRow("lineage, living") << QStringLiteral("世系") << "0" << "1" << 720 - 249 << true << true << false;
-        QTest::newRow("lineage, deceased") << QStringLiteral("世系") << "0" << "0" << 720 - 176 << true << true << true;
-        QTest::newRow("biography, text") << QStringLiteral("传记") << "0" << "1" << 720 - 176 << false << true << false;
-        QTest::newRow("biography, photo") << QStringLiteral("传记") << "1" << "1" << 720 - 176 << true << false << false;
+        QTest::newRow("lineage, living") << QStringLiteral("世系") << "0"
+                                         << "1" << 720 - 249 << true << true << false;
+        QTest::newRow("lineage, deceased") << QStringLiteral("世系") << "0"
+                                           << "0" << 720 - 176 << true << true << true;
+        QTest::newRow("biography, text") << QStringLiteral("传记") << "0"
+                                         << "1" << 720 - 176 << false << true << false;
+        QTest::newRow("biography, photo") << QStringLiteral("传记") << "1"
+                                          << "1" << 720 - 176 << true << false << false;
     }
     void volumeTypeAndRow()
     {
@@ -153,11 +162,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("contact");
         QTest::addColumn<int>("photoHeight");
         QTest::addColumn<int>("textFont");
-        QTest::newRow("lineage directory") << int(PanelKind::LineageDirectory) << false << "1" << true << false << true << 720 - 249 << 16;
-        QTest::newRow("lineage member") << int(PanelKind::LineageMember) << false << "1" << false << true << true << 720 - 249 << 16;
-        QTest::newRow("deceased member") << int(PanelKind::LineageMember) << false << "0" << false << true << true << 720 - 176 << 16;
-        QTest::newRow("member, large") << int(PanelKind::LineageMember) << true << "1" << false << true << true << 1032 - 249 << 22;
-        QTest::newRow("biography entry") << int(PanelKind::BiographyEntry) << false << "1" << false << false << false << 720 - 176 << 13;
+        QTest::newRow("lineage directory") << int(PanelKind::LineageDirectory) << false << "1"
+                                           << true << false << true << 720 - 249 << 16;
+        QTest::newRow("lineage member") << int(PanelKind::LineageMember) << false << "1" << false
+                                        << true << true << 720 - 249 << 16;
+        QTest::newRow("deceased member") << int(PanelKind::LineageMember) << false << "0" << false
+                                         << true << true << 720 - 176 << 16;
+        QTest::newRow("member, large") << int(PanelKind::LineageMember) << true << "1" << false
+                                       << true << true << 1032 - 249 << 22;
+        QTest::newRow("biography entry") << int(PanelKind::BiographyEntry) << false << "1" << false
+                                         << false << false << 720 - 176 << 13;
     }
     void memberPanel()
     {
@@ -170,8 +184,8 @@ private Q_SLOTS:
         QFETCH(int, photoHeight);
         QFETCH(int, textFont);
         const std::string z = zf.toStdString();
-        const LayoutInput in = input(1920, 1080, kind == int(PanelKind::BiographyEntry) ? "传记" : "世系",
-                                     "0", z.c_str());
+        const LayoutInput in = input(
+            1920, 1080, kind == int(PanelKind::BiographyEntry) ? "传记" : "世系", "0", z.c_str());
         MainLayout l = layoutMainWindow(designLayout(), {0, 0, large ? 1300 : 960, 720}, in);
         l = memberPanelLayout(l, PanelKind(kind), in);
         const int W = l.window.width;
@@ -184,7 +198,8 @@ private Q_SLOTS:
         QCOMPARE(l.height("分组框_图片"), photoHeight);
         QCOMPARE(l.fontSizes.at("编辑框_生平事迹"), textFont);
         if (kind == int(PanelKind::LineageDirectory)) {
-            QCOMPARE(l.rects.at("分组框_世系图"), (Rect{A + 12, 62, (W - kChrome.width) * 564 / 960, H - 125}));
+            QCOMPARE(l.rects.at("分组框_世系图"),
+                     (Rect{A + 12, 62, (W - kChrome.width) * 564 / 960, H - 125}));
             QCOMPARE(l.canvasZoom, 80);
             QCOMPARE(l.left("超级按钮_左右"), A + 6);
         }
@@ -236,13 +251,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("fbh");
         QTest::addColumn<int>("sdh");
         QTest::addColumn<int>("maxPosition");
-        QTest::addColumn<QString>("states"); // sibling child modify tool3 tool4 tool67 tool1718 up down side photo
+        QTest::addColumn<QString>(
+            "states"); // sibling child modify tool3 tool4 tool67 tool1718 up down side photo
         QTest::addColumn<QString>("captions");
-        QTest::newRow("lineage directory, only one") << QStringLiteral("世系") << 0 << 1 << 1 << "00101101010" << "修改目录删除目录";
-        QTest::newRow("lineage directory, first") << QStringLiteral("世系") << 0 << 1 << 3 << "00101100110" << "修改目录删除目录";
-        QTest::newRow("lineage directory, middle") << QStringLiteral("世系") << 0 << 2 << 3 << "00101101110" << "修改目录删除目录";
-        QTest::newRow("lineage member") << QStringLiteral("世系") << 5 << 12 << 3 << "11111110000" << "修改记录删除记录";
-        QTest::newRow("biography entry") << QStringLiteral("传记") << 0 << 2 << 2 << "00100101001" << "修改目录删除目录";
+        QTest::newRow("lineage directory, only one")
+            << QStringLiteral("世系") << 0 << 1 << 1 << "00101101010"
+            << "修改目录删除目录";
+        QTest::newRow("lineage directory, first")
+            << QStringLiteral("世系") << 0 << 1 << 3 << "00101100110"
+            << "修改目录删除目录";
+        QTest::newRow("lineage directory, middle")
+            << QStringLiteral("世系") << 0 << 2 << 3 << "00101101110"
+            << "修改目录删除目录";
+        QTest::newRow("lineage member") << QStringLiteral("世系") << 5 << 12 << 3 << "11111110000"
+                                        << "修改记录删除记录";
+        QTest::newRow("biography entry") << QStringLiteral("传记") << 0 << 2 << 2 << "00100101001"
+                                         << "修改目录删除目录";
     }
     void commandStates()
     {
@@ -255,10 +279,10 @@ private Q_SLOTS:
         CommandStates s = statesAfterCreation();
         s += statesAfterVolumeSelected(type.toStdString());
         s += statesAfterRowSelected(type.toStdString(), fbh, sdh, maxPosition);
-        const std::optional<bool> flags[] = {s.menuInsertSibling, s.menuInsertChild, s.menuModifyDelete,
-                                             s.toolInsertSibling, s.toolInsertChild, s.toolModifyDelete,
-                                             s.toolAncestry, s.moveUp, s.moveDown, s.sidePanelShown,
-                                             s.showPhotoBoxShown};
+        const std::optional<bool> flags[] = {
+            s.menuInsertSibling, s.menuInsertChild,  s.menuModifyDelete, s.toolInsertSibling,
+            s.toolInsertChild,   s.toolModifyDelete, s.toolAncestry,     s.moveUp,
+            s.moveDown,          s.sidePanelShown,   s.showPhotoBoxShown};
         QString got;
         for (const std::optional<bool>& flag : flags) {
             QVERIFY(flag.has_value());
@@ -271,7 +295,8 @@ private Q_SLOTS:
     void volumeSelectionStates()
     {
         CommandStates s = statesAfterCreation();
-        QVERIFY(*s.menuInsertSibling && *s.menuModifyDelete && !*s.toolInsertSibling && !*s.toolAncestry);
+        QVERIFY(*s.menuInsertSibling && *s.menuModifyDelete && !*s.toolInsertSibling &&
+                !*s.toolAncestry);
         s += statesAfterVolumeSelected("传记");
         QVERIFY(!*s.menuAddMembers && *s.showPhotoBoxShown && !*s.menuInsertSibling && !*s.moveUp);
         s += statesAfterVolumeSelected("世系");

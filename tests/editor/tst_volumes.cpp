@@ -6,7 +6,8 @@
 
 using namespace editor;
 
-namespace {
+namespace
+{
 QStringList qlist(const std::vector<std::string>& names)
 {
     QStringList list;
@@ -23,7 +24,7 @@ QString q(const std::string& s)
 class TestVolumes : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void cleanup() { testing::failTableStatementOfVolume(0); }
 
     void append_data()
@@ -35,12 +36,14 @@ private Q_SLOTS:
         QTest::newRow("97 + 2") << 97 << 2 << int(AppendOutcome::Appended)
                                 << QStringList{QStringLiteral("卷九八"), QStringLiteral("卷九九")};
         QTest::newRow("97 + 3 refused") << 97 << 3 << int(AppendOutcome::TooMany) << QStringList{};
-        QTest::newRow("first three") << 0 << 3 << int(AppendOutcome::Appended)
-                                     << QStringList{QStringLiteral("卷零一"), QStringLiteral("卷零二"),
-                                                    QStringLiteral("卷零三")};
-        QTest::newRow("zero appends nothing") << 4 << 0 << int(AppendOutcome::Appended) << QStringList{};
-        QTest::newRow("negative appends nothing") << 4 << -2 << int(AppendOutcome::Appended)
-                                                  << QStringList{};
+        QTest::newRow("first three")
+            << 0 << 3 << int(AppendOutcome::Appended)
+            << QStringList{QStringLiteral("卷零一"), QStringLiteral("卷零二"),
+                           QStringLiteral("卷零三")};
+        QTest::newRow("zero appends nothing")
+            << 4 << 0 << int(AppendOutcome::Appended) << QStringList{};
+        QTest::newRow("negative appends nothing")
+            << 4 << -2 << int(AppendOutcome::Appended) << QStringList{};
     }
     void append()
     {
@@ -55,12 +58,15 @@ private Q_SLOTS:
         QCOMPARE(qlist(result.appended), appended);
         const long long expected = existing + appended.size();
         QCOMPARE(g.number("SELECT count(*) FROM 卷目录"), expected);
-        QCOMPARE(g.number("SELECT count(*) FROM sqlite_master WHERE name LIKE '卷%' AND name <> '卷目录'"),
-                 expected);
+        QCOMPARE(
+            g.number(
+                "SELECT count(*) FROM sqlite_master WHERE name LIKE '卷%' AND name <> '卷目录'"),
+            expected);
         for (const QString& name : appended) {
             QVERIFY(g.tableExists(name.toStdString()));
-            QCOMPARE(q(g.text("SELECT nx FROM 卷目录 WHERE mz = ?", {db::Value(name.toStdString())})),
-                     QStringLiteral("世系"));
+            QCOMPARE(
+                q(g.text("SELECT nx FROM 卷目录 WHERE mz = ?", {db::Value(name.toStdString())})),
+                QStringLiteral("世系"));
         }
     }
 
@@ -73,7 +79,8 @@ private Q_SLOTS:
                "BEGIN SELECT RAISE(ABORT, 'refused'); END");
         const AppendResult result = appendVolumes(g.db(), 4);
         QCOMPARE(result.outcome, AppendOutcome::CreateFailed);
-        QCOMPARE(qlist(result.appended), (QStringList{QStringLiteral("卷零一"), QStringLiteral("卷零二")}));
+        QCOMPARE(qlist(result.appended),
+                 (QStringList{QStringLiteral("卷零一"), QStringLiteral("卷零二")}));
         QCOMPARE(g.number("SELECT max(bh) FROM 卷目录"), 2LL);
         QVERIFY(g.tableExists("卷零二"));
         QVERIFY(!g.tableExists("卷零三"));
@@ -97,8 +104,9 @@ private Q_SLOTS:
         g.addVolumes(5);
         const DeleteResult result = deleteLastVolumes(g.db(), 3);
         QCOMPARE(result.outcome, DeleteOutcome::Deleted);
-        QCOMPARE(qlist(result.dropped), (QStringList{QStringLiteral("卷零五"), QStringLiteral("卷零四"),
-                                                     QStringLiteral("卷零三")}));
+        QCOMPARE(qlist(result.dropped),
+                 (QStringList{QStringLiteral("卷零五"), QStringLiteral("卷零四"),
+                              QStringLiteral("卷零三")}));
         QCOMPARE(g.number("SELECT count(*) FROM 卷目录"), 2LL);
         QVERIFY(g.tableExists("卷零二"));
         QVERIFY(!g.tableExists("卷零三"));

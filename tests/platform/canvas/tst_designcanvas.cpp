@@ -7,7 +7,7 @@ using canvas::DesignCanvas;
 class TestDesignCanvas : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void shapesKeepTheirIdsAndBounds()
     {
         DesignCanvas c;
