@@ -109,6 +109,7 @@ class TestMainWindow : public QObject
                                  names::calendarWindow(),
                                  names::deleteEntry(),
                                  names::addPhoto(),
+                                 names::deletePhoto(),
                                  names::checkFiveGenerations(),
                                  names::exportAncestorLine(),
                                  names::moveDirectoryUp(),
@@ -330,6 +331,47 @@ class TestMainWindow : public QObject
                  (QStringList{names::memberDialog(), names::memberDialog(),
                               names::flourishingBranchesWindow(), names::calendarWindow()}));
         QVERIFY(w.recordMenu()->actions().contains(w.menuAction(QStringLiteral("删除记录"))));
+    }
+
+    void panelButtonsReachTheirCommands()
+    {
+        GenealogyFixture g;
+        fillGenealogy(g);
+        registerAll();
+        ui::ScriptedDialogService script;
+        MainWindow w;
+        w.show();
+        selectVolume(&w, 0);
+        selectRow(&w, QStringLiteral("长房"));
+        auto* up = child<QPushButton>(&w, "超级按钮_上移项目");
+        auto* down = child<QPushButton>(&w, "超级按钮_下移项目");
+        QVERIFY(!up->isEnabled());
+        up->click();
+        down->click();
+        QCOMPARE(m_loaded, QStringList{names::moveDirectoryDown()});
+
+        auto* side = child<QToolButton>(&w, "超级按钮_左右");
+        QVERIFY(side->isEnabled());
+        side->click();
+        QVERIFY(child<QWidget>(&w, "分组框_卷目录")->isHidden());
+        QVERIFY(child<QWidget>(&w, "分组框_卷内容")->isHidden());
+        QCOMPARE(child<QWidget>(&w, "分组框_世系图")->x(), 8);
+        QCOMPARE(side->arrowType(), Qt::RightArrow);
+        side->click();
+        QVERIFY(!child<QWidget>(&w, "分组框_卷目录")->isHidden());
+        QCOMPARE(side->arrowType(), Qt::LeftArrow);
+
+        contentItem(&w, QStringLiteral("长房"))->setExpanded(true);
+        selectRow(&w, QStringLiteral("张发"));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(child<QWidget>(&w, "图片框1"), &press);
+        QCOMPARE(m_loaded, (QStringList{names::moveDirectoryDown(), names::deletePhoto()}));
+
+        w.menuAction(QStringLiteral("退出"))->trigger();
+        QVERIFY(!w.isVisible());
+        QVERIFY(!store::programState().mainConnectionOpen);
+        QVERIFY(script.messages().isEmpty());
     }
 
     void commandsThatNeedASelectionSayWhy_data()
