@@ -4,7 +4,11 @@
 
 // Names under which other parts of the program register the windows and
 // operations that the main window reaches (ui::registerWindow). A command
-// whose name is not registered stays disabled.
+// whose name is not registered stays disabled. Registration happens at
+// program start, before the main window exists. A window's opener creates it
+// with MainWindow::current() as parent and runs it through
+// ui::dialogs().execDialog; rows changed by it are shown again with
+// MainWindow::current()->emptyBiography() and fillContentTree().
 namespace editor::names
 {
 

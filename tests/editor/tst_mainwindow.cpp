@@ -1,5 +1,7 @@
 #include "GenealogyFixture.h"
 #include "editor/MainWindow.h"
+#include "editor/MainWindowRegistration.h"
+#include "editor/StartWindow.h"
 #include "editor/VolumeTypeWindow.h"
 #include "editor/WindowNames.h"
 #include "platform/canvas/DesignCanvas.h"
@@ -148,6 +150,33 @@ class TestMainWindow : public QObject
         QVERIFY(w->toolbarAction(1)->isEnabled());
         QCOMPARE(w->toolbarAction(1)->toolTip(), QStringLiteral("插入卷次"));
         delete w;
+    }
+
+    void startWindowOpensTheMainWindow()
+    {
+        GenealogyFixture g;
+        editor::registerMainWindow();
+        ui::ScriptedDialogService script;
+        script.answer(QStringLiteral("2"));
+        QPointer<editor::StartWindow> start = new editor::StartWindow;
+        start->show();
+        start->findChild<QLineEdit*>(QStringLiteral("编辑框_所在地"))
+            ->setText(QStringLiteral("江西吉安"));
+        start->findChild<QLineEdit*>(QStringLiteral("编辑框_宗谱名称"))
+            ->setText(QStringLiteral("刘氏宗谱"));
+        start->findChild<QLineEdit*>(QStringLiteral("编辑框_堂号"))
+            ->setText(QStringLiteral("彭城堂"));
+        start->findChild<QPushButton*>(QStringLiteral("进入按钮"))->click();
+        settle();
+        QVERIFY(!start);
+        QPointer<MainWindow> w = MainWindow::current();
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->windowTitle(), QStringLiteral("江西吉安刘氏宗谱彭城堂"));
+        QCOMPARE(tree(w, "树型框_谱卷目录")->topLevelItemCount(), 2);
+        w->close();
+        settle();
+        QVERIFY(!w);
     }
 
     void emptyCatalogueAsksUntilAnswered_data()
