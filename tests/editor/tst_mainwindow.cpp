@@ -23,6 +23,9 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <QLabel>
+#include <QScreen>
+#include <filesystem>
 #include <fstream>
 
 using editor::MainWindow;
@@ -593,6 +596,62 @@ class TestMainWindow : public QObject
         QCOMPARE(script.messages(), QStringList{QStringLiteral("插入卷失败,系统将关闭!")});
         QCOMPARE(script.shown().last().title, QStringLiteral("提示"));
         QCOMPARE(g.number("SELECT count(*) FROM 卷目录"), 2LL);
+    }
+
+    void photoIsFoundByTheStoredName()
+    {
+        GenealogyFixture g;
+        fillGenealogy(g);
+        g.addRow("卷零一", 6, "张书", 3, 12, "张发长子");
+        const std::filesystem::path file =
+            store::photoFileName(GenealogyFixture::kId, "卷零一", 6, "张书");
+        QImage image(40, 60, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(q(file.string()), "PNG")); // a .jpg name holding PNG data
+        ui::ScriptedDialogService script;
+        MainWindow w;
+        child<QComboBox>(&w, "组合框换")->setCurrentIndex(1);
+        w.onTextModeBoxChanged(1);
+        selectVolume(&w, 0);
+        QTreeWidgetItem* directory = tree(&w, "树型框_卷内容")->topLevelItem(0);
+        directory->setExpanded(true);
+        QTreeWidgetItem* father = directory->child(0);
+        father->setExpanded(true);
+        QCOMPARE(father->childCount(), 2);
+        tree(&w, "树型框_卷内容")->setCurrentItem(father->child(1));
+        QCOMPARE(q(store::programState().selectedName), QStringLiteral("張書"));
+        const QPixmap shown = child<QLabel>(&w, "图片框1")->pixmap();
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown.toImage().pixelColor(shown.width() / 2, shown.height() / 2),
+                 QColor(Qt::red));
+        QCOMPARE(child<QGroupBox>(&w, "分组框_图片")->title(),
+                 QStringLiteral("张发长子[張書]的照片"));
+
+        selectRow(&w, QStringLiteral("張發"));
+        QCOMPARE(child<QGroupBox>(&w, "分组框_图片")->title(),
+                 QStringLiteral("张祖长子[張發]的照片"));
+        QCOMPARE(child<QLabel>(&w, "图片框1")->pixmap().size(), QSize(160, 240));
+    }
+
+    void resizingSnapsToADesign()
+    {
+        GenealogyFixture g;
+        fillGenealogy(g);
+        ui::ScriptedDialogService script;
+        MainWindow w;
+        w.show();
+        settle();
+        QCOMPARE(w.frameGeometry().size(), QSize(960, 720));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        w.resize(1300, 900);
+        settle();
+        QCOMPARE(w.frameGeometry().size(), QSize(1280, screen.height() - 48));
+        QVERIFY(w.currentLayout().largeDesign);
+        QCOMPARE(w.designCanvas()->zoomPercent(), 95);
+        w.resize(1100, 800);
+        settle();
+        QCOMPARE(w.frameGeometry().size(), QSize(960, 720));
+        QCOMPARE(w.designCanvas()->zoomPercent(), 80);
     }
 
     void windowAppliesTheLayout()
