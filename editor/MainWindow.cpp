@@ -1,6 +1,7 @@
 #include "editor/MainWindow.h"
 
 #include "editor/PanelPictures.h"
+#include "editor/WindowNames.h"
 #include "platform/canvas/DesignCanvas.h"
 #include "platform/ui/DialogService.h"
 #include "store/Folders.h"
@@ -157,9 +158,9 @@ void MainWindow::buildControls()
     connect(m_sideButton, &QToolButton::clicked, this, &MainWindow::toggleSidePanels);
     connect(help, &QPushButton::clicked, this, &MainWindow::openManual);
     connect(m_moveUp, &QPushButton::clicked, this,
-            [this] { loadWindow(QStringLiteral("moveDirectoryUp")); });
+            [this] { loadWindow(names::moveDirectoryUp()); });
     connect(m_moveDown, &QPushButton::clicked, this,
-            [this] { loadWindow(QStringLiteral("moveDirectoryDown")); });
+            [this] { loadWindow(names::moveDirectoryDown()); });
     m_biography->installEventFilter(this);
     m_contact->installEventFilter(this);
     m_address->installEventFilter(this);
@@ -319,7 +320,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             saveAddress();
     } else if (watched == m_picture && event->type() == QEvent::MouseButtonPress &&
                static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        loadWindow(QStringLiteral("deletePhoto"));
+        loadWindow(names::deletePhoto());
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
