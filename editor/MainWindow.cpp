@@ -304,6 +304,8 @@ void MainWindow::onTextModeBoxChanged(int index)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ToolTip && watched->parent() == m_toolbar)
+        return true;
     if (watched == m_biography) {
         if (event->type() == QEvent::FocusIn) {
             store::programState().biographySnapshot = m_biography->toPlainText().toStdString();

@@ -184,6 +184,8 @@ void MainWindow::buildToolbar()
             setToolCaption(action, u8(item.caption));
             if (i == 1 || i == 2 || i == 14)
                 action->setToolTip(action->text());
+            else if (QWidget* button = m_toolbar->widgetForAction(action))
+                button->installEventFilter(this); // no tooltip of its own
             connect(action, &QAction::triggered, this, [this, i] { onToolbarClicked(i); });
         }
         action->setObjectName(QStringLiteral("工具按钮%1").arg(i));
