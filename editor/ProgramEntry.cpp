@@ -1,5 +1,6 @@
 #include "editor/ProgramEntry.h"
 
+#include "editor/MainWindowRegistration.h"
 #include "editor/StartWindow.h"
 #include "store/Folders.h"
 #include "store/ProgramState.h"
@@ -12,6 +13,7 @@ namespace editor {
 void initGlobals()
 {
     store::resetProgramState();
+    store::programState().volumeTypeChoices = {"传记", "世系"};
 }
 
 void releaseGlobals()
@@ -27,6 +29,7 @@ int runMainProgram(int argc, char** argv)
 
     initGlobals();
     std::atexit(releaseGlobals);
+    registerMainWindow();
 
     auto* start = new StartWindow;
     start->show();

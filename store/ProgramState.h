@@ -8,6 +8,9 @@ namespace store {
 // Text mode of display and output.
 enum TextMode { Simplified = 3, Traditional = 4 };
 
+// memberDialogMode: what the member dialog does when it opens (0 = not set).
+enum MemberDialogMode { InsertSibling = 1, InsertChild = 2, ModifyMember = 3 };
+
 // The state the windows of the main program share while it runs: the open
 // genealogy, the main window's selection, the text mode and the output font.
 // Texts are UTF-8; everything starts empty or zero.
@@ -28,7 +31,7 @@ struct ProgramState {
     std::string biographySnapshot;
 
     std::string outputFont;
-    int memberDialogMode = 0;
+    int memberDialogMode = 0; // MemberDialogMode
     std::string lastRelationPhrase;
     int insertAfterPosition = 0;
     int importSheetNumber = 0;

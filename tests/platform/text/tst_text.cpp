@@ -1,6 +1,7 @@
 #include "platform/text/ByteText.h"
 #include "platform/text/ChineseNumerals.h"
 #include "platform/text/ChineseScript.h"
+#include "platform/text/FullWidth.h"
 #include "platform/text/IniFile.h"
 
 #include <QTemporaryDir>
@@ -137,6 +138,22 @@ private Q_SLOTS:
         QCOMPARE(q(convertToSimplified(u("張三的書"))), QStringLiteral("张三的书"));
         QCOMPARE(q(convertToTraditional(u(""))), QString());
         QCOMPARE(q(convertToSimplified(u("abc 123"))), QStringLiteral("abc 123"));
+    }
+
+    void fullWidth_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("wide");
+        QTest::newRow("quote and dash") << QStringLiteral("it's -- ok") << QStringLiteral("ｉｔ＇ｓ　－－　ｏｋ");
+        QTest::newRow("edges of the range") << QStringLiteral("!~09") << QStringLiteral("！～０９");
+        QTest::newRow("chinese and breaks stay") << QStringLiteral("张三\r\n李") << QStringLiteral("张三\r\n李");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void fullWidth()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, wide);
+        QCOMPARE(q(toFullWidth(text.toStdString())), wide);
     }
 
     void iniReadsUtf8AndGbk_data()

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "editor/CommandStates.h"
+#include "editor/MainWindowLayout.h"
+#include "platform/db/Connection.h"
+
+#include <QMainWindow>
+#include <QMap>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace canvas
+{
+class DesignCanvas;
+}
+
+namespace editor
+{
+
+// The genealogy editor: volume tree, content tree, member panel or design
+// canvas, menus and toolbar. Reads and writes the open genealogy's database
+// through its own connection.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+  public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The main window while one exists, else nullptr.
+    static MainWindow* current();
+
+    // Opens the main window (the opener registered as "MainWindow"): shown
+    // when its database opened, else closed after its stop message.
+    static void open();
+
+    db::Connection& connection() { return m_connection; }
+    canvas::DesignCanvas* designCanvas() const { return m_canvas; }
+
+    // Refills the volume tree from the catalogue; asks for volumes when the
+    // catalogue is empty.
+    void fillVolumeTree();
+    // Refills the content tree from its root (item null) or reloads the
+    // children of `item`.
+    void fillContentTree(QTreeWidgetItem* item = nullptr);
+    // Empties the biography box (after rows were changed elsewhere).
+    void emptyBiography();
+
+    // The menu item or toolbar button with this caption (toolbar: index).
+    QAction* menuAction(const QString& caption) const;
+    QAction* toolbarAction(int index) const;
+    QMenu* recordMenu() const { return m_recordMenu; }
+    const MainLayout& currentLayout() const { return m_layout; }
+
+  public Q_SLOTS:
+    // Volumes.
+    void insertVolumes();
+    void deleteVolumes();
+    void writeVolumeDescription();
+    void openVolumeTypeWindow();
+    void onCompactDatabase();
+    // Selection and panel.
+    void onVolumeSelected();
+    void onMemberSelected();
+    void onContentItemExpanding(QTreeWidgetItem* item);
+    void saveBiography();
+    void saveContact();
+    void saveAddress();
+    void onShowPhotoToggled(bool ticked);
+    // Shell.
+    void layoutMainWindow();
+    void toggleSidePanels();
+    void onTextModeBoxChanged(int index);
+    void exitProgram();
+    // Commands.
+    void onToolbarClicked(int index);
+    void runToolbarCaption(const QString& caption);
+    void showRecordMenu(const QPoint& pos);
+    void openInsertSibling();
+    void openModifyMember();
+    void openModifyDirectory();
+    void openInsertDirectory();
+    void openFlourishingBranches();
+    void editBiography();
+    void openManual();
+    void openAbout();
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildControls();
+    void buildMenus();
+    void buildToolbar();
+    QAction* addMenuItem(QMenu* menu, const QString& caption, void (MainWindow::*slot)());
+    QAction* addWindowItem(QMenu* menu, const QString& caption, const QString& window);
+    void onMainWindowCreated();
+    void closeLater();
+
+    LayoutInput layoutInput() const;
+    void applyLayout(const MainLayout& layout, bool placeWindow);
+    void refreshCommands();
+    void showRowPanel(int fbh, const std::string& fz);
+    void showPhoto(int bh, const std::string& storedName);
+    void loadWindow(const QString& name);
+
+    db::Connection m_connection;
+    MainLayout m_layout;
+    CommandStates m_states;
+    bool m_inLayout = false;
+    bool m_created = false;
+
+    QToolBar* m_toolbar = nullptr;
+    QMenu* m_recordMenu = nullptr;
+    QMap<QString, QAction*> m_menuActions;
+    QMap<QAction*, QString> m_windowOfAction; // items that load a window
+    QTreeWidget* m_volumeTree = nullptr;
+    QTreeWidget* m_contentTree = nullptr;
+    QGroupBox* m_contentGroup = nullptr;
+    QGroupBox* m_biographyGroup = nullptr;
+    QGroupBox* m_photoGroup = nullptr;
+    QGroupBox* m_chartGroup = nullptr;
+    QPlainTextEdit* m_biography = nullptr;
+    QLabel* m_picture = nullptr;
+    QLineEdit* m_contact = nullptr;
+    QLineEdit* m_address = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_moveUp = nullptr;
+    QPushButton* m_moveDown = nullptr;
+    QToolButton* m_sideButton = nullptr;
+    QCheckBox* m_showPhoto = nullptr;
+    QComboBox* m_textMode = nullptr;
+    canvas::DesignCanvas* m_canvas = nullptr;
+
+    // Contact and address as the panel showed them for the selected row.
+    QString m_shownContact;
+    QString m_shownAddress;
+};
+
+} // namespace editor

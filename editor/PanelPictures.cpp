@@ -1,0 +1,47 @@
+#include "editor/PanelPictures.h"
+
+#include <QFont>
+#include <QImageReader>
+#include <QPainter>
+
+namespace editor
+{
+
+QPixmap noPhotoPicture()
+{
+    QImage image(160, 240, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    QFont font = painter.font();
+    font.setPixelSize(40);
+    painter.setFont(font);
+    const QString words = QStringLiteral("无照片");
+    for (int i = 0; i < words.size(); ++i)
+        painter.drawText(QRect(0, 20 + i * 70, 160, 60), Qt::AlignCenter, words.at(i));
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+QPixmap markerPicture()
+{
+    QImage image(12, 12, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0x80, 0x00, 0x00));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(2, 2, 8, 8));
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+QPixmap loadPhoto(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    return QPixmap::fromImage(reader.read());
+}
+
+} // namespace editor

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace db
+{
+class Connection;
+}
+
+namespace editor
+{
+
+// One item of the content tree: a row of a volume table.
+struct ContentItem {
+    int bh = 0;
+    std::string mz; // as stored
+    int sdh = 0;
+    bool hasChildren = false;
+};
+
+// The directory rows (fbh 0) of `table` in position order (sdh, then bh).
+// Empty when the table is not a volume table or cannot be read.
+std::vector<ContentItem> readDirectoryItems(db::Connection& connection, const std::string& table);
+
+// The rows whose parent is `fbh`, in bh order.
+std::vector<ContentItem> readChildItems(db::Connection& connection, const std::string& table,
+                                        int fbh);
+
+// The fields of one row that the member panel shows.
+struct RowDetails {
+    int bh = 0;
+    std::string mz, js, zf, fz, li, zz, xc;
+    int sdh = 0;
+    int fbh = 0;
+};
+
+// Row `bh` of `table`; nothing when it does not exist or cannot be read.
+std::optional<RowDetails> readRowDetails(db::Connection& connection, const std::string& table,
+                                         int bh);
+
+// The highest position of the directory rows of `table`; 0 when none.
+int maxDirectoryPosition(db::Connection& connection, const std::string& table);
+
+// The biography text as it is stored: dates as words, simplified
+// characters, ASCII turned full width.
+std::string biographyTextToStore(const std::string& typed);
+
+// Column updates of one row, each with bound values. False when the table is
+// not a volume table or the statement fails.
+bool saveBiographyText(db::Connection& connection, const std::string& table, int bh,
+                       const std::string& typed);
+bool saveContact(db::Connection& connection, const std::string& table, int bh,
+                 const std::string& text);
+bool saveAddress(db::Connection& connection, const std::string& table, int bh,
+                 const std::string& text);
+bool saveShowPhoto(db::Connection& connection, const std::string& table, int bh, bool show);
+
+} // namespace editor

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QGraphicsView>
+#include <QList>
+#include <QMap>
+
+class QGraphicsRectItem;
+class QGraphicsScene;
+
+namespace canvas
+{
+
+// A drawing surface of editable shapes: text boxes and line shapes with
+// integer ids in creation order, placed in canvas units (y grows down).
+// Shapes can be selected, moved with the arrow keys by their owner and
+// deleted. The view is zoomed in percent.
+class DesignCanvas : public QGraphicsView
+{
+    Q_OBJECT
+  public:
+    // Shape kinds.
+    enum Kind { TextBox = 30, HorizontalLine = 79, VerticalLine = 85 };
+
+    explicit DesignCanvas(QWidget* parent = nullptr);
+
+    // Appends a shape of `kind`; returns its id (ids only grow).
+    int addShape(int kind);
+
+    QList<int> shapeIds() const;         // oldest first
+    QList<int> selectedShapeIds() const; // in creation order
+    bool hasShape(int id) const { return m_shapes.contains(id); }
+
+    // Operations on one shape; unknown ids are ignored.
+    void setShapeBounds(int id, int left, int top, int width, int height);
+    QRect shapeBounds(int id) const;
+    void setShapeText(int id, const QString& text); // CR LF or LF break lines
+    QString shapeText(int id) const;
+    void setShapeFont(int id, int pointSize, bool bold);
+    void setShapeColour(int id, const QColor& fill);
+    void setShapeBorder(int id, const QColor& colour);
+    void selectShape(int id);
+    // One step of `step` units: 1 up, 2 down, 3 left, 4 right.
+    void moveShape(int id, int direction, int step = 1);
+    void deleteShape(int id);
+
+    // Removes every shape, the newest first.
+    void clearShapes();
+
+    // Zoom of the view in percent (100 = one canvas unit per pixel).
+    void setZoomPercent(int percent);
+    int zoomPercent() const { return m_zoom; }
+
+  private:
+    struct Shape {
+        int kind = TextBox;
+        QGraphicsRectItem* item = nullptr;
+        QString text;
+    };
+    Shape* shape(int id);
+    const Shape* shape(int id) const;
+
+    QGraphicsScene* m_scene = nullptr;
+    QMap<int, Shape> m_shapes;
+    int m_nextId = 1;
+    int m_zoom = 100;
+};
+
+} // namespace canvas

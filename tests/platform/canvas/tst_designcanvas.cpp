@@ -1,0 +1,68 @@
+#include "platform/canvas/DesignCanvas.h"
+
+#include <QtTest>
+
+using canvas::DesignCanvas;
+
+class TestDesignCanvas : public QObject
+{
+    Q_OBJECT
+  private Q_SLOTS:
+    void shapesKeepTheirIdsAndBounds()
+    {
+        DesignCanvas c;
+        const int box = c.addShape(DesignCanvas::TextBox);
+        const int bar = c.addShape(DesignCanvas::HorizontalLine);
+        const int drop = c.addShape(DesignCanvas::VerticalLine);
+        QCOMPARE(c.shapeIds(), (QList<int>{box, bar, drop}));
+        c.setShapeBounds(box, 100, 195, 48, 155);
+        c.setShapeText(box, QStringLiteral("张\r\n \r\n三"));
+        QCOMPARE(c.shapeBounds(box), QRect(100, 195, 48, 155));
+        QCOMPARE(c.shapeText(box), QStringLiteral("张\n \n三"));
+        c.setShapeText(bar, QStringLiteral("ignored"));
+        QCOMPARE(c.shapeText(bar), QString());
+        c.deleteShape(bar);
+        QCOMPARE(c.shapeIds(), (QList<int>{box, drop}));
+        QVERIFY(c.addShape(DesignCanvas::TextBox) > drop);
+    }
+
+    void move_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::newRow("up") << 1 << QPoint(10, 9);
+        QTest::newRow("down") << 2 << QPoint(10, 11);
+        QTest::newRow("left") << 3 << QPoint(9, 10);
+        QTest::newRow("right") << 4 << QPoint(11, 10);
+        QTest::newRow("unknown") << 7 << QPoint(10, 10);
+    }
+    void move()
+    {
+        QFETCH(int, direction);
+        QFETCH(QPoint, topLeft);
+        DesignCanvas c;
+        const int id = c.addShape(DesignCanvas::TextBox);
+        c.setShapeBounds(id, 10, 10, 5, 5);
+        c.moveShape(id, direction);
+        QCOMPARE(c.shapeBounds(id).topLeft(), topLeft);
+    }
+
+    void clearAndZoom()
+    {
+        DesignCanvas c;
+        for (int i = 0; i < 5; ++i)
+            c.addShape(DesignCanvas::TextBox);
+        c.selectShape(c.shapeIds().at(1));
+        QCOMPARE(c.selectedShapeIds().size(), 1);
+        c.clearShapes();
+        QVERIFY(c.shapeIds().isEmpty());
+        c.setZoomPercent(80);
+        QCOMPARE(c.zoomPercent(), 80);
+        QCOMPARE(c.transform().m11(), 0.8);
+        c.setZoomPercent(0);
+        QCOMPARE(c.zoomPercent(), 80);
+    }
+};
+
+QTEST_MAIN(TestDesignCanvas)
+#include "tst_designcanvas.moc"
