@@ -44,7 +44,7 @@ bool runMemberDialog(db::Connection& conn, store::MemberDialogMode mode, QWidget
 bool checkFiveGenerations(db::Connection& conn, QWidget* parent)
 {
     store::ProgramState& state = store::programState();
-    state.memberDialogMode = int(store::MemberDialogMode::InsertChild);
+    state.memberDialogMode = store::InsertChild;
     if (state.selectedBh.empty()) {
         ui::dialogs().messageBox(QStringLiteral("你还没有选择要插入谁的子代呢,,请先选择!"),
                                  ui::IconInformation);

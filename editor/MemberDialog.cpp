@@ -122,7 +122,7 @@ void MemberDialog::saveMember()
     in.deceased = m_deceased->isChecked();
 
     const store::ProgramState& state = store::programState();
-    const bool modify = m_mode == store::MemberDialogMode::Modify;
+    const bool modify = m_mode == store::MemberDialogMode::ModifyMember;
     const store::EditResult result =
         modify ? store::modifyMember(m_connection, state.genealogyId, state.currentVolume,
                                      std::atoi(state.selectedBh.c_str()), in)

@@ -133,7 +133,7 @@ MemberPresets memberPresets(db::Connection& conn, const std::string& table, int 
         p.birthOrder = "一";
         p.nameLimited = true;
         break;
-    case MemberDialogMode::Modify:
+    case MemberDialogMode::ModifyMember:
         p.caption = "修改[ " + selectedName + " ]的资料";
         p.number = std::to_string(selectedBh);
         p.parent = std::to_string(row.fbh);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/ProgramState.h"
 #include "store/VolumeRows.h"
 
 #include <string>
@@ -23,8 +24,6 @@ enum class FiveGenerationCheck {
 // May row bh get a child? A directory row always may; a member may when it
 // stands fewer than four generations below its chart's first level.
 FiveGenerationCheck checkFiveGenerations(db::Connection& conn, const std::string& table, int bh);
-
-enum class MemberDialogMode { InsertSibling, InsertChild, Modify };
 
 // What the member dialog shows when it opens on the selected row.
 struct MemberPresets {

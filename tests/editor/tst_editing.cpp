@@ -185,7 +185,7 @@ private Q_SLOTS:
             QTest::keyClick(name, Qt::Key_Return);
             return d->result();
         });
-        QVERIFY(editor::runMemberDialog(conn, MemberDialogMode::Modify));
+        QVERIFY(editor::runMemberDialog(conn, MemberDialogMode::ModifyMember));
         QCOMPARE(script.messages(), QStringList{QStringLiteral("修改记录成功!")});
         QCOMPARE(q(store::readRow(conn, "卷零一", 3)->mz), QStringLiteral("正森林木"));
         QCOMPARE(q(store::readRow(conn, "卷零一", 3)->fz), QStringLiteral("德华次子"));

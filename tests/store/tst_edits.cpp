@@ -218,7 +218,7 @@ private Q_SLOTS:
         QCOMPARE(q(child.fatherName), QStringLiteral("正林"));
         QCOMPARE(q(child.birthOrder), QStringLiteral("一"));
 
-        const MemberPresets modify = memberPresets(conn, kTable, 4, MemberDialogMode::Modify);
+        const MemberPresets modify = memberPresets(conn, kTable, 4, MemberDialogMode::ModifyMember);
         QCOMPARE(q(modify.name), QStringLiteral("明"));
         QCOMPARE(q(modify.caption), QStringLiteral("修改[ 明 ]的资料"));
         QCOMPARE(q(modify.fatherName), QStringLiteral("林"));
@@ -277,7 +277,7 @@ private Q_SLOTS:
         QFETCH(QString, fz);
         const std::string fzText = fz.toStdString();
         db::Connection conn = makeVolume({{1, "长房", 0, 0, 1}, {2, "正林", 1, 1, 20, "1", fzText.c_str()}});
-        const MemberPresets p = memberPresets(conn, kTable, 2, MemberDialogMode::Modify);
+        const MemberPresets p = memberPresets(conn, kTable, 2, MemberDialogMode::ModifyMember);
         MemberInput in;
         in.parent = p.parent;
         in.generation = p.generation;
