@@ -57,6 +57,9 @@ class MainWindow : public QMainWindow
     void fillContentTree(QTreeWidgetItem* item = nullptr);
     // Empties the biography box (after rows were changed elsewhere).
     void emptyBiography();
+    // Shows picture bytes (JPEG, BMP, GIF) in the member panel, or empties it.
+    void showPicture(const QByteArray& bytes);
+    void clearPicture();
 
     // The menu item or toolbar button with this caption (toolbar: index).
     QAction* menuAction(const QString& caption) const;

@@ -138,6 +138,22 @@ void MainWindow::emptyBiography()
     m_biography->clear();
 }
 
+void MainWindow::showPicture(const QByteArray& bytes)
+{
+    QPixmap picture;
+    if (!picture.loadFromData(bytes)) {
+        m_picture->clear();
+        return;
+    }
+    m_picture->setPixmap(
+        picture.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void MainWindow::clearPicture()
+{
+    m_picture->clear();
+}
+
 void MainWindow::onMemberSelected()
 {
     store::ProgramState& state = store::programState();

@@ -1,5 +1,6 @@
 #include "editor/ProgramEntry.h"
 
+#include "editor/EditingRegistration.h"
 #include "editor/MainWindowRegistration.h"
 #include "editor/StartWindow.h"
 #include "store/Folders.h"
@@ -30,6 +31,7 @@ int runMainProgram(int argc, char** argv)
     initGlobals();
     std::atexit(releaseGlobals);
     registerMainWindow();
+    registerEditingWindows();
 
     auto* start = new StartWindow;
     start->show();
