@@ -1,5 +1,6 @@
 #include "editor/ProgramEntry.h"
 
+#include "calendar/CalendarState.h"
 #include "editor/EditingRegistration.h"
 #include "editor/MainWindowRegistration.h"
 #include "editor/StartWindow.h"
@@ -15,11 +16,13 @@ void initGlobals()
 {
     store::resetProgramState();
     store::programState().volumeTypeChoices = {"传记", "世系"};
+    zongpu::calendar::resetCalendarState();
 }
 
 void releaseGlobals()
 {
     store::resetProgramState();
+    zongpu::calendar::resetCalendarState();
 }
 
 int runMainProgram(int argc, char** argv)
