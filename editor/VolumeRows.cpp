@@ -74,26 +74,7 @@ std::vector<ContentItem> readChildItems(db::Connection& connection, const std::s
 std::optional<RowDetails> readRowDetails(db::Connection& connection, const std::string& table,
                                          int bh)
 {
-    const std::optional<std::string> quoted = db::tableIdentifier(table);
-    if (!quoted)
-        return std::nullopt;
-    db::Recordset rs;
-    rs.bind(connection);
-    if (!rs.open("SELECT * FROM " + *quoted + " WHERE bh = ?", {number(bh)}) ||
-        rs.recordCount() == 0)
-        return std::nullopt;
-    RowDetails row;
-    row.bh = bh;
-    row.mz = rs.text("mz");
-    row.js = rs.text("js");
-    row.zf = rs.text("zf");
-    row.fz = rs.text("fz");
-    row.li = rs.text("li");
-    row.zz = rs.text("zz");
-    row.xc = rs.text("xc");
-    row.sdh = static_cast<int>(rs.integer("sdh"));
-    row.fbh = static_cast<int>(rs.integer("fbh"));
-    return row;
+    return store::readRow(connection, table, bh);
 }
 
 int maxDirectoryPosition(db::Connection& connection, const std::string& table)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/VolumeRows.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,12 +31,7 @@ std::vector<ContentItem> readChildItems(db::Connection& connection, const std::s
                                         int fbh);
 
 // The fields of one row that the member panel shows.
-struct RowDetails {
-    int bh = 0;
-    std::string mz, js, zf, fz, li, zz, xc;
-    int sdh = 0;
-    int fbh = 0;
-};
+using RowDetails = store::VolumeRow;
 
 // Row `bh` of `table`; nothing when it does not exist or cannot be read.
 std::optional<RowDetails> readRowDetails(db::Connection& connection, const std::string& table,

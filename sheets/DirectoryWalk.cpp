@@ -8,37 +8,13 @@ namespace {
 
 constexpr int kLevels = 5;
 
-std::vector<store::VolumeRow> readRows(db::Recordset& rs)
-{
-    std::vector<store::VolumeRow> rows;
-    rows.reserve(std::size_t(rs.recordCount()));
-    for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext()) {
-        store::VolumeRow r;
-        r.bh = int(rs.integer("bh"));
-        r.mz = rs.text("mz");
-        r.fbh = int(rs.integer("fbh"));
-        r.zfbh = int(rs.integer("zfbh"));
-        r.sdh = int(rs.integer("sdh"));
-        r.zhn = rs.text("zhn");
-        r.ph = rs.text("ph");
-        r.fz = rs.text("fz");
-        r.js = rs.text("js");
-        r.zf = rs.text("zf");
-        r.li = rs.text("li");
-        r.zz = rs.text("zz");
-        r.xc = rs.text("xc");
-        rows.push_back(std::move(r));
-    }
-    return rows;
-}
-
 std::vector<store::VolumeRow> select(db::Connection& conn, const std::string& sql, int key)
 {
     db::Recordset rs;
     rs.bind(conn);
     if (!rs.open(sql, {db::Value(static_cast<long long>(key))}))
         return {};
-    return readRows(rs);
+    return store::rowsFromRecordset(rs);
 }
 
 void visitRow(const store::VolumeRow& row, int level, const ChildrenFunction& children,

@@ -8,9 +8,7 @@
 
 namespace store {
 
-namespace {
-
-VolumeRow rowFrom(const db::Recordset& rs)
+VolumeRow rowFromRecordset(const db::Recordset& rs)
 {
     VolumeRow r;
     r.bh = int(rs.integer("bh"));
@@ -29,7 +27,15 @@ VolumeRow rowFrom(const db::Recordset& rs)
     return r;
 }
 
-} // namespace
+std::vector<VolumeRow> rowsFromRecordset(db::Recordset& rs)
+{
+    std::vector<VolumeRow> rows;
+    rows.reserve(std::size_t(rs.recordCount()));
+    rs.moveFirst();
+    for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext())
+        rows.push_back(rowFromRecordset(rs));
+    return rows;
+}
 
 std::optional<std::string> volumeIdentifier(const std::string& table)
 {
@@ -48,7 +54,7 @@ std::optional<VolumeRow> readRow(db::Connection& conn, const std::string& table,
     if (!rs.open("select * from " + *id + " where bh=?", {db::Value(static_cast<long long>(bh))})
         || rs.recordCount() == 0)
         return std::nullopt;
-    return rowFrom(rs);
+    return rowFromRecordset(rs);
 }
 
 int maxRowNumber(db::Connection& conn, const std::string& table)
@@ -92,7 +98,7 @@ std::vector<VolumeRow> descendantsByFbh(db::Connection& conn, const std::string&
                          {db::Value(static_cast<long long>(parent))}))
                 continue;
             for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext()) {
-                VolumeRow r = rowFrom(rs);
+                VolumeRow r = rowFromRecordset(rs);
                 if (!seen.insert(r.bh).second)
                     continue;
                 next.push_back(r.bh);

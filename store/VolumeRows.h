@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 
 #include <optional>
 #include <string>
@@ -35,6 +36,12 @@ struct EditResult {
 
 // The quoted identifier of a volume table, or nothing for a name that is not one.
 std::optional<std::string> volumeIdentifier(const std::string& table);
+
+// The current row of a recordset opened on "select * from" a volume table.
+VolumeRow rowFromRecordset(const db::Recordset& rs);
+
+// Every row of an open recordset, from its first.
+std::vector<VolumeRow> rowsFromRecordset(db::Recordset& rs);
 
 // The row numbered bh, if there is one.
 std::optional<VolumeRow> readRow(db::Connection& conn, const std::string& table, int bh);
