@@ -1,0 +1,10 @@
+#include "sheets/SheetPassword.h"
+
+namespace sheets {
+
+std::string sheetPassword()
+{
+    return "2195520";
+}
+
+} // namespace sheets
