@@ -10,10 +10,10 @@ namespace sheets {
 // name and alignment 0 are refused and change nothing; an empty value
 // empties the range), flags switch their setting on only when 1.
 struct RangeFormat {
-    std::string range;          // "C1", "A2:I6", either case
+    std::string range{};         // "C1", "A2:I6", either case
     int merge = 0;              // 1: merge the range
-    std::string value;          // literal text
-    std::string fontName;
+    std::string value{};        // literal text
+    std::string fontName{};
     double fontSize = 0;        // points
     int bold = 0;               // 1: bold
     int horizontalAlignment = 0; // -4108 centre, -4131 left, -4152 right, 1 general
