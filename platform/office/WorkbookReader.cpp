@@ -1,6 +1,7 @@
 #include "platform/office/WorkbookReader.h"
 
 #include "platform/office/FreexlReader.h"
+#include "platform/office/OdsReader.h"
 #include "platform/office/OrcusReader.h"
 
 #include <orcus/format_detection.hpp>
@@ -49,8 +50,10 @@ std::unique_ptr<Workbook> readWorkbook(const std::string& path, std::string* err
         format = orcus::detect(bytes.data(), bytes.size());
     } catch (const std::exception&) {
     }
-    if (format == orcus::format_t::xlsx || format == orcus::format_t::ods)
-        return readWithOrcus(path, format == orcus::format_t::ods, error);
+    if (format == orcus::format_t::xlsx)
+        return readWithOrcus(path, false, error);
+    if (format == orcus::format_t::ods)
+        return readOds(path, error);
     if (error)
         *error = "not a spreadsheet file: " + path;
     return nullptr;
