@@ -26,7 +26,7 @@ test: deps
 bench: deps
 	cmake -S . -B $(BEN) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZONGPU_TESTS=OFF -DZONGPU_BENCH=ON
 	cmake --build $(BEN) -j $(JOBS)
-	@for b in $(BEN)/bench/*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done
+	@for b in $(BEN)/bench/*; do if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
 
 clean:
 	rm -rf build

@@ -115,10 +115,12 @@ public:
     std::size_t memoryBytes() const { return m_slots.capacity() * sizeof(Slot); }
 
 private:
+    // Rows are scattered, the columns of a row land side by side, so that
+    // the cells of a range share cache lines.
     std::size_t indexOf(std::uint64_t key) const
     {
-        std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
-        return std::size_t(h ^ (h >> 31)) & m_mask;
+        const std::uint64_t h = (key >> 14) * 0x9E3779B97F4A7C15ull;
+        return std::size_t((h ^ (h >> 29)) + (key & 0x3FFF)) & m_mask;
     }
 
     void grow()

@@ -102,7 +102,7 @@ public:
     };
     const CellMap<Entry>& grid() const { return m_grid; }
     const Entry* entry(int row, int column) const { return m_grid.find(cellKey(row, column)); }
-    std::string_view textAt(std::uint32_t index) const { return m_texts[index]; }
+    const std::string& textAt(std::uint32_t index) const { return m_texts[index]; }
     const CellFormat& formatAt(std::uint16_t index) const { return m_formats[index]; }
     std::size_t formatCount() const { return m_formats.size(); }
     GridLine decodeLine(std::uint8_t code) const;

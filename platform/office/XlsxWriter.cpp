@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -148,9 +149,13 @@ private:
         const std::uint64_t key = std::uint64_t(formatId) << 32 | std::uint64_t(lines.top) << 24 |
                                   std::uint64_t(lines.bottom) << 16 |
                                   std::uint64_t(lines.left) << 8 | lines.right;
+        if (key == m_lastKey && m_lastFormat)
+            return m_lastFormat;
         const auto found = m_formats.find(key);
-        if (found != m_formats.end())
-            return found->second;
+        if (found != m_formats.end()) {
+            m_lastKey = key;
+            return m_lastFormat = found->second;
+        }
         const CellFormat& cf = m_sheet.formatAt(formatId);
         lxw_format* f = workbook_add_format(m_book);
         const std::string& name = m_sheet.fontName(cf);
@@ -195,7 +200,7 @@ private:
         return f;
     }
 
-    void writeCell(int row, int column, std::string_view text, lxw_format* f)
+    void writeCell(int row, int column, const std::string& text, lxw_format* f)
     {
         const auto r = lxw_row_t(row - 1);
         const auto c = lxw_col_t(column - 1);
@@ -203,10 +208,9 @@ private:
             worksheet_write_blank(m_ws, r, c, f);
             return;
         }
-        std::string value(text);
-        if (worksheet_write_string(m_ws, r, c, value.c_str(), f) ==
+        if (worksheet_write_string(m_ws, r, c, text.c_str(), f) ==
             LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
-            worksheet_write_string(m_ws, r, c, truncated(value).c_str(), f);
+            worksheet_write_string(m_ws, r, c, truncated(text).c_str(), f);
         }
     }
 
@@ -225,7 +229,7 @@ private:
     {
         const Lines lines = linesOf(row, column, e, area);
         const std::uint16_t formatId = e ? e->format : 0;
-        const std::string_view text = e ? m_sheet.textAt(e->text) : std::string_view();
+        const std::string& text = m_sheet.textAt(e ? e->text : 0);
         if (text.empty() && formatId == 0 && !lines.top && !lines.bottom && !lines.left &&
             !lines.right && !area)
             return;
@@ -250,22 +254,32 @@ private:
 
     bool inBounds(int row, int column) const { return m_bounds.contains(row, column); }
 
+    // Cells go to libxlsxwriter in row order, which its row and cell trees
+    // take far faster than the hash map's order.
     void writeCells()
     {
-        m_sheet.grid().forEach([this](std::uint64_t key, const Sheet::Entry& e) {
+        std::vector<std::pair<std::uint64_t, Sheet::Entry>> cells;
+        cells.reserve(m_sheet.grid().size());
+        m_sheet.grid().forEach([&cells](std::uint64_t key, const Sheet::Entry& e) {
+            cells.emplace_back(key, e);
+        });
+        std::sort(cells.begin(), cells.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        const bool anyMerges = !m_sheet.mergedAreas().empty();
+        for (const auto& [key, e] : cells) {
             const int row = keyRow(key);
             const int column = keyColumn(key);
             if (inBounds(row, column)) {
-                if (!m_sheet.mergedArea(row, column))
+                if (!anyMerges || !m_sheet.mergedArea(row, column))
                     writeEntryCell(row, column, &e, std::nullopt);
-                return;
+                continue;
             }
             // Lines just outside the used range belong to the edge cell inside it.
             if (row == m_bounds.lastRow + 1 && e.top && inBounds(row - 1, column))
                 writeOutsideOwner(row - 1, column);
             if (column == m_bounds.lastColumn + 1 && e.left && inBounds(row, column - 1))
                 writeOutsideOwner(row, column - 1);
-        });
+        }
     }
 
     void writeOutsideOwner(int row, int column)
@@ -297,6 +311,8 @@ private:
     const Sheet& m_sheet;
     CellRange m_bounds;
     std::unordered_map<std::uint64_t, lxw_format*> m_formats;
+    std::uint64_t m_lastKey = 0;
+    lxw_format* m_lastFormat = nullptr;
 };
 
 std::string folderOf(const std::string& path)
