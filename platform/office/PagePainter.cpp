@@ -19,6 +19,12 @@
 
 namespace office {
 
+struct TextStyle {
+    CellFormat format;
+    QString family;
+    double fontScale = 1; // device font points per printed point
+};
+
 namespace {
 
 constexpr double kTextPadding = 1.5; // points between a cell's edge and its text
@@ -44,12 +50,6 @@ QString cellString(std::string_view text, bool keepBreaks)
         s.remove(QChar(u'\n'));
     return s;
 }
-
-struct TextStyle {
-    CellFormat format;
-    QString family;
-    double fontScale = 1; // device font points per printed point
-};
 
 void drawSingleLine(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& s)
 {
@@ -303,9 +303,62 @@ void PagePainter::paintTexts(QPainter& painter, const Geometry& g) const
             const std::string& name = m_sheet.fontName(style.format);
             style.family = resolveFontFamily(
                 QString::fromUtf8(name.empty() ? kDefaultFontName : name.c_str()));
+            if (!area)
+                rect = overflowRect(painter, g, row, column, rect, style);
             drawCellText(painter, rect, m_sheet.textAt(e->text), style);
         }
     }
+}
+
+namespace {
+
+bool isFreeCell(const Sheet& sheet, int row, int column)
+{
+    const Sheet::Entry* e = sheet.entry(row, column);
+    return (!e || e->text == 0) && !sheet.mergedArea(row, column);
+}
+
+} // namespace
+
+// A single line of text wider than its cell spills over empty neighbours on
+// the same page, as in Excel: to the right when left-aligned, to the left
+// when right-aligned, to both sides when centred.
+QRectF PagePainter::overflowRect(QPainter& painter, const Geometry& g, int row, int column,
+                                 const QRectF& cell, const TextStyle& style) const
+{
+    const CellFormat& f = style.format;
+    if (f.wrap || f.shrink || f.stacked)
+        return cell;
+    const Sheet::Entry* e = m_sheet.entry(row, column);
+    const QString text = cellString(m_sheet.textAt(e->text), false);
+    const QFont font = makeFont(style.family, f.fontSize > 0 ? f.fontSize : kDefaultFontSize,
+                                f.bold, style.fontScale);
+    const double need = QFontMetricsF(font, painter.device()).horizontalAdvance(text) +
+                        2 * kTextPadding;
+    QRectF rect = cell;
+    const bool right = f.horizontal == HAlign::General || f.horizontal == HAlign::Left ||
+                       f.horizontal == HAlign::Center;
+    const bool left = f.horizontal == HAlign::Right || f.horizontal == HAlign::Center;
+    int next = column + 1;
+    int previous = column - 1;
+    while (rect.width() < need) {
+        const bool canRight = right && next <= g.cells.lastColumn && isFreeCell(m_sheet, row, next);
+        const bool canLeft =
+            left && previous >= g.cells.firstColumn && isFreeCell(m_sheet, row, previous);
+        if (!canRight && !canLeft)
+            break;
+        if (canRight)
+            rect.setRight(g.x(++next));
+        if (canLeft)
+            rect.setLeft(g.x(previous--));
+    }
+    if (f.horizontal == HAlign::Center) {
+        // Keep the text centred on its own cell.
+        const double half = std::min(cell.center().x() - rect.left(), rect.right() - cell.center().x());
+        rect.setLeft(cell.center().x() - half);
+        rect.setRight(cell.center().x() + half);
+    }
+    return rect;
 }
 
 void PagePainter::paintLines(QPainter& painter, const Geometry& g) const

@@ -8,8 +8,11 @@
 
 class QImage;
 class QPainter;
+class QRectF;
 
 namespace office {
+
+struct TextStyle;
 
 // Paints the printed pages of a sheet: cell texts with their fonts,
 // alignments, wrapping, shrinking and stacked text; border lines; pictures.
@@ -31,6 +34,8 @@ private:
     void paintTexts(QPainter& painter, const Geometry& g) const;
     void paintLines(QPainter& painter, const Geometry& g) const;
     void paintPictures(QPainter& painter, const Geometry& g) const;
+    QRectF overflowRect(QPainter& painter, const Geometry& g, int row, int column,
+                        const QRectF& cell, const TextStyle& style) const;
 
     const Sheet& m_sheet;
     Pagination m_pagination;

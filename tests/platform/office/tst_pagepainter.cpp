@@ -119,6 +119,42 @@ private Q_SLOTS:
         QVERIFY(inkBox(image, pixels(0, 0, 30, 800)).isEmpty());
     }
 
+    void longTextSpillsOverEmptyNeighbours_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<bool>("neighbourFull");
+        QTest::addColumn<bool>("spillsRight");
+        QTest::addColumn<bool>("spillsLeft");
+        QTest::newRow("general, empty neighbour") << int(HAlign::General) << false << true << false;
+        QTest::newRow("general, full neighbour") << int(HAlign::General) << true << false << false;
+        QTest::newRow("right aligned") << int(HAlign::Right) << false << false << true;
+        QTest::newRow("centred") << int(HAlign::Center) << false << true << true;
+    }
+    void longTextSpillsOverEmptyNeighbours()
+    {
+        QFETCH(int, alignment);
+        QFETCH(bool, neighbourFull);
+        QFETCH(bool, spillsRight);
+        QFETCH(bool, spillsLeft);
+        Sheet s;
+        PageSetup& page = s.pageSetup();
+        page.leftMargin = page.topMargin = 36;
+        s.setValue(at("C2"), "一二三四五六七八九十一二三四五六七八九十");
+        FormatPatch align;
+        align.setHorizontal = true;
+        align.horizontal = HAlign(alignment);
+        s.applyFormat(at("C2"), align);
+        s.setValue(at("E2"), "");
+        if (neighbourFull)
+            s.setValue(at("D2"), "。");
+        const QImage image = renderPage(s, 0, kDpi);
+        const double col = 54; // 72 px default columns
+        const QRect ink = inkBox(image, pixels(36, 36 + 14.25, 5 * col, 14.25));
+        QVERIFY(!ink.isEmpty());
+        QCOMPARE(ink.right() > (36 + 3 * col + 16) * kScale, spillsRight);
+        QCOMPARE(ink.left() < (36 + 2 * col) * kScale, spillsLeft);
+    }
+
     void paginatesLikeExcel_data()
     {
         QTest::addColumn<int>("rows");
