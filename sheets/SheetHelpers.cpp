@@ -66,12 +66,9 @@ void writeRange(const RangeFormat& format)
         return;
     if (format.merge == 1)
         sheet->merge(r);
-    sheet->setValue(r, format.value);
-    // The font, alignment and flag steps set separate properties, so they
-    // are applied in one pass over the cells.
-    sheet->applyFormat(r, patchOf(*sheet, format));
-    if (const auto style = xl::lineStyle(format.lineStyle))
-        sheet->setAllLines(r, *style);
+    // Value, font, alignment, flags and borders set separate properties, so
+    // they are applied in one pass over the cells.
+    sheet->writeCells(r, format.value, patchOf(*sheet, format), xl::lineStyle(format.lineStyle));
 }
 
 void setRowHeight(const std::string& range, double height)

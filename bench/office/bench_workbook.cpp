@@ -30,7 +30,7 @@ constexpr int kRows = 10000;
 constexpr int kColumns = 20;
 constexpr int kMergeEvery = 10;
 constexpr int kMergeWidth = 4;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 using Clock = std::chrono::steady_clock;
 
@@ -82,7 +82,7 @@ void buildThroughHelpers()
     for (int r = 1; r <= kRows; ++r) {
         int c = 1;
         if (r % kMergeEvery == 0) {
-            const std::string range = "A" + std::to_string(r) + ":" +
+            const std::string range = sheets::toColumnLetters(1) + std::to_string(r) + ":" +
                                       sheets::toColumnLetters(kMergeWidth) + std::to_string(r);
             sheets::writeRange({.range = range, .merge = 1, .value = valueOf(r, 1),
                                 .fontName = fontOf(1), .fontSize = sizeOf(r), .bold = 1,
@@ -228,7 +228,7 @@ int main(int argc, char** argv)
     std::string exe(4096, '\0');
     const ssize_t len = readlink(self, exe.data(), exe.size() - 1);
     exe.resize(len > 0 ? std::size_t(len) : 0);
-    // Each run three times, alternating; the fastest run of each counts.
+    // Each run several times, alternating; the fastest run of each counts.
     const Child idle = runChild(exe.c_str(), "idle");
     Child direct, ours, paint;
     double best[3] = {1e9, 1e9, 1e9};

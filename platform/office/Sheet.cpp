@@ -157,6 +157,25 @@ void Sheet::merge(const CellRange& range)
     });
 }
 
+std::uint16_t Sheet::patched(std::uint16_t format, const FormatPatch& patch)
+{
+    CellFormat f = m_formats[format];
+    if (patch.fontName >= 0)
+        f.fontName = std::uint16_t(patch.fontName);
+    if (patch.fontSize > 0)
+        f.fontSize = patch.fontSize;
+    f.bold |= patch.setBold;
+    if (patch.setHorizontal)
+        f.horizontal = patch.horizontal;
+    if (patch.setVertical)
+        f.vertical = patch.vertical;
+    f.wrap |= patch.setWrap;
+    f.shrink |= patch.setShrink;
+    f.stacked |= patch.setStacked;
+    const int id = internFormat(f);
+    return id < 0 ? format : std::uint16_t(id);
+}
+
 void Sheet::applyFormat(const CellRange& range, const FormatPatch& patch)
 {
     if (patch.isEmpty() || range.cellCount() > kMaxCellsPerWrite)
@@ -167,24 +186,66 @@ void Sheet::applyFormat(const CellRange& range, const FormatPatch& patch)
     forEachCell(range, [&](int, int, std::uint64_t key) {
         Entry& e = m_grid.at(key);
         if (e.format != lastOld) {
-            CellFormat f = m_formats[e.format];
-            if (patch.fontName >= 0)
-                f.fontName = std::uint16_t(patch.fontName);
-            if (patch.fontSize > 0)
-                f.fontSize = patch.fontSize;
-            f.bold |= patch.setBold;
-            if (patch.setHorizontal)
-                f.horizontal = patch.horizontal;
-            if (patch.setVertical)
-                f.vertical = patch.vertical;
-            f.wrap |= patch.setWrap;
-            f.shrink |= patch.setShrink;
-            f.stacked |= patch.setStacked;
-            const int id = internFormat(f);
             lastOld = e.format;
-            lastNew = id < 0 ? e.format : std::uint16_t(id);
+            lastNew = patched(e.format, patch);
         }
         e.format = lastNew;
+    });
+}
+
+void Sheet::writeCells(const CellRange& range, std::string_view text, const FormatPatch& patch,
+                       std::optional<LineStyle> lines)
+{
+    if (range.cellCount() > kMaxCellsPerWrite)
+        return;
+    if (lines && *lines == LineStyle::None) {
+        setValue(range, text); // the general path keeps the merge rules in one place
+        applyFormat(range, patch);
+        if (lines)
+            setAllLines(range, *lines);
+        return;
+    }
+    touch(range);
+    const std::uint32_t id = internText(text);
+    const bool format = !patch.isEmpty();
+    const auto line = std::uint8_t(lines ? std::uint8_t(*lines) : 0);
+    auto keepColor = [line](std::uint8_t old) {
+        return std::uint8_t((old & ~kStyleMask) | line);
+    };
+    const bool anyMerges = m_mergeOf.size() > 0;
+    int lastOld = -1;
+    std::uint16_t lastNew = 0;
+    forEachCell(range, [&](int row, int column, std::uint64_t key) {
+        Entry* e = id || format || line ? &m_grid.at(key) : m_grid.find(key);
+        if (!e)
+            return;
+        bool hidden = false; // a cell of a merged area other than its top-left
+        if (anyMerges)
+            if (const std::uint32_t* m = m_mergeOf.find(key)) {
+                const CellRange& area = m_merges[*m - 1];
+                hidden = row != area.firstRow || column != area.firstColumn;
+            }
+        if (!hidden)
+            e->text = id;
+        if (format) {
+            if (e->format != lastOld) {
+                lastOld = e->format;
+                lastNew = patched(e->format, patch);
+            }
+            e->format = lastNew;
+        }
+        if (line) {
+            e->top = keepColor(e->top);
+            e->left = keepColor(e->left);
+            if (row == range.lastRow) {
+                Entry& below = m_grid.at(cellKey(row + 1, column));
+                below.top = keepColor(below.top);
+            }
+            if (column == range.lastColumn) {
+                Entry& right = m_grid.at(cellKey(row, column + 1));
+                right.left = keepColor(right.left);
+            }
+        }
     });
 }
 

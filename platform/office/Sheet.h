@@ -43,6 +43,10 @@ public:
     void setValue(const CellRange& range, std::string_view text);
     void merge(const CellRange& range);
     void applyFormat(const CellRange& range, const FormatPatch& patch);
+    // setValue, applyFormat and (when given) setAllLines in one pass over the
+    // cells, with the same result as the three calls in that order.
+    void writeCells(const CellRange& range, std::string_view text, const FormatPatch& patch,
+                    std::optional<LineStyle> lines);
     // Font-name index for applyFormat; the empty name gives -1 (refused).
     int fontNameIndex(std::string_view name);
 
@@ -113,6 +117,7 @@ private:
     int internFormat(const CellFormat& format); // -1 when the table is full
     std::uint8_t encodeLine(LineStyle style, std::uint32_t rgb);
     void touch(const CellRange& range);
+    std::uint16_t patched(std::uint16_t format, const FormatPatch& patch);
     void removeMerge(std::uint32_t index);
     template <typename F>
     void forEachCell(const CellRange& range, F&& f);
