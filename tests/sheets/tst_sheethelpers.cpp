@@ -290,6 +290,21 @@ private Q_SLOTS:
         QCOMPARE(readCellText(1, 1, 1), std::string());
     }
 
+    void openedFileBecomesTheActiveWorkbook()
+    {
+        const std::string dir = qEnvironmentVariable("ZONGPU_SOURCE_DIR").toStdString();
+        std::string error;
+        QVERIFY(!openWorkbookFile(dir + "/tests/data/office/missing.xlsx", &error));
+        QVERIFY(!error.empty());
+        QVERIFY(excelSession().excelApp); // the output's model is still there
+        QVERIFY2(openWorkbookFile(dir + "/tests/data/office/sample.xlsx", &error), error.c_str());
+        QCOMPARE(readCellText(1, 1, 1), std::string("王氏宗谱"));
+        QCOMPARE(readCellText(1, 1, 3), std::string("3"));
+        QCOMPARE(readCellText(2, 1, 1), std::string("二"));
+        closeExcel();
+        QCOMPARE(readCellText(1, 1, 1), std::string());
+    }
+
     void secondOutputStartsEmpty()
     {
         writeRange(full("A1:B2"));
