@@ -177,20 +177,52 @@ void drawCellText(QPainter& p, const QRectF& rect, std::string_view text, const 
     p.restore();
 }
 
-void drawLine(QPainter& p, const QPointF& a, const QPointF& b, const GridLine& line)
+QPen linePen(const GridLine& line, Qt::PenCapStyle cap)
 {
     QPen pen(QColor::fromRgb(QRgb(0xFF000000u | line.rgb)));
     pen.setWidthF(kThinLine);
-    pen.setCapStyle(Qt::SquareCap);
-    p.setPen(pen);
-    if (line.style == LineStyle::Thin) {
-        p.drawLine(a, b);
+    pen.setCapStyle(cap);
+    return pen;
+}
+
+// Ends of the two strokes of a double line, as offsets along the line: the
+// first stroke is the upper (or left) one.
+struct DoubleEnds {
+    double firstStart = 0, secondStart = 0, firstEnd = 0, secondEnd = 0;
+};
+
+// Where a double line turns a corner into another double line, the outer
+// strokes meet at the outer corner and the inner ones at the inner corner.
+// `before`/`after`: the perpendicular line leaves towards the first or the
+// second stroke's side; `continues`: the line goes on straight.
+void cornerOffsets(bool before, bool after, bool continues, double* first, double* second,
+                   double sign)
+{
+    if (continues || before == after)
         return;
-    }
+    const double d = kThinLine;
+    // The stroke on the side the corner turns to is the inner one.
+    *first = before ? sign * d : -sign * d;
+    *second = before ? -sign * d : sign * d;
+}
+
+void drawDouble(QPainter& p, const QPointF& a, const QPointF& b, const GridLine& line,
+                const DoubleEnds& ends)
+{
+    p.setPen(linePen(line, Qt::FlatCap));
     const bool horizontal = a.y() == b.y();
-    const QPointF shift = horizontal ? QPointF(0, kThinLine) : QPointF(kThinLine, 0);
-    p.drawLine(a - shift, b - shift);
-    p.drawLine(a + shift, b + shift);
+    const double d = kThinLine;
+    if (horizontal) {
+        p.drawLine(QPointF(a.x() + ends.firstStart, a.y() - d),
+                   QPointF(b.x() + ends.firstEnd, b.y() - d));
+        p.drawLine(QPointF(a.x() + ends.secondStart, a.y() + d),
+                   QPointF(b.x() + ends.secondEnd, b.y() + d));
+    } else {
+        p.drawLine(QPointF(a.x() - d, a.y() + ends.firstStart),
+                   QPointF(b.x() - d, b.y() + ends.firstEnd));
+        p.drawLine(QPointF(a.x() + d, a.y() + ends.secondStart),
+                   QPointF(b.x() + d, b.y() + ends.secondEnd));
+    }
 }
 
 } // namespace
@@ -364,6 +396,9 @@ QRectF PagePainter::overflowRect(QPainter& painter, const Geometry& g, int row, 
 void PagePainter::paintLines(QPainter& painter, const Geometry& g) const
 {
     const auto& cells = g.cells;
+    auto isDouble = [this](GridLine line) { return line.style == LineStyle::Double; };
+    auto top = [this](int row, int column) { return m_sheet.topLine(row, column); };
+    auto left = [this](int row, int column) { return m_sheet.leftLine(row, column); };
     for (int row = cells.firstRow; row <= cells.lastRow + 1; ++row) {
         for (int column = cells.firstColumn; column <= cells.lastColumn; ++column) {
             const Sheet::Entry* e = m_sheet.entry(row, column);
@@ -373,9 +408,21 @@ void PagePainter::paintLines(QPainter& painter, const Geometry& g) const
             if (area && row > area->firstRow)
                 continue; // inside a merged area
             const double y = g.ys[std::size_t(row - cells.firstRow)];
-            drawLine(painter, QPointF(g.xs[std::size_t(column - cells.firstColumn)], y),
-                     QPointF(g.xs[std::size_t(column - cells.firstColumn + 1)], y),
-                     m_sheet.decodeLine(e->top));
+            const QPointF a(g.xs[std::size_t(column - cells.firstColumn)], y);
+            const QPointF b(g.xs[std::size_t(column - cells.firstColumn + 1)], y);
+            const GridLine line = m_sheet.decodeLine(e->top);
+            if (line.style == LineStyle::Thin) {
+                painter.setPen(linePen(line, Qt::SquareCap));
+                painter.drawLine(a, b);
+                continue;
+            }
+            DoubleEnds ends;
+            cornerOffsets(isDouble(left(row - 1, column)), isDouble(left(row, column)),
+                          isDouble(top(row, column - 1)), &ends.firstStart, &ends.secondStart,
+                          1);
+            cornerOffsets(isDouble(left(row - 1, column + 1)), isDouble(left(row, column + 1)),
+                          isDouble(top(row, column + 1)), &ends.firstEnd, &ends.secondEnd, -1);
+            drawDouble(painter, a, b, line, ends);
         }
     }
     for (int row = cells.firstRow; row <= cells.lastRow; ++row) {
@@ -387,9 +434,21 @@ void PagePainter::paintLines(QPainter& painter, const Geometry& g) const
             if (area && column > area->firstColumn)
                 continue;
             const double x = g.xs[std::size_t(column - cells.firstColumn)];
-            drawLine(painter, QPointF(x, g.ys[std::size_t(row - cells.firstRow)]),
-                     QPointF(x, g.ys[std::size_t(row - cells.firstRow + 1)]),
-                     m_sheet.decodeLine(e->left));
+            const QPointF a(x, g.ys[std::size_t(row - cells.firstRow)]);
+            const QPointF b(x, g.ys[std::size_t(row - cells.firstRow + 1)]);
+            const GridLine line = m_sheet.decodeLine(e->left);
+            if (line.style == LineStyle::Thin) {
+                painter.setPen(linePen(line, Qt::SquareCap));
+                painter.drawLine(a, b);
+                continue;
+            }
+            DoubleEnds ends;
+            cornerOffsets(isDouble(top(row, column - 1)), isDouble(top(row, column)),
+                          isDouble(left(row - 1, column)), &ends.firstStart, &ends.secondStart,
+                          1);
+            cornerOffsets(isDouble(top(row + 1, column - 1)), isDouble(top(row + 1, column)),
+                          isDouble(left(row + 1, column)), &ends.firstEnd, &ends.secondEnd, -1);
+            drawDouble(painter, a, b, line, ends);
         }
     }
 }
