@@ -294,8 +294,10 @@ void PagePainter::paintPage(QPainter& painter, int index) const
         g.sheetTop += m_sheet.rowHeight(r);
 
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
+    // Crisp grid lines, smooth text and pictures.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const double slack = 2 * kThinLine;
     painter.setClipRect(QRectF(g.xs.front() - slack, g.ys.front() - slack,
                                g.xs.back() - g.xs.front() + 2 * slack,
@@ -393,62 +395,84 @@ QRectF PagePainter::overflowRect(QPainter& painter, const Geometry& g, int row, 
     return rect;
 }
 
+// Lines are drawn as runs of equal segments, so joints show no seams.
 void PagePainter::paintLines(QPainter& painter, const Geometry& g) const
 {
     const auto& cells = g.cells;
     auto isDouble = [this](GridLine line) { return line.style == LineStyle::Double; };
     auto top = [this](int row, int column) { return m_sheet.topLine(row, column); };
     auto left = [this](int row, int column) { return m_sheet.leftLine(row, column); };
+    // Encoded line on the top edge of (row, column) as printed; 0 inside a merge.
+    auto topCode = [this](int row, int column) -> std::uint8_t {
+        const Sheet::Entry* e = m_sheet.entry(row, column);
+        if (!e || !e->top)
+            return 0;
+        const auto area = m_sheet.mergedArea(row, column);
+        return area && row > area->firstRow ? 0 : e->top;
+    };
+    auto leftCode = [this](int row, int column) -> std::uint8_t {
+        const Sheet::Entry* e = m_sheet.entry(row, column);
+        if (!e || !e->left)
+            return 0;
+        const auto area = m_sheet.mergedArea(row, column);
+        return area && column > area->firstColumn ? 0 : e->left;
+    };
+
     for (int row = cells.firstRow; row <= cells.lastRow + 1; ++row) {
-        for (int column = cells.firstColumn; column <= cells.lastColumn; ++column) {
-            const Sheet::Entry* e = m_sheet.entry(row, column);
-            if (!e || !e->top)
-                continue;
-            const auto area = m_sheet.mergedArea(row, column);
-            if (area && row > area->firstRow)
-                continue; // inside a merged area
-            const double y = g.ys[std::size_t(row - cells.firstRow)];
-            const QPointF a(g.xs[std::size_t(column - cells.firstColumn)], y);
-            const QPointF b(g.xs[std::size_t(column - cells.firstColumn + 1)], y);
-            const GridLine line = m_sheet.decodeLine(e->top);
-            if (line.style == LineStyle::Thin) {
-                painter.setPen(linePen(line, Qt::SquareCap));
-                painter.drawLine(a, b);
-                continue;
+        const double y = g.ys[std::size_t(row - cells.firstRow)];
+        for (int column = cells.firstColumn; column <= cells.lastColumn;) {
+            const std::uint8_t code = topCode(row, column);
+            int last = column;
+            while (code && last < cells.lastColumn && topCode(row, last + 1) == code)
+                ++last;
+            if (code) {
+                const QPointF a(g.xs[std::size_t(column - cells.firstColumn)], y);
+                const QPointF b(g.xs[std::size_t(last + 1 - cells.firstColumn)], y);
+                const GridLine line = m_sheet.decodeLine(code);
+                if (line.style == LineStyle::Thin) {
+                    painter.setPen(linePen(line, Qt::SquareCap));
+                    painter.drawLine(a, b);
+                } else {
+                    DoubleEnds ends;
+                    cornerOffsets(isDouble(left(row - 1, column)), isDouble(left(row, column)),
+                                  isDouble(top(row, column - 1)), &ends.firstStart,
+                                  &ends.secondStart, 1);
+                    cornerOffsets(isDouble(left(row - 1, last + 1)),
+                                  isDouble(left(row, last + 1)), isDouble(top(row, last + 1)),
+                                  &ends.firstEnd, &ends.secondEnd, -1);
+                    drawDouble(painter, a, b, line, ends);
+                }
             }
-            DoubleEnds ends;
-            cornerOffsets(isDouble(left(row - 1, column)), isDouble(left(row, column)),
-                          isDouble(top(row, column - 1)), &ends.firstStart, &ends.secondStart,
-                          1);
-            cornerOffsets(isDouble(left(row - 1, column + 1)), isDouble(left(row, column + 1)),
-                          isDouble(top(row, column + 1)), &ends.firstEnd, &ends.secondEnd, -1);
-            drawDouble(painter, a, b, line, ends);
+            column = last + 1;
         }
     }
-    for (int row = cells.firstRow; row <= cells.lastRow; ++row) {
-        for (int column = cells.firstColumn; column <= cells.lastColumn + 1; ++column) {
-            const Sheet::Entry* e = m_sheet.entry(row, column);
-            if (!e || !e->left)
-                continue;
-            const auto area = m_sheet.mergedArea(row, column);
-            if (area && column > area->firstColumn)
-                continue;
-            const double x = g.xs[std::size_t(column - cells.firstColumn)];
-            const QPointF a(x, g.ys[std::size_t(row - cells.firstRow)]);
-            const QPointF b(x, g.ys[std::size_t(row - cells.firstRow + 1)]);
-            const GridLine line = m_sheet.decodeLine(e->left);
-            if (line.style == LineStyle::Thin) {
-                painter.setPen(linePen(line, Qt::SquareCap));
-                painter.drawLine(a, b);
-                continue;
+    for (int column = cells.firstColumn; column <= cells.lastColumn + 1; ++column) {
+        const double x = g.xs[std::size_t(column - cells.firstColumn)];
+        for (int row = cells.firstRow; row <= cells.lastRow;) {
+            const std::uint8_t code = leftCode(row, column);
+            int last = row;
+            while (code && last < cells.lastRow && leftCode(last + 1, column) == code)
+                ++last;
+            if (code) {
+                const QPointF a(x, g.ys[std::size_t(row - cells.firstRow)]);
+                const QPointF b(x, g.ys[std::size_t(last + 1 - cells.firstRow)]);
+                const GridLine line = m_sheet.decodeLine(code);
+                if (line.style == LineStyle::Thin) {
+                    painter.setPen(linePen(line, Qt::SquareCap));
+                    painter.drawLine(a, b);
+                } else {
+                    DoubleEnds ends;
+                    cornerOffsets(isDouble(top(row, column - 1)), isDouble(top(row, column)),
+                                  isDouble(left(row - 1, column)), &ends.firstStart,
+                                  &ends.secondStart, 1);
+                    cornerOffsets(isDouble(top(last + 1, column - 1)),
+                                  isDouble(top(last + 1, column)),
+                                  isDouble(left(last + 1, column)), &ends.firstEnd,
+                                  &ends.secondEnd, -1);
+                    drawDouble(painter, a, b, line, ends);
+                }
             }
-            DoubleEnds ends;
-            cornerOffsets(isDouble(top(row, column - 1)), isDouble(top(row, column)),
-                          isDouble(left(row - 1, column)), &ends.firstStart, &ends.secondStart,
-                          1);
-            cornerOffsets(isDouble(top(row + 1, column - 1)), isDouble(top(row + 1, column)),
-                          isDouble(left(row + 1, column)), &ends.firstEnd, &ends.secondEnd, -1);
-            drawDouble(painter, a, b, line, ends);
+            row = last + 1;
         }
     }
 }
