@@ -2,7 +2,8 @@
 
 #include "platform/office/WorkbookReader.h"
 
-namespace sheets {
+namespace sheets
+{
 
 ExcelSession& excelSession()
 {

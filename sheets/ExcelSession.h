@@ -7,7 +7,8 @@
 #include <optional>
 #include <string>
 
-namespace sheets {
+namespace sheets
+{
 
 // The program-wide state of the workbook being written or read.
 struct ExcelSession {

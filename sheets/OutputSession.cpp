@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <system_error>
 
-namespace sheets {
+namespace sheets
+{
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 

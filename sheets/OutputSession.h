@@ -2,7 +2,8 @@
 
 #include <string>
 
-namespace sheets {
+namespace sheets
+{
 
 // Where an output is saved, and whether its sheet is locked.
 struct OutputFile {

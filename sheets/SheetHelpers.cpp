@@ -3,9 +3,11 @@
 #include "platform/office/ExcelConstants.h"
 #include "sheets/ExcelSession.h"
 
-namespace sheets {
+namespace sheets
+{
 
-namespace {
+namespace
+{
 
 using office::CellRange;
 namespace xl = office::xl;
@@ -116,8 +118,7 @@ std::string readCellText(int sheetNumber, int row, int column)
 {
     const auto& book = excelSession().excelApp;
     const office::Sheet* sheet = book ? book->sheet(sheetNumber) : nullptr;
-    if (!sheet || row < 1 || column < 1 || row > office::kMaxRows ||
-        column > office::kMaxColumns)
+    if (!sheet || row < 1 || column < 1 || row > office::kMaxRows || column > office::kMaxColumns)
         return {};
     const std::string_view text = sheet->text(row, column);
     const auto& convert = simplifiedConverter();

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-namespace sheets {
+namespace sheets
+{
 
 // Helpers that write and format sheet 1 of the active workbook (the
 // session's excelApp). Ranges are Excel references ("A1", "C1:EH1", "B:S").
@@ -55,8 +56,8 @@ void setRangeLineStyle(const std::string& range, int lineStyle);
 // Embeds a picture file at (left, top) with the given size, all in points.
 // The picture is always embedded whatever the link and save flags. A missing
 // or unreadable file adds nothing.
-void insertPicture(const std::string& file, int link, int save, double left, double top,
-                   int width, int height);
+void insertPicture(const std::string& file, int link, int save, double left, double top, int width,
+                   int height);
 
 // Colours every line of the range (Excel colour 0xBBGGRR; 255 is red); a
 // missing line becomes a thin one.

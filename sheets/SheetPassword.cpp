@@ -1,6 +1,7 @@
 #include "sheets/SheetPassword.h"
 
-namespace sheets {
+namespace sheets
+{
 
 std::string sheetPassword()
 {

@@ -2,7 +2,8 @@
 
 #include <string>
 
-namespace sheets {
+namespace sheets
+{
 
 // The password that protected outputs lock sheet 1 with. A setting, not a
 // secret; never log it.

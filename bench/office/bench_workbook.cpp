@@ -24,7 +24,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kRows = 10000;
 constexpr int kColumns = 20;
@@ -70,8 +71,7 @@ double sizeOf(int row)
 std::string outputPath(const char* name)
 {
     const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp ? tmp : "/tmp") + "/" + name + "-" + std::to_string(getpid()) +
-           ".xlsx";
+    return std::string(tmp ? tmp : "/tmp") + "/" + name + "-" + std::to_string(getpid()) + ".xlsx";
 }
 
 void buildThroughHelpers()
@@ -84,17 +84,26 @@ void buildThroughHelpers()
         if (r % kMergeEvery == 0) {
             const std::string range = sheets::toColumnLetters(1) + std::to_string(r) + ":" +
                                       sheets::toColumnLetters(kMergeWidth) + std::to_string(r);
-            sheets::writeRange({.range = range, .merge = 1, .value = valueOf(r, 1),
-                                .fontName = fontOf(1), .fontSize = sizeOf(r), .bold = 1,
-                                .horizontalAlignment = -4108, .verticalAlignment = -4108,
+            sheets::writeRange({.range = range,
+                                .merge = 1,
+                                .value = valueOf(r, 1),
+                                .fontName = fontOf(1),
+                                .fontSize = sizeOf(r),
+                                .bold = 1,
+                                .horizontalAlignment = -4108,
+                                .verticalAlignment = -4108,
                                 .lineStyle = 1});
             c = kMergeWidth + 1;
         }
         for (; c <= kColumns; ++c) {
             const std::string cell = sheets::toColumnLetters(c) + std::to_string(r);
-            sheets::writeRange({.range = cell, .value = valueOf(r, c), .fontName = fontOf(c),
-                                .fontSize = sizeOf(r), .horizontalAlignment = -4108,
-                                .verticalAlignment = -4108, .lineStyle = 1});
+            sheets::writeRange({.range = cell,
+                                .value = valueOf(r, c),
+                                .fontName = fontOf(c),
+                                .fontSize = sizeOf(r),
+                                .horizontalAlignment = -4108,
+                                .verticalAlignment = -4108,
+                                .lineStyle = 1});
         }
     }
 }
@@ -111,8 +120,7 @@ int runOurs()
         return 1;
     }
     const double total = secondsSince(start);
-    std::printf("%.3f %.3f %zu\n", total, built,
-                sheets::activeSheet()->memoryBytes() / 1024);
+    std::printf("%.3f %.3f %zu\n", total, built, sheets::activeSheet()->memoryBytes() / 1024);
     unlink(path.c_str());
     return 0;
 }
@@ -148,8 +156,8 @@ int runDirect()
             c = kMergeWidth + 1;
         }
         for (; c <= kColumns; ++c)
-            worksheet_write_string(ws, lxw_row_t(r - 1), lxw_col_t(c - 1),
-                                   valueOf(r, c).c_str(), formats[c % 2][r % 2][0]);
+            worksheet_write_string(ws, lxw_row_t(r - 1), lxw_col_t(c - 1), valueOf(r, c).c_str(),
+                                   formats[c % 2][r % 2][0]);
     }
     if (workbook_close(wb) != LXW_NO_ERROR)
         return 1;
@@ -261,8 +269,7 @@ int main(int argc, char** argv)
     std::sscanf(paint.output.c_str(), "%lf %d", &paintSeconds, &pages);
     std::printf("workbook: %d cells (%d rows x %d columns, a merge every %d rows)\n",
                 kRows * kColumns, kRows, kColumns, kMergeEvery);
-    std::printf("  libxlsxwriter direct : %7.3f s  peak %7ld KiB\n", directSeconds,
-                direct.peakKb);
+    std::printf("  libxlsxwriter direct : %7.3f s  peak %7ld KiB\n", directSeconds, direct.peakKb);
     std::printf("  helpers + model+save : %7.3f s  peak %7ld KiB  (model built in %.3f s, "
                 "model %ld KiB)\n",
                 oursSeconds, ours.peakKb, buildSeconds, modelKb);

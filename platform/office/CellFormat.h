@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <functional>
 
-namespace office {
+namespace office
+{
 
 // The font a cell shows when none was written to it.
 inline constexpr const char* kDefaultFontName = "宋体";
@@ -49,7 +50,7 @@ struct GridLine {
 
 // Changes to apply to cell formats in one pass; unset members change nothing.
 struct FormatPatch {
-    int fontName = -1; // font-name index, -1: unchanged
+    int fontName = -1;  // font-name index, -1: unchanged
     float fontSize = 0; // 0: unchanged
     bool setBold = false;
     HAlign horizontal = HAlign::General;

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace office {
+namespace office
+{
 
 // Key of a cell position: row in the high bits, column in the low 14 bits.
 // Never 0 for a valid 1-based position.
@@ -23,10 +24,9 @@ inline int keyColumn(std::uint64_t key)
 
 // An open-addressing hash map from cell keys to small values: one flat array,
 // linear probing, backward-shift deletion. Values must be trivially copyable.
-template <typename Value>
-class CellMap
+template <typename Value> class CellMap
 {
-public:
+  public:
     struct Slot {
         std::uint64_t key = 0; // 0: empty
         Value value{};
@@ -86,7 +86,8 @@ public:
         std::size_t hole = i;
         for (std::size_t j = (i + 1) & m_mask; m_slots[j].key != 0; j = (j + 1) & m_mask) {
             const std::size_t home = indexOf(m_slots[j].key);
-            const bool movable = hole <= j ? (home <= hole || home > j) : (home <= hole && home > j);
+            const bool movable =
+                hole <= j ? (home <= hole || home > j) : (home <= hole && home > j);
             if (movable) {
                 m_slots[hole] = m_slots[j];
                 hole = j;
@@ -104,8 +105,7 @@ public:
     }
 
     // Calls f(key, value) for every entry, in no particular order.
-    template <typename F>
-    void forEach(F&& f) const
+    template <typename F> void forEach(F&& f) const
     {
         for (const Slot& slot : m_slots)
             if (slot.key != 0)
@@ -114,7 +114,7 @@ public:
 
     std::size_t memoryBytes() const { return m_slots.capacity() * sizeof(Slot); }
 
-private:
+  private:
     // Rows are scattered, the columns of a row land side by side, so that
     // the cells of a range share cache lines.
     std::size_t indexOf(std::uint64_t key) const

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-namespace office {
+namespace office
+{
 
-namespace {
+namespace
+{
 
 struct Corner {
     int row = 0;    // 0 when the part names no row

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-namespace office {
+namespace office
+{
 
 // Largest row and column numbers of a sheet (1-based), as in Excel.
 inline constexpr int kMaxRows = 1048576;

@@ -1,6 +1,7 @@
 #include "platform/office/ExcelConstants.h"
 
-namespace office::xl {
+namespace office::xl
+{
 
 std::optional<HAlign> horizontalAlignment(int value)
 {

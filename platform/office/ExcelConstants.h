@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-namespace office::xl {
+namespace office::xl
+{
 
 // Excel's numbers for alignments, line styles, border edges and colours.
 inline constexpr int kCenter = -4108;

@@ -3,7 +3,8 @@
 #include <QFontDatabase>
 #include <QHash>
 
-namespace office {
+namespace office
+{
 
 QString resolveFontFamily(const QString& name)
 {

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace office {
+namespace office
+{
 
 // The local family that stands for a font name of the outputs: the name
 // itself when installed; otherwise 黑体-like names give "Noto Sans CJK SC"

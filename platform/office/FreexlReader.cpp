@@ -4,9 +4,11 @@
 
 #include <freexl.h>
 
-namespace office {
+namespace office
+{
 
-namespace {
+namespace
+{
 
 std::string cellText(const FreeXL_CellValue& value)
 {

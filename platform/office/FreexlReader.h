@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-namespace office {
+namespace office
+{
 
 // Reads a BIFF .xls file with FreeXL (values only).
 std::unique_ptr<Workbook> readWithFreexl(const std::string& path, std::string* error);

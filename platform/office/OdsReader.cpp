@@ -12,9 +12,11 @@
 #include <exception>
 #include <vector>
 
-namespace office {
+namespace office
+{
 
-namespace {
+namespace
+{
 
 const QString kTableNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
 const QString kOfficeNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
@@ -22,7 +24,7 @@ const QString kTextNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:te
 constexpr int kMaxRepeatedContentRows = 65536;
 
 struct OdsCell {
-    int column = 0;   // 1-based
+    int column = 0; // 1-based
     int repeat = 1;
     std::string text;
     int columnSpan = 1;
@@ -45,8 +47,9 @@ void appendParagraph(QXmlStreamReader& xml, QString* out)
         case QXmlStreamReader::StartElement:
             ++depth;
             if (xml.namespaceUri() == kTextNs && xml.name() == u"s")
-                out->append(QString(std::max(1, xml.attributes().value(kTextNs, QStringLiteral("c")).toInt()),
-                                    QChar(u' ')));
+                out->append(QString(
+                    std::max(1, xml.attributes().value(kTextNs, QStringLiteral("c")).toInt()),
+                    QChar(u' ')));
             else if (xml.namespaceUri() == kTextNs && xml.name() == u"tab")
                 out->append(QChar(u'\t'));
             else if (xml.namespaceUri() == kTextNs && xml.name() == u"line-break")
@@ -138,8 +141,8 @@ void readRow(QXmlStreamReader& xml, Sheet& sheet, int* row)
 
 void readTable(QXmlStreamReader& xml, Workbook& book)
 {
-    Sheet& sheet =
-        book.addSheet(xml.attributes().value(kTableNs, QStringLiteral("name")).toString().toStdString());
+    Sheet& sheet = book.addSheet(
+        xml.attributes().value(kTableNs, QStringLiteral("name")).toString().toStdString());
     int row = 1;
     int depth = 1;
     while (depth > 0 && !xml.atEnd()) {

@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-namespace office {
+namespace office
+{
 
 // Reads an OpenDocument spreadsheet (.ods): cell values and merged areas of
 // every sheet, from its content.xml (unzipped with liborcus's zip reader).

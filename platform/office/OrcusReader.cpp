@@ -10,16 +10,18 @@
 #include <exception>
 #include <vector>
 
-namespace office {
+namespace office
+{
 
-namespace {
+namespace
+{
 
 namespace ss = orcus::spreadsheet;
 
 // Strings shared by the cells, with rich-text segments joined.
 class SharedStrings : public ss::iface::import_shared_strings
 {
-public:
+  public:
     std::size_t append(std::string_view s) override
     {
         m_strings.emplace_back(s);
@@ -47,7 +49,7 @@ public:
         return id < m_strings.size() ? std::string_view(m_strings[id]) : std::string_view();
     }
 
-private:
+  private:
     std::vector<std::string> m_strings;
     std::string m_segments;
 };
@@ -61,7 +63,7 @@ void setCell(Sheet& sheet, ss::row_t row, ss::col_t col, std::string_view text)
 
 class SheetProperties : public ss::iface::import_sheet_properties
 {
-public:
+  public:
     explicit SheetProperties(Sheet& sheet) : m_sheet(sheet) {}
     void set_column_width(ss::col_t, double, orcus::length_unit_t) override {}
     void set_column_hidden(ss::col_t, bool) override {}
@@ -75,14 +77,14 @@ public:
         m_sheet.merge({r.first.row + 1, r.first.column + 1, r.last.row + 1, r.last.column + 1});
     }
 
-private:
+  private:
     Sheet& m_sheet;
 };
 
 // A formula cell reads as its cached result.
 class Formula : public ss::iface::import_formula
 {
-public:
+  public:
     explicit Formula(Sheet& sheet) : m_sheet(sheet) {}
     void set_position(ss::row_t row, ss::col_t col) override
     {
@@ -98,7 +100,7 @@ public:
     void set_result_empty() override { m_result.clear(); }
     void commit() override { setCell(m_sheet, m_row, m_col, m_result); }
 
-private:
+  private:
     Sheet& m_sheet;
     ss::row_t m_row = -1;
     ss::col_t m_col = -1;
@@ -107,7 +109,7 @@ private:
 
 class ImportSheet : public ss::iface::import_sheet
 {
-public:
+  public:
     ImportSheet(Sheet& sheet, const SharedStrings& strings)
         : m_sheet(sheet), m_strings(strings), m_properties(sheet), m_formula(sheet)
     {
@@ -151,7 +153,7 @@ public:
     }
     ss::range_size_t get_sheet_size() const override { return {kMaxRows, kMaxColumns}; }
 
-private:
+  private:
     Sheet& m_sheet;
     const SharedStrings& m_strings;
     SheetProperties m_properties;
@@ -161,7 +163,7 @@ private:
 // Resolves A1 references ("B3", "A1:C2"), which the .xlsx filter asks for.
 class ReferenceResolver : public ss::iface::import_reference_resolver
 {
-public:
+  public:
     ss::src_address_t resolve_address(std::string_view address) override
     {
         const auto range = parseRange(address);
@@ -181,12 +183,11 @@ public:
 
 class ImportFactory : public ss::iface::import_factory
 {
-public:
+  public:
     explicit ImportFactory(Workbook& book) : m_book(book) {}
 
     ss::iface::import_shared_strings* get_shared_strings() override { return &m_strings; }
-    ss::iface::import_reference_resolver* get_reference_resolver(
-        ss::formula_ref_context_t) override
+    ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override
     {
         return &m_resolver;
     }
@@ -212,7 +213,7 @@ public:
     }
     void finalize() override {}
 
-private:
+  private:
     Workbook& m_book;
     SharedStrings m_strings;
     ReferenceResolver m_resolver;

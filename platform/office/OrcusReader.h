@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-namespace office {
+namespace office
+{
 
 // Reads .xlsx or .ods (kind "xlsx" or "ods") with liborcus.
 std::unique_ptr<Workbook> readWithOrcus(const std::string& path, bool ods, std::string* error);

@@ -17,7 +17,8 @@
 #include <cmath>
 #include <unordered_set>
 
-namespace office {
+namespace office
+{
 
 struct TextStyle {
     CellFormat format;
@@ -25,7 +26,8 @@ struct TextStyle {
     double fontScale = 1; // device font points per printed point
 };
 
-namespace {
+namespace
+{
 
 constexpr double kTextPadding = 1.5; // points between a cell's edge and its text
 constexpr double kThinLine = 0.75;   // one pixel at 96 dpi
@@ -344,7 +346,8 @@ void PagePainter::paintTexts(QPainter& painter, const Geometry& g) const
     }
 }
 
-namespace {
+namespace
+{
 
 bool isFreeCell(const Sheet& sheet, int row, int column)
 {
@@ -367,8 +370,8 @@ QRectF PagePainter::overflowRect(QPainter& painter, const Geometry& g, int row, 
     const QString text = cellString(m_sheet.textAt(e->text), false);
     const QFont font = makeFont(style.family, f.fontSize > 0 ? f.fontSize : kDefaultFontSize,
                                 f.bold, style.fontScale);
-    const double need = QFontMetricsF(font, painter.device()).horizontalAdvance(text) +
-                        2 * kTextPadding;
+    const double need =
+        QFontMetricsF(font, painter.device()).horizontalAdvance(text) + 2 * kTextPadding;
     QRectF rect = cell;
     const bool right = f.horizontal == HAlign::General || f.horizontal == HAlign::Left ||
                        f.horizontal == HAlign::Center;
@@ -388,7 +391,8 @@ QRectF PagePainter::overflowRect(QPainter& painter, const Geometry& g, int row, 
     }
     if (f.horizontal == HAlign::Center) {
         // Keep the text centred on its own cell.
-        const double half = std::min(cell.center().x() - rect.left(), rect.right() - cell.center().x());
+        const double half =
+            std::min(cell.center().x() - rect.left(), rect.right() - cell.center().x());
         rect.setLeft(cell.center().x() - half);
         rect.setRight(cell.center().x() + half);
     }
@@ -437,9 +441,9 @@ void PagePainter::paintLines(QPainter& painter, const Geometry& g) const
                     cornerOffsets(isDouble(left(row - 1, column)), isDouble(left(row, column)),
                                   isDouble(top(row, column - 1)), &ends.firstStart,
                                   &ends.secondStart, 1);
-                    cornerOffsets(isDouble(left(row - 1, last + 1)),
-                                  isDouble(left(row, last + 1)), isDouble(top(row, last + 1)),
-                                  &ends.firstEnd, &ends.secondEnd, -1);
+                    cornerOffsets(isDouble(left(row - 1, last + 1)), isDouble(left(row, last + 1)),
+                                  isDouble(top(row, last + 1)), &ends.firstEnd, &ends.secondEnd,
+                                  -1);
                     drawDouble(painter, a, b, line, ends);
                 }
             }
@@ -466,9 +470,8 @@ void PagePainter::paintLines(QPainter& painter, const Geometry& g) const
                                   isDouble(left(row - 1, column)), &ends.firstStart,
                                   &ends.secondStart, 1);
                     cornerOffsets(isDouble(top(last + 1, column - 1)),
-                                  isDouble(top(last + 1, column)),
-                                  isDouble(left(last + 1, column)), &ends.firstEnd,
-                                  &ends.secondEnd, -1);
+                                  isDouble(top(last + 1, column)), isDouble(left(last + 1, column)),
+                                  &ends.firstEnd, &ends.secondEnd, -1);
                     drawDouble(painter, a, b, line, ends);
                 }
             }
@@ -485,8 +488,8 @@ void PagePainter::paintPictures(QPainter& painter, const Geometry& g) const
                           g.ys.front() + m_sheet.pictureTop(p) - g.sheetTop, p.width, p.height);
         if (!rect.intersects(page))
             continue;
-        const QImage image = QImage::fromData(
-            reinterpret_cast<const uchar*>(p.data.data()), int(p.data.size()));
+        const QImage image =
+            QImage::fromData(reinterpret_cast<const uchar*>(p.data.data()), int(p.data.size()));
         painter.drawImage(rect, image);
     }
 }

@@ -10,7 +10,8 @@ class QImage;
 class QPainter;
 class QRectF;
 
-namespace office {
+namespace office
+{
 
 struct TextStyle;
 
@@ -20,7 +21,7 @@ struct TextStyle;
 // paper's top-left corner (see beginPointPainting).
 class PagePainter
 {
-public:
+  public:
     explicit PagePainter(const Sheet& sheet);
 
     const Pagination& pagination() const { return m_pagination; }
@@ -29,7 +30,7 @@ public:
     // Paints page index (0-based) onto a painter in points.
     void paintPage(QPainter& painter, int index) const;
 
-private:
+  private:
     struct Geometry;
     void paintTexts(QPainter& painter, const Geometry& g) const;
     void paintLines(QPainter& painter, const Geometry& g) const;

@@ -2,7 +2,8 @@
 
 #include <set>
 
-namespace office {
+namespace office
+{
 
 enum class Orientation { Portrait, Landscape };
 

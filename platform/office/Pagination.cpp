@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace office {
+namespace office
+{
 
-namespace {
+namespace
+{
 
 constexpr double kTolerance = 1e-6;
 
@@ -36,9 +38,8 @@ std::vector<std::pair<int, int>> bands(int last, double room, Size&& size, Break
 Pagination::Pagination(const Sheet& sheet)
 {
     const PageSetup& page = sheet.pageSetup();
-    m_paper = page.orientation == Orientation::Landscape
-                  ? QSizeF(kA4HeightPoints, kA4WidthPoints)
-                  : QSizeF(kA4WidthPoints, kA4HeightPoints);
+    m_paper = page.orientation == Orientation::Landscape ? QSizeF(kA4HeightPoints, kA4WidthPoints)
+                                                         : QSizeF(kA4WidthPoints, kA4HeightPoints);
     m_printable = QRectF(page.leftMargin, page.topMargin,
                          std::max(1.0, m_paper.width() - page.leftMargin - page.rightMargin),
                          std::max(1.0, m_paper.height() - page.topMargin - page.bottomMargin));

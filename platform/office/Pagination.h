@@ -6,7 +6,8 @@
 #include <QSizeF>
 #include <vector>
 
-namespace office {
+namespace office
+{
 
 // Pages of a sheet as Excel breaks them at 100 % without header or footer:
 // whole rows down the page, then whole columns across, manual row breaks
@@ -14,7 +15,7 @@ namespace office {
 // runs from A1 to the last used cell or picture.
 class Pagination
 {
-public:
+  public:
     explicit Pagination(const Sheet& sheet);
 
     int pageCount() const { return int(m_rowBands.size() * m_columnBands.size()); }
@@ -25,7 +26,7 @@ public:
     // The area inside the margins, in points from the paper's top-left.
     QRectF printableArea() const { return m_printable; }
 
-private:
+  private:
     using Band = std::pair<int, int>;
 
     QSizeF m_paper;

@@ -2,7 +2,8 @@
 
 #include <string>
 
-namespace office {
+namespace office
+{
 
 // A picture on a sheet: encoded image bytes (PNG or JPEG), anchored to the
 // cell under its top-left corner with an offset, and its size, in points.

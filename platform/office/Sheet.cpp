@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace office {
+namespace office
+{
 
-namespace {
+namespace
+{
 
 constexpr std::uint8_t kStyleMask = 0x03;
 constexpr std::size_t kMaxPaletteSize = 64;
@@ -39,8 +41,7 @@ Sheet::Sheet(std::string name) : m_name(std::move(name))
     m_palette.push_back(0);
 }
 
-template <typename F>
-void Sheet::forEachCell(const CellRange& range, F&& f)
+template <typename F> void Sheet::forEachCell(const CellRange& range, F&& f)
 {
     for (int row = range.firstRow; row <= range.lastRow; ++row)
         for (int column = range.firstColumn; column <= range.lastColumn; ++column)
@@ -209,9 +210,7 @@ void Sheet::writeCells(const CellRange& range, std::string_view text, const Form
     const std::uint32_t id = internText(text);
     const bool format = !patch.isEmpty();
     const auto line = std::uint8_t(lines ? std::uint8_t(*lines) : 0);
-    auto keepColor = [line](std::uint8_t old) {
-        return std::uint8_t((old & ~kStyleMask) | line);
-    };
+    auto keepColor = [line](std::uint8_t old) { return std::uint8_t((old & ~kStyleMask) | line); };
     const bool anyMerges = m_mergeOf.size() > 0;
     int lastOld = -1;
     std::uint16_t lastNew = 0;
@@ -268,7 +267,8 @@ GridLine Sheet::decodeLine(std::uint8_t code) const
     return {LineStyle(code & kStyleMask), m_palette[code >> 2]};
 }
 
-namespace {
+namespace
+{
 
 // Sets the line style at one edge, keeping the colour of a line already there.
 template <typename Member, typename Encode>

@@ -13,12 +13,13 @@
 #include <unordered_map>
 #include <vector>
 
-namespace office {
+namespace office
+{
 
 // Geometry of the grid.
-inline constexpr double kDefaultRowHeight = 14.25;   // points
-inline constexpr double kDefaultColumnWidth = 8.38;  // characters
-inline constexpr double kPointsPerPixel = 0.75;      // 96 dpi
+inline constexpr double kDefaultRowHeight = 14.25;  // points
+inline constexpr double kDefaultColumnWidth = 8.38; // characters
+inline constexpr double kPointsPerPixel = 0.75;     // 96 dpi
 
 // Pixels of a column width in characters (Excel's rule for an 8-pixel digit).
 int columnWidthPixels(double characters);
@@ -33,7 +34,7 @@ int columnWidthPixels(double characters);
 // on either side and the last write wins.
 class Sheet
 {
-public:
+  public:
     explicit Sheet(std::string name = "Sheet1");
 
     const std::string& name() const { return m_name; }
@@ -60,9 +61,9 @@ public:
     // Geometry. Refused outside 0..255 characters and 0..409 points.
     void setColumnWidth(int firstColumn, int lastColumn, double characters);
     void setRowHeight(int firstRow, int lastRow, double points);
-    double columnWidth(int column) const;  // characters
+    double columnWidth(int column) const; // characters
     double columnWidthPoints(int column) const;
-    double rowHeight(int row) const;       // points
+    double rowHeight(int row) const; // points
     bool hasCustomRowHeights() const { return !m_rowHeights.empty(); }
     int lastCustomColumn() const { return int(m_columnWidths.size()) - 1; }
     int lastCustomRow() const { return int(m_rowHeights.size()) - 1; }
@@ -112,15 +113,14 @@ public:
     GridLine decodeLine(std::uint8_t code) const;
     std::size_t memoryBytes() const;
 
-private:
+  private:
     std::uint32_t internText(std::string_view text);
     int internFormat(const CellFormat& format); // -1 when the table is full
     std::uint8_t encodeLine(LineStyle style, std::uint32_t rgb);
     void touch(const CellRange& range);
     std::uint16_t patched(std::uint16_t format, const FormatPatch& patch);
     void removeMerge(std::uint32_t index);
-    template <typename F>
-    void forEachCell(const CellRange& range, F&& f);
+    template <typename F> void forEachCell(const CellRange& range, F&& f);
 
     std::string m_name;
     CellMap<Entry> m_grid;
@@ -130,8 +130,8 @@ private:
     std::unordered_map<CellFormat, std::uint16_t, CellFormatHash> m_formatIds;
     std::vector<std::string> m_fontNames;
     std::vector<std::uint32_t> m_palette;
-    std::vector<CellRange> m_merges; // removed areas have firstRow 0
-    CellMap<std::uint32_t> m_mergeOf; // cell -> merge index + 1
+    std::vector<CellRange> m_merges;    // removed areas have firstRow 0
+    CellMap<std::uint32_t> m_mergeOf;   // cell -> merge index + 1
     std::vector<double> m_columnWidths; // index = column; < 0: default
     std::vector<float> m_rowHeights;    // index = row; < 0: default
     std::vector<Picture> m_pictures;

@@ -8,7 +8,8 @@
 #include <QPainter>
 #include <QPrinter>
 
-namespace office {
+namespace office
+{
 
 void printSheet(const Sheet& sheet, QPrinter* printer)
 {

@@ -6,7 +6,8 @@
 
 class QPrinter;
 
-namespace office {
+namespace office
+{
 
 // Sets the printer to the sheet's paper (A4, its orientation, whole page)
 // and prints every page through the page painter.

@@ -1,6 +1,7 @@
 #include "platform/office/Workbook.h"
 
-namespace office {
+namespace office
+{
 
 Workbook::Workbook() : Workbook(1) {}
 

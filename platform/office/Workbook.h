@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-namespace office {
+namespace office
+{
 
 // A workbook in memory: an ordered list of sheets. A new workbook holds one
 // empty sheet, "Sheet1".
 class Workbook
 {
-public:
+  public:
     Workbook();
     explicit Workbook(int sheetCount);
 
@@ -22,7 +23,7 @@ public:
     const Sheet* sheet(int number) const;
     Sheet& addSheet(std::string name);
 
-private:
+  private:
     std::vector<std::unique_ptr<Sheet>> m_sheets;
 };
 

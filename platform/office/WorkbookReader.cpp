@@ -11,9 +11,11 @@
 #include <fstream>
 #include <vector>
 
-namespace office {
+namespace office
+{
 
-namespace {
+namespace
+{
 
 constexpr unsigned char kOleSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 

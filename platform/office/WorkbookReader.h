@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-namespace office {
+namespace office
+{
 
 // Reads a spreadsheet file into a workbook model holding its sheets' cell
 // texts and merged areas: .xlsx and .ods through liborcus, .xls (BIFF)

@@ -2,19 +2,21 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
-namespace office {
+namespace office
+{
 
-namespace {
+namespace
+{
 
 constexpr std::size_t kMaxStringChars = 32767;
 constexpr std::size_t kMaxPageBreaks = 1023;
@@ -28,7 +30,7 @@ struct Lines {
 // Writes one sheet of the model into a libxlsxwriter worksheet.
 class SheetWriter
 {
-public:
+  public:
     SheetWriter(lxw_workbook* book, lxw_worksheet* ws, const Sheet& sheet)
         : m_book(book), m_ws(ws), m_sheet(sheet)
     {
@@ -45,12 +47,11 @@ public:
         }
         writePictures();
         if (m_sheet.isProtected())
-            worksheet_protect(m_ws, m_sheet.password().empty() ? nullptr
-                                                               : m_sheet.password().c_str(),
-                              nullptr);
+            worksheet_protect(
+                m_ws, m_sheet.password().empty() ? nullptr : m_sheet.password().c_str(), nullptr);
     }
 
-private:
+  private:
     void writePageSetup()
     {
         const PageSetup& page = m_sheet.pageSetup();
@@ -83,8 +84,7 @@ private:
         while (first <= lastColumn) {
             const int pixels = columnWidthPixels(m_sheet.columnWidth(first));
             int last = first;
-            while (last < lastColumn &&
-                   columnWidthPixels(m_sheet.columnWidth(last + 1)) == pixels)
+            while (last < lastColumn && columnWidthPixels(m_sheet.columnWidth(last + 1)) == pixels)
                 ++last;
             worksheet_set_column_pixels(m_ws, lxw_col_t(first - 1), lxw_col_t(last - 1),
                                         uint32_t(pixels), nullptr);
@@ -240,9 +240,8 @@ private:
     {
         for (const CellRange& area : m_sheet.mergedAreas()) {
             const Sheet::Entry* first = m_sheet.entry(area.firstRow, area.firstColumn);
-            lxw_format* f =
-                formatFor(first ? first->format : 0, linesOf(area.firstRow, area.firstColumn,
-                                                             first, area));
+            lxw_format* f = formatFor(first ? first->format : 0,
+                                      linesOf(area.firstRow, area.firstColumn, first, area));
             worksheet_merge_range(m_ws, lxw_row_t(area.firstRow - 1),
                                   lxw_col_t(area.firstColumn - 1), lxw_row_t(area.lastRow - 1),
                                   lxw_col_t(area.lastColumn - 1), "", f);
@@ -260,9 +259,8 @@ private:
     {
         std::vector<std::pair<std::uint64_t, Sheet::Entry>> cells;
         cells.reserve(m_sheet.grid().size());
-        m_sheet.grid().forEach([&cells](std::uint64_t key, const Sheet::Entry& e) {
-            cells.emplace_back(key, e);
-        });
+        m_sheet.grid().forEach(
+            [&cells](std::uint64_t key, const Sheet::Entry& e) { cells.emplace_back(key, e); });
         std::sort(cells.begin(), cells.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         const bool anyMerges = !m_sheet.mergedAreas().empty();

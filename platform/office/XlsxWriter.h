@@ -4,7 +4,8 @@
 
 #include <string>
 
-namespace office {
+namespace office
+{
 
 // Saves the workbook as Office Open XML (.xlsx) at path. The file is written
 // to a temporary name in the same folder and renamed over path only when

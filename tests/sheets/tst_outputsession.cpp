@@ -13,7 +13,8 @@
 
 using namespace sheets;
 
-namespace {
+namespace
+{
 
 const QString kFolder = QStringLiteral("世系图竖");
 const QString kFile = QStringLiteral("卷零一世系图竖.xls");
@@ -27,8 +28,12 @@ void writeSample()
 {
     openExcelSession();
     setPageMargins(40, 32, 40, 32);
-    writeRange({.range = "A1:C1", .merge = 1, .value = "世系图", .fontName = "华文中宋",
-                .fontSize = 18, .horizontalAlignment = -4108});
+    writeRange({.range = "A1:C1",
+                .merge = 1,
+                .value = "世系图",
+                .fontName = "华文中宋",
+                .fontSize = 18,
+                .horizontalAlignment = -4108});
     setBorderAround("A1:C4", -4119);
 }
 
@@ -49,7 +54,7 @@ QByteArray readFile(const QString& path)
 class TestOutputSession : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() { releaseExcelSession(); }
     void cleanup() { releaseExcelSession(); }
 
@@ -140,8 +145,8 @@ private Q_SLOTS:
         if (kind == u"readonly") {
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
             if (::access(folder.toLocal8Bit().constData(), W_OK) == 0) {
-                QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner |
-                                                  QFile::ExeOwner);
+                QFile::setPermissions(folder,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
                 QSKIP("this user can write into read-only folders");
             }
         }
@@ -172,10 +177,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("file");
-        QTest::newRow("parent folder") << ".." << "a.xls";
-        QTest::newRow("slash in file") << "世系图竖" << "../a.xls";
-        QTest::newRow("backslash") << "世系图竖" << "a\\b.xls";
-        QTest::newRow("empty file") << "世系图竖" << "";
+        QTest::newRow("parent folder") << ".."
+                                       << "a.xls";
+        QTest::newRow("slash in file") << "世系图竖"
+                                       << "../a.xls";
+        QTest::newRow("backslash") << "世系图竖"
+                                   << "a\\b.xls";
+        QTest::newRow("empty file") << "世系图竖"
+                                    << "";
     }
     void namesThatLeaveTheFolderAreRefused()
     {

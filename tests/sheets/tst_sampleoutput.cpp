@@ -18,10 +18,11 @@
 
 using namespace sheets;
 
-namespace {
+namespace
+{
 
-const char* const kNames[] = {"王德明", "王德亮", "王德光", "王德辉", "王德华",
-                              "王德荣", "王德昌", "王德盛"};
+const char* const kNames[] = {"王德明", "王德亮", "王德光", "王德辉",
+                              "王德华", "王德荣", "王德昌", "王德盛"};
 
 QString makePhoto(const QString& folder)
 {
@@ -55,28 +56,55 @@ void writeSamplePage(const QString& photo)
     setRowHeight("A8", 150);
     setRowHeight("A9", 30);
 
-    writeRange({.range = "B1:J1", .merge = 1, .value = "王氏宗谱世系图", .fontName = "华文中宋",
-                .fontSize = 22, .bold = 1, .horizontalAlignment = -4108,
+    writeRange({.range = "B1:J1",
+                .merge = 1,
+                .value = "王氏宗谱世系图",
+                .fontName = "华文中宋",
+                .fontSize = 22,
+                .bold = 1,
+                .horizontalAlignment = -4108,
                 .verticalAlignment = -4108});
-    writeRange({.range = "A1:A9", .merge = 1, .value = "第一卷　长房世系", .fontName = "华文中宋",
-                .fontSize = 14, .horizontalAlignment = -4108, .verticalAlignment = -4108,
-                .lineStyle = 1, .verticalText = 1});
+    writeRange({.range = "A1:A9",
+                .merge = 1,
+                .value = "第一卷　长房世系",
+                .fontName = "华文中宋",
+                .fontSize = 14,
+                .horizontalAlignment = -4108,
+                .verticalAlignment = -4108,
+                .lineStyle = 1,
+                .verticalText = 1});
     for (int i = 0; i < 8; ++i) {
         const std::string column = toColumnLetters(2 + i);
-        writeRange({.range = column + "3:" + column + "6", .merge = 1, .value = kNames[i],
-                    .fontName = "华文中宋", .fontSize = 16, .horizontalAlignment = -4108,
-                    .verticalAlignment = -4160, .shrinkToFit = 1, .verticalText = 1});
+        writeRange({.range = column + "3:" + column + "6",
+                    .merge = 1,
+                    .value = kNames[i],
+                    .fontName = "华文中宋",
+                    .fontSize = 16,
+                    .horizontalAlignment = -4108,
+                    .verticalAlignment = -4160,
+                    .shrinkToFit = 1,
+                    .verticalText = 1});
         setBorderAround(column + "3:" + column + "6", 1);
     }
     // The connecting line above the names, and the drops to each box.
     setBorderLineStyle("B2:I2", 9, 1);
-    writeRange({.range = "B8:I8", .merge = 1,
+    writeRange({.range = "B8:I8",
+                .merge = 1,
                 .value = "德字辈兄弟八人，同居故里，耕读传家。长兄德明，字子昭，生于光绪十年，"
                          "卒于民国三十年，葬于祖茔之东。",
-                .fontName = "华文中宋", .fontSize = 14, .horizontalAlignment = 1,
-                .verticalAlignment = -4160, .lineStyle = 1, .wrapText = 1});
-    writeRange({.range = "B9:J9", .merge = 1, .value = "第一页", .fontName = "华文中宋",
-                .fontSize = 12, .horizontalAlignment = -4108, .verticalAlignment = -4108});
+                .fontName = "华文中宋",
+                .fontSize = 14,
+                .horizontalAlignment = 1,
+                .verticalAlignment = -4160,
+                .lineStyle = 1,
+                .wrapText = 1});
+    writeRange({.range = "B9:J9",
+                .merge = 1,
+                .value = "第一页",
+                .fontName = "华文中宋",
+                .fontSize = 12,
+                .horizontalAlignment = -4108,
+                .verticalAlignment = -4108});
     setBorderColor("J3:J6", 255);
     insertPicture(photo.toStdString(), 0, 1, 410, 85, 80, 107);
     setBorderAround("A1:J9", -4119);
@@ -87,7 +115,7 @@ void writeSamplePage(const QString& photo)
 class TestSampleOutput : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void samplePageSavesReadsBackAndPrintsOnOnePage()
     {
         QTemporaryDir temp;

@@ -10,7 +10,8 @@ using namespace sheets;
 using Action = std::function<void()>;
 Q_DECLARE_METATYPE(Action)
 
-namespace {
+namespace
+{
 
 office::Sheet& sheet1()
 {
@@ -88,7 +89,7 @@ RangeFormat full(const std::string& range)
 class TestSheetHelpers : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         releaseExcelSession();
@@ -109,100 +110,167 @@ private Q_SLOTS:
             writeRange(full("B2"));
             writeRange({.range = "B2", .value = "新"});
         };
-        QTest::newRow("refused keeps font") << refused << "B2" << "font" << "华文中宋";
-        QTest::newRow("refused keeps size") << refused << "B2" << "size" << "16";
-        QTest::newRow("refused keeps halign") << refused << "B2" << "halign" << "2";
-        QTest::newRow("refused keeps valign") << refused << "B2" << "valign" << "1";
-        QTest::newRow("refused keeps lines") << refused << "B2" << "bottom" << "thin";
-        QTest::newRow("value still written") << refused << "B2" << "text" << "新";
-        QTest::newRow("flags only on") << refused << "B2" << "flags" << "111";
-        QTest::newRow("bold only on") << refused << "B2" << "bold" << "1";
+        QTest::newRow("refused keeps font") << refused << "B2"
+                                            << "font"
+                                            << "华文中宋";
+        QTest::newRow("refused keeps size") << refused << "B2"
+                                            << "size"
+                                            << "16";
+        QTest::newRow("refused keeps halign") << refused << "B2"
+                                              << "halign"
+                                              << "2";
+        QTest::newRow("refused keeps valign") << refused << "B2"
+                                              << "valign"
+                                              << "1";
+        QTest::newRow("refused keeps lines") << refused << "B2"
+                                             << "bottom"
+                                             << "thin";
+        QTest::newRow("value still written") << refused << "B2"
+                                             << "text"
+                                             << "新";
+        QTest::newRow("flags only on") << refused << "B2"
+                                       << "flags"
+                                       << "111";
+        QTest::newRow("bold only on") << refused << "B2"
+                                      << "bold"
+                                      << "1";
         QTest::newRow("size out of range refused") << Action([] {
             writeRange({.range = "A1", .fontSize = 12});
             writeRange({.range = "A1", .fontSize = 500});
-        }) << "A1" << "size" << "12";
+        }) << "A1"
+                                                   << "size"
+                                                   << "12";
         QTest::newRow("unknown alignment refused") << Action([] {
             writeRange({.range = "A1", .horizontalAlignment = -4131});
             writeRange({.range = "A1", .horizontalAlignment = 99});
-        }) << "A1" << "halign" << "1";
+        }) << "A1"
+                                                   << "halign"
+                                                   << "1";
         QTest::newRow("value only keeps default font")
-            << Action([] { writeRange({.range = "A1", .value = "x"}); }) << "A1" << "font" << "";
-        QTest::newRow("empty value empties")
-            << Action([] {
-                   writeRange({.range = "A1", .value = "x"});
-                   writeRange({.range = "A1"});
-               })
-            << "A1" << "text" << "";
-        QTest::newRow("lower-case range") << Action([] {
-            writeRange({.range = "b2:c3", .value = "小"});
-        }) << "C3" << "text" << "小";
+            << Action([] { writeRange({.range = "A1", .value = "x"}); }) << "A1"
+            << "font"
+            << "";
+        QTest::newRow("empty value empties") << Action([] {
+            writeRange({.range = "A1", .value = "x"});
+            writeRange({.range = "A1"});
+        }) << "A1"
+                                             << "text"
+                                             << "";
+        QTest::newRow("lower-case range")
+            << Action([] { writeRange({.range = "b2:c3", .value = "小"}); }) << "C3"
+            << "text"
+            << "小";
 
         // Values into unmerged and merged ranges.
-        QTest::newRow("unmerged range: every cell") << formatted << "C3" << "text" << "名";
+        QTest::newRow("unmerged range: every cell") << formatted << "C3"
+                                                    << "text"
+                                                    << "名";
         const Action merged = [] {
             RangeFormat f = full("B2:C3");
             f.merge = 1;
             writeRange(f);
         };
-        QTest::newRow("merged: top-left") << merged << "B2" << "text" << "名";
-        QTest::newRow("merged: others empty") << merged << "C3" << "text" << "";
-        QTest::newRow("merged: area") << merged << "C3" << "merge" << "B2:C3";
+        QTest::newRow("merged: top-left") << merged << "B2"
+                                          << "text"
+                                          << "名";
+        QTest::newRow("merged: others empty") << merged << "C3"
+                                              << "text"
+                                              << "";
+        QTest::newRow("merged: area") << merged << "C3"
+                                      << "merge"
+                                      << "B2:C3";
         QTest::newRow("merge keeps top-left value") << Action([] {
             writeRange({.range = "A1:B1", .value = "甲"});
             writeRange({.range = "A1:B1", .merge = 1, .value = "乙"});
-        }) << "A1" << "text" << "乙";
+        }) << "A1"
+                                                    << "text"
+                                                    << "乙";
         QTest::newRow("merge empties hidden cells") << Action([] {
             writeRange({.range = "A1:B1", .value = "甲"});
             writeRange({.range = "A1:B1", .merge = 1, .value = "乙"});
             writeRange({.range = "A1:B1", .value = "丙"});
-        }) << "B1" << "text" << "";
+        }) << "B1"
+                                                    << "text"
+                                                    << "";
         QTest::newRow("one-cell merge does nothing")
-            << Action([] { writeRange({.range = "A1", .merge = 1}); }) << "A1" << "merges" << "0";
+            << Action([] { writeRange({.range = "A1", .merge = 1}); }) << "A1"
+            << "merges"
+            << "0";
         const Action overlap = [] {
             writeRange({.range = "A1:B2", .merge = 1});
             writeRange({.range = "C1:D2", .merge = 1});
             writeRange({.range = "E1:F1", .merge = 1});
             writeRange({.range = "B2:C3", .merge = 1});
         };
-        QTest::newRow("overlap removes both") << overlap << "A1" << "merge" << "";
-        QTest::newRow("overlap merges own range") << overlap << "C3" << "merge" << "B2:C3";
-        QTest::newRow("overlap keeps others") << overlap << "F1" << "merge" << "E1:F1";
-        QTest::newRow("overlap count") << overlap << "A1" << "merges" << "2";
+        QTest::newRow("overlap removes both") << overlap << "A1"
+                                              << "merge"
+                                              << "";
+        QTest::newRow("overlap merges own range") << overlap << "C3"
+                                                  << "merge"
+                                                  << "B2:C3";
+        QTest::newRow("overlap keeps others") << overlap << "F1"
+                                              << "merge"
+                                              << "E1:F1";
+        QTest::newRow("overlap count") << overlap << "A1"
+                                       << "merges"
+                                       << "2";
 
         // Border lines are shared; the last write wins.
-        QTest::newRow("all lines: inside") << formatted << "B2" << "right" << "thin";
-        QTest::newRow("all lines: bottom edge") << formatted << "C3" << "bottom" << "thin";
+        QTest::newRow("all lines: inside") << formatted << "B2"
+                                           << "right"
+                                           << "thin";
+        QTest::newRow("all lines: bottom edge") << formatted << "C3"
+                                                << "bottom"
+                                                << "thin";
         QTest::newRow("shared line, last wins") << Action([] {
             writeRange({.range = "A1", .lineStyle = 1});
             writeRange({.range = "A2", .lineStyle = -4142});
-        }) << "A1" << "bottom" << "none";
-        QTest::newRow("shared line seen from below") << Action([] {
-            writeRange({.range = "A1", .lineStyle = 1});
-        }) << "A2" << "top" << "thin";
-        const Action around = [] {
-            setBorderAround("B2:D4", -4119);
-        };
-        QTest::newRow("around: top") << around << "C2" << "top" << "double";
-        QTest::newRow("around: right") << around << "D3" << "right" << "double";
-        QTest::newRow("around: no inside") << around << "C3" << "top" << "none";
-        QTest::newRow("edge: left only") << Action([] { setBorderLineStyle("B2:C3", 7, 1); })
-                                         << "B3" << "left" << "thin";
-        QTest::newRow("edge: no right") << Action([] { setBorderLineStyle("B2:C3", 7, 1); })
-                                        << "C3" << "right" << "none";
-        QTest::newRow("edge: bottom") << Action([] { setBorderLineStyle("B2:C3", 9, 1); })
-                                      << "C4" << "top" << "thin";
+        }) << "A1"
+                                                << "bottom"
+                                                << "none";
+        QTest::newRow("shared line seen from below")
+            << Action([] { writeRange({.range = "A1", .lineStyle = 1}); }) << "A2"
+            << "top"
+            << "thin";
+        const Action around = [] { setBorderAround("B2:D4", -4119); };
+        QTest::newRow("around: top") << around << "C2"
+                                     << "top"
+                                     << "double";
+        QTest::newRow("around: right") << around << "D3"
+                                       << "right"
+                                       << "double";
+        QTest::newRow("around: no inside") << around << "C3"
+                                           << "top"
+                                           << "none";
+        QTest::newRow("edge: left only")
+            << Action([] { setBorderLineStyle("B2:C3", 7, 1); }) << "B3"
+            << "left"
+            << "thin";
+        QTest::newRow("edge: no right") << Action([] { setBorderLineStyle("B2:C3", 7, 1); }) << "C3"
+                                        << "right"
+                                        << "none";
+        QTest::newRow("edge: bottom") << Action([] { setBorderLineStyle("B2:C3", 9, 1); }) << "C4"
+                                      << "top"
+                                      << "thin";
         QTest::newRow("edge style 0 refused") << Action([] {
             setBorderLineStyle("B2", 8, 1);
             setBorderLineStyle("B2", 8, 0);
-        }) << "B2" << "top" << "thin";
+        }) << "B2"
+                                              << "top"
+                                              << "thin";
         QTest::newRow("colour makes thin line")
-            << Action([] { setBorderColor("B2:C3", 255); }) << "C2" << "left" << "thin#ff0000";
+            << Action([] { setBorderColor("B2:C3", 255); }) << "C2"
+            << "left"
+            << "thin#ff0000";
         QTest::newRow("colour keeps double") << Action([] {
             setBorderAround("B2:C3", -4119);
             setBorderColor("B2:C3", 255);
-        }) << "B2" << "top" << "double#ff0000";
-        QTest::newRow("range line style") << Action([] { setRangeLineStyle("A2:I6", 1); })
-                                          << "E4" << "right" << "thin";
+        }) << "B2"
+                                             << "top"
+                                             << "double#ff0000";
+        QTest::newRow("range line style") << Action([] { setRangeLineStyle("A2:I6", 1); }) << "E4"
+                                          << "right"
+                                          << "thin";
     }
     void semantics()
     {
@@ -270,9 +338,8 @@ private Q_SLOTS:
     void readCellTextConvertsAndHandlesMissingCells()
     {
         writeRange({.range = "A1", .value = "劉"});
-        setSimplifiedConverter([](std::string_view t) {
-            return t == "劉" ? std::string("刘") : std::string(t);
-        });
+        setSimplifiedConverter(
+            [](std::string_view t) { return t == "劉" ? std::string("刘") : std::string(t); });
         QCOMPARE(readCellText(1, 1, 1), std::string("刘"));
         setSimplifiedConverter({});
         QCOMPARE(readCellText(1, 9, 9), std::string());

@@ -10,7 +10,8 @@
 
 using namespace office;
 
-namespace {
+namespace
+{
 
 constexpr double kDpi = 192;
 constexpr double kScale = kDpi / 72; // pixels per point
@@ -51,8 +52,7 @@ QRect inkBox(const QImage& image, const QRect& area)
 
 QRect pixels(double left, double top, double width, double height)
 {
-    return QRect(int(left * kScale), int(top * kScale), int(width * kScale),
-                 int(height * kScale));
+    return QRect(int(left * kScale), int(top * kScale), int(width * kScale), int(height * kScale));
 }
 
 // Columns of 15 characters (125 px = 93.75 pt), rows of 30 pt, margins 36 pt.
@@ -86,7 +86,7 @@ void buildSheet(Sheet& s)
 class TestPagePainter : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void paintsBordersMergedTitleAndStackedText()
     {
         Sheet s;

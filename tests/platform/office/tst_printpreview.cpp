@@ -11,7 +11,7 @@ using namespace office;
 class TestPrintPreview : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     // The real preview: modal, shows the sheet's pages on its paper, returns
     // when closed.
     void showsEveryPageAndReturnsWhenClosed_data()

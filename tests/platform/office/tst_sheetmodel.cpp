@@ -13,7 +13,7 @@ using namespace office;
 class TestSheetModel : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void parsesRanges_data()
     {
         QTest::addColumn<QString>("text");
@@ -91,8 +91,8 @@ private Q_SLOTS:
         Sheet s;
         s.setColumnWidth(1, 1, 10); // 85 px = 63.75 pt
         QVERIFY(s.insertPicture(file.toStdString(), 70, 20, 40, 30));
-        QVERIFY(!s.insertPicture(dir.filePath(QStringLiteral("none.jpg")).toStdString(), 0, 0,
-                                 10, 10));
+        QVERIFY(
+            !s.insertPicture(dir.filePath(QStringLiteral("none.jpg")).toStdString(), 0, 0, 10, 10));
         QCOMPARE(s.pictures().size(), std::size_t(1));
         const Picture& p = s.pictures().front();
         QCOMPARE(p.anchorColumn, 2);

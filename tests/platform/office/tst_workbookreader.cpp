@@ -6,12 +6,12 @@
 
 using namespace office;
 
-namespace {
+namespace
+{
 
 QString fixture(const QString& name)
 {
-    return qEnvironmentVariable("ZONGPU_SOURCE_DIR") + QStringLiteral("/tests/data/office/") +
-           name;
+    return qEnvironmentVariable("ZONGPU_SOURCE_DIR") + QStringLiteral("/tests/data/office/") + name;
 }
 
 QString text(const Sheet& s, int row, int column)
@@ -25,7 +25,7 @@ QString text(const Sheet& s, int row, int column)
 class TestWorkbookReader : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void readsValuesAndMerges_data()
     {
         QTest::addColumn<QString>("file");

@@ -11,7 +11,8 @@
 
 using namespace office;
 
-namespace {
+namespace
+{
 
 CellRange at(const char* text)
 {
@@ -76,7 +77,7 @@ void buildSample(Sheet& s, const QString& picture)
 class TestXlsxRoundTrip : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void readsBackValuesAndMerges()
     {
         QTemporaryDir dir;
@@ -177,8 +178,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
         std::string error;
-        QVERIFY(!saveXlsx(book, dir.filePath(QStringLiteral("无/out.xlsx")).toStdString(),
-                          &error));
+        QVERIFY(!saveXlsx(book, dir.filePath(QStringLiteral("无/out.xlsx")).toStdString(), &error));
         QVERIFY(!error.empty());
     }
 };
