@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace office
-{
+namespace office {
 
 // Key of a cell position: row in the high bits, column in the low 14 bits.
 // Never 0 for a valid 1-based position.
@@ -22,105 +21,57 @@ inline int keyColumn(std::uint64_t key)
     return int(key & 0x3FFF);
 }
 
-// An open-addressing hash map from cell keys to small values: one flat array,
-// linear probing, backward-shift deletion. Values must be trivially copyable.
-template <typename Value> class CellMap
+namespace detail {
+
+// Open-addressing hash table from non-zero 64-bit keys to 32-bit values
+// (key 0 is never found):
+// one flat array, linear probing, Fibonacci hashing. Values start at 0.
+class FlatIndex
 {
-  public:
-    struct Slot {
-        std::uint64_t key = 0; // 0: empty
-        Value value{};
-    };
-
-    std::size_t size() const { return m_size; }
-
-    // The value at key, or nullptr.
-    const Value* find(std::uint64_t key) const
+public:
+    const std::uint32_t* find(std::uint64_t key) const
     {
-        if (m_slots.empty())
+        if (m_slots.empty() || key == 0)
             return nullptr;
         for (std::size_t i = indexOf(key);; i = (i + 1) & m_mask) {
-            const Slot& slot = m_slots[i];
-            if (slot.key == key)
-                return &slot.value;
-            if (slot.key == 0)
+            if (m_slots[i].key == key)
+                return &m_slots[i].value;
+            if (m_slots[i].key == 0)
                 return nullptr;
         }
     }
-    Value* find(std::uint64_t key)
-    {
-        return const_cast<Value*>(static_cast<const CellMap*>(this)->find(key));
-    }
 
-    // The value at key, default-constructed when new.
-    Value& at(std::uint64_t key)
+    std::uint32_t& at(std::uint64_t key)
     {
         if ((m_size + 1) * 4 > m_slots.size() * 3)
             grow();
         std::size_t i = indexOf(key);
-        for (;; i = (i + 1) & m_mask) {
-            Slot& slot = m_slots[i];
-            if (slot.key == key)
-                return slot.value;
-            if (slot.key == 0)
-                break;
-        }
-        ++m_size;
-        m_slots[i].key = key;
-        m_slots[i].value = Value{};
-        return m_slots[i].value;
-    }
-
-    void erase(std::uint64_t key)
-    {
-        if (m_slots.empty())
-            return;
-        std::size_t i = indexOf(key);
-        for (;; i = (i + 1) & m_mask) {
+        for (; m_slots[i].key != 0; i = (i + 1) & m_mask)
             if (m_slots[i].key == key)
-                break;
-            if (m_slots[i].key == 0)
-                return;
-        }
-        // Shift later members of the probe chain back into the hole.
-        std::size_t hole = i;
-        for (std::size_t j = (i + 1) & m_mask; m_slots[j].key != 0; j = (j + 1) & m_mask) {
-            const std::size_t home = indexOf(m_slots[j].key);
-            const bool movable =
-                hole <= j ? (home <= hole || home > j) : (home <= hole && home > j);
-            if (movable) {
-                m_slots[hole] = m_slots[j];
-                hole = j;
-            }
-        }
-        m_slots[hole] = Slot{};
-        --m_size;
+                return m_slots[i].value;
+        ++m_size;
+        m_slots[i] = {key, 0};
+        return m_slots[i].value;
     }
 
     void clear()
     {
         m_slots.clear();
         m_mask = 0;
+        m_shift = 64;
         m_size = 0;
     }
-
-    // Calls f(key, value) for every entry, in no particular order.
-    template <typename F> void forEach(F&& f) const
-    {
-        for (const Slot& slot : m_slots)
-            if (slot.key != 0)
-                f(slot.key, slot.value);
-    }
-
     std::size_t memoryBytes() const { return m_slots.capacity() * sizeof(Slot); }
 
-  private:
-    // Rows are scattered, the columns of a row land side by side, so that
-    // the cells of a range share cache lines.
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint32_t value = 0;
+    };
+
     std::size_t indexOf(std::uint64_t key) const
     {
-        const std::uint64_t h = (key >> 14) * 0x9E3779B97F4A7C15ull;
-        return std::size_t((h ^ (h >> 29)) + (key & 0x3FFF)) & m_mask;
+        return std::size_t((key * 0x9E3779B97F4A7C15ull) >> m_shift);
     }
 
     void grow()
@@ -130,6 +81,9 @@ template <typename Value> class CellMap
         const std::size_t capacity = old.empty() ? 64 : old.size() * 2;
         m_slots.assign(capacity, Slot{});
         m_mask = capacity - 1;
+        m_shift = 64;
+        for (std::size_t c = capacity; c > 1; c >>= 1)
+            --m_shift;
         m_size = 0;
         for (const Slot& slot : old)
             if (slot.key != 0)
@@ -138,6 +92,106 @@ template <typename Value> class CellMap
 
     std::vector<Slot> m_slots;
     std::size_t m_mask = 0;
+    int m_shift = 64;
+    std::size_t m_size = 0;
+};
+
+} // namespace detail
+
+// A sparse map from cell keys to small values, kept in blocks of 16
+// neighbouring cells of one row, so that the cells of a range share cache
+// lines and a row-major walk touches memory in order. Values must be
+// trivially copyable; references stay valid only until the next at().
+template <typename Value>
+class CellMap
+{
+public:
+    std::size_t size() const { return m_size; }
+
+    // The value at key, or nullptr.
+    const Value* find(std::uint64_t key) const
+    {
+        const std::uint32_t* index = m_index.find(key >> kBlockBits);
+        if (!index || *index == 0)
+            return nullptr;
+        const Block& block = m_blocks[*index - 1];
+        const unsigned bit = unsigned(key & kBlockMask);
+        return (block.present >> bit) & 1u ? &block.values[bit] : nullptr;
+    }
+    Value* find(std::uint64_t key)
+    {
+        return const_cast<Value*>(static_cast<const CellMap*>(this)->find(key));
+    }
+
+    // The value at key, default-constructed when new.
+    Value& at(std::uint64_t key)
+    {
+        std::uint32_t& index = m_index.at(key >> kBlockBits);
+        if (index == 0) {
+            m_blocks.emplace_back();
+            m_blockKeys.push_back(key >> kBlockBits);
+            index = std::uint32_t(m_blocks.size());
+        }
+        Block& block = m_blocks[index - 1];
+        const unsigned bit = unsigned(key & kBlockMask);
+        if (!((block.present >> bit) & 1u)) {
+            block.present = std::uint16_t(block.present | (1u << bit));
+            block.values[bit] = Value{};
+            ++m_size;
+        }
+        return block.values[bit];
+    }
+
+    void erase(std::uint64_t key)
+    {
+        const std::uint32_t* index = m_index.find(key >> kBlockBits);
+        if (!index || *index == 0)
+            return;
+        Block& block = m_blocks[*index - 1];
+        const unsigned bit = unsigned(key & kBlockMask);
+        if ((block.present >> bit) & 1u) {
+            block.present = std::uint16_t(block.present & ~(1u << bit));
+            --m_size;
+        }
+    }
+
+    void clear()
+    {
+        m_index.clear();
+        m_blocks.clear();
+        m_blockKeys.clear();
+        m_size = 0;
+    }
+
+    // Calls f(key, value) for every entry, block by block in creation order.
+    template <typename F>
+    void forEach(F&& f) const
+    {
+        for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+            const Block& block = m_blocks[b];
+            for (unsigned bit = 0; bit <= kBlockMask; ++bit)
+                if ((block.present >> bit) & 1u)
+                    f((m_blockKeys[b] << kBlockBits) | bit, block.values[bit]);
+        }
+    }
+
+    std::size_t memoryBytes() const
+    {
+        return m_index.memoryBytes() + m_blocks.capacity() * sizeof(Block) +
+               m_blockKeys.capacity() * sizeof(std::uint64_t);
+    }
+
+private:
+    static constexpr unsigned kBlockBits = 4;
+    static constexpr std::uint64_t kBlockMask = (1u << kBlockBits) - 1;
+    struct Block {
+        std::uint16_t present = 0;
+        Value values[1u << kBlockBits]{};
+    };
+
+    detail::FlatIndex m_index; // block key -> block number + 1
+    std::vector<Block> m_blocks;
+    std::vector<std::uint64_t> m_blockKeys;
     std::size_t m_size = 0;
 };
 

@@ -67,6 +67,8 @@ class TestSheetModel : public QObject
             QVERIFY(found);
             QCOMPARE(*found, value);
         }
+        QVERIFY(!map.find(cellKey(0, 3))); // the row above the sheet
+        QVERIFY(!map.find(cellKey(5, 0)));
         std::size_t seen = 0;
         map.forEach([&](std::uint64_t key, int) { seen += reference.count(key); });
         QCOMPARE(seen, reference.size());
