@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -168,6 +169,25 @@ public:
     void forEach(F&& f) const
     {
         for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+            const Block& block = m_blocks[b];
+            for (unsigned bit = 0; bit <= kBlockMask; ++bit)
+                if ((block.present >> bit) & 1u)
+                    f((m_blockKeys[b] << kBlockBits) | bit, block.values[bit]);
+        }
+    }
+
+    // Calls f(key, value) for every entry in key order: row by row, and
+    // column by column within a row.
+    template <typename F>
+    void forEachInOrder(F&& f) const
+    {
+        std::vector<std::uint32_t> order(m_blocks.size());
+        for (std::uint32_t b = 0; b < order.size(); ++b)
+            order[b] = b;
+        std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+            return m_blockKeys[a] < m_blockKeys[b];
+        });
+        for (const std::uint32_t b : order) {
             const Block& block = m_blocks[b];
             for (unsigned bit = 0; bit <= kBlockMask; ++bit)
                 if ((block.present >> bit) & 1u)

@@ -254,30 +254,24 @@ class SheetWriter
     bool inBounds(int row, int column) const { return m_bounds.contains(row, column); }
 
     // Cells go to libxlsxwriter in row order, which its row and cell trees
-    // take far faster than the hash map's order.
+    // take far faster than any other.
     void writeCells()
     {
-        std::vector<std::pair<std::uint64_t, Sheet::Entry>> cells;
-        cells.reserve(m_sheet.grid().size());
-        m_sheet.grid().forEach(
-            [&cells](std::uint64_t key, const Sheet::Entry& e) { cells.emplace_back(key, e); });
-        std::sort(cells.begin(), cells.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
         const bool anyMerges = !m_sheet.mergedAreas().empty();
-        for (const auto& [key, e] : cells) {
+        m_sheet.grid().forEachInOrder([&](std::uint64_t key, const Sheet::Entry& e) {
             const int row = keyRow(key);
             const int column = keyColumn(key);
             if (inBounds(row, column)) {
                 if (!anyMerges || !m_sheet.mergedArea(row, column))
                     writeEntryCell(row, column, &e, std::nullopt);
-                continue;
+                return;
             }
             // Lines just outside the used range belong to the edge cell inside it.
             if (row == m_bounds.lastRow + 1 && e.top && inBounds(row - 1, column))
                 writeOutsideOwner(row - 1, column);
             if (column == m_bounds.lastColumn + 1 && e.left && inBounds(row, column - 1))
                 writeOutsideOwner(row, column - 1);
-        }
+        });
     }
 
     void writeOutsideOwner(int row, int column)

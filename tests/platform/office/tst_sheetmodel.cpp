@@ -72,6 +72,12 @@ class TestSheetModel : public QObject
         std::size_t seen = 0;
         map.forEach([&](std::uint64_t key, int) { seen += reference.count(key); });
         QCOMPARE(seen, reference.size());
+        std::vector<std::uint64_t> inOrder;
+        map.forEachInOrder([&](std::uint64_t key, int) { inOrder.push_back(key); });
+        std::vector<std::uint64_t> expected;
+        for (const auto& entry : reference)
+            expected.push_back(entry.first);
+        QVERIFY(inOrder == expected);
     }
 
     void usedRangeCoversWritesNotLinesBeyond()
