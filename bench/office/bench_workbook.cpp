@@ -181,7 +181,14 @@ int runPaint(int argc, char** argv)
     office::beginPointPainting(p);
     painter.paintPage(p, 0);
     p.end();
-    std::printf("%.3f %d\n", secondsSince(start), painter.pageCount());
+    const double first = secondsSince(start);
+    for (int i = 1; i < painter.pageCount(); ++i) {
+        image.fill(Qt::white);
+        QPainter page(&image);
+        office::beginPointPainting(page);
+        painter.paintPage(page, i);
+    }
+    std::printf("%.3f %d %.3f\n", first, painter.pageCount(), secondsSince(start));
     return 0;
 }
 
@@ -261,12 +268,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "a benchmark run failed\n");
         return 1;
     }
-    double directSeconds = 0, oursSeconds = 0, buildSeconds = 0, paintSeconds = 0;
+    double directSeconds = 0, oursSeconds = 0, buildSeconds = 0, paintSeconds = 0,
+           allPagesSeconds = 0;
     long modelKb = 0;
     int pages = 0;
     std::sscanf(direct.output.c_str(), "%lf", &directSeconds);
     std::sscanf(ours.output.c_str(), "%lf %lf %ld", &oursSeconds, &buildSeconds, &modelKb);
-    std::sscanf(paint.output.c_str(), "%lf %d", &paintSeconds, &pages);
+    std::sscanf(paint.output.c_str(), "%lf %d %lf", &paintSeconds, &pages, &allPagesSeconds);
     std::printf("workbook: %d cells (%d rows x %d columns, a merge every %d rows)\n",
                 kRows * kColumns, kRows, kColumns, kMergeEvery);
     std::printf("  libxlsxwriter direct : %7.3f s  peak %7ld KiB\n", directSeconds, direct.peakKb);
@@ -278,6 +286,7 @@ int main(int argc, char** argv)
                 "above baseline %.2f\n",
                 oursSeconds / directSeconds, double(ours.peakKb) / double(direct.peakKb),
                 double(ours.peakKb - idle.peakKb) / double(direct.peakKb - idle.peakKb));
-    std::printf("  first preview page painted in %.3f s (%d pages)\n", paintSeconds, pages);
+    std::printf("  first preview page painted in %.3f s; all %d pages in %.3f s\n", paintSeconds,
+                pages, allPagesSeconds);
     return 0;
 }

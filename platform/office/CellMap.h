@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace office {
+namespace office
+{
 
 // Key of a cell position: row in the high bits, column in the low 14 bits.
 // Never 0 for a valid 1-based position.
@@ -22,14 +23,15 @@ inline int keyColumn(std::uint64_t key)
     return int(key & 0x3FFF);
 }
 
-namespace detail {
+namespace detail
+{
 
 // Open-addressing hash table from non-zero 64-bit keys to 32-bit values
 // (key 0 is never found):
 // one flat array, linear probing, Fibonacci hashing. Values start at 0.
 class FlatIndex
 {
-public:
+  public:
     const std::uint32_t* find(std::uint64_t key) const
     {
         if (m_slots.empty() || key == 0)
@@ -64,7 +66,7 @@ public:
     }
     std::size_t memoryBytes() const { return m_slots.capacity() * sizeof(Slot); }
 
-private:
+  private:
     struct Slot {
         std::uint64_t key = 0;
         std::uint32_t value = 0;
@@ -103,10 +105,9 @@ private:
 // neighbouring cells of one row, so that the cells of a range share cache
 // lines and a row-major walk touches memory in order. Values must be
 // trivially copyable; references stay valid only until the next at().
-template <typename Value>
-class CellMap
+template <typename Value> class CellMap
 {
-public:
+  public:
     std::size_t size() const { return m_size; }
 
     // The value at key, or nullptr.
@@ -165,8 +166,7 @@ public:
     }
 
     // Calls f(key, value) for every entry, block by block in creation order.
-    template <typename F>
-    void forEach(F&& f) const
+    template <typename F> void forEach(F&& f) const
     {
         for (std::size_t b = 0; b < m_blocks.size(); ++b) {
             const Block& block = m_blocks[b];
@@ -178,8 +178,7 @@ public:
 
     // Calls f(key, value) for every entry in key order: row by row, and
     // column by column within a row.
-    template <typename F>
-    void forEachInOrder(F&& f) const
+    template <typename F> void forEachInOrder(F&& f) const
     {
         std::vector<std::uint32_t> order(m_blocks.size());
         for (std::uint32_t b = 0; b < order.size(); ++b)
@@ -201,7 +200,7 @@ public:
                m_blockKeys.capacity() * sizeof(std::uint64_t);
     }
 
-private:
+  private:
     static constexpr unsigned kBlockBits = 4;
     static constexpr std::uint64_t kBlockMask = (1u << kBlockBits) - 1;
     struct Block {
