@@ -160,6 +160,25 @@ class TestXlsxRoundTrip : public QObject
         QVERIFY2(match.captured(1).toInt() <= 20, qPrintable(match.captured(1)));
     }
 
+    void overlongTextIsCutToExcelsLimit()
+    {
+        QTemporaryDir dir;
+        Workbook book;
+        std::string text;
+        for (int i = 0; i < 20000; ++i)
+            text += "谱"; // 40,000 characters
+        text += text;
+        book.sheet(1)->setValue(at("A1"), text);
+        book.sheet(1)->setValue(at("A2"), "后");
+        const std::string path = dir.filePath(QStringLiteral("long.xlsx")).toStdString();
+        std::string error;
+        QVERIFY2(saveXlsx(book, path, &error), error.c_str());
+        const auto read = readWorkbook(path);
+        QVERIFY(read);
+        QCOMPARE(QString::fromStdString(std::string(read->sheet(1)->text(1, 1))).size(), 32767);
+        QCOMPARE(read->sheet(1)->text(2, 1), std::string_view("后"));
+    }
+
     void replacesAnOlderFileAndFailsCleanly()
     {
         QTemporaryDir dir;
