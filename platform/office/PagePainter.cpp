@@ -78,7 +78,15 @@ void drawSingleLine(QPainter& p, const QRectF& rect, const QString& text, const 
     else if (f.vertical == VAlign::Center)
         baseline = rect.center().y() + (fm.ascent() - fm.descent()) / 2;
     p.setFont(font);
+    const bool fits =
+        x >= rect.left() && x + width <= rect.right() && fm.height() + 2 <= rect.height();
+    if (!fits) {
+        p.save();
+        p.setClipRect(rect, Qt::IntersectClip);
+    }
     p.drawText(QPointF(x, baseline), text);
+    if (!fits)
+        p.restore();
 }
 
 void drawWrapped(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& s)
@@ -107,7 +115,14 @@ void drawWrapped(QPainter& p, const QRectF& rect, const QString& text, const Tex
         top = rect.top() + 1;
     else if (f.vertical == VAlign::Center)
         top = rect.center().y() - height / 2;
+    const bool fits = height <= rect.height();
+    if (!fits) {
+        p.save();
+        p.setClipRect(rect, Qt::IntersectClip);
+    }
     layout.draw(&p, QPointF(rect.left() + kTextPadding, top));
+    if (!fits)
+        p.restore();
 }
 
 // Characters one under the other; with wrap, further columns to the right.
@@ -148,6 +163,12 @@ void drawStacked(QPainter& p, const QRectF& rect, const QString& text, const Tex
     else if (f.horizontal == HAlign::Right)
         x0 = rect.right() - kTextPadding - blockWidth;
     p.setFont(font);
+    const bool fits = x0 >= rect.left() && x0 + blockWidth <= rect.right() &&
+                      std::min(perColumn, int(chars.size())) * lineHeight <= rect.height();
+    if (!fits) {
+        p.save();
+        p.setClipRect(rect, Qt::IntersectClip);
+    }
     for (int k = 0; k < columns; ++k) {
         const int first = k * perColumn;
         const int n = std::min(perColumn, int(chars.size()) - first);
@@ -163,12 +184,13 @@ void drawStacked(QPainter& p, const QRectF& rect, const QString& text, const Tex
             p.drawText(QPointF(x, y0 + j * lineHeight + fm.ascent()), c);
         }
     }
+    if (!fits)
+        p.restore();
 }
 
+// Texts are clipped to their cell only when they do not fit it.
 void drawCellText(QPainter& p, const QRectF& rect, std::string_view text, const TextStyle& s)
 {
-    p.save();
-    p.setClipRect(rect, Qt::IntersectClip);
     const CellFormat& f = s.format;
     if (f.stacked)
         drawStacked(p, rect, cellString(text, false), s);
@@ -176,7 +198,6 @@ void drawCellText(QPainter& p, const QRectF& rect, std::string_view text, const 
         drawWrapped(p, rect, cellString(text, true), s);
     else
         drawSingleLine(p, rect, cellString(text, false), s);
-    p.restore();
 }
 
 QPen linePen(const GridLine& line, Qt::PenCapStyle cap)
