@@ -9,7 +9,7 @@ function(zongpu_add_test)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZONGPU_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZONGPU_PROGRAM_DIR=${CMAKE_BINARY_DIR}/bin;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZONGPU_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZONGPU_PROGRAM_DIR=${CMAKE_BINARY_DIR}/bin;LSAN_OPTIONS=use_tls=0:suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1"
     TIMEOUT 600)
 endfunction()
 

@@ -1,8 +1,10 @@
 #include "editor/EditingRegistration.h"
 
 #include "editor/EditCommands.h"
+#include "editor/ImportWindow.h"
 #include "editor/MainWindow.h"
 #include "editor/WindowNames.h"
+#include "platform/ui/DialogService.h"
 #include "platform/ui/WindowRegistry.h"
 #include "store/ProgramState.h"
 
@@ -86,6 +88,10 @@ void registerEditingWindows()
     });
     ui::registerWindow(names::deletePhoto(), [] {
         onMainWindow([](MainWindow& w) { showPictureChange(w, deletePhoto(w.connection()), {}); });
+    });
+    registerEdit(names::importWindow(), [](MainWindow& w) {
+        ImportWindow window(&w);
+        return ui::dialogs().execDialog(&window) == QDialog::Accepted;
     });
     ui::registerWindow(names::addMembersWindow(), [] {
         onMainWindow([](MainWindow& w) {

@@ -3,6 +3,7 @@
 #include "calendar/CalendarState.h"
 #include "editor/EditingRegistration.h"
 #include "editor/MainWindowRegistration.h"
+#include "sheets/ExcelSession.h"
 #include "editor/StartWindow.h"
 #include "store/Folders.h"
 #include "store/ProgramState.h"
@@ -23,6 +24,7 @@ void releaseGlobals()
 {
     store::resetProgramState();
     zongpu::calendar::resetCalendarState();
+    sheets::releaseExcelSession();
 }
 
 int runMainProgram(int argc, char** argv)

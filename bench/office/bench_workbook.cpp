@@ -1,0 +1,292 @@
+// Writes a sheet of 200,000 formatted cells (values, fonts, borders, a merge
+// every ten rows) through the sheet helpers and saves it, then the same cells
+// straight through libxlsxwriter, each in a process of its own so that peak
+// memory can be compared; then times painting the first page of the sheet.
+#include "platform/office/PagePainter.h"
+#include "platform/office/XlsxWriter.h"
+#include "sheets/ExcelSession.h"
+#include "sheets/OutputSession.h"
+#include "sheets/SheetHelpers.h"
+
+#include <xlsxwriter.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+constexpr int kRows = 10000;
+constexpr int kColumns = 20;
+constexpr int kMergeEvery = 10;
+constexpr int kMergeWidth = 4;
+constexpr int kRounds = 5;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string utf8(char32_t c)
+{
+    std::string s;
+    s += char(0xE0 | (c >> 12));
+    s += char(0x80 | ((c >> 6) & 0x3F));
+    s += char(0x80 | (c & 0x3F));
+    return s;
+}
+
+// About 1,000 distinct two-character names, and the row number in column A.
+std::string valueOf(int row, int column)
+{
+    if (column == 1)
+        return std::to_string(row);
+    const int i = (row * 31 + column * 17) % 1000;
+    return utf8(0x4E00 + char32_t(i * 7 % 20000)) + utf8(0x4E00 + char32_t(i * 13 % 20000));
+}
+
+const char* fontOf(int column)
+{
+    return column % 2 ? "华文中宋" : "楷体";
+}
+
+double sizeOf(int row)
+{
+    return row % 2 ? 12 : 16;
+}
+
+std::string outputPath(const char* name)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp ? tmp : "/tmp") + "/" + name + "-" + std::to_string(getpid()) + ".xlsx";
+}
+
+void buildThroughHelpers()
+{
+    sheets::openExcelSession();
+    for (int c = 1; c <= kColumns; ++c)
+        sheets::setColumnWidth(sheets::toColumnLetters(c) + "1", 6 + c % 3);
+    for (int r = 1; r <= kRows; ++r) {
+        int c = 1;
+        if (r % kMergeEvery == 0) {
+            const std::string range = sheets::toColumnLetters(1) + std::to_string(r) + ":" +
+                                      sheets::toColumnLetters(kMergeWidth) + std::to_string(r);
+            sheets::writeRange({.range = range,
+                                .merge = 1,
+                                .value = valueOf(r, 1),
+                                .fontName = fontOf(1),
+                                .fontSize = sizeOf(r),
+                                .bold = 1,
+                                .horizontalAlignment = -4108,
+                                .verticalAlignment = -4108,
+                                .lineStyle = 1});
+            c = kMergeWidth + 1;
+        }
+        for (; c <= kColumns; ++c) {
+            const std::string cell = sheets::toColumnLetters(c) + std::to_string(r);
+            sheets::writeRange({.range = cell,
+                                .value = valueOf(r, c),
+                                .fontName = fontOf(c),
+                                .fontSize = sizeOf(r),
+                                .horizontalAlignment = -4108,
+                                .verticalAlignment = -4108,
+                                .lineStyle = 1});
+        }
+    }
+}
+
+int runOurs()
+{
+    const auto start = Clock::now();
+    buildThroughHelpers();
+    const double built = secondsSince(start);
+    const std::string path = outputPath("ours");
+    std::string error;
+    if (!office::saveXlsx(*sheets::excelSession().excelApp, path, &error)) {
+        std::fprintf(stderr, "save failed: %s\n", error.c_str());
+        return 1;
+    }
+    const double total = secondsSince(start);
+    std::printf("%.3f %.3f %zu\n", total, built, sheets::activeSheet()->memoryBytes() / 1024);
+    unlink(path.c_str());
+    return 0;
+}
+
+int runDirect()
+{
+    const auto start = Clock::now();
+    const std::string path = outputPath("direct");
+    lxw_workbook* wb = workbook_new(path.c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    lxw_format* formats[2][2][2]; // font, size, bold
+    for (int f = 0; f < 2; ++f)
+        for (int s = 0; s < 2; ++s)
+            for (int b = 0; b < 2; ++b) {
+                lxw_format* x = workbook_add_format(wb);
+                format_set_font_name(x, f ? "华文中宋" : "楷体");
+                format_set_font_size(x, s ? 12 : 16);
+                if (b)
+                    format_set_bold(x);
+                format_set_align(x, LXW_ALIGN_CENTER);
+                format_set_align(x, LXW_ALIGN_VERTICAL_CENTER);
+                format_set_border(x, LXW_BORDER_THIN);
+                formats[f][s][b] = x;
+            }
+    for (int c = 1; c <= kColumns; ++c)
+        worksheet_set_column_pixels(ws, lxw_col_t(c - 1), lxw_col_t(c - 1),
+                                    uint32_t(office::columnWidthPixels(6 + c % 3)), nullptr);
+    for (int r = 1; r <= kRows; ++r) {
+        int c = 1;
+        if (r % kMergeEvery == 0) {
+            worksheet_merge_range(ws, lxw_row_t(r - 1), 0, lxw_row_t(r - 1), kMergeWidth - 1,
+                                  valueOf(r, 1).c_str(), formats[1][r % 2][1]);
+            c = kMergeWidth + 1;
+        }
+        for (; c <= kColumns; ++c)
+            worksheet_write_string(ws, lxw_row_t(r - 1), lxw_col_t(c - 1), valueOf(r, c).c_str(),
+                                   formats[c % 2][r % 2][0]);
+    }
+    if (workbook_close(wb) != LXW_NO_ERROR)
+        return 1;
+    std::printf("%.3f\n", secondsSince(start));
+    unlink(path.c_str());
+    return 0;
+}
+
+int runPaint(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    buildThroughHelpers();
+    const office::Sheet& sheet = *sheets::activeSheet();
+    const auto start = Clock::now();
+    const office::PagePainter painter(sheet);
+    QImage image(1240, 1754, QImage::Format_RGB32); // A4 at 150 dpi
+    image.setDotsPerMeterX(5906);
+    image.setDotsPerMeterY(5906);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    office::beginPointPainting(p);
+    painter.paintPage(p, 0);
+    p.end();
+    const double first = secondsSince(start);
+    for (int i = 1; i < painter.pageCount(); ++i) {
+        image.fill(Qt::white);
+        QPainter page(&image);
+        office::beginPointPainting(page);
+        painter.paintPage(page, i);
+    }
+    std::printf("%.3f %d %.3f\n", first, painter.pageCount(), secondsSince(start));
+    return 0;
+}
+
+struct Child {
+    std::string output;
+    long peakKb = 0;
+    bool ok = false;
+};
+
+Child runChild(const char* self, const char* mode)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        close(pipeFds[0]);
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        execl(self, self, mode, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    Child child;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        child.output.append(buffer, std::size_t(n));
+    close(pipeFds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    child.peakKb = usage.ru_maxrss;
+    child.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return child;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "ours") == 0)
+        return runOurs();
+    if (argc > 1 && std::strcmp(argv[1], "direct") == 0)
+        return runDirect();
+    if (argc > 1 && std::strcmp(argv[1], "paint") == 0)
+        return runPaint(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "idle") == 0)
+        return 0;
+
+    const char* self = "/proc/self/exe";
+    std::string exe(4096, '\0');
+    const ssize_t len = readlink(self, exe.data(), exe.size() - 1);
+    exe.resize(len > 0 ? std::size_t(len) : 0);
+    // Each run several times, alternating; the fastest run of each counts.
+    const Child idle = runChild(exe.c_str(), "idle");
+    Child direct, ours, paint;
+    double best[3] = {1e9, 1e9, 1e9};
+    for (int round = 0; round < kRounds; ++round) {
+        const char* modes[3] = {"direct", "ours", "paint"};
+        Child* slots[3] = {&direct, &ours, &paint};
+        for (int m = 0; m < 3; ++m) {
+            Child run = runChild(exe.c_str(), modes[m]);
+            double seconds = 1e9;
+            std::sscanf(run.output.c_str(), "%lf", &seconds);
+            if (!run.ok) {
+                std::fprintf(stderr, "the %s run failed\n", modes[m]);
+                return 1;
+            }
+            if (seconds < best[m]) {
+                best[m] = seconds;
+                *slots[m] = run;
+            }
+        }
+    }
+    if (!direct.ok || !ours.ok || !paint.ok) {
+        std::fprintf(stderr, "a benchmark run failed\n");
+        return 1;
+    }
+    double directSeconds = 0, oursSeconds = 0, buildSeconds = 0, paintSeconds = 0,
+           allPagesSeconds = 0;
+    long modelKb = 0;
+    int pages = 0;
+    std::sscanf(direct.output.c_str(), "%lf", &directSeconds);
+    std::sscanf(ours.output.c_str(), "%lf %lf %ld", &oursSeconds, &buildSeconds, &modelKb);
+    std::sscanf(paint.output.c_str(), "%lf %d %lf", &paintSeconds, &pages, &allPagesSeconds);
+    std::printf("workbook: %d cells (%d rows x %d columns, a merge every %d rows)\n",
+                kRows * kColumns, kRows, kColumns, kMergeEvery);
+    std::printf("  libxlsxwriter direct : %7.3f s  peak %7ld KiB\n", directSeconds, direct.peakKb);
+    std::printf("  helpers + model+save : %7.3f s  peak %7ld KiB  (model built in %.3f s, "
+                "model %ld KiB)\n",
+                oursSeconds, ours.peakKb, buildSeconds, modelKb);
+    std::printf("  process baseline     :            peak %7ld KiB\n", idle.peakKb);
+    std::printf("  ratio time %.2f (goal <= 1.5), ratio peak memory %.2f (goal <= 2), "
+                "above baseline %.2f\n",
+                oursSeconds / directSeconds, double(ours.peakKb) / double(direct.peakKb),
+                double(ours.peakKb - idle.peakKb) / double(direct.peakKb - idle.peakKb));
+    std::printf("  first preview page painted in %.3f s; all %d pages in %.3f s\n", paintSeconds,
+                pages, allPagesSeconds);
+    return 0;
+}

@@ -1,0 +1,76 @@
+#include "platform/office/FreexlReader.h"
+
+#include "platform/office/WorkbookReader.h"
+
+#include <freexl.h>
+
+namespace office
+{
+
+namespace
+{
+
+std::string cellText(const FreeXL_CellValue& value)
+{
+    switch (value.type) {
+    case FREEXL_CELL_INT:
+        return std::to_string(value.value.int_value);
+    case FREEXL_CELL_DOUBLE:
+        return numberText(value.value.double_value);
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_DATETIME:
+    case FREEXL_CELL_TIME:
+        return value.value.text_value ? value.value.text_value : "";
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Workbook> readWithFreexl(const std::string& path, std::string* error)
+{
+    const void* handle = nullptr;
+    const int opened = freexl_open(path.c_str(), &handle);
+    auto fail = [&](const char* what) -> std::unique_ptr<Workbook> {
+        if (handle)
+            freexl_close(handle);
+        if (error)
+            *error = std::string(what) + ": " + path;
+        return nullptr;
+    };
+    if (opened != FREEXL_OK)
+        return fail("cannot read the .xls file");
+    unsigned int sheets = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
+        return fail("cannot read the .xls file");
+    auto book = std::make_unique<Workbook>(0);
+    for (unsigned short index = 0; index < sheets; ++index) {
+        const char* name = nullptr;
+        freexl_get_worksheet_name(handle, index, &name);
+        Sheet& sheet = book->addSheet(name ? name : "Sheet" + std::to_string(index + 1));
+        unsigned int rows = 0;
+        unsigned short columns = 0;
+        if (freexl_select_active_worksheet(handle, index) != FREEXL_OK ||
+            freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
+            return fail("cannot read a sheet of the .xls file");
+        for (unsigned int r = 0; r < rows && r < unsigned(kMaxRows); ++r) {
+            for (unsigned short c = 0; c < columns; ++c) {
+                FreeXL_CellValue value;
+                if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK)
+                    continue;
+                const std::string text = cellText(value);
+                if (!text.empty())
+                    sheet.setValue({int(r) + 1, int(c) + 1, int(r) + 1, int(c) + 1}, text);
+            }
+        }
+    }
+    freexl_close(handle);
+    if (book->sheetCount() == 0)
+        book->addSheet("Sheet1");
+    return book;
+}
+
+} // namespace office

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/office/Workbook.h"
+
+#include <memory>
+#include <string>
+
+namespace office
+{
+
+// Reads an OpenDocument spreadsheet (.ods): cell values and merged areas of
+// every sheet, from its content.xml (unzipped with liborcus's zip reader).
+std::unique_ptr<Workbook> readOds(const std::string& path, std::string* error);
+
+} // namespace office

@@ -1,0 +1,565 @@
+#include "platform/office/PagePainter.h"
+
+#include "platform/office/FontResolver.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+namespace office
+{
+
+struct TextStyle {
+    CellFormat format;
+    QString family;
+    double fontScale = 1; // device font points per printed point
+};
+
+namespace
+{
+
+constexpr double kTextPadding = 1.5; // points between a cell's edge and its text
+constexpr double kThinLine = 0.75;   // one pixel at 96 dpi
+constexpr double kMinFontSize = 1.0;
+
+QFont makeFont(const QString& family, double points, bool bold, double fontScale)
+{
+    QFont font(family);
+    font.setPointSizeF(std::max(kMinFontSize, points) * fontScale);
+    font.setBold(bold);
+    return font;
+}
+
+// Text of a cell without carriage returns; line feeds kept where wrap uses them.
+QString cellString(std::string_view text, bool keepBreaks)
+{
+    QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    s.remove(QChar(u'\r'));
+    if (keepBreaks)
+        s.replace(QChar(u'\n'), QChar::LineSeparator);
+    else
+        s.remove(QChar(u'\n'));
+    return s;
+}
+
+void drawSingleLine(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& s)
+{
+    const CellFormat& f = s.format;
+    double size = f.fontSize > 0 ? f.fontSize : kDefaultFontSize;
+    QFont font = makeFont(s.family, size, f.bold, s.fontScale);
+    QFontMetricsF fm(font, p.device());
+    double width = fm.horizontalAdvance(text);
+    const double room = rect.width() - 2 * kTextPadding;
+    if (f.shrink && width > room && room > 0) {
+        size = size * room / width;
+        font = makeFont(s.family, size, f.bold, s.fontScale);
+        fm = QFontMetricsF(font, p.device());
+        width = fm.horizontalAdvance(text);
+    }
+    double x = rect.left() + kTextPadding;
+    if (f.horizontal == HAlign::Center)
+        x = rect.center().x() - width / 2;
+    else if (f.horizontal == HAlign::Right)
+        x = rect.right() - kTextPadding - width;
+    double baseline = rect.bottom() - fm.descent() - 1;
+    if (f.vertical == VAlign::Top)
+        baseline = rect.top() + fm.ascent() + 1;
+    else if (f.vertical == VAlign::Center)
+        baseline = rect.center().y() + (fm.ascent() - fm.descent()) / 2;
+    p.setFont(font);
+    const bool fits =
+        x >= rect.left() && x + width <= rect.right() && fm.height() + 2 <= rect.height();
+    if (!fits) {
+        p.save();
+        p.setClipRect(rect, Qt::IntersectClip);
+    }
+    p.drawText(QPointF(x, baseline), text);
+    if (!fits)
+        p.restore();
+}
+
+void drawWrapped(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& s)
+{
+    const CellFormat& f = s.format;
+    const double size = f.fontSize > 0 ? f.fontSize : kDefaultFontSize;
+    const QFont font = makeFont(s.family, size, f.bold, s.fontScale);
+    QTextLayout layout(text, font, p.device());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(f.horizontal == HAlign::Center  ? Qt::AlignHCenter
+                        : f.horizontal == HAlign::Right ? Qt::AlignRight
+                                                        : Qt::AlignLeft);
+    layout.setTextOption(option);
+    const double width = std::max(1.0, rect.width() - 2 * kTextPadding);
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    double top = rect.bottom() - 1 - height;
+    if (f.vertical == VAlign::Top)
+        top = rect.top() + 1;
+    else if (f.vertical == VAlign::Center)
+        top = rect.center().y() - height / 2;
+    const bool fits = height <= rect.height();
+    if (!fits) {
+        p.save();
+        p.setClipRect(rect, Qt::IntersectClip);
+    }
+    layout.draw(&p, QPointF(rect.left() + kTextPadding, top));
+    if (!fits)
+        p.restore();
+}
+
+// Characters one under the other; with wrap, further columns to the right.
+void drawStacked(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& s)
+{
+    const CellFormat& f = s.format;
+    QStringList chars;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QChar::LineSeparator)
+            continue;
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        chars.append(text.mid(i, n));
+        i += n - 1;
+    }
+    if (chars.isEmpty())
+        return;
+    double size = f.fontSize > 0 ? f.fontSize : kDefaultFontSize;
+    QFont font = makeFont(s.family, size, f.bold, s.fontScale);
+    QFontMetricsF fm(font, p.device());
+    const double room = rect.height() - 2;
+    const auto count = double(chars.size());
+    if (f.shrink && !f.wrap && count * fm.height() > room && room > 0) {
+        size = size * room / (count * fm.height());
+        font = makeFont(s.family, size, f.bold, s.fontScale);
+        fm = QFontMetricsF(font, p.device());
+    }
+    const double lineHeight = fm.height();
+    double columnWidth = 0;
+    for (const QString& c : chars)
+        columnWidth = std::max(columnWidth, fm.horizontalAdvance(c));
+    const int perColumn =
+        f.wrap ? std::max(1, int(std::floor(room / lineHeight + 1e-9))) : int(chars.size());
+    const int columns = int((chars.size() + perColumn - 1) / perColumn);
+    const double blockWidth = columns * columnWidth;
+    double x0 = rect.center().x() - blockWidth / 2;
+    if (f.horizontal == HAlign::Left)
+        x0 = rect.left() + kTextPadding;
+    else if (f.horizontal == HAlign::Right)
+        x0 = rect.right() - kTextPadding - blockWidth;
+    p.setFont(font);
+    const bool fits = x0 >= rect.left() && x0 + blockWidth <= rect.right() &&
+                      std::min(perColumn, int(chars.size())) * lineHeight <= rect.height();
+    if (!fits) {
+        p.save();
+        p.setClipRect(rect, Qt::IntersectClip);
+    }
+    for (int k = 0; k < columns; ++k) {
+        const int first = k * perColumn;
+        const int n = std::min(perColumn, int(chars.size()) - first);
+        const double height = n * lineHeight;
+        double y0 = rect.bottom() - 1 - height;
+        if (f.vertical == VAlign::Top)
+            y0 = rect.top() + 1;
+        else if (f.vertical == VAlign::Center)
+            y0 = rect.center().y() - height / 2;
+        for (int j = 0; j < n; ++j) {
+            const QString& c = chars.at(first + j);
+            const double x = x0 + k * columnWidth + (columnWidth - fm.horizontalAdvance(c)) / 2;
+            p.drawText(QPointF(x, y0 + j * lineHeight + fm.ascent()), c);
+        }
+    }
+    if (!fits)
+        p.restore();
+}
+
+// Texts are clipped to their cell only when they do not fit it.
+void drawCellText(QPainter& p, const QRectF& rect, std::string_view text, const TextStyle& s)
+{
+    const CellFormat& f = s.format;
+    if (f.stacked)
+        drawStacked(p, rect, cellString(text, false), s);
+    else if (f.wrap)
+        drawWrapped(p, rect, cellString(text, true), s);
+    else
+        drawSingleLine(p, rect, cellString(text, false), s);
+}
+
+QPen linePen(const GridLine& line, Qt::PenCapStyle cap)
+{
+    QPen pen(QColor::fromRgb(QRgb(0xFF000000u | line.rgb)));
+    pen.setWidthF(kThinLine);
+    pen.setCapStyle(cap);
+    return pen;
+}
+
+// Ends of the two strokes of a double line, as offsets along the line: the
+// first stroke is the upper (or left) one.
+struct DoubleEnds {
+    double firstStart = 0, secondStart = 0, firstEnd = 0, secondEnd = 0;
+};
+
+// Where a double line turns a corner into another double line, the outer
+// strokes meet at the outer corner and the inner ones at the inner corner.
+// `before`/`after`: the perpendicular line leaves towards the first or the
+// second stroke's side; `continues`: the line goes on straight.
+void cornerOffsets(bool before, bool after, bool continues, double* first, double* second,
+                   double sign)
+{
+    if (continues || before == after)
+        return;
+    const double d = kThinLine;
+    // The stroke on the side the corner turns to is the inner one.
+    *first = before ? sign * d : -sign * d;
+    *second = before ? -sign * d : sign * d;
+}
+
+void drawDouble(QPainter& p, const QPointF& a, const QPointF& b, const GridLine& line,
+                const DoubleEnds& ends)
+{
+    p.setPen(linePen(line, Qt::FlatCap));
+    const bool horizontal = a.y() == b.y();
+    const double d = kThinLine;
+    if (horizontal) {
+        p.drawLine(QPointF(a.x() + ends.firstStart, a.y() - d),
+                   QPointF(b.x() + ends.firstEnd, b.y() - d));
+        p.drawLine(QPointF(a.x() + ends.secondStart, a.y() + d),
+                   QPointF(b.x() + ends.secondEnd, b.y() + d));
+    } else {
+        p.drawLine(QPointF(a.x() - d, a.y() + ends.firstStart),
+                   QPointF(b.x() - d, b.y() + ends.firstEnd));
+        p.drawLine(QPointF(a.x() + d, a.y() + ends.secondStart),
+                   QPointF(b.x() + d, b.y() + ends.secondEnd));
+    }
+}
+
+} // namespace
+
+struct PagePainter::Geometry {
+    CellRange cells;
+    std::vector<double> xs; // left edge of each column of the page, then its right edge
+    std::vector<double> ys;
+    const Sheet* sheet = nullptr;
+    QRectF printable;
+    double sheetLeft = 0; // the page's first column, in points from column A
+    double sheetTop = 0;
+
+    double x(int column) const
+    {
+        const int i = column - cells.firstColumn;
+        if (i >= 0 && i < int(xs.size()))
+            return xs[std::size_t(i)];
+        double v = i < 0 ? xs.front() : xs.back();
+        if (i < 0)
+            for (int c = column; c < cells.firstColumn; ++c)
+                v -= sheet->columnWidthPoints(c);
+        else
+            for (int c = cells.lastColumn + 1; c < column; ++c)
+                v += sheet->columnWidthPoints(c);
+        return v;
+    }
+    double y(int row) const
+    {
+        const int i = row - cells.firstRow;
+        if (i >= 0 && i < int(ys.size()))
+            return ys[std::size_t(i)];
+        double v = i < 0 ? ys.front() : ys.back();
+        if (i < 0)
+            for (int r = row; r < cells.firstRow; ++r)
+                v -= sheet->rowHeight(r);
+        else
+            for (int r = cells.lastRow + 1; r < row; ++r)
+                v += sheet->rowHeight(r);
+        return v;
+    }
+};
+
+PagePainter::PagePainter(const Sheet& sheet) : m_sheet(sheet), m_pagination(sheet) {}
+
+void PagePainter::paintPage(QPainter& painter, int index) const
+{
+    if (index < 0 || index >= pageCount())
+        return;
+    Geometry g;
+    g.sheet = &m_sheet;
+    g.cells = m_pagination.page(index);
+    g.printable = m_pagination.printableArea();
+    double x = g.printable.left();
+    for (int c = g.cells.firstColumn; c <= g.cells.lastColumn; ++c) {
+        g.xs.push_back(x);
+        x += m_sheet.columnWidthPoints(c);
+    }
+    g.xs.push_back(x);
+    double y = g.printable.top();
+    for (int r = g.cells.firstRow; r <= g.cells.lastRow; ++r) {
+        g.ys.push_back(y);
+        y += m_sheet.rowHeight(r);
+    }
+    g.ys.push_back(y);
+    for (int c = 1; c < g.cells.firstColumn; ++c)
+        g.sheetLeft += m_sheet.columnWidthPoints(c);
+    for (int r = 1; r < g.cells.firstRow; ++r)
+        g.sheetTop += m_sheet.rowHeight(r);
+
+    painter.save();
+    // Crisp grid lines, smooth text and pictures.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const double slack = 2 * kThinLine;
+    painter.setClipRect(QRectF(g.xs.front() - slack, g.ys.front() - slack,
+                               g.xs.back() - g.xs.front() + 2 * slack,
+                               g.ys.back() - g.ys.front() + 2 * slack));
+    paintTexts(painter, g);
+    paintLines(painter, g);
+    paintPictures(painter, g);
+    painter.restore();
+}
+
+void PagePainter::paintTexts(QPainter& painter, const Geometry& g) const
+{
+    const QPaintDevice* device = painter.device();
+    TextStyle style;
+    style.fontScale = 72.0 / device->logicalDpiY();
+    std::unordered_set<std::uint64_t> areasDone;
+    for (int row = g.cells.firstRow; row <= g.cells.lastRow; ++row) {
+        for (int column = g.cells.firstColumn; column <= g.cells.lastColumn; ++column) {
+            const Sheet::Entry* e = m_sheet.entry(row, column);
+            const auto area = m_sheet.mergedArea(row, column);
+            QRectF rect;
+            if (area) {
+                if (!areasDone.insert(cellKey(area->firstRow, area->firstColumn)).second)
+                    continue;
+                e = m_sheet.entry(area->firstRow, area->firstColumn);
+                rect = QRectF(QPointF(g.x(area->firstColumn), g.y(area->firstRow)),
+                              QPointF(g.x(area->lastColumn + 1), g.y(area->lastRow + 1)));
+            } else {
+                rect = QRectF(QPointF(g.xs[std::size_t(column - g.cells.firstColumn)],
+                                      g.ys[std::size_t(row - g.cells.firstRow)]),
+                              QPointF(g.xs[std::size_t(column - g.cells.firstColumn + 1)],
+                                      g.ys[std::size_t(row - g.cells.firstRow + 1)]));
+            }
+            if (!e || e->text == 0)
+                continue;
+            style.format = m_sheet.formatAt(e->format);
+            const std::string& name = m_sheet.fontName(style.format);
+            style.family = resolveFontFamily(
+                QString::fromUtf8(name.empty() ? kDefaultFontName : name.c_str()));
+            if (!area)
+                rect = overflowRect(painter, g, row, column, rect, style);
+            drawCellText(painter, rect, m_sheet.textAt(e->text), style);
+        }
+    }
+}
+
+namespace
+{
+
+bool isFreeCell(const Sheet& sheet, int row, int column)
+{
+    const Sheet::Entry* e = sheet.entry(row, column);
+    return (!e || e->text == 0) && !sheet.mergedArea(row, column);
+}
+
+} // namespace
+
+// A single line of text wider than its cell spills over empty neighbours on
+// the same page, as in Excel: to the right when left-aligned, to the left
+// when right-aligned, to both sides when centred.
+QRectF PagePainter::overflowRect(QPainter& painter, const Geometry& g, int row, int column,
+                                 const QRectF& cell, const TextStyle& style) const
+{
+    const CellFormat& f = style.format;
+    if (f.wrap || f.shrink || f.stacked)
+        return cell;
+    const Sheet::Entry* e = m_sheet.entry(row, column);
+    const QString text = cellString(m_sheet.textAt(e->text), false);
+    const QFont font = makeFont(style.family, f.fontSize > 0 ? f.fontSize : kDefaultFontSize,
+                                f.bold, style.fontScale);
+    const double need =
+        QFontMetricsF(font, painter.device()).horizontalAdvance(text) + 2 * kTextPadding;
+    QRectF rect = cell;
+    const bool right = f.horizontal == HAlign::General || f.horizontal == HAlign::Left ||
+                       f.horizontal == HAlign::Center;
+    const bool left = f.horizontal == HAlign::Right || f.horizontal == HAlign::Center;
+    int next = column + 1;
+    int previous = column - 1;
+    while (rect.width() < need) {
+        const bool canRight = right && next <= g.cells.lastColumn && isFreeCell(m_sheet, row, next);
+        const bool canLeft =
+            left && previous >= g.cells.firstColumn && isFreeCell(m_sheet, row, previous);
+        if (!canRight && !canLeft)
+            break;
+        if (canRight)
+            rect.setRight(g.x(++next));
+        if (canLeft)
+            rect.setLeft(g.x(previous--));
+    }
+    if (f.horizontal == HAlign::Center) {
+        // Keep the text centred on its own cell.
+        const double half =
+            std::min(cell.center().x() - rect.left(), rect.right() - cell.center().x());
+        rect.setLeft(cell.center().x() - half);
+        rect.setRight(cell.center().x() + half);
+    }
+    return rect;
+}
+
+// Lines are drawn as runs of equal segments, so joints show no seams.
+void PagePainter::paintLines(QPainter& painter, const Geometry& g) const
+{
+    const auto& cells = g.cells;
+    auto isDouble = [this](GridLine line) { return line.style == LineStyle::Double; };
+    auto top = [this](int row, int column) { return m_sheet.topLine(row, column); };
+    auto left = [this](int row, int column) { return m_sheet.leftLine(row, column); };
+    // Encoded line on the top edge of (row, column) as printed; 0 inside a merge.
+    auto topCode = [this](int row, int column) -> std::uint8_t {
+        const Sheet::Entry* e = m_sheet.entry(row, column);
+        if (!e || !e->top)
+            return 0;
+        const auto area = m_sheet.mergedArea(row, column);
+        return area && row > area->firstRow ? 0 : e->top;
+    };
+    auto leftCode = [this](int row, int column) -> std::uint8_t {
+        const Sheet::Entry* e = m_sheet.entry(row, column);
+        if (!e || !e->left)
+            return 0;
+        const auto area = m_sheet.mergedArea(row, column);
+        return area && column > area->firstColumn ? 0 : e->left;
+    };
+
+    for (int row = cells.firstRow; row <= cells.lastRow + 1; ++row) {
+        const double y = g.ys[std::size_t(row - cells.firstRow)];
+        for (int column = cells.firstColumn; column <= cells.lastColumn;) {
+            const std::uint8_t code = topCode(row, column);
+            int last = column;
+            while (code && last < cells.lastColumn && topCode(row, last + 1) == code)
+                ++last;
+            if (code) {
+                const QPointF a(g.xs[std::size_t(column - cells.firstColumn)], y);
+                const QPointF b(g.xs[std::size_t(last + 1 - cells.firstColumn)], y);
+                const GridLine line = m_sheet.decodeLine(code);
+                if (line.style == LineStyle::Thin) {
+                    painter.setPen(linePen(line, Qt::SquareCap));
+                    painter.drawLine(a, b);
+                } else {
+                    DoubleEnds ends;
+                    cornerOffsets(isDouble(left(row - 1, column)), isDouble(left(row, column)),
+                                  isDouble(top(row, column - 1)), &ends.firstStart,
+                                  &ends.secondStart, 1);
+                    cornerOffsets(isDouble(left(row - 1, last + 1)), isDouble(left(row, last + 1)),
+                                  isDouble(top(row, last + 1)), &ends.firstEnd, &ends.secondEnd,
+                                  -1);
+                    drawDouble(painter, a, b, line, ends);
+                }
+            }
+            column = last + 1;
+        }
+    }
+    for (int column = cells.firstColumn; column <= cells.lastColumn + 1; ++column) {
+        const double x = g.xs[std::size_t(column - cells.firstColumn)];
+        for (int row = cells.firstRow; row <= cells.lastRow;) {
+            const std::uint8_t code = leftCode(row, column);
+            int last = row;
+            while (code && last < cells.lastRow && leftCode(last + 1, column) == code)
+                ++last;
+            if (code) {
+                const QPointF a(x, g.ys[std::size_t(row - cells.firstRow)]);
+                const QPointF b(x, g.ys[std::size_t(last + 1 - cells.firstRow)]);
+                const GridLine line = m_sheet.decodeLine(code);
+                if (line.style == LineStyle::Thin) {
+                    painter.setPen(linePen(line, Qt::SquareCap));
+                    painter.drawLine(a, b);
+                } else {
+                    DoubleEnds ends;
+                    cornerOffsets(isDouble(top(row, column - 1)), isDouble(top(row, column)),
+                                  isDouble(left(row - 1, column)), &ends.firstStart,
+                                  &ends.secondStart, 1);
+                    cornerOffsets(isDouble(top(last + 1, column - 1)),
+                                  isDouble(top(last + 1, column)), isDouble(left(last + 1, column)),
+                                  &ends.firstEnd, &ends.secondEnd, -1);
+                    drawDouble(painter, a, b, line, ends);
+                }
+            }
+            row = last + 1;
+        }
+    }
+}
+
+void PagePainter::paintPictures(QPainter& painter, const Geometry& g) const
+{
+    const QRectF page(QPointF(g.xs.front(), g.ys.front()), QPointF(g.xs.back(), g.ys.back()));
+    for (const Picture& p : m_sheet.pictures()) {
+        const QRectF rect(g.xs.front() + m_sheet.pictureLeft(p) - g.sheetLeft,
+                          g.ys.front() + m_sheet.pictureTop(p) - g.sheetTop, p.width, p.height);
+        if (!rect.intersects(page))
+            continue;
+        const QImage image =
+            QImage::fromData(reinterpret_cast<const uchar*>(p.data.data()), int(p.data.size()));
+        painter.drawImage(rect, image);
+    }
+}
+
+void beginPointPainting(QPainter& painter)
+{
+    const QPaintDevice* device = painter.device();
+    painter.scale(device->logicalDpiX() / 72.0, device->logicalDpiY() / 72.0);
+}
+
+QImage renderPage(const Sheet& sheet, int index, double dpi)
+{
+    const PagePainter painter(sheet);
+    if (index < 0 || index >= painter.pageCount())
+        return {};
+    const QSizeF paper = painter.pagination().paperSize();
+    QImage image(int(std::lround(paper.width() * dpi / 72)),
+                 int(std::lround(paper.height() * dpi / 72)), QImage::Format_RGB32);
+    image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+    image.fill(Qt::white);
+    QPainter p(&image);
+    beginPointPainting(p);
+    painter.paintPage(p, index);
+    return image;
+}
+
+bool writePdf(const Sheet& sheet, const QString& path, std::string* error)
+{
+    const PagePainter painter(sheet);
+    QPdfWriter writer(path);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                     sheet.pageSetup().orientation == Orientation::Landscape
+                                         ? QPageLayout::Landscape
+                                         : QPageLayout::Portrait,
+                                     QMarginsF()));
+    QPainter p;
+    if (!p.begin(&writer)) {
+        if (error)
+            *error = "cannot write " + path.toStdString();
+        return false;
+    }
+    beginPointPainting(p);
+    for (int i = 0; i < painter.pageCount(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        painter.paintPage(p, i);
+    }
+    return p.end();
+}
+
+} // namespace office

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/office/Pagination.h"
+#include "platform/office/Sheet.h"
+
+#include <QString>
+#include <string>
+
+class QImage;
+class QPainter;
+class QRectF;
+
+namespace office
+{
+
+struct TextStyle;
+
+// Paints the printed pages of a sheet: cell texts with their fonts,
+// alignments, wrapping, shrinking and stacked text; border lines; pictures.
+// The painter must be set up so that one unit is one point and (0, 0) is the
+// paper's top-left corner (see beginPointPainting).
+class PagePainter
+{
+  public:
+    explicit PagePainter(const Sheet& sheet);
+
+    const Pagination& pagination() const { return m_pagination; }
+    int pageCount() const { return m_pagination.pageCount(); }
+
+    // Paints page index (0-based) onto a painter in points.
+    void paintPage(QPainter& painter, int index) const;
+
+  private:
+    struct Geometry;
+    void paintTexts(QPainter& painter, const Geometry& g) const;
+    void paintLines(QPainter& painter, const Geometry& g) const;
+    void paintPictures(QPainter& painter, const Geometry& g) const;
+    QRectF overflowRect(QPainter& painter, const Geometry& g, int row, int column,
+                        const QRectF& cell, const TextStyle& style) const;
+
+    const Sheet& m_sheet;
+    Pagination m_pagination;
+};
+
+// Scales a painter that is active on a device so that one unit is one point.
+void beginPointPainting(QPainter& painter);
+
+// Page index (0-based) of the sheet as an image at dpi dots per inch, white
+// paper. A null image when the page does not exist.
+QImage renderPage(const Sheet& sheet, int index, double dpi);
+
+// Every page of the sheet into a PDF file. Returns false with *error set.
+bool writePdf(const Sheet& sheet, const QString& path, std::string* error = nullptr);
+
+} // namespace office

@@ -1,0 +1,534 @@
+#include "platform/office/Sheet.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+
+namespace office
+{
+
+namespace
+{
+
+constexpr std::uint8_t kStyleMask = 0x03;
+constexpr std::size_t kMaxPaletteSize = 64;
+constexpr double kMaxRowHeight = 409;
+constexpr double kMaxColumnWidth = 255;
+constexpr int kDotsPerMeter96Dpi = 3780;
+
+} // namespace
+
+int columnWidthPixels(double characters)
+{
+    if (characters <= 0)
+        return 0;
+    if (characters < 1)
+        return int(std::lround(characters * 13));
+    return int(std::lround(characters * 8)) + 5;
+}
+
+Sheet::Sheet(std::string name) : m_name(std::move(name))
+{
+    m_texts.emplace_back();
+    m_formats.emplace_back();
+    m_formatIds.emplace(CellFormat{}, 0);
+    m_fontNames.emplace_back();
+    m_palette.push_back(0);
+}
+
+template <typename F> void Sheet::forEachCell(const CellRange& range, F&& f)
+{
+    for (int row = range.firstRow; row <= range.lastRow; ++row)
+        for (int column = range.firstColumn; column <= range.lastColumn; ++column)
+            f(row, column, cellKey(row, column));
+}
+
+void Sheet::touch(const CellRange& range)
+{
+    if (!m_used) {
+        m_bounds = range;
+        m_used = true;
+        return;
+    }
+    m_bounds.firstRow = std::min(m_bounds.firstRow, range.firstRow);
+    m_bounds.firstColumn = std::min(m_bounds.firstColumn, range.firstColumn);
+    m_bounds.lastRow = std::max(m_bounds.lastRow, range.lastRow);
+    m_bounds.lastColumn = std::max(m_bounds.lastColumn, range.lastColumn);
+}
+
+std::uint32_t Sheet::internText(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    const auto found = m_textIds.find(text);
+    if (found != m_textIds.end())
+        return found->second;
+    const auto id = std::uint32_t(m_texts.size());
+    m_texts.emplace_back(text);
+    m_textIds.emplace(std::string_view(m_texts.back()), id);
+    return id;
+}
+
+int Sheet::internFormat(const CellFormat& format)
+{
+    const auto found = m_formatIds.find(format);
+    if (found != m_formatIds.end())
+        return found->second;
+    if (m_formats.size() > 0xFFFF)
+        return -1;
+    const auto id = std::uint16_t(m_formats.size());
+    m_formats.push_back(format);
+    m_formatIds.emplace(format, id);
+    return id;
+}
+
+int Sheet::fontNameIndex(std::string_view name)
+{
+    if (name.empty())
+        return -1;
+    for (std::size_t i = 1; i < m_fontNames.size(); ++i)
+        if (m_fontNames[i] == name)
+            return int(i);
+    if (m_fontNames.size() > 0xFFFF)
+        return -1;
+    m_fontNames.emplace_back(name);
+    return int(m_fontNames.size() - 1);
+}
+
+void Sheet::setValue(const CellRange& range, std::string_view text)
+{
+    if (range.cellCount() > kMaxCellsPerWrite)
+        return;
+    touch(range);
+    const std::uint32_t id = internText(text);
+    const bool anyMerges = m_mergeOf.size() > 0;
+    forEachCell(range, [&](int row, int column, std::uint64_t key) {
+        if (anyMerges) {
+            if (const std::uint32_t* m = m_mergeOf.find(key)) {
+                const CellRange& area = m_merges[*m - 1];
+                if (row != area.firstRow || column != area.firstColumn)
+                    return; // hidden cells of a merged area stay empty
+            }
+        }
+        if (id == 0) {
+            if (Entry* e = m_grid.find(key))
+                e->text = 0;
+        } else {
+            m_grid.at(key).text = id;
+        }
+    });
+}
+
+void Sheet::removeMerge(std::uint32_t index)
+{
+    const CellRange area = m_merges[index];
+    for (int row = area.firstRow; row <= area.lastRow; ++row)
+        for (int column = area.firstColumn; column <= area.lastColumn; ++column)
+            m_mergeOf.erase(cellKey(row, column));
+    m_merges[index].firstRow = 0;
+}
+
+void Sheet::merge(const CellRange& range)
+{
+    if (range.isSingleCell() || range.cellCount() > kMaxCellsPerWrite)
+        return;
+    touch(range);
+    if (m_mergeOf.size() > 0) {
+        std::vector<std::uint32_t> hit;
+        forEachCell(range, [&](int, int, std::uint64_t key) {
+            if (const std::uint32_t* m = m_mergeOf.find(key))
+                if (std::find(hit.begin(), hit.end(), *m - 1) == hit.end())
+                    hit.push_back(*m - 1);
+        });
+        for (std::uint32_t index : hit)
+            removeMerge(index);
+    }
+    m_merges.push_back(range);
+    const auto id = std::uint32_t(m_merges.size());
+    forEachCell(range, [&](int row, int column, std::uint64_t key) {
+        if (row != range.firstRow || column != range.firstColumn)
+            if (Entry* e = m_grid.find(key))
+                e->text = 0;
+        m_mergeOf.at(key) = id;
+    });
+}
+
+std::uint16_t Sheet::patched(std::uint16_t format, const FormatPatch& patch)
+{
+    CellFormat f = m_formats[format];
+    if (patch.fontName >= 0)
+        f.fontName = std::uint16_t(patch.fontName);
+    if (patch.fontSize > 0)
+        f.fontSize = patch.fontSize;
+    f.bold |= patch.setBold;
+    if (patch.setHorizontal)
+        f.horizontal = patch.horizontal;
+    if (patch.setVertical)
+        f.vertical = patch.vertical;
+    f.wrap |= patch.setWrap;
+    f.shrink |= patch.setShrink;
+    f.stacked |= patch.setStacked;
+    const int id = internFormat(f);
+    return id < 0 ? format : std::uint16_t(id);
+}
+
+void Sheet::applyFormat(const CellRange& range, const FormatPatch& patch)
+{
+    if (patch.isEmpty() || range.cellCount() > kMaxCellsPerWrite)
+        return;
+    touch(range);
+    int lastOld = -1;
+    std::uint16_t lastNew = 0;
+    forEachCell(range, [&](int, int, std::uint64_t key) {
+        Entry& e = m_grid.at(key);
+        if (e.format != lastOld) {
+            lastOld = e.format;
+            lastNew = patched(e.format, patch);
+        }
+        e.format = lastNew;
+    });
+}
+
+void Sheet::writeCells(const CellRange& range, std::string_view text, const FormatPatch& patch,
+                       std::optional<LineStyle> lines)
+{
+    if (range.cellCount() > kMaxCellsPerWrite)
+        return;
+    if (lines && *lines == LineStyle::None) {
+        setValue(range, text); // the general path keeps the merge rules in one place
+        applyFormat(range, patch);
+        if (lines)
+            setAllLines(range, *lines);
+        return;
+    }
+    touch(range);
+    const std::uint32_t id = internText(text);
+    const bool format = !patch.isEmpty();
+    const auto line = std::uint8_t(lines ? std::uint8_t(*lines) : 0);
+    auto keepColor = [line](std::uint8_t old) { return std::uint8_t((old & ~kStyleMask) | line); };
+    const bool anyMerges = m_mergeOf.size() > 0;
+    int lastOld = -1;
+    std::uint16_t lastNew = 0;
+    forEachCell(range, [&](int row, int column, std::uint64_t key) {
+        Entry* e = id || format || line ? &m_grid.at(key) : m_grid.find(key);
+        if (!e)
+            return;
+        bool hidden = false; // a cell of a merged area other than its top-left
+        if (anyMerges)
+            if (const std::uint32_t* m = m_mergeOf.find(key)) {
+                const CellRange& area = m_merges[*m - 1];
+                hidden = row != area.firstRow || column != area.firstColumn;
+            }
+        if (!hidden)
+            e->text = id;
+        if (format) {
+            if (e->format != lastOld) {
+                lastOld = e->format;
+                lastNew = patched(e->format, patch);
+            }
+            e->format = lastNew;
+        }
+        if (line) {
+            e->top = keepColor(e->top);
+            e->left = keepColor(e->left);
+            if (row == range.lastRow) {
+                Entry& below = m_grid.at(cellKey(row + 1, column));
+                below.top = keepColor(below.top);
+            }
+            if (column == range.lastColumn) {
+                Entry& right = m_grid.at(cellKey(row, column + 1));
+                right.left = keepColor(right.left);
+            }
+        }
+    });
+}
+
+std::uint8_t Sheet::encodeLine(LineStyle style, std::uint32_t rgb)
+{
+    if (style == LineStyle::None)
+        return 0;
+    std::size_t index = std::find(m_palette.begin(), m_palette.end(), rgb) - m_palette.begin();
+    if (index == m_palette.size()) {
+        if (m_palette.size() < kMaxPaletteSize)
+            m_palette.push_back(rgb);
+        else
+            index = 0;
+    }
+    return std::uint8_t(std::uint8_t(style) | (index << 2));
+}
+
+GridLine Sheet::decodeLine(std::uint8_t code) const
+{
+    return {LineStyle(code & kStyleMask), m_palette[code >> 2]};
+}
+
+namespace
+{
+
+// Sets the line style at one edge, keeping the colour of a line already there.
+template <typename Member, typename Encode>
+void writeLine(CellMap<Sheet::Entry>& grid, std::uint64_t key, Member member, LineStyle style,
+               Encode&& encode)
+{
+    if (style == LineStyle::None) {
+        if (Sheet::Entry* e = grid.find(key))
+            e->*member = 0;
+        return;
+    }
+    Sheet::Entry& e = grid.at(key);
+    e.*member = encode(e.*member, style);
+}
+
+} // namespace
+
+void Sheet::setAllLines(const CellRange& range, LineStyle style)
+{
+    if (range.cellCount() > kMaxCellsPerWrite)
+        return;
+    touch(range);
+    auto keepColor = [](std::uint8_t old, LineStyle s) {
+        return std::uint8_t((old & ~kStyleMask) | std::uint8_t(s));
+    };
+    for (int row = range.firstRow; row <= range.lastRow + 1; ++row)
+        for (int column = range.firstColumn; column <= range.lastColumn; ++column)
+            writeLine(m_grid, cellKey(row, column), &Entry::top, style, keepColor);
+    for (int row = range.firstRow; row <= range.lastRow; ++row)
+        for (int column = range.firstColumn; column <= range.lastColumn + 1; ++column)
+            writeLine(m_grid, cellKey(row, column), &Entry::left, style, keepColor);
+}
+
+void Sheet::setEdgeLine(const CellRange& range, Edge edge, LineStyle style)
+{
+    if (range.cellCount() > kMaxCellsPerWrite)
+        return;
+    touch(range);
+    auto keepColor = [](std::uint8_t old, LineStyle s) {
+        return std::uint8_t((old & ~kStyleMask) | std::uint8_t(s));
+    };
+    switch (edge) {
+    case Edge::Top:
+    case Edge::Bottom: {
+        const int row = edge == Edge::Top ? range.firstRow : range.lastRow + 1;
+        for (int column = range.firstColumn; column <= range.lastColumn; ++column)
+            writeLine(m_grid, cellKey(row, column), &Entry::top, style, keepColor);
+        break;
+    }
+    case Edge::Left:
+    case Edge::Right: {
+        const int column = edge == Edge::Left ? range.firstColumn : range.lastColumn + 1;
+        for (int row = range.firstRow; row <= range.lastRow; ++row)
+            writeLine(m_grid, cellKey(row, column), &Entry::left, style, keepColor);
+        break;
+    }
+    }
+}
+
+void Sheet::setOutline(const CellRange& range, LineStyle style)
+{
+    setEdgeLine(range, Edge::Left, style);
+    setEdgeLine(range, Edge::Top, style);
+    setEdgeLine(range, Edge::Bottom, style);
+    setEdgeLine(range, Edge::Right, style);
+}
+
+void Sheet::setLineColor(const CellRange& range, std::uint32_t rgb)
+{
+    if (range.cellCount() > kMaxCellsPerWrite)
+        return;
+    touch(range);
+    auto recolor = [this, rgb](std::uint8_t old, LineStyle) {
+        const LineStyle style = old ? LineStyle(old & kStyleMask) : LineStyle::Thin;
+        return encodeLine(style, rgb);
+    };
+    for (int row = range.firstRow; row <= range.lastRow + 1; ++row)
+        for (int column = range.firstColumn; column <= range.lastColumn; ++column)
+            writeLine(m_grid, cellKey(row, column), &Entry::top, LineStyle::Thin, recolor);
+    for (int row = range.firstRow; row <= range.lastRow; ++row)
+        for (int column = range.firstColumn; column <= range.lastColumn + 1; ++column)
+            writeLine(m_grid, cellKey(row, column), &Entry::left, LineStyle::Thin, recolor);
+}
+
+void Sheet::setColumnWidth(int firstColumn, int lastColumn, double characters)
+{
+    if (!(characters >= 0 && characters <= kMaxColumnWidth) || firstColumn < 1 ||
+        lastColumn > kMaxColumns || firstColumn > lastColumn)
+        return;
+    if (int(m_columnWidths.size()) <= lastColumn)
+        m_columnWidths.resize(lastColumn + 1, -1);
+    std::fill(m_columnWidths.begin() + firstColumn, m_columnWidths.begin() + lastColumn + 1,
+              characters);
+}
+
+void Sheet::setRowHeight(int firstRow, int lastRow, double points)
+{
+    if (!(points >= 0 && points <= kMaxRowHeight) || firstRow < 1 || lastRow > kMaxRows ||
+        firstRow > lastRow)
+        return;
+    if (int(m_rowHeights.size()) <= lastRow)
+        m_rowHeights.resize(lastRow + 1, -1);
+    std::fill(m_rowHeights.begin() + firstRow, m_rowHeights.begin() + lastRow + 1, float(points));
+}
+
+double Sheet::columnWidth(int column) const
+{
+    if (column < int(m_columnWidths.size()) && m_columnWidths[column] >= 0)
+        return m_columnWidths[column];
+    return kDefaultColumnWidth;
+}
+
+double Sheet::columnWidthPoints(int column) const
+{
+    return columnWidthPixels(columnWidth(column)) * kPointsPerPixel;
+}
+
+double Sheet::rowHeight(int row) const
+{
+    if (row < int(m_rowHeights.size()) && m_rowHeights[row] >= 0)
+        return m_rowHeights[row];
+    return kDefaultRowHeight;
+}
+
+bool Sheet::insertPicture(const std::string& file, double left, double top, double width,
+                          double height)
+{
+    if (!(width > 0 && height > 0) || left < 0 || top < 0)
+        return false;
+    QFile in(QString::fromStdString(file));
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    QBuffer source;
+    source.setData(bytes);
+    QImageReader reader(&source);
+    const bool isJpeg = reader.format() == "jpeg";
+    QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    image.setDotsPerMeterX(kDotsPerMeter96Dpi);
+    image.setDotsPerMeterY(kDotsPerMeter96Dpi);
+    QByteArray encoded;
+    QBuffer sink(&encoded);
+    sink.open(QIODevice::WriteOnly);
+    if (isJpeg) {
+        image = image.convertToFormat(QImage::Format_RGB32);
+        image.save(&sink, "JPEG", 92);
+    } else {
+        image.save(&sink, "PNG");
+    }
+
+    Picture picture;
+    picture.data.assign(encoded.constData(), std::size_t(encoded.size()));
+    picture.isJpeg = isJpeg;
+    picture.pixelWidth = image.width();
+    picture.pixelHeight = image.height();
+    picture.width = width;
+    picture.height = height;
+    double x = 0;
+    int column = 1;
+    while (column < kMaxColumns && x + columnWidthPoints(column) <= left)
+        x += columnWidthPoints(column++);
+    double y = 0;
+    int row = 1;
+    while (row < kMaxRows && y + rowHeight(row) <= top)
+        y += rowHeight(row++);
+    picture.anchorColumn = column;
+    picture.anchorRow = row;
+    picture.offsetX = left - x;
+    picture.offsetY = top - y;
+    m_pictures.push_back(std::move(picture));
+    return true;
+}
+
+double Sheet::pictureLeft(const Picture& picture) const
+{
+    double x = picture.offsetX;
+    for (int column = 1; column < picture.anchorColumn; ++column)
+        x += columnWidthPoints(column);
+    return x;
+}
+
+double Sheet::pictureTop(const Picture& picture) const
+{
+    double y = picture.offsetY;
+    for (int row = 1; row < picture.anchorRow; ++row)
+        y += rowHeight(row);
+    return y;
+}
+
+void Sheet::protect(std::string password)
+{
+    m_protected = true;
+    m_password = std::move(password);
+}
+
+std::string_view Sheet::text(int row, int column) const
+{
+    const Entry* e = entry(row, column);
+    return e ? std::string_view(m_texts[e->text]) : std::string_view();
+}
+
+CellFormat Sheet::format(int row, int column) const
+{
+    const Entry* e = entry(row, column);
+    return e ? m_formats[e->format] : CellFormat{};
+}
+
+const std::string& Sheet::fontName(const CellFormat& format) const
+{
+    return m_fontNames[format.fontName];
+}
+
+GridLine Sheet::topLine(int row, int column) const
+{
+    const Entry* e = entry(row, column);
+    return e ? decodeLine(e->top) : GridLine{};
+}
+
+GridLine Sheet::leftLine(int row, int column) const
+{
+    const Entry* e = entry(row, column);
+    return e ? decodeLine(e->left) : GridLine{};
+}
+
+std::optional<CellRange> Sheet::mergedArea(int row, int column) const
+{
+    if (const std::uint32_t* m = m_mergeOf.find(cellKey(row, column)))
+        return m_merges[*m - 1];
+    return std::nullopt;
+}
+
+std::vector<CellRange> Sheet::mergedAreas() const
+{
+    std::vector<CellRange> live;
+    for (const CellRange& area : m_merges)
+        if (area.firstRow != 0)
+            live.push_back(area);
+    return live;
+}
+
+std::optional<CellRange> Sheet::usedRange() const
+{
+    if (!m_used)
+        return std::nullopt;
+    return m_bounds;
+}
+
+std::size_t Sheet::memoryBytes() const
+{
+    std::size_t bytes = m_grid.memoryBytes() + m_mergeOf.memoryBytes();
+    for (const std::string& t : m_texts)
+        bytes += sizeof(std::string) + (t.capacity() > 15 ? t.capacity() : 0) + 32;
+    bytes += m_formats.capacity() * sizeof(CellFormat) * 3;
+    bytes += m_merges.capacity() * sizeof(CellRange);
+    bytes += m_columnWidths.capacity() * sizeof(double) + m_rowHeights.capacity() * sizeof(float);
+    for (const Picture& p : m_pictures)
+        bytes += p.data.capacity();
+    return bytes;
+}
+
+} // namespace office

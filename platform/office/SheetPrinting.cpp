@@ -1,0 +1,42 @@
+#include "platform/office/SheetPrinting.h"
+
+#include "platform/office/PagePainter.h"
+#include "platform/ui/DialogService.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+
+namespace office
+{
+
+void printSheet(const Sheet& sheet, QPrinter* printer)
+{
+    const PagePainter pages(sheet);
+    printer->setFullPage(true);
+    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                       sheet.pageSetup().orientation == Orientation::Landscape
+                                           ? QPageLayout::Landscape
+                                           : QPageLayout::Portrait,
+                                       QMarginsF()));
+    QPainter painter;
+    if (!painter.begin(printer))
+        return;
+    beginPointPainting(painter);
+    for (int i = 0; i < pages.pageCount(); ++i) {
+        if (i > 0)
+            printer->newPage();
+        painter.save();
+        pages.paintPage(painter, i);
+        painter.restore();
+    }
+    painter.end();
+}
+
+void showPrintPreview(const Sheet& sheet, const QString& title)
+{
+    ui::dialogs().printPreview(title, [&sheet](QPrinter* printer) { printSheet(sheet, printer); });
+}
+
+} // namespace office

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+namespace sheets
+{
+
+// Where an output is saved, and whether its sheet is locked.
+struct OutputFile {
+    std::string folder;   // output folder inside the genealogy folder, e.g. "世系图竖"
+    std::string fileName; // e.g. "卷零一世系图竖.xls"; a ".xls" ending is saved as ".xlsx"
+    bool isProtected = true;
+};
+
+// Starts an output: the session's workbook becomes a new, empty one-sheet
+// workbook (the previous one is dropped).
+void openExcelSession();
+
+// Ends an output: protects sheet 1 (when asked) with the sheet password,
+// makes the output folder inside genealogyFolder when missing, saves the
+// workbook there (atomically, replacing an older file), shows
+// "OK!文件已经保存至" + path, the modal print preview and the closing box
+// "OK!" (title "关闭提示"), then closes the workbook. Returns true then.
+// When the save fails it shows a stop message naming the path and the
+// reason and returns false at once; the workbook stays open and any older
+// file is kept.
+bool finishExcelSession(const std::string& genealogyFolder, const OutputFile& output);
+
+// The file name an output is saved under: ".xls" becomes ".xlsx".
+std::string xlsxFileName(const std::string& fileName);
+
+} // namespace sheets

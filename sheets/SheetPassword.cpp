@@ -1,0 +1,13 @@
+#include "sheets/SheetPassword.h"
+
+#include "store/GenealogyStore.h"
+
+namespace sheets
+{
+
+std::string sheetPassword()
+{
+    return store::sheetPassword();
+}
+
+} // namespace sheets

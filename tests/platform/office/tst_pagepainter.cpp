@@ -1,0 +1,230 @@
+#include "platform/office/PagePainter.h"
+#include "platform/office/Pagination.h"
+#include "platform/office/SheetPrinting.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace office;
+
+namespace
+{
+
+constexpr double kDpi = 192;
+constexpr double kScale = kDpi / 72; // pixels per point
+
+CellRange at(const char* text)
+{
+    return *parseRange(text);
+}
+
+bool dark(const QImage& image, int x, int y)
+{
+    return qGray(image.pixel(x, y)) < 160;
+}
+
+// Runs of dark pixels along a vertical line at x, from y0 to y1.
+int darkRuns(const QImage& image, int x, int y0, int y1)
+{
+    int runs = 0;
+    bool in = false;
+    for (int y = y0; y <= y1; ++y) {
+        const bool d = dark(image, x, y);
+        runs += d && !in;
+        in = d;
+    }
+    return runs;
+}
+
+// Bounding box of dark pixels inside a rectangle (in pixels).
+QRect inkBox(const QImage& image, const QRect& area)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (dark(image, x, y))
+                box = box.united(QRect(x, y, 1, 1));
+    return box;
+}
+
+QRect pixels(double left, double top, double width, double height)
+{
+    return QRect(int(left * kScale), int(top * kScale), int(width * kScale), int(height * kScale));
+}
+
+// Columns of 15 characters (125 px = 93.75 pt), rows of 30 pt, margins 36 pt.
+void buildSheet(Sheet& s)
+{
+    s.setColumnWidth(1, 5, 15);
+    s.setRowHeight(1, 5, 30);
+    PageSetup& page = s.pageSetup();
+    page.leftMargin = page.rightMargin = page.topMargin = page.bottomMargin = 36;
+    s.setAllLines(at("A2:C4"), LineStyle::Thin);
+    s.setOutline(at("A1:C5"), LineStyle::Double);
+    s.merge(at("A1:C1"));
+    s.setValue(at("A1:C1"), "宗");
+    FormatPatch title;
+    title.fontSize = 20;
+    title.setHorizontal = true;
+    title.horizontal = HAlign::Center;
+    title.setVertical = true;
+    title.vertical = VAlign::Center;
+    s.applyFormat(at("A1:C1"), title);
+    s.merge(at("E1:E5"));
+    s.setValue(at("E1:E5"), "始祖公");
+    FormatPatch stacked = title;
+    stacked.fontSize = 16;
+    stacked.setStacked = true;
+    s.applyFormat(at("E1:E5"), stacked);
+}
+
+} // namespace
+
+class TestPagePainter : public QObject
+{
+    Q_OBJECT
+  private Q_SLOTS:
+    void paintsBordersMergedTitleAndStackedText()
+    {
+        Sheet s;
+        buildSheet(s);
+        const QImage image = renderPage(s, 0, kDpi);
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.width(), qRound(kA4WidthPoints * kScale));
+        const double col = 93.75;
+        // Double frame on top of A1:C1, thin line between rows 2 and 3.
+        const int x = int((36 + col * 0.5) * kScale);
+        QCOMPARE(darkRuns(image, x, int(30 * kScale), int(42 * kScale)), 2);
+        QCOMPARE(darkRuns(image, x, int((36 + 60 - 6) * kScale), int((36 + 60 + 6) * kScale)), 1);
+        // No line inside the merged title: B1's left edge is blank in row 1.
+        const int bLeft = int((36 + col) * kScale);
+        QCOMPARE(darkRuns(image, bLeft, int((36 + 4) * kScale), int((36 + 26) * kScale)), 0);
+        QCOMPARE(darkRuns(image, bLeft, int((36 + 34) * kScale), int((36 + 56) * kScale)), 1);
+        // The title is centred in A1:C1.
+        const QRect titleInk = inkBox(image, pixels(36 + 4, 36 + 3, 3 * col - 8, 24));
+        QVERIFY(!titleInk.isEmpty());
+        QVERIFY(qAbs(titleInk.center().x() - (36 + 1.5 * col) * kScale) < 4 * kScale);
+        QVERIFY(qAbs(titleInk.center().y() - (36 + 15) * kScale) < 4 * kScale);
+        // The stacked text stands in E1:E5, taller than wide, centred.
+        const QRect stackInk = inkBox(image, pixels(36 + 4 * col + 2, 36 + 2, col - 4, 146));
+        QVERIFY(!stackInk.isEmpty());
+        QVERIFY2(stackInk.height() > 2 * stackInk.width(),
+                 qPrintable(QStringLiteral("%1x%2").arg(stackInk.width()).arg(stackInk.height())));
+        QVERIFY(qAbs(stackInk.center().x() - (36 + 4.5 * col) * kScale) < 3 * kScale);
+        QVERIFY(qAbs(stackInk.center().y() - (36 + 75) * kScale) < 4 * kScale);
+        // Nothing is printed in the margin.
+        QVERIFY(inkBox(image, pixels(0, 0, 30, 800)).isEmpty());
+    }
+
+    void longTextSpillsOverEmptyNeighbours_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<bool>("neighbourFull");
+        QTest::addColumn<bool>("spillsRight");
+        QTest::addColumn<bool>("spillsLeft");
+        QTest::newRow("general, empty neighbour") << int(HAlign::General) << false << true << false;
+        QTest::newRow("general, full neighbour") << int(HAlign::General) << true << false << false;
+        QTest::newRow("right aligned") << int(HAlign::Right) << false << false << true;
+        QTest::newRow("centred") << int(HAlign::Center) << false << true << true;
+    }
+    void longTextSpillsOverEmptyNeighbours()
+    {
+        QFETCH(int, alignment);
+        QFETCH(bool, neighbourFull);
+        QFETCH(bool, spillsRight);
+        QFETCH(bool, spillsLeft);
+        Sheet s;
+        PageSetup& page = s.pageSetup();
+        page.leftMargin = page.topMargin = 36;
+        s.setValue(at("C2"), "一二三四五六七八九十一二三四五六七八九十");
+        FormatPatch align;
+        align.setHorizontal = true;
+        align.horizontal = HAlign(alignment);
+        s.applyFormat(at("C2"), align);
+        s.setValue(at("E2"), "");
+        if (neighbourFull)
+            s.setValue(at("D2"), "。");
+        const QImage image = renderPage(s, 0, kDpi);
+        const double col = 54; // 72 px default columns
+        const QRect ink = inkBox(image, pixels(36, 36 + 14.25, 5 * col, 14.25));
+        QVERIFY(!ink.isEmpty());
+        QCOMPARE(ink.right() > (36 + 3 * col + 16) * kScale, spillsRight);
+        QCOMPARE(ink.left() < (36 + 2 * col) * kScale, spillsLeft);
+    }
+
+    void paginatesLikeExcel_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("breakRow");
+        QTest::addColumn<double>("columnWidth");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("secondPageFirstRow");
+        QTest::newRow("exactly one page") << 28 << 0 << 10.0 << 1 << 0;
+        QTest::newRow("one page plus one row") << 29 << 0 << 10.0 << 2 << 29;
+        QTest::newRow("manual break") << 20 << 11 << 10.0 << 2 << 11;
+        QTest::newRow("two columns bands, down then across") << 29 << 0 << 30.0 << 4 << 29;
+    }
+    void paginatesLikeExcel()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, breakRow);
+        QFETCH(double, columnWidth);
+        QFETCH(int, pages);
+        QFETCH(int, secondPageFirstRow);
+        Sheet s;
+        // 28 rows of 25 pt fill a printable height of exactly 700 pt.
+        const double margin = (kA4HeightPoints - 700) / 2;
+        s.pageSetup().topMargin = s.pageSetup().bottomMargin = margin;
+        s.setRowHeight(1, rows, 25);
+        s.setColumnWidth(1, 3, columnWidth);
+        s.setValue({1, 1, rows, 3}, "字");
+        if (breakRow)
+            s.pageSetup().rowBreaks.insert(breakRow);
+        const Pagination pagination(s);
+        QCOMPARE(pagination.pageCount(), pages);
+        if (pages > 1)
+            QCOMPARE(pagination.page(1).firstRow, secondPageFirstRow);
+        // Every cell is on exactly one page, and pages keep within the paper.
+        int cells = 0;
+        for (int i = 0; i < pages; ++i) {
+            const CellRange p = pagination.page(i);
+            cells += int(p.cellCount());
+            double height = 0;
+            for (int r = p.firstRow; r <= p.lastRow; ++r)
+                height += s.rowHeight(r);
+            double width = 0;
+            for (int c = p.firstColumn; c <= p.lastColumn; ++c)
+                width += s.columnWidthPoints(c);
+            QVERIFY(height <= pagination.printableArea().height() + 1e-6);
+            QVERIFY(width <= pagination.printableArea().width() + 1e-6);
+        }
+        QCOMPARE(cells, rows * 3);
+    }
+
+    void landscapePaperAndPdf()
+    {
+        QTemporaryDir dir;
+        Sheet s;
+        buildSheet(s);
+        s.pageSetup().orientation = Orientation::Landscape;
+        s.setValue(at("A60"), "末");
+        const Pagination pagination(s);
+        QCOMPARE(pagination.paperSize(), QSizeF(kA4HeightPoints, kA4WidthPoints));
+        QCOMPARE(renderPage(s, 0, 72).width(), qRound(kA4HeightPoints));
+        QVERIFY(renderPage(s, pagination.pageCount(), 72).isNull());
+        const QString pdf = dir.filePath(QStringLiteral("页.pdf"));
+        std::string error;
+        QVERIFY2(writePdf(s, pdf, &error), error.c_str());
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QCOMPARE(int(bytes.count("/Type /Page") - bytes.count("/Type /Pages")),
+                 pagination.pageCount());
+    }
+};
+
+QTEST_MAIN(TestPagePainter)
+#include "tst_pagepainter.moc"

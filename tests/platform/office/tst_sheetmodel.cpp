@@ -1,0 +1,130 @@
+#include "platform/office/CellMap.h"
+#include "platform/office/CellRange.h"
+#include "platform/office/Sheet.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <map>
+#include <random>
+
+using namespace office;
+
+class TestSheetModel : public QObject
+{
+    Q_OBJECT
+  private Q_SLOTS:
+    void parsesRanges_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("normalised");
+        QTest::newRow("cell") << "A1" << true << "A1";
+        QTest::newRow("wide") << "C1:EH1" << true << "C1:EH1";
+        QTest::newRow("lower case") << "b2:c3" << true << "B2:C3";
+        QTest::newRow("reversed") << "C3:B2" << true << "B2:C3";
+        QTest::newRow("absolute") << "$A$1:$B$2" << true << "A1:B2";
+        QTest::newRow("whole columns") << "B:S" << true << "B1:S1048576";
+        QTest::newRow("whole rows") << "3:5" << true << "A3:XFD5";
+        QTest::newRow("last cell") << "XFD1048576" << true << "XFD1048576";
+        QTest::newRow("beyond columns") << "XFE1" << false << "";
+        QTest::newRow("beyond rows") << "A1048577" << false << "";
+        QTest::newRow("row 0") << "A0" << false << "";
+        QTest::newRow("letter alone") << "A" << false << "";
+        QTest::newRow("mixed kinds") << "A1:B" << false << "";
+        QTest::newRow("empty") << "" << false << "";
+        QTest::newRow("trailing junk") << "A1 " << false << "";
+    }
+    void parsesRanges()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(QString, normalised);
+        const auto range = parseRange(text.toStdString());
+        QCOMPARE(range.has_value(), valid);
+        if (valid)
+            QCOMPARE(QString::fromStdString(rangeName(*range)), normalised);
+    }
+
+    void cellMapAgreesWithStdMap()
+    {
+        CellMap<int> map;
+        std::map<std::uint64_t, int> reference;
+        std::mt19937 random(7);
+        for (int i = 0; i < 200000; ++i) {
+            const std::uint64_t key = cellKey(int(random() % 300) + 1, int(random() % 40) + 1);
+            if (random() % 3 == 0) {
+                map.erase(key);
+                reference.erase(key);
+            } else {
+                map.at(key) = i;
+                reference[key] = i;
+            }
+        }
+        QCOMPARE(map.size(), reference.size());
+        for (const auto& [key, value] : reference) {
+            const int* found = map.find(key);
+            QVERIFY(found);
+            QCOMPARE(*found, value);
+        }
+        QVERIFY(!map.find(cellKey(0, 3))); // the row above the sheet
+        QVERIFY(!map.find(cellKey(5, 0)));
+        std::size_t seen = 0;
+        map.forEach([&](std::uint64_t key, int) { seen += reference.count(key); });
+        QCOMPARE(seen, reference.size());
+        std::vector<std::uint64_t> inOrder;
+        map.forEachInOrder([&](std::uint64_t key, int) { inOrder.push_back(key); });
+        std::vector<std::uint64_t> expected;
+        for (const auto& entry : reference)
+            expected.push_back(entry.first);
+        QVERIFY(inOrder == expected);
+    }
+
+    void usedRangeCoversWritesNotLinesBeyond()
+    {
+        Sheet s;
+        QVERIFY(!s.usedRange());
+        s.setAllLines(*parseRange("B2:C3"), LineStyle::Thin);
+        s.setValue(*parseRange("E1"), "x");
+        QCOMPARE(*s.usedRange(), *parseRange("B1:E3"));
+    }
+
+    void picturesAnchorToTheCellUnderTheirCorner()
+    {
+        QTemporaryDir dir;
+        QImage image(10, 10, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        const QString file = dir.filePath(QStringLiteral("p.gif.jpg"));
+        QVERIFY(image.save(file, "BMP")); // a ".jpg" holding BMP data
+        Sheet s;
+        s.setColumnWidth(1, 1, 10); // 85 px = 63.75 pt
+        QVERIFY(s.insertPicture(file.toStdString(), 70, 20, 40, 30));
+        QVERIFY(
+            !s.insertPicture(dir.filePath(QStringLiteral("none.jpg")).toStdString(), 0, 0, 10, 10));
+        QCOMPARE(s.pictures().size(), std::size_t(1));
+        const Picture& p = s.pictures().front();
+        QCOMPARE(p.anchorColumn, 2);
+        QCOMPARE(p.anchorRow, 2);
+        QCOMPARE(p.offsetX, 70 - 63.75);
+        QCOMPARE(p.offsetY, 20 - 14.25);
+        QVERIFY(!p.isJpeg);
+        QCOMPARE(s.pictureLeft(p), 70.0);
+        // Later width changes move the picture with its cell, as in Excel.
+        s.setColumnWidth(1, 1, 20);
+        QCOMPARE(s.pictureLeft(p), 165 * 0.75 + 70 - 63.75);
+    }
+
+    void wrapWinsOverShrinkOnlyInOutput()
+    {
+        Sheet s;
+        FormatPatch both;
+        both.setWrap = true;
+        both.setShrink = true;
+        s.applyFormat(*parseRange("A1"), both);
+        QVERIFY(s.format(1, 1).wrap);
+        QVERIFY(s.format(1, 1).shrink);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSheetModel)
+#include "tst_sheetmodel.moc"

@@ -1,0 +1,398 @@
+#include "platform/office/CellRange.h"
+#include "sheets/ExcelSession.h"
+#include "sheets/OutputSession.h"
+#include "sheets/SheetHelpers.h"
+
+#include <QtTest>
+#include <functional>
+
+using namespace sheets;
+using Action = std::function<void()>;
+Q_DECLARE_METATYPE(Action)
+
+namespace
+{
+
+office::Sheet& sheet1()
+{
+    return *activeSheet();
+}
+
+QString lineText(const office::GridLine& line)
+{
+    QString text = line.style == office::LineStyle::None     ? QStringLiteral("none")
+                   : line.style == office::LineStyle::Double ? QStringLiteral("double")
+                                                             : QStringLiteral("thin");
+    if (line.style != office::LineStyle::None && line.rgb != 0)
+        text += QStringLiteral("#%1").arg(line.rgb, 6, 16, QLatin1Char('0'));
+    return text;
+}
+
+// One property of one cell of sheet 1, as text.
+QString describe(const QString& cell, const QString& property)
+{
+    const auto range = office::parseRange(cell.toStdString());
+    const int r = range->firstRow;
+    const int c = range->firstColumn;
+    const office::Sheet& s = sheet1();
+    const office::CellFormat f = s.format(r, c);
+    if (property == u"text")
+        return QString::fromStdString(readCellText(1, r, c));
+    if (property == u"font")
+        return QString::fromStdString(s.fontName(f));
+    if (property == u"size")
+        return QString::number(f.fontSize);
+    if (property == u"bold")
+        return QString::number(f.bold);
+    if (property == u"halign")
+        return QString::number(int(f.horizontal));
+    if (property == u"valign")
+        return QString::number(int(f.vertical));
+    if (property == u"flags")
+        return QStringLiteral("%1%2%3").arg(int(f.wrap)).arg(int(f.shrink)).arg(int(f.stacked));
+    if (property == u"top")
+        return lineText(s.topLine(r, c));
+    if (property == u"bottom")
+        return lineText(s.topLine(r + 1, c));
+    if (property == u"left")
+        return lineText(s.leftLine(r, c));
+    if (property == u"right")
+        return lineText(s.leftLine(r, c + 1));
+    if (property == u"merge") {
+        const auto area = s.mergedArea(r, c);
+        return area ? QString::fromStdString(office::rangeName(*area)) : QString();
+    }
+    if (property == u"merges")
+        return QString::number(s.mergedAreas().size());
+    return QStringLiteral("?");
+}
+
+RangeFormat full(const std::string& range)
+{
+    RangeFormat f;
+    f.range = range;
+    f.value = "名";
+    f.fontName = "华文中宋";
+    f.fontSize = 16;
+    f.bold = 1;
+    f.horizontalAlignment = -4108;
+    f.verticalAlignment = -4160;
+    f.lineStyle = 1;
+    f.shrinkToFit = 1;
+    f.wrapText = 1;
+    f.verticalText = 1;
+    return f;
+}
+
+} // namespace
+
+class TestSheetHelpers : public QObject
+{
+    Q_OBJECT
+  private Q_SLOTS:
+    void init()
+    {
+        releaseExcelSession();
+        openExcelSession();
+    }
+    void cleanupTestCase() { releaseExcelSession(); }
+
+    void semantics_data()
+    {
+        QTest::addColumn<Action>("act");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("expected");
+
+        const Action formatted = [] { writeRange(full("B2:C3")); };
+        // A write of 0 / "" for size, font, alignments and line style is refused.
+        const Action refused = [] {
+            writeRange(full("B2"));
+            writeRange({.range = "B2", .value = "新"});
+        };
+        QTest::newRow("refused keeps font") << refused << "B2"
+                                            << "font"
+                                            << "华文中宋";
+        QTest::newRow("refused keeps size") << refused << "B2"
+                                            << "size"
+                                            << "16";
+        QTest::newRow("refused keeps halign") << refused << "B2"
+                                              << "halign"
+                                              << "2";
+        QTest::newRow("refused keeps valign") << refused << "B2"
+                                              << "valign"
+                                              << "1";
+        QTest::newRow("refused keeps lines") << refused << "B2"
+                                             << "bottom"
+                                             << "thin";
+        QTest::newRow("value still written") << refused << "B2"
+                                             << "text"
+                                             << "新";
+        QTest::newRow("flags only on") << refused << "B2"
+                                       << "flags"
+                                       << "111";
+        QTest::newRow("bold only on") << refused << "B2"
+                                      << "bold"
+                                      << "1";
+        QTest::newRow("size out of range refused") << Action([] {
+            writeRange({.range = "A1", .fontSize = 12});
+            writeRange({.range = "A1", .fontSize = 500});
+        }) << "A1"
+                                                   << "size"
+                                                   << "12";
+        QTest::newRow("unknown alignment refused") << Action([] {
+            writeRange({.range = "A1", .horizontalAlignment = -4131});
+            writeRange({.range = "A1", .horizontalAlignment = 99});
+        }) << "A1"
+                                                   << "halign"
+                                                   << "1";
+        QTest::newRow("value only keeps default font")
+            << Action([] { writeRange({.range = "A1", .value = "x"}); }) << "A1"
+            << "font"
+            << "";
+        QTest::newRow("empty value empties") << Action([] {
+            writeRange({.range = "A1", .value = "x"});
+            writeRange({.range = "A1"});
+        }) << "A1"
+                                             << "text"
+                                             << "";
+        QTest::newRow("lower-case range")
+            << Action([] { writeRange({.range = "b2:c3", .value = "小"}); }) << "C3"
+            << "text"
+            << "小";
+
+        // Values into unmerged and merged ranges.
+        QTest::newRow("unmerged range: every cell") << formatted << "C3"
+                                                    << "text"
+                                                    << "名";
+        const Action merged = [] {
+            RangeFormat f = full("B2:C3");
+            f.merge = 1;
+            writeRange(f);
+        };
+        QTest::newRow("merged: top-left") << merged << "B2"
+                                          << "text"
+                                          << "名";
+        QTest::newRow("merged: others empty") << merged << "C3"
+                                              << "text"
+                                              << "";
+        QTest::newRow("merged: area") << merged << "C3"
+                                      << "merge"
+                                      << "B2:C3";
+        QTest::newRow("merge keeps top-left value") << Action([] {
+            writeRange({.range = "A1:B1", .value = "甲"});
+            writeRange({.range = "A1:B1", .merge = 1, .value = "乙"});
+        }) << "A1"
+                                                    << "text"
+                                                    << "乙";
+        QTest::newRow("merge empties hidden cells") << Action([] {
+            writeRange({.range = "A1:B1", .value = "甲"});
+            writeRange({.range = "A1:B1", .merge = 1, .value = "乙"});
+            writeRange({.range = "A1:B1", .value = "丙"});
+        }) << "B1"
+                                                    << "text"
+                                                    << "";
+        QTest::newRow("one-cell merge does nothing")
+            << Action([] { writeRange({.range = "A1", .merge = 1}); }) << "A1"
+            << "merges"
+            << "0";
+        const Action overlap = [] {
+            writeRange({.range = "A1:B2", .merge = 1});
+            writeRange({.range = "C1:D2", .merge = 1});
+            writeRange({.range = "E1:F1", .merge = 1});
+            writeRange({.range = "B2:C3", .merge = 1});
+        };
+        QTest::newRow("overlap removes both") << overlap << "A1"
+                                              << "merge"
+                                              << "";
+        QTest::newRow("overlap merges own range") << overlap << "C3"
+                                                  << "merge"
+                                                  << "B2:C3";
+        QTest::newRow("overlap keeps others") << overlap << "F1"
+                                              << "merge"
+                                              << "E1:F1";
+        QTest::newRow("overlap count") << overlap << "A1"
+                                       << "merges"
+                                       << "2";
+
+        // Border lines are shared; the last write wins.
+        QTest::newRow("all lines: inside") << formatted << "B2"
+                                           << "right"
+                                           << "thin";
+        QTest::newRow("all lines: bottom edge") << formatted << "C3"
+                                                << "bottom"
+                                                << "thin";
+        QTest::newRow("shared line, last wins") << Action([] {
+            writeRange({.range = "A1", .lineStyle = 1});
+            writeRange({.range = "A2", .lineStyle = -4142});
+        }) << "A1"
+                                                << "bottom"
+                                                << "none";
+        QTest::newRow("shared line seen from below")
+            << Action([] { writeRange({.range = "A1", .lineStyle = 1}); }) << "A2"
+            << "top"
+            << "thin";
+        const Action around = [] { setBorderAround("B2:D4", -4119); };
+        QTest::newRow("around: top") << around << "C2"
+                                     << "top"
+                                     << "double";
+        QTest::newRow("around: right") << around << "D3"
+                                       << "right"
+                                       << "double";
+        QTest::newRow("around: no inside") << around << "C3"
+                                           << "top"
+                                           << "none";
+        QTest::newRow("edge: left only")
+            << Action([] { setBorderLineStyle("B2:C3", 7, 1); }) << "B3"
+            << "left"
+            << "thin";
+        QTest::newRow("edge: no right") << Action([] { setBorderLineStyle("B2:C3", 7, 1); }) << "C3"
+                                        << "right"
+                                        << "none";
+        QTest::newRow("edge: bottom") << Action([] { setBorderLineStyle("B2:C3", 9, 1); }) << "C4"
+                                      << "top"
+                                      << "thin";
+        QTest::newRow("edge style 0 refused") << Action([] {
+            setBorderLineStyle("B2", 8, 1);
+            setBorderLineStyle("B2", 8, 0);
+        }) << "B2"
+                                              << "top"
+                                              << "thin";
+        QTest::newRow("colour makes thin line")
+            << Action([] { setBorderColor("B2:C3", 255); }) << "C2"
+            << "left"
+            << "thin#ff0000";
+        QTest::newRow("colour keeps double") << Action([] {
+            setBorderAround("B2:C3", -4119);
+            setBorderColor("B2:C3", 255);
+        }) << "B2"
+                                             << "top"
+                                             << "double#ff0000";
+        QTest::newRow("range line style") << Action([] { setRangeLineStyle("A2:I6", 1); }) << "E4"
+                                          << "right"
+                                          << "thin";
+    }
+    void semantics()
+    {
+        QFETCH(Action, act);
+        QFETCH(QString, cell);
+        QFETCH(QString, property);
+        QFETCH(QString, expected);
+        act();
+        QCOMPARE(describe(cell, property), expected);
+    }
+
+    void columnLetters_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("1") << 1 << "A";
+        QTest::newRow("26") << 26 << "Z";
+        QTest::newRow("27") << 27 << "AA";
+        QTest::newRow("52") << 52 << "AZ";
+        QTest::newRow("53") << 53 << "BA";
+        QTest::newRow("138") << 138 << "EH";
+        QTest::newRow("702") << 702 << "ZZ";
+    }
+    void columnLetters()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, letters);
+        QCOMPARE(QString::fromStdString(toColumnLetters(n)), letters);
+        QCOMPARE(QString::fromStdString(office::columnName(n)), letters);
+    }
+
+    void widthsAndHeightsApplyToWholeColumnsAndRows()
+    {
+        setColumnWidth("B1:C5", 3.25);
+        setColumnWidth("E:F", 0.5);
+        setColumnWidth("A1", 300); // refused
+        setRowHeight("A3:B4", 150);
+        setRowHeight("A5", 410); // refused
+        const office::Sheet& s = sheet1();
+        QCOMPARE(s.columnWidth(3), 3.25);
+        QCOMPARE(s.columnWidth(6), 0.5);
+        QCOMPARE(s.columnWidth(1), office::kDefaultColumnWidth);
+        QCOMPARE(office::columnWidthPixels(3.25), 31);
+        QCOMPARE(office::columnWidthPixels(0.5), 7);
+        QCOMPARE(office::columnWidthPixels(8.38), 72);
+        QCOMPARE(s.rowHeight(4), 150.0);
+        QCOMPARE(s.rowHeight(5), office::kDefaultRowHeight);
+    }
+
+    void pageMarginsKeepOrientationAndOnlyTheLastSetUp()
+    {
+        setPageOrientation(2);
+        setPageMargins(40, 32, 40, 32);
+        setPageMargins(10, 20, 30, 40);
+        const office::PageSetup& page = sheet1().pageSetup();
+        QCOMPARE(page.orientation, office::Orientation::Landscape);
+        QVERIFY(excelSession().pageSetup.has_value());
+        QCOMPARE(*excelSession().pageSetup, page);
+        QCOMPARE(page.leftMargin, 10.0);
+        QCOMPARE(page.bottomMargin, 40.0);
+        setPageOrientation(0); // refused
+        QCOMPARE(sheet1().pageSetup().orientation, office::Orientation::Landscape);
+    }
+
+    void readCellTextConvertsAndHandlesMissingCells()
+    {
+        writeRange({.range = "A1", .value = "劉備"});
+        QCOMPARE(readCellText(1, 1, 1), std::string("刘备"));
+        QCOMPARE(readCellText(1, 9, 9), std::string());
+        QCOMPARE(readCellText(2, 1, 1), std::string());
+        QCOMPARE(readCellText(1, 0, 1), std::string());
+    }
+
+    void closeExcelTwiceAndHelpersWithoutWorkbook()
+    {
+        closeExcel();
+        closeExcel();
+        QVERIFY(!excelSession().excelApp);
+        writeRange(full("A1")); // nothing open: nothing happens
+        setPageMargins(1, 2, 3, 4);
+        QCOMPARE(readCellText(1, 1, 1), std::string());
+    }
+
+    void openedFileBecomesTheActiveWorkbook()
+    {
+        const std::string dir = qEnvironmentVariable("ZONGPU_SOURCE_DIR").toStdString();
+        std::string error;
+        QVERIFY(!openWorkbookFile(dir + "/tests/data/office/missing.xlsx", &error));
+        QVERIFY(!error.empty());
+        QVERIFY(excelSession().excelApp); // the output's model is still there
+        QVERIFY2(openWorkbookFile(dir + "/tests/data/office/sample.xlsx", &error), error.c_str());
+        QCOMPARE(readCellText(1, 1, 1), std::string("王氏宗谱"));
+        QCOMPARE(readCellText(1, 1, 3), std::string("3"));
+        QCOMPARE(readCellText(2, 1, 1), std::string("二"));
+        closeExcel();
+        QCOMPARE(readCellText(1, 1, 1), std::string());
+    }
+
+    void secondOutputStartsEmpty()
+    {
+        writeRange(full("A1:B2"));
+        openExcelSession();
+        QVERIFY(!sheet1().usedRange());
+        QCOMPARE(readCellText(1, 1, 1), std::string());
+    }
+
+    void malformedRangesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("range");
+        QTest::newRow("empty") << "";
+        QTest::newRow("letters only") << "A";
+        QTest::newRow("row 0") << "A0";
+        QTest::newRow("beyond XFD") << "XFE1";
+        QTest::newRow("junk") << "A1:B";
+    }
+    void malformedRangesChangeNothing()
+    {
+        QFETCH(QString, range);
+        writeRange(full(range.toStdString()));
+        QVERIFY(!sheet1().usedRange());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSheetHelpers)
+#include "tst_sheethelpers.moc"
