@@ -25,8 +25,13 @@ std::string numberText(double value)
 {
     if (value == 0)
         return "0";
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // Plain digits for everyday magnitudes (a phone number must not read as
+    // 1.38e+10); exponent notation only far outside them.
+    char buffer[400];
+    const double magnitude = std::fabs(value);
+    const auto format = magnitude >= 1e-4 && magnitude < 1e15 ? std::chars_format::fixed
+                                                              : std::chars_format::general;
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format);
     return std::string(buffer, result.ptr);
 }
 

@@ -102,6 +102,11 @@ class TestWorkbookReader : public QObject
         QTest::newRow("negative") << -12.5 << "-12.5";
         QTest::newRow("zero") << -0.0 << "0";
         QTest::newRow("year") << 1949.0 << "1949";
+        QTest::newRow("phone number") << 13800000000.0 << "13800000000";
+        QTest::newRow("large integer") << 123456789012345.0 << "123456789012345";
+        QTest::newRow("small fraction") << 0.00025 << "0.00025";
+        QTest::newRow("tiny") << 1e-7 << "1e-07";
+        QTest::newRow("huge") << 1e20 << "1e+20";
     }
     void numbersReadAsShortestText()
     {

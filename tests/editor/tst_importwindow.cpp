@@ -1,0 +1,218 @@
+#include "GenealogyFixture.h"
+#include "editor/ImportWindow.h"
+#include "platform/db/Recordset.h"
+#include "platform/office/Workbook.h"
+#include "platform/office/XlsxWriter.h"
+#include "platform/ui/ScriptedDialogService.h"
+#include "sheets/ExcelSession.h"
+#include "sheets/TextHelpers.h"
+#include "support/GenealogyFixture.h"
+
+#include <QComboBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+using editor::ImportWindow;
+
+namespace {
+
+QString data(const char* name)
+{
+    return qEnvironmentVariable("ZONGPU_SOURCE_DIR") + QStringLiteral("/tests/data/import/")
+           + QString::fromUtf8(name);
+}
+
+QPushButton* button(QWidget* w, const char* name)
+{
+    return w->findChild<QPushButton*>(QString::fromUtf8(name));
+}
+
+QComboBox* combo(QWidget* w, const char* name)
+{
+    return w->findChild<QComboBox*>(QString::fromUtf8(name));
+}
+
+void chooseVolume(ImportWindow& w, const QString& volume)
+{
+    QComboBox* box = combo(&w, "组合框_卷名");
+    const int index = box->findText(volume);
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+// Opens `file` and imports its first sheet into `volume`, confirming.
+void runImport(ImportWindow& w, ui::ScriptedDialogService& script, const QString& file,
+               const QString& volume)
+{
+    script.answer(file);
+    button(&w, "按钮_选择EXCEL文件")->click();
+    chooseVolume(w, volume);
+    script.answer(0);
+    button(&w, "按钮_导入")->click();
+}
+
+const char* const kColumns[] = {"bh", "mz", "fbh", "zfbh", "sdh", "zhn", "ph",
+                                "fz", "js", "zf", "li", "zz", "xc"};
+
+std::string rowDump(GenealogyFixture& g, const std::string& table)
+{
+    db::Recordset rs;
+    rs.bind(g.db());
+    rs.open("select bh,mz,fbh,zfbh,sdh,zhn,ph,fz,js,zf,li,zz,xc from \"" + table + "\" order by bh");
+    std::string out;
+    for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext())
+        for (int c = 0; c < 13; ++c)
+            out += rs.text(c) + (c == 12 ? "\n" : "|");
+    return out;
+}
+
+} // namespace
+
+class TestImportWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { sheets::releaseExcelSession(); }
+
+    void eachFormat_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xlsx") << data("members.xlsx");
+        QTest::newRow("xls") << data("members.xls");
+        QTest::newRow("ods") << data("members.ods");
+    }
+    void eachFormat()
+    {
+        QFETCH(QString, file);
+        GenealogyFixture g;
+        g.addVolumes(2, {"世系", "传记"});
+        g.addRow("卷零二", 7, "旧人", 0, 1);
+        ui::ScriptedDialogService script;
+        ImportWindow w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("导入EXCEL文件数据到谱中_窗口"));
+        QCOMPARE(combo(&w, "组合框_卷名")->count(), 2); // both types are listed
+        QVERIFY(!button(&w, "按钮_导入")->isEnabled());
+        chooseVolume(w, QStringLiteral("卷零二"));
+        QCOMPARE(button(&w, "按钮_导入")->text(), QStringLiteral("点我开始导入"));
+
+        runImport(w, script, file, QStringLiteral("卷零二"));
+        QCOMPARE(combo(&w, "组合框_表名")->count(), 1);
+        QCOMPARE(script.shown().at(1).title, QStringLiteral("删除提示"));
+        QCOMPARE(script.shown().at(1).text,
+                 QStringLiteral("您真的要导入数据吗？\r\n注意!这将删除[卷零二]内所有数据并不可恢复!!"));
+        QCOMPARE(script.messages().last(), QStringLiteral("OK！导入成功！共导入3行。"));
+        QCOMPARE(script.shown().last().title, QStringLiteral("关闭提示"));
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(QString::fromStdString(rowDump(g, "卷零二")),
+                 QString::fromUtf8("1|长房|0|0|1||||||||\n"
+                             "2|德华|1|0|20|子|1|某长子|生于二零零八年正月初一日，卒于一九八七年腊月卅日。|1|"
+                             "13800000000|湖南长沙|0\n"
+                             "3|正林|2|2|21|子|2|德华次子||0|||1\n"));
+    }
+
+    void cancelsChangeNothing()
+    {
+        GenealogyFixture g;
+        g.addVolumes(1);
+        g.addRow("卷零一", 7, "旧人", 0, 1);
+        ui::ScriptedDialogService script;
+        ImportWindow w;
+        script.answer(QString()); // the file dialog is cancelled
+        button(&w, "按钮_选择EXCEL文件")->click();
+        QVERIFY(!button(&w, "按钮_导入")->isEnabled());
+        QCOMPARE(script.shown().size(), 1);
+
+        script.answer(data("members.xlsx"));
+        button(&w, "按钮_选择EXCEL文件")->click();
+        script.answer(1); // 取消
+        button(&w, "按钮_导入")->click();
+        QCOMPARE(rowDump(g, "卷零一"), std::string("7|旧人|0|0|1|子|1|||1|||0\n"));
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+    }
+
+    void unreadableFileIsReported()
+    {
+        GenealogyFixture g;
+        g.addVolumes(1);
+        ui::ScriptedDialogService script;
+        ImportWindow w;
+        script.answer(data("README.md"));
+        button(&w, "按钮_选择EXCEL文件")->click();
+        QCOMPARE(script.shown().last().flags, 16);
+        QVERIFY(!button(&w, "按钮_导入")->isEnabled());
+    }
+
+    void badRowsChangeNothing()
+    {
+        GenealogyFixture g;
+        g.addVolumes(1);
+        g.addRow("卷零一", 7, "旧人", 0, 1);
+        QTemporaryDir dir;
+        office::Workbook book;
+        office::Sheet& sheet = *book.sheet(1);
+        for (int c = 0; c < 13; ++c)
+            sheet.setValue({1, c + 1, 1, c + 1}, kColumns[c]);
+        const char* rows[][5] = {{"1", "长房", "0", "0", "1"}, {"x", "德华", "1", "0", "20"},
+                                 {"3", "正林", "1", "0", "二十"}, {"1", "重号", "0", "0", "1"}};
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 5; ++c)
+                sheet.setValue({r + 2, c + 1, r + 2, c + 1}, rows[r][c]);
+        sheet.setValue({2, 13, 2, 13}, "0");
+        const QString file = dir.filePath(QStringLiteral("bad.xlsx"));
+        QVERIFY(office::saveXlsx(book, file.toStdString()));
+
+        ui::ScriptedDialogService script;
+        ImportWindow w;
+        runImport(w, script, file, QStringLiteral("卷零一"));
+        QCOMPARE(script.messages().last(),
+                 QStringLiteral("表中有以下问题，谱卷未作任何改动：\r\n第3行：编号不是有效的整数"
+                                "\r\n第4行：世代号不是有效的整数\r\n第5行：编号1重复"));
+        QCOMPARE(rowDump(g, "卷零一"), std::string("7|旧人|0|0|1|子|1|||1|||0\n"));
+        QVERIFY(w.result() != int(QDialog::Accepted));
+    }
+
+    void roundTripOfAWholeVolume()
+    {
+        GenealogyFixture g;
+        fixture::GenealogyOptions options;
+        options.genealogyId = GenealogyFixture::kId + "副本";
+        options.members = 300;
+        options.directoriesPerVolume = 3;
+        fixture::GenealogyFixture made;
+        QVERIFY(fixture::buildGenealogy(options, &made));
+        db::Connection source;
+        QVERIFY(source.open(made.database.string()));
+        g.addVolumes(2);
+
+        // Export the fixture's volume as an import sheet.
+        office::Workbook book;
+        office::Sheet& sheet = *book.sheet(1);
+        for (int c = 0; c < 13; ++c)
+            sheet.setValue({1, c + 1, 1, c + 1}, kColumns[c]);
+        db::Recordset rs;
+        rs.bind(source);
+        QVERIFY(rs.open("select bh,mz,fbh,zfbh,sdh,zhn,ph,fz,js,zf,li,zz,xc from 卷零一 order by bh"));
+        std::string expected;
+        for (int r = 0; r < rs.recordCount(); ++r, rs.moveNext())
+            for (int c = 0; c < 13; ++c) {
+                sheet.setValue({r + 2, c + 1, r + 2, c + 1}, rs.text(c));
+                expected += (c == 8 ? sheets::convertDateWords(rs.text(c)) : rs.text(c))
+                            + (c == 12 ? "\n" : "|");
+            }
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("volume.xlsx"));
+        QVERIFY(office::saveXlsx(book, file.toStdString()));
+
+        ui::ScriptedDialogService script;
+        ImportWindow w;
+        runImport(w, script, file, QStringLiteral("卷零二"));
+        QCOMPARE(script.messages().last(),
+                 QStringLiteral("OK！导入成功！共导入%1行。").arg(rs.recordCount()));
+        QCOMPARE(rowDump(g, "卷零二"), expected);
+        QCOMPARE(w.findChild<QProgressBar*>(QStringLiteral("进度条1"))->value(), rs.recordCount());
+    }
+};
+
+QTEST_MAIN(TestImportWindow)
+#include "tst_importwindow.moc"
