@@ -24,9 +24,13 @@ bool isNumberColumn(int c)
     return c == 0 || c == 2 || c == 3 || c == 4;
 }
 
+// Characters of a UTF-8 text: every byte but continuation bytes starts one.
 std::size_t characterCount(const std::string& s)
 {
-    return text::characters(s).size();
+    std::size_t n = 0;
+    for (const char c : s)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return n;
 }
 
 } // namespace
@@ -41,12 +45,25 @@ ImportCheck checkImportSheet(const SheetCells& cells)
         out.problems.push_back({1, "表中少于13列（应为编号至显示照片共13列）"});
         return out;
     }
+    // Every text cell of the sheet goes through the converter in one call.
+    std::vector<std::string> texts;
+    texts.reserve(cells.size() * 9);
+    for (std::size_t r = 1; r < cells.size(); ++r)
+        for (int c = 0; c < kColumns; ++c)
+            if (!isNumberColumn(c))
+                texts.push_back(std::size_t(c) < cells[r].size() ? cells[r][std::size_t(c)]
+                                                                  : std::string());
+    std::vector<std::string> simplified = text::convertToSimplified(texts);
+    std::size_t nextText = 0;
+
     std::set<int> numbers;
     for (std::size_t r = 1; r < cells.size(); ++r) {
         const int sheetRow = int(r) + 1;
         std::string t[kColumns];
         for (int c = 0; c < kColumns; ++c)
-            t[c] = std::size_t(c) < cells[r].size() ? cells[r][std::size_t(c)] : std::string();
+            t[c] = isNumberColumn(c) ? (std::size_t(c) < cells[r].size() ? cells[r][std::size_t(c)]
+                                                                         : std::string())
+                                     : std::move(simplified[nextText++]);
         bool rowOk = true;
         int n[kColumns] = {};
         for (int c = 0; c < kColumns; ++c) {
@@ -60,7 +77,6 @@ ImportCheck checkImportSheet(const SheetCells& cells)
                 }
                 continue;
             }
-            t[c] = text::convertToSimplified(t[c]);
             if (c == 8)
                 t[c] = sheets::convertDateWords(t[c]);
             if (kTextLimit[c] > 0 && characterCount(t[c]) > std::size_t(kTextLimit[c])) {
@@ -77,18 +93,18 @@ ImportCheck checkImportSheet(const SheetCells& cells)
             continue;
         store::VolumeRow row;
         row.bh = n[0];
-        row.mz = t[1];
+        row.mz = std::move(t[1]);
         row.fbh = n[2];
         row.zfbh = n[3];
         row.sdh = n[4];
-        row.zhn = t[5];
-        row.ph = t[6];
-        row.fz = t[7];
-        row.js = t[8];
-        row.zf = t[9];
-        row.li = t[10];
-        row.zz = t[11];
-        row.xc = t[12];
+        row.zhn = std::move(t[5]);
+        row.ph = std::move(t[6]);
+        row.fz = std::move(t[7]);
+        row.js = std::move(t[8]);
+        row.zf = std::move(t[9]);
+        row.li = std::move(t[10]);
+        row.zz = std::move(t[11]);
+        row.xc = std::move(t[12]);
         out.rows.push_back(std::move(row));
     }
     return out;

@@ -31,13 +31,16 @@ bool hasSqliteHeader(const std::filesystem::path& file)
 
 } // namespace
 
+Connection::Connection() = default;
+
 Connection::~Connection()
 {
     close();
 }
 
 Connection::Connection(Connection&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, nullptr)), m_path(std::move(other.m_path)),
+    : m_cached(std::move(other.m_cached)), m_cachedSql(std::move(other.m_cachedSql)),
+      m_handle(std::exchange(other.m_handle, nullptr)), m_path(std::move(other.m_path)),
       m_lastError(std::move(other.m_lastError))
 {
     other.m_path.clear();
@@ -47,6 +50,8 @@ Connection& Connection::operator=(Connection&& other) noexcept
 {
     if (this != &other) {
         close();
+        m_cached = std::move(other.m_cached);
+        m_cachedSql = std::move(other.m_cachedSql);
         m_handle = std::exchange(other.m_handle, nullptr);
         m_path = std::move(other.m_path);
         m_lastError = std::move(other.m_lastError);
@@ -101,6 +106,8 @@ bool Connection::checkDatabaseFile()
 
 void Connection::close()
 {
+    m_cached.reset();
+    m_cachedSql.clear();
     if (m_handle) {
         sqlite3_close_v2(m_handle);
         m_handle = nullptr;
@@ -110,15 +117,30 @@ void Connection::close()
 
 bool Connection::execute(const std::string& sql, const std::vector<Value>& params)
 {
-    detail::Statement statement;
     std::string error;
-    if (!statement.prepare(m_handle, sql, params, error))
-        return fail(error);
-    int rc = statement.step();
+    if (m_cached && m_cachedSql == sql && m_handle) {
+        if (!m_cached->rebind(params, error)) {
+            m_cached->reset();
+            return fail(error);
+        }
+    } else {
+        auto statement = std::make_unique<detail::Statement>();
+        m_cached.reset();
+        m_cachedSql.clear();
+        if (!statement->prepare(m_handle, sql, params, error))
+            return fail(error);
+        m_cached = std::move(statement);
+        m_cachedSql = sql;
+    }
+    int rc = m_cached->step();
     while (rc == SQLITE_ROW)
-        rc = statement.step();
-    if (rc != SQLITE_DONE)
-        return fail(sqlite3_errmsg(m_handle));
+        rc = m_cached->step();
+    if (rc != SQLITE_DONE) {
+        const std::string reason = sqlite3_errmsg(m_handle);
+        m_cached->reset();
+        return fail(reason);
+    }
+    m_cached->reset();
     m_lastError.clear();
     return true;
 }

@@ -2,10 +2,16 @@
 
 #include "platform/db/Value.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 struct sqlite3;
+
+namespace db::detail
+{
+class Statement;
+}
 
 namespace db
 {
@@ -15,7 +21,7 @@ namespace db
 class Connection
 {
   public:
-    Connection() = default;
+    Connection();
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -66,6 +72,10 @@ class Connection
     bool fail(const std::string& message);
     bool checkDatabaseFile();
 
+    // The last statement run, kept prepared: loops that run one statement
+    // with other values skip compiling it again.
+    std::unique_ptr<detail::Statement> m_cached;
+    std::string m_cachedSql;
     sqlite3* m_handle = nullptr;
     std::string m_path;
     std::string m_lastError;

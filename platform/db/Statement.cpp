@@ -78,6 +78,18 @@ bool Statement::bindAll(const std::vector<Value>& params, std::string& error)
     return true;
 }
 
+bool Statement::rebind(const std::vector<Value>& params, std::string& error)
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    return bindAll(params, error);
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+}
+
 int Statement::step()
 {
     return sqlite3_step(m_stmt);

@@ -27,6 +27,12 @@ class Statement
     bool prepare(sqlite3* handle, const std::string& sql, const std::vector<Value>& params,
                  std::string& error);
 
+    // Makes a prepared statement ready to run again with other values.
+    bool rebind(const std::vector<Value>& params, std::string& error);
+
+    // Ends a run, releasing what the statement holds; it stays prepared.
+    void reset();
+
     // Runs one step: SQLITE_ROW, SQLITE_DONE or an error code.
     int step();
 

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace text {
 
@@ -12,5 +13,9 @@ std::string convertToTraditional(std::string_view utf8);
 
 // Traditional to simplified characters, phrase-aware.
 std::string convertToSimplified(std::string_view utf8);
+
+// Many texts at once (much faster than one call each); the result has one
+// text for each given one, in order.
+std::vector<std::string> convertToSimplified(const std::vector<std::string>& utf8);
 
 } // namespace text

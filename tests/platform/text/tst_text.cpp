@@ -156,6 +156,25 @@ private Q_SLOTS:
         QCOMPARE(q(toFullWidth(text.toStdString())), wide);
     }
 
+    void batchConversionMatchesOneByOne()
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < 20000; ++i)
+            texts.push_back(i % 4 == 0   ? u("劉備，字玄德。")
+                            : i % 4 == 1 ? u("13800000000")
+                            : i % 4 == 2 ? u("")
+                                         : u("發展") + std::to_string(i));
+        texts[7] = u("a\x1F發"); // holds the separator: converted on its own
+        const std::vector<std::string> batch = convertToSimplified(texts);
+        QCOMPARE(batch.size(), texts.size());
+        for (std::size_t i = 0; i < texts.size(); i += 997)
+            QCOMPARE(q(batch[i]), q(convertToSimplified(std::string_view(texts[i]))));
+        QCOMPARE(q(batch[0]), QStringLiteral("刘备，字玄德。"));
+        QCOMPARE(q(batch[7]), QStringLiteral("a\x1F发"));
+        QCOMPARE(q(batch[19999]), QStringLiteral("发展19999"));
+        QVERIFY(convertToSimplified(std::vector<std::string>{}).empty());
+    }
+
     void iniReadsUtf8AndGbk_data()
     {
         QTest::addColumn<QByteArray>("bytes");
