@@ -204,6 +204,27 @@ class ConnectionTest : public QObject
         QCOMPARE(connection.changes(), 0);
     }
 
+    void repeatedStatementTakesNewValuesEachRun()
+    {
+        db::Connection connection;
+        QVERIFY(connection.open(m_db));
+        const std::string insert = "INSERT INTO 卷零一 (bh, mz, fz) VALUES (?, ?, ?)";
+        QVERIFY(connection.execute(insert, {1LL, std::string("甲"), std::string("父")}));
+        QVERIFY(connection.execute(insert, {2LL, std::string("乙"), db::Value()}));
+        QVERIFY(!connection.execute(insert, {2LL, std::string("重号"), db::Value()}));
+        QVERIFY(!connection.lastError().empty());
+        QVERIFY(!connection.execute(insert, {3LL, std::string("丙")})); // wrong count
+        QVERIFY(connection.execute(insert, {3LL, std::string("丙"), db::Value()}));
+        QCOMPARE(count(connection, "SELECT count(*) FROM 卷零一 WHERE fz IS NULL"), 2LL);
+        QCOMPARE(count(connection, "SELECT count(*) FROM 卷零一"), 3LL);
+        // A statement kept prepared blocks neither a schema change nor closing.
+        QVERIFY(connection.execute("DROP TABLE 卷零一"));
+        QVERIFY(!connection.execute(insert, {4LL, std::string("丁"), db::Value()}));
+        connection.close();
+        QVERIFY(connection.open(m_db));
+        QCOMPARE(count(connection, "SELECT count(*) FROM sqlite_master WHERE name = '卷零一'"), 0LL);
+    }
+
     void twoConnectionsShareOneFile()
     {
         db::Connection writer;
