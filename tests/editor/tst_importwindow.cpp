@@ -98,6 +98,8 @@ private Q_SLOTS:
 
         runImport(w, script, file, QStringLiteral("卷零二"));
         QCOMPARE(combo(&w, "组合框_表名")->count(), 1);
+        if (const QByteArray shots = qgetenv("ZONGPU_SCREENSHOTS"); !shots.isEmpty())
+            w.grab().save(QString::fromUtf8(shots) + QStringLiteral("/import-window.png"));
         QCOMPARE(script.shown().at(1).title, QStringLiteral("删除提示"));
         QCOMPARE(script.shown().at(1).text,
                  QStringLiteral("您真的要导入数据吗？\r\n注意!这将删除[卷零二]内所有数据并不可恢复!!"));
