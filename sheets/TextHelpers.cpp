@@ -75,7 +75,16 @@ std::string dateWords(const std::string& group)
 
 std::string sqlQuote(std::string_view text)
 {
-    return "'" + replaceAll(std::string(text), "'", "''") + "'";
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '\'';
+    for (const char c : text) {
+        quoted += c;
+        if (c == '\'')
+            quoted += '\'';
+    }
+    quoted += '\'';
+    return quoted;
 }
 
 void splitCharacters(std::string_view text, std::vector<std::string>& out)
