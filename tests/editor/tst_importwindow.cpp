@@ -1,5 +1,6 @@
 #include "GenealogyFixture.h"
 #include "editor/ImportWindow.h"
+#include "editor/MainWindow.h"
 #include "platform/db/Recordset.h"
 #include "platform/office/Workbook.h"
 #include "platform/office/XlsxWriter.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 using editor::ImportWindow;
@@ -213,6 +215,19 @@ private Q_SLOTS:
                  QStringLiteral("OK！导入成功！共导入%1行。").arg(rs.recordCount()));
         QCOMPARE(rowDump(g, "卷零二"), expected);
         QCOMPARE(w.findChild<QProgressBar*>(QStringLiteral("进度条1"))->value(), rs.recordCount());
+
+        // The imported volume browses in the main window like any other.
+        editor::MainWindow main;
+        QTreeWidget* volumes = main.findChild<QTreeWidget*>(QStringLiteral("树型框_谱卷目录"));
+        volumes->setCurrentItem(volumes->topLevelItem(1));
+        QTreeWidget* content = main.findChild<QTreeWidget*>(QStringLiteral("树型框_卷内容"));
+        QCOMPARE(content->topLevelItemCount(), 3);
+        QTreeWidgetItem* first = content->topLevelItem(0);
+        QCOMPARE(first->text(0), QStringLiteral("长房"));
+        first->setExpanded(true);
+        QVERIFY(first->childCount() > 0);
+        content->setCurrentItem(first->child(0));
+        QVERIFY(!store::programState().selectedBh.empty());
     }
 };
 
