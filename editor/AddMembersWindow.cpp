@@ -4,6 +4,7 @@
 #include "platform/ui/DialogService.h"
 #include "store/GridWrites.h"
 #include "store/ProgramState.h"
+#include "platform/ui/Utf8.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -11,15 +12,12 @@
 
 namespace editor {
 
+using ui::qs;
+
 namespace {
 
 // The text a cell held when it was last filled or written.
 constexpr int kStoredText = Qt::UserRole + 1;
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 } // namespace
 

@@ -4,22 +4,14 @@
 #include "platform/ui/DialogService.h"
 #include "store/DirectoryEdits.h"
 #include "store/ProgramState.h"
+#include "platform/ui/Utf8.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace editor {
 
-namespace {
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-int selectedRow()
-{
-    return std::atoi(store::programState().selectedBh.c_str());
-}
-} // namespace
+using ui::qs;
 
 DirectoryDialog::DirectoryDialog(db::Connection& connection, const QString& saveButtonName,
                                  QWidget* parent)
@@ -50,7 +42,7 @@ InsertDirectoryDialog::InsertDirectoryDialog(db::Connection& connection, QWidget
     const std::string& table = store::programState().currentVolume;
     m_number->setText(QString::number(store::maxRowNumber(m_connection, table) + 1));
     m_position->setText(QString::number(
-        store::proposedDirectoryPosition(m_connection, table, selectedRow())));
+        store::proposedDirectoryPosition(m_connection, table, store::selectedRowNumber())));
     m_parent->setText(QStringLiteral(" 0"));
     m_name->setFocus();
 }
@@ -77,7 +69,7 @@ ModifyDirectoryDialog::ModifyDirectoryDialog(db::Connection& connection, QWidget
     setObjectName(QStringLiteral("ModifyDirectoryDialog"));
     const store::ProgramState& state = store::programState();
     const store::VolumeRow row =
-        store::readRow(m_connection, state.currentVolume, selectedRow()).value_or(store::VolumeRow{});
+        store::readRow(m_connection, state.currentVolume, store::selectedRowNumber()).value_or(store::VolumeRow{});
     setWindowTitle(QStringLiteral("修改[ ") + qs(row.mz) + QStringLiteral(" ]的资料"));
     m_number->setText(qs(state.selectedBh));
     m_name->setText(qs(row.mz));
@@ -90,7 +82,7 @@ void ModifyDirectoryDialog::save()
 {
     const store::ProgramState& state = store::programState();
     const store::EditResult result =
-        store::renameDirectory(m_connection, state.genealogyId, state.currentVolume, selectedRow(),
+        store::renameDirectory(m_connection, state.genealogyId, state.currentVolume, store::selectedRowNumber(),
                                m_name->text().toStdString(), m_position->text().toStdString());
     if (!result.ok) {
         ui::dialogs().messageBox(QStringLiteral("修改目录失败"), ui::IconInformation,

@@ -15,16 +15,11 @@ namespace editor {
 
 namespace {
 
-int selectedRow()
-{
-    return std::atoi(store::programState().selectedBh.c_str());
-}
-
 // The stored name of the selected row (photo files carry it).
 std::string selectedStoredName(db::Connection& conn)
 {
     const store::ProgramState& state = store::programState();
-    const auto row = store::readRow(conn, state.currentVolume, selectedRow());
+    const auto row = store::readRow(conn, state.currentVolume, store::selectedRowNumber());
     return row ? row->mz : state.selectedName;
 }
 
@@ -50,7 +45,7 @@ bool checkFiveGenerations(db::Connection& conn, QWidget* parent)
                                  ui::IconInformation);
         return false;
     }
-    if (store::checkFiveGenerations(conn, state.currentVolume, selectedRow())
+    if (store::checkFiveGenerations(conn, state.currentVolume, store::selectedRowNumber())
         == store::FiveGenerationCheck::TooDeep) {
         ui::dialogs().messageBox(QStringLiteral("世代已经五代，请新建目录！"));
         return false;
@@ -75,7 +70,7 @@ bool moveSelectedDirectory(db::Connection& conn, store::MoveDirection direction)
     const store::ProgramState& state = store::programState();
     if (state.selectedBh.empty() || state.selectedBh == "0")
         return false;
-    return store::moveDirectory(conn, state.currentVolume, selectedRow(), direction).ok;
+    return store::moveDirectory(conn, state.currentVolume, store::selectedRowNumber(), direction).ok;
 }
 
 bool deleteEntry(db::Connection& conn, const QString& deleteCaption, bool* pictureEmptied)
@@ -96,7 +91,7 @@ bool deleteEntry(db::Connection& conn, const QString& deleteCaption, bool* pictu
         kind = state.currentVolumeType == "传记" ? store::EntryKind::BiographyEntry
                                                  : store::EntryKind::LineageDirectory;
     const store::DeletionResult r = store::deleteEntry(conn, state.genealogyId, state.currentVolume,
-                                                       selectedRow(), kind, state.selectedName);
+                                                       store::selectedRowNumber(), kind, state.selectedName);
     if (!r.result.ok) {
         ui::dialogs().messageBox(QStringLiteral("删除失败！") + QString::fromStdString(r.result.error),
                                  ui::IconStop, QStringLiteral("友情提示"));
@@ -130,7 +125,7 @@ PictureChange addPhoto(db::Connection& conn, QByteArray* picture)
         ui::dialogs().messageBox(QStringLiteral("请先放入照片!"));
         return PictureChange::Emptied;
     }
-    const bool written = store::writePhoto(state.genealogyId, state.currentVolume, selectedRow(),
+    const bool written = store::writePhoto(state.genealogyId, state.currentVolume, store::selectedRowNumber(),
                                            selectedStoredName(conn), bytes.toStdString());
     ui::dialogs().messageBox(written ? QStringLiteral("加入照片成功!") : QStringLiteral("加入照片失败!"));
     return PictureChange::Replaced;
@@ -148,7 +143,7 @@ PictureChange deletePhoto(db::Connection& conn)
                                  ui::OkCancel + ui::IconWarning, QStringLiteral("删除提示"))
         != 0)
         return PictureChange::Unchanged;
-    if (!store::deletePhoto(state.genealogyId, state.currentVolume, selectedRow(),
+    if (!store::deletePhoto(state.genealogyId, state.currentVolume, store::selectedRowNumber(),
                             selectedStoredName(conn))) {
         ui::dialogs().messageBox(QStringLiteral("删除照片失败!"), ui::IconStop);
         return PictureChange::Unchanged;

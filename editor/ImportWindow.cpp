@@ -7,6 +7,7 @@
 #include "sheets/SheetHelpers.h"
 #include "store/Folders.h"
 #include "store/ProgramState.h"
+#include "platform/ui/Utf8.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,12 +18,9 @@
 
 namespace editor {
 
-namespace {
+using ui::qs;
 
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
+namespace {
 
 // The used range of sheet n of the active workbook as texts, from row 1.
 SheetCells readSheetCells(int sheetNumber)

@@ -6,6 +6,7 @@
 #include "platform/ui/DialogService.h"
 #include "store/Folders.h"
 #include "store/ProgramState.h"
+#include "platform/ui/Utf8.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,15 +30,12 @@
 namespace editor
 {
 
+using ui::qs;
+
 namespace
 {
 
 QPointer<MainWindow> theMainWindow;
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 QGroupBox* groupBox(QWidget* parent, const char* name, const QString& caption = {})
 {

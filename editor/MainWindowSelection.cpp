@@ -14,6 +14,7 @@
 #include "platform/ui/WindowRegistry.h"
 #include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
+#include "platform/ui/Utf8.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -27,13 +28,10 @@
 namespace editor
 {
 
+using ui::qs;
+
 namespace
 {
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 bool traditional()
 {
@@ -44,11 +42,6 @@ bool traditional()
 std::string shown(const std::string& stored)
 {
     return traditional() ? text::convertToTraditional(stored) : text::convertToSimplified(stored);
-}
-
-int selectedNumber()
-{
-    return static_cast<int>(db::leadingInteger(store::programState().selectedBh));
 }
 
 void addContentItems(QTreeWidgetItem* parent, QTreeWidget* tree,
@@ -165,7 +158,7 @@ void MainWindow::onMemberSelected()
 
     m_biography->show();
     const std::optional<RowDetails> row =
-        readRowDetails(m_connection, state.currentVolume, selectedNumber());
+        readRowDetails(m_connection, state.currentVolume, store::selectedRowNumber());
     if (!row)
         return;
     state.selectedZf = row->zf;
@@ -242,7 +235,7 @@ void MainWindow::saveBiography()
     const std::string typed = m_biography->toPlainText().toStdString();
     if (typed == state.biographySnapshot || state.selectedBh.empty())
         return;
-    saveBiographyText(m_connection, state.currentVolume, selectedNumber(), typed);
+    saveBiographyText(m_connection, state.currentVolume, store::selectedRowNumber(), typed);
     m_contact->setFocus();
 }
 
@@ -251,7 +244,7 @@ void MainWindow::saveContact()
     const store::ProgramState& state = store::programState();
     if (state.selectedBh.empty() || m_contact->text() == m_shownContact)
         return;
-    if (editor::saveContact(m_connection, state.currentVolume, selectedNumber(),
+    if (editor::saveContact(m_connection, state.currentVolume, store::selectedRowNumber(),
                             m_contact->text().toStdString()))
         m_shownContact = m_contact->text();
 }
@@ -261,7 +254,7 @@ void MainWindow::saveAddress()
     const store::ProgramState& state = store::programState();
     if (state.selectedBh.empty() || m_address->text() == m_shownAddress)
         return;
-    if (editor::saveAddress(m_connection, state.currentVolume, selectedNumber(),
+    if (editor::saveAddress(m_connection, state.currentVolume, store::selectedRowNumber(),
                             m_address->text().toStdString()))
         m_shownAddress = m_address->text();
 }
@@ -271,7 +264,7 @@ void MainWindow::onShowPhotoToggled(bool ticked)
     const store::ProgramState& state = store::programState();
     if (state.selectedBh.empty())
         return;
-    saveShowPhoto(m_connection, state.currentVolume, selectedNumber(), ticked);
+    saveShowPhoto(m_connection, state.currentVolume, store::selectedRowNumber(), ticked);
     m_photoGroup->setVisible(ticked);
     m_biographyGroup->setVisible(!ticked);
     m_layout.visible["分组框_图片"] = ticked;

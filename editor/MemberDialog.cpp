@@ -4,6 +4,7 @@
 #include "editor/FormLayout.h"
 #include "platform/ui/DialogService.h"
 #include "store/ProgramState.h"
+#include "platform/ui/Utf8.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,12 +14,7 @@
 
 namespace editor {
 
-namespace {
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-} // namespace
+using ui::qs;
 
 MemberDialog::MemberDialog(db::Connection& connection, store::MemberDialogMode mode,
                            QWidget* parent)
@@ -76,7 +72,7 @@ void MemberDialog::buildControls()
 void MemberDialog::onMemberDialogCreated()
 {
     const store::ProgramState& state = store::programState();
-    const int selectedBh = std::atoi(state.selectedBh.c_str());
+    const int selectedBh = store::selectedRowNumber();
     const store::MemberPresets p =
         store::memberPresets(m_connection, state.currentVolume, selectedBh, m_mode);
     setWindowTitle(qs(p.caption));
@@ -125,7 +121,7 @@ void MemberDialog::saveMember()
     const bool modify = m_mode == store::MemberDialogMode::ModifyMember;
     const store::EditResult result =
         modify ? store::modifyMember(m_connection, state.genealogyId, state.currentVolume,
-                                     std::atoi(state.selectedBh.c_str()), in)
+                                     store::selectedRowNumber(), in)
                : store::insertMember(m_connection, state.currentVolume, in);
     const QString title = QStringLiteral("提示");
     if (!result.ok) {

@@ -1,5 +1,6 @@
 #include "editor/StartWindow.h"
 
+#include "editor/FormLayout.h"
 #include "editor/ManualWindow.h"
 #include "editor/ProgramFonts.h"
 #include "editor/StartRules.h"
@@ -8,6 +9,7 @@
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
+#include "platform/ui/Utf8.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,17 +24,10 @@
 
 namespace editor {
 
+using ui::qs;
+using ui::ss;
+
 namespace {
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
-std::string ss(const QString& s)
-{
-    return s.toStdString();
-}
 
 QGroupBox* groupAt(QWidget* parent, const QString& objectName, int x, int y, int w, int h)
 {
@@ -40,21 +35,6 @@ QGroupBox* groupAt(QWidget* parent, const QString& objectName, int x, int y, int
     box->setObjectName(objectName);
     box->setGeometry(x, y, w, h);
     return box;
-}
-
-QLineEdit* editAt(QWidget* parent, const QString& objectName, int x, int y, int w)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(objectName);
-    edit->setGeometry(x, y, w, 24);
-    return edit;
-}
-
-QLabel* labelAt(QWidget* parent, const QString& caption, int x, int y, int w)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setGeometry(x, y, w, 24);
-    return label;
 }
 
 } // namespace
@@ -105,17 +85,17 @@ void StartWindow::buildControls()
     setCentralWidget(central);
 
     QGroupBox* locationGroup = groupAt(central, QStringLiteral("分组框_所在地"), 5, 1, 246, 48);
-    labelAt(locationGroup, QStringLiteral("请输入所在地:"), 8, 14, 90);
-    m_location = editAt(locationGroup, QStringLiteral("编辑框_所在地"), 98, 14, 140);
+    placeLabel(locationGroup, QStringLiteral("请输入所在地:"), 8, 14, 90);
+    m_location = placeEdit(locationGroup, QStringLiteral("编辑框_所在地"), 98, 14, 140);
 
     QGroupBox* nameGroup = groupAt(central, QStringLiteral("分组框_宗谱"), 5, 52, 246, 48);
-    labelAt(nameGroup, QStringLiteral("宗谱名称"), 8, 14, 56);
-    m_name = editAt(nameGroup, QStringLiteral("编辑框_宗谱名称"), 62, 14, 76);
-    labelAt(nameGroup, QStringLiteral("堂号"), 146, 14, 30);
-    m_hall = editAt(nameGroup, QStringLiteral("编辑框_堂号"), 176, 14, 62);
+    placeLabel(nameGroup, QStringLiteral("宗谱名称"), 8, 14, 56);
+    m_name = placeEdit(nameGroup, QStringLiteral("编辑框_宗谱名称"), 62, 14, 76);
+    placeLabel(nameGroup, QStringLiteral("堂号"), 146, 14, 30);
+    m_hall = placeEdit(nameGroup, QStringLiteral("编辑框_堂号"), 176, 14, 62);
 
     QGroupBox* linkGroup = groupAt(central, QStringLiteral("分组框2"), 5, 101, 355, 43);
-    labelAt(linkGroup, QStringLiteral("使用说明："), 8, 12, 70);
+    placeLabel(linkGroup, QStringLiteral("使用说明："), 8, 12, 70);
     auto* link = new QLabel(linkGroup);
     link->setObjectName(QStringLiteral("超级链接框4"));
     link->setText(QStringLiteral("<a href=\"manual\">使用前仔细阅读使用说明书</a>"));

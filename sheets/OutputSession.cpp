@@ -6,6 +6,7 @@
 #include "sheets/ExcelSession.h"
 #include "sheets/SheetHelpers.h"
 #include "sheets/SheetPassword.h"
+#include "platform/ui/Utf8.h"
 
 #include <filesystem>
 #include <system_error>
@@ -13,15 +14,12 @@
 namespace sheets
 {
 
+using ui::qs;
+
 namespace
 {
 
 namespace fs = std::filesystem;
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // A single path component: no separators, no control characters, not "." or "..".
 bool isPlainName(const std::string& name)

@@ -6,6 +6,7 @@
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
+#include "platform/ui/Utf8.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -15,12 +16,9 @@
 
 namespace sheets {
 
-namespace {
+using ui::qs;
 
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
+namespace {
 
 bool endsInScriptMark(const std::string& font)
 {

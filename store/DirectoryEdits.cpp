@@ -8,11 +8,6 @@
 namespace store {
 
 namespace {
-db::Value num(int v)
-{
-    return db::Value(static_cast<long long>(v));
-}
-
 int directoryCount(db::Connection& conn, const std::string& id)
 {
     db::Recordset rs;
@@ -40,9 +35,9 @@ EditResult insertDirectory(db::Connection& conn, const std::string& table, int b
     db::Transaction tx(conn);
     if (!tx.ok())
         return EditResult::failure(conn.lastError());
-    if (!conn.execute("update " + *id + " set sdh=sdh+1 where fbh=0 and sdh>=?", {num(position)})
+    if (!conn.execute("update " + *id + " set sdh=sdh+1 where fbh=0 and sdh>=?", {sqlNumber(position)})
         || !conn.execute("INSERT INTO " + *id + " (bh,mz,fbh,zfbh,sdh) values (?,?,0,0,?)",
-                         {num(bh), db::Value(storedName(typedName)), num(position)})
+                         {sqlNumber(bh), db::Value(storedName(typedName)), sqlNumber(position)})
         || !tx.commit())
         return EditResult::failure(conn.lastError());
     return EditResult::success();
@@ -61,7 +56,7 @@ EditResult renameDirectory(db::Connection& conn, const std::string& genealogyId,
         return EditResult::failure("记录不存在");
     const std::string name = storedName(typedName);
     if (!conn.execute("update " + *id + " set mz=?, sdh=? where bh=?",
-                      {db::Value(name), num(*sdh), num(bh)}))
+                      {db::Value(name), sqlNumber(*sdh), sqlNumber(bh)}))
         return EditResult::failure(conn.lastError());
     renamePhoto(genealogyId, table, bh, before->mz, name);
     return EditResult::success();
@@ -83,13 +78,13 @@ EditResult moveDirectory(db::Connection& conn, const std::string& table, int bh,
     db::Recordset rs;
     rs.bind(conn);
     if (!rs.open("select bh from " + *id + " where fbh=0 and sdh=? and bh<>? order by bh",
-                 {num(target), num(bh)}))
+                 {sqlNumber(target), sqlNumber(bh)}))
         return EditResult::failure(rs.lastError());
     if (rs.recordCount() == 0)
         return EditResult::success();
     const int neighbour = int(rs.integer(0));
-    if (!conn.execute("update " + *id + " set sdh=? where bh=?", {num(row->sdh), num(neighbour)})
-        || !conn.execute("update " + *id + " set sdh=? where bh=?", {num(target), num(bh)})
+    if (!conn.execute("update " + *id + " set sdh=? where bh=?", {sqlNumber(row->sdh), sqlNumber(neighbour)})
+        || !conn.execute("update " + *id + " set sdh=? where bh=?", {sqlNumber(target), sqlNumber(bh)})
         || !tx.commit())
         return EditResult::failure(conn.lastError());
     return EditResult::success();

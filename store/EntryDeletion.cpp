@@ -12,11 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-db::Value num(int v)
-{
-    return db::Value(static_cast<long long>(v));
-}
-
 bool removeIfFile(const std::optional<fs::path>& path, std::vector<fs::path>& removed)
 {
     std::error_code ec;
@@ -67,13 +62,13 @@ DeletionResult deleteEntry(db::Connection& conn, const std::string& genealogyId,
     removed.insert(removed.begin(), *row);
 
     for (const VolumeRow& r : removed)
-        if (!conn.execute("DELETE FROM " + *id + " WHERE bh=?", {num(r.bh)})) {
+        if (!conn.execute("DELETE FROM " + *id + " WHERE bh=?", {sqlNumber(r.bh)})) {
             out.result = EditResult::failure(conn.lastError());
             return out;
         }
     if (row->fbh == 0
         && !conn.execute("update " + *id + " set sdh=sdh-1 where fbh=0 and sdh>?",
-                         {num(row->sdh)})) {
+                         {sqlNumber(row->sdh)})) {
         out.result = EditResult::failure(conn.lastError());
         return out;
     }

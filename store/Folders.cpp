@@ -1,5 +1,7 @@
 #include "store/Folders.h"
 
+#include "platform/text/ByteText.h"
+
 #include <cstdlib>
 
 namespace store {
@@ -60,19 +62,8 @@ std::string safeFileName(const std::string& name)
 {
     std::string out;
     out.reserve(name.size());
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto b = static_cast<unsigned char>(name[i]);
-        if (b == '/' || b == '\\' || b < 0x20 || b == 0x7F) {
-            out += '_';
-        } else if (b == 0xC2 && i + 1 < name.size()
-                   && static_cast<unsigned char>(name[i + 1]) >= 0x80
-                   && static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
-            out += '_'; // C1 control
-            ++i;
-        } else {
-            out += name[i];
-        }
-    }
+    for (const std::string& c : text::characters(name))
+        out += text::isPathOrControl(text::firstCodePoint(c)) ? std::string("_") : c;
     if (out.empty() || out == "." || out == "..")
         return "_";
     return out;

@@ -24,14 +24,6 @@ const char* columnName(int column)
     }
 }
 
-std::string trimBlanks(const std::string& s)
-{
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 } // namespace
 
 EditResult writeGridCell(db::Connection& conn, const std::string& table, int bh, int column,

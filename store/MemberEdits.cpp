@@ -36,19 +36,6 @@ constexpr std::array<PhraseRow, 14> kPhrases{{
     {"继", "继子", "继女"},
 }};
 
-std::string trimBlanks(const std::string& s)
-{
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-db::Value num(int v)
-{
-    return db::Value(static_cast<long long>(v));
-}
-
 } // namespace
 
 std::string relationPhrase(const std::string& relation, const std::string& birthOrder)
@@ -89,7 +76,7 @@ FiveGenerationCheck checkFiveGenerations(db::Connection& conn, const std::string
     db::Recordset rs;
     rs.bind(conn);
     if (!rs.open("select sdh from " + *volumeIdentifier(table) + " where fbh=? order by bh",
-                 {num(directory->bh)})
+                 {sqlNumber(directory->bh)})
         || rs.recordCount() == 0)
         return FiveGenerationCheck::Passes;
     const long long first = rs.integer(0);
@@ -166,8 +153,8 @@ EditResult insertMember(db::Connection& conn, const std::string& table, const Me
     const std::string fz = in.fatherName + relationPhrase(in.relation, in.birthOrder);
     if (!conn.execute("INSERT INTO " + *id
                           + " (bh,mz,fbh,zfbh,sdh,zhn,ph,fz,zf) values (?,?,?,?,?,?,?,?,?)",
-                      {num(*number), db::Value(storedName(in.name)), num(*parent),
-                       num(*trueFather), num(*generation), db::Value(in.relation),
+                      {sqlNumber(*number), db::Value(storedName(in.name)), sqlNumber(*parent),
+                       sqlNumber(*trueFather), sqlNumber(*generation), db::Value(in.relation),
                        db::Value(in.birthOrder), db::Value(fz),
                        db::Value(std::string(in.deceased ? "0" : "1"))}))
         return EditResult::failure(conn.lastError());
@@ -189,9 +176,9 @@ EditResult modifyMember(db::Connection& conn, const std::string& genealogyId,
     const std::string fz = in.fatherName + relationPhrase(in.relation, in.birthOrder);
     if (!conn.execute("update " + *id
                           + " set mz=?, fbh=?, sdh=?, zhn=?, ph=?, fz=?, zf=? where bh=?",
-                      {db::Value(name), num(*parent), num(*generation), db::Value(in.relation),
+                      {db::Value(name), sqlNumber(*parent), sqlNumber(*generation), db::Value(in.relation),
                        db::Value(in.birthOrder), db::Value(fz),
-                       db::Value(std::string(in.deceased ? "0" : "1")), num(bh)}))
+                       db::Value(std::string(in.deceased ? "0" : "1")), sqlNumber(bh)}))
         return EditResult::failure(conn.lastError());
     renamePhoto(genealogyId, table, bh, before->mz, name);
     return EditResult::success();

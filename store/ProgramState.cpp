@@ -1,11 +1,18 @@
 #include "store/ProgramState.h"
 
+#include <cstdlib>
+
 namespace store {
 
 ProgramState& programState()
 {
     static ProgramState state;
     return state;
+}
+
+int selectedRowNumber()
+{
+    return std::atoi(programState().selectedBh.c_str());
 }
 
 void resetProgramState()

@@ -32,8 +32,6 @@ struct ProgramState {
 
     std::string outputFont;
     int memberDialogMode = 0; // MemberDialogMode
-    std::string lastRelationPhrase;
-    int insertAfterPosition = 0;
     int importSheetNumber = 0;
 
     // Type choices offered by the volume type window.
@@ -42,6 +40,9 @@ struct ProgramState {
 
 // The one program-wide state.
 ProgramState& programState();
+
+// The selected row's number (selectedBh); 0 when none is selected.
+int selectedRowNumber();
 
 // Back to the start values (used at start and by tests).
 void resetProgramState();

@@ -110,14 +110,21 @@ std::vector<VolumeRow> descendantsByFbh(db::Connection& conn, const std::string&
     return out;
 }
 
-std::optional<int> parseSmallInt(const std::string& text)
+std::string trimBlanks(const std::string& text)
 {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::optional<int> parseSmallInt(const std::string& text)
+{
+    const std::string trimmed = trimBlanks(text);
+    if (trimmed.empty())
         return std::nullopt;
-    const auto last = text.find_last_not_of(' ');
-    const char* begin = text.data() + first;
-    const char* end = text.data() + last + 1;
+    const char* begin = trimmed.data();
+    const char* end = trimmed.data() + trimmed.size();
     if (*begin == '+')
         ++begin;
     int value = 0;

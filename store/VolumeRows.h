@@ -57,6 +57,15 @@ std::optional<VolumeRow> chartDirectory(db::Connection& conn, const std::string&
 // cannot make this run forever). Parents come before their children.
 std::vector<VolumeRow> descendantsByFbh(db::Connection& conn, const std::string& table, int bh);
 
+// A number as a bound value.
+inline db::Value sqlNumber(long long n)
+{
+    return db::Value(n);
+}
+
+// The text without blanks at either end.
+std::string trimBlanks(const std::string& text);
+
 // Parses a whole number typed in a box (blanks around it allowed) within the
 // range of a row number column (-32768 .. 32767).
 std::optional<int> parseSmallInt(const std::string& text);

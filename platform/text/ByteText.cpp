@@ -116,17 +116,15 @@ bool isHanzi(char32_t c)
            || (c >= 0x2F800 && c <= 0x2FA1F);
 }
 
+bool isPathOrControl(char32_t c)
+{
+    return c == U'/' || c == U'\\' || c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
 bool hasPathOrControlCharacter(std::string_view s)
 {
-    for (const char ch : s) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b == '/' || b == '\\' || b < 0x20 || b == 0x7F)
-            return true;
-    }
-    // C1 controls (U+0080..U+009F) are two bytes in UTF-8: C2 80..C2 9F.
-    for (std::size_t i = 0; i + 1 < s.size(); ++i)
-        if (static_cast<unsigned char>(s[i]) == 0xC2 && static_cast<unsigned char>(s[i + 1]) >= 0x80
-            && static_cast<unsigned char>(s[i + 1]) <= 0x9F)
+    for (std::size_t i = 0; i < s.size(); i += charLengthAt(s, i))
+        if (isPathOrControl(firstCodePoint(s.substr(i))))
             return true;
     return false;
 }

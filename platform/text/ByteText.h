@@ -40,6 +40,9 @@ char32_t firstCodePoint(std::string_view utf8);
 // ideographs included.
 bool isHanzi(char32_t c);
 
+// True for a path separator ('/' or '\') and for C0, DEL and C1 controls.
+bool isPathOrControl(char32_t c);
+
 // True when the text holds a path separator ('/' or '\') or a control character.
 bool hasPathOrControlCharacter(std::string_view utf8);
 
