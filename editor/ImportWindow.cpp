@@ -150,16 +150,21 @@ void ImportWindow::importSheetRows()
     }
     m_progress->setRange(0, std::max(1, int(check.rows.size())));
     m_import->setText(QStringLiteral("稍等正在导入!"));
-    QApplication::processEvents();
+    // The window repaints while it works, but takes no clicks.
+    m_import->setEnabled(false);
+    m_choose->setEnabled(false);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const store::EditResult result = replaceVolumeRows(
         m_connection, volume.toStdString(), check.rows, [this](int done) {
             m_progress->setValue(done);
-            QApplication::processEvents();
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
     if (!result.ok) {
         ui::dialogs().messageBox(QStringLiteral("导入失败，谱卷未作任何改动：") + qs(result.error),
                                  ui::IconStop, QStringLiteral("提示"));
         m_import->setText(QStringLiteral("从EXCEL到谱卷"));
+        m_import->setEnabled(true);
+        m_choose->setEnabled(true);
         return;
     }
     ui::dialogs().messageBox(QStringLiteral("OK！导入成功！共导入%1行。").arg(check.rows.size()),

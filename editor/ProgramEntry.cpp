@@ -18,6 +18,7 @@ void initGlobals()
     store::resetProgramState();
     store::programState().volumeTypeChoices = {"传记", "世系"};
     zongpu::calendar::resetCalendarState();
+    sheets::releaseExcelSession(); // made here, so it outlives the exit routine
 }
 
 void releaseGlobals()
@@ -33,6 +34,8 @@ int runMainProgram(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("zongpu"));
     store::setProgramFolder(QApplication::applicationDirPath().toStdString());
 
+    // Every program-wide object exists before the exit routine is registered,
+    // so the routine runs before any of them is destroyed.
     initGlobals();
     std::atexit(releaseGlobals);
     registerMainWindow();

@@ -198,7 +198,10 @@ void StartWindow::onEnterClicked()
 
     store::ProgramState& state = store::programState();
     state.genealogyId = location + name + hall;
-    store::saveStartSettings(location, name, hall);
+    std::string why;
+    if (!store::saveStartSettings(location, name, hall, &why))
+        ui::dialogs().messageBox(QStringLiteral("配置文件保存失败，下次启动时需重新输入：") + qs(why),
+                                 ui::IconWarning, QStringLiteral("提示信息"));
     store::createGenealogyDatabase(state.genealogyId); // creates only a missing file
     m_connection.close();
     if (!ui::loadWindow(mainWindowName())) {

@@ -41,7 +41,7 @@ ImportCheck checkImportSheet(const SheetCells& cells)
     std::size_t widest = 0;
     for (const auto& row : cells)
         widest = std::max(widest, row.size());
-    if (!cells.empty() && widest < std::size_t(kColumns)) {
+    if (widest < std::size_t(kColumns)) {
         out.problems.push_back({1, "表中少于13列（应为编号至显示照片共13列）"});
         return out;
     }

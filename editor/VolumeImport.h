@@ -25,7 +25,7 @@ struct ImportCheck {
 
 // Reads and checks every row of the sheet before anything is stored: whole
 // numbers in range for bh, fbh, zfbh and sdh, no bh twice, texts within
-// their column limits, at least 13 columns.
+// their column limits, at least 13 columns (an empty sheet has none).
 ImportCheck checkImportSheet(const SheetCells& cells);
 
 // Replaces every row of the volume table with `rows`, in one transaction:

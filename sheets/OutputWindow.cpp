@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -50,6 +51,9 @@ OutputWindow::OutputWindow(OutputFamily family, bool keepsDirectories, QWidget* 
     m_volumeBox = new QComboBox(this);
     m_volumeBox->setObjectName(QStringLiteral("卷次组合框"));
     m_volumeBox->setEditable(true);
+    // Typing into the box changes nothing: no item is added and Enter chooses nothing.
+    m_volumeBox->setInsertPolicy(QComboBox::NoInsert);
+    m_volumeBox->lineEdit()->installEventFilter(this);
     m_scriptBox = new QComboBox(this);
     m_scriptBox->setObjectName(family == OutputFamily::Chart       ? QStringLiteral("组合框_繁简")
                                : family == OutputFamily::Biography ? QStringLiteral("组合框传")
@@ -103,6 +107,16 @@ void OutputWindow::loadDirectories()
     m_directories.clear();
     if (m_keepsDirectories && !m_outputVolume.empty())
         m_directories = directoryEntries(m_connection, m_outputVolume);
+}
+
+bool OutputWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_volumeBox->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void OutputWindow::onOutputVolumeChanged(int index)

@@ -56,6 +56,8 @@ public Q_SLOTS:
     void chooseOutputFont();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // Where a refused vertical font leaves the output font.
     enum class RefusedFont { BecomesDefault, StaysRefused };
     void setRefusedFontPolicy(RefusedFont policy) { m_refusedFont = policy; }

@@ -66,9 +66,9 @@ bool renamePhoto(const std::string& genealogyId, const std::string& table, int b
     if (oldName == newName || !hasPhoto(genealogyId, table, bh, oldName))
         return true;
     const fs::path to = photoFileName(genealogyId, table, bh, newName);
-    if (to.empty())
-        return false;
     std::error_code ec;
+    if (to.empty() || fs::exists(to, ec))
+        return false; // never over another file
     fs::rename(photoFileName(genealogyId, table, bh, oldName), to, ec);
     return !ec;
 }

@@ -21,7 +21,8 @@ bool deletePhoto(const std::string& genealogyId, const std::string& table, int b
                  const std::string& name);
 
 // Gives the row's photo its new name when it has one and the name changed.
-// False only when a rename was needed and failed.
+// A file that already has the new name is never replaced. False only when a
+// rename was needed and did not happen.
 bool renamePhoto(const std::string& genealogyId, const std::string& table, int bh,
                  const std::string& oldName, const std::string& newName);
 

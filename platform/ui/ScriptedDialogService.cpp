@@ -20,6 +20,9 @@ ScriptedDialogService::ScriptedDialogService()
 ScriptedDialogService::~ScriptedDialogService()
 {
     setDialogService(nullptr);
+    if (!m_answers.isEmpty())
+        qWarning("ScriptedDialogService: %d scripted answer(s) were never used",
+                 int(m_answers.size()));
 }
 
 QStringList ScriptedDialogService::messages() const
@@ -37,22 +40,28 @@ void ScriptedDialogService::clear()
     m_shown.clear();
 }
 
-QVariant ScriptedDialogService::takeAnswer()
+QVariant ScriptedDialogService::takeAnswer(int expectedType)
 {
-    return m_answers.isEmpty() ? QVariant() : m_answers.takeFirst();
+    if (m_answers.isEmpty())
+        return QVariant();
+    const QVariant answer = m_answers.takeFirst();
+    if (answer.isValid() && answer.typeId() != expectedType)
+        qWarning("ScriptedDialogService: a %s answer went to a box that takes a %s",
+                 answer.typeName(), QMetaType(expectedType).name());
+    return answer;
 }
 
 int ScriptedDialogService::messageBox(const QString& text, int flags, const QString& title)
 {
     m_shown.append({QStringLiteral("message"), text, captionOr(title), flags});
-    const QVariant a = takeAnswer();
+    const QVariant a = takeAnswer(QMetaType::Int);
     return a.isValid() ? a.toInt() : 0;
 }
 
 bool ScriptedDialogService::inputText(const QString& prompt, const QString& title, QString* value)
 {
     m_shown.append({QStringLiteral("input"), prompt, captionOr(title), 0});
-    const QVariant a = takeAnswer();
+    const QVariant a = takeAnswer(QMetaType::QString);
     if (!a.isValid() || a.isNull())
         return false;
     *value = a.toString();
@@ -63,14 +72,14 @@ QString ScriptedDialogService::openFileName(const QString& caption, const QStrin
                                             const QString&)
 {
     m_shown.append({QStringLiteral("file"), caption, caption, 0});
-    const QVariant a = takeAnswer();
+    const QVariant a = takeAnswer(QMetaType::QString);
     return a.isValid() ? a.toString() : QString();
 }
 
 bool ScriptedDialogService::chooseFont(QFont* font)
 {
     m_shown.append({QStringLiteral("font"), font->family(), QString(), 0});
-    const QVariant a = takeAnswer();
+    const QVariant a = takeAnswer(QMetaType::QFont);
     if (!a.isValid() || a.isNull())
         return false;
     *font = a.value<QFont>();

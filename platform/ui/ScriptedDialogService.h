@@ -28,6 +28,8 @@ public:
     // A message takes an int (button index); input a QString (a null QVariant
     // cancels); file a QString ("" cancels); font a QFont (null cancels).
     // With no answer left: messages press button 0, everything else cancels.
+    // An answer of another type than the box takes, and answers never used,
+    // are reported as warnings.
     void answer(const QVariant& value) { m_answers.append(value); }
 
     // Called for each modal window instead of exec(); returns its result.
@@ -54,7 +56,7 @@ public:
     int execDialog(QDialog* dialog) override;
 
 private:
-    QVariant takeAnswer();
+    QVariant takeAnswer(int expectedType);
 
     QList<QVariant> m_answers;
     QList<Shown> m_shown;

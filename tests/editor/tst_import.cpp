@@ -119,6 +119,7 @@ private Q_SLOTS:
         const editor::ImportCheck check = checkImportSheet(cells);
         QCOMPARE(check.problems.size(), std::size_t(1));
         QVERIFY(check.rows.empty());
+        QCOMPARE(checkImportSheet({}).problems.size(), std::size_t(1)); // an empty sheet
     }
 
     void replaceIsAllOrNothing()

@@ -129,12 +129,23 @@ private Q_SLOTS:
     void initTestCase()
     {
         qputenv("ZONGPU_HOME", m_home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("xdg")).toUtf8());
         store::resetProgramState();
         ui::clearWindows();
         editor::registerMainWindow();
         editor::registerEditingWindows();
     }
 
+    // The two halves run in one test: the second needs what the first left.
+    void firstSessionThenRestart()
+    {
+        firstSession();
+        if (QTest::currentTestFailed())
+            return;
+        everythingIsThereAfterARestart();
+    }
+
+private:
     void firstSession()
     {
         ui::ScriptedDialogService script;

@@ -115,9 +115,17 @@ private Q_SLOTS:
         Q_EMIT w.volumeBox()->activated(1);
         QCOMPARE(q(w.outputVolume()), QStringLiteral("卷零三"));
         QCOMPARE(names(w), QStringList{QStringLiteral("三房")});
-        // Typing into the box changes nothing.
-        w.volumeBox()->setEditText(QStringLiteral("卷零一"));
+        // Typing into the box changes nothing, Enter included.
+        const int items = w.volumeBox()->count();
+        w.volumeBox()->lineEdit()->clear();
+        QTest::keyClicks(w.volumeBox()->lineEdit(), QStringLiteral("zz"));
+        QTest::keyClick(w.volumeBox()->lineEdit(), Qt::Key_Return);
+        QCOMPARE(w.volumeBox()->count(), items);
         QCOMPARE(q(w.outputVolume()), QStringLiteral("卷零三"));
+        w.volumeBox()->setEditText(QStringLiteral("卷零一"));
+        QTest::keyClick(w.volumeBox()->lineEdit(), Qt::Key_Return);
+        QCOMPARE(q(w.outputVolume()), QStringLiteral("卷零三"));
+        QCOMPARE(names(w), QStringList{QStringLiteral("三房")});
     }
 
     void noVolumeOfTheType()

@@ -311,6 +311,13 @@ private Q_SLOTS:
         QVERIFY(renameDirectory(conn, kId, kTable, 2, "正木", "20").ok);
         QVERIFY(hasPhoto(kId, kTable, 2, "正木"));
 
+        // A file already bearing the new name is never replaced.
+        QVERIFY(writePhoto(kId, kTable, 2, "正水", "OTHER"));
+        QVERIFY(renameDirectory(conn, kId, kTable, 2, "正水", "20").ok);
+        QCOMPARE(q(readPhoto(kId, kTable, 2, "正水")), QStringLiteral("OTHER"));
+        QCOMPARE(q(readPhoto(kId, kTable, 2, "正木")), QStringLiteral("JPEG-BYTES"));
+        QVERIFY(renameDirectory(conn, kId, kTable, 2, "正木", "20").ok);
+
         // A failed modify keeps the photo's name.
         in.parent = "x";
         QVERIFY(!modifyMember(conn, kId, kTable, 2, in).ok);

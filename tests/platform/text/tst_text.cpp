@@ -158,20 +158,22 @@ private Q_SLOTS:
 
     void batchConversionMatchesOneByOne()
     {
+        // Large enough (over 1 MB) to be split over threads.
         std::vector<std::string> texts;
-        for (int i = 0; i < 20000; ++i)
-            texts.push_back(i % 4 == 0   ? u("劉備，字玄德。")
+        for (int i = 0; i < 40000; ++i)
+            texts.push_back(i % 4 == 0   ? u("劉備，字玄德，涿郡涿縣人，漢景帝子中山靖王勝之後也。")
                             : i % 4 == 1 ? u("13800000000")
                             : i % 4 == 2 ? u("")
                                          : u("發展") + std::to_string(i));
-        texts[7] = u("a\x1F發"); // holds the separator: converted on its own
+        texts[30001] = u("a\x1F發"); // holds the separator: its part is converted one by one
         const std::vector<std::string> batch = convertToSimplified(texts);
         QCOMPARE(batch.size(), texts.size());
         for (std::size_t i = 0; i < texts.size(); i += 997)
             QCOMPARE(q(batch[i]), q(convertToSimplified(std::string_view(texts[i]))));
-        QCOMPARE(q(batch[0]), QStringLiteral("刘备，字玄德。"));
-        QCOMPARE(q(batch[7]), QStringLiteral("a\x1F发"));
-        QCOMPARE(q(batch[19999]), QStringLiteral("发展19999"));
+        QCOMPARE(q(batch[0]), QStringLiteral("刘备，字玄德，涿郡涿县人，汉景帝子中山靖王胜之后也。"));
+        QCOMPARE(q(batch[30001]), QStringLiteral("a\x1F发"));
+        QCOMPARE(q(batch[30003]), QStringLiteral("发展30003"));
+        QCOMPARE(q(batch[39999]), QStringLiteral("发展39999"));
         QVERIFY(convertToSimplified(std::vector<std::string>{}).empty());
     }
 
