@@ -2,25 +2,11 @@
 #include "calendar/CalendarState.h"
 #include "calendar/MonthRecords.h"
 
+#include "CalendarTestDates.h"
+
 #include <QTest>
 
 using namespace zongpu::calendar;
-
-namespace
-{
-
-QString q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
-const DayInfo& dayOf(int year, int month, int day)
-{
-    computeMonth(year, month);
-    return calendarState().monthDays[day - 1];
-}
-
-} // namespace
 
 class FestivalsTest : public QObject
 {

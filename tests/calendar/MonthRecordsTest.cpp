@@ -7,22 +7,6 @@
 
 using namespace zongpu::calendar;
 
-namespace
-{
-
-QString q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
-const DayInfo& dayOf(int year, int month, int day)
-{
-    computeMonth(year, month);
-    return calendarState().monthDays[day - 1];
-}
-
-} // namespace
-
 class MonthRecordsTest : public QObject
 {
     Q_OBJECT
