@@ -261,30 +261,30 @@ struct PagePainter::Geometry {
 
     double x(int column) const
     {
-        const int i = column - cells.firstColumn;
-        if (i >= 0 && i < int(xs.size()))
-            return xs[std::size_t(i)];
-        double v = i < 0 ? xs.front() : xs.back();
-        if (i < 0)
-            for (int c = column; c < cells.firstColumn; ++c)
-                v -= sheet->columnWidthPoints(c);
-        else
-            for (int c = cells.lastColumn + 1; c < column; ++c)
-                v += sheet->columnWidthPoints(c);
-        return v;
+        return edge(column, cells.firstColumn, cells.lastColumn, xs,
+                    [this](int c) { return sheet->columnWidthPoints(c); });
     }
     double y(int row) const
     {
-        const int i = row - cells.firstRow;
-        if (i >= 0 && i < int(ys.size()))
-            return ys[std::size_t(i)];
-        double v = i < 0 ? ys.front() : ys.back();
-        if (i < 0)
-            for (int r = row; r < cells.firstRow; ++r)
-                v -= sheet->rowHeight(r);
+        return edge(row, cells.firstRow, cells.lastRow, ys,
+                    [this](int r) { return sheet->rowHeight(r); });
+    }
+
+    // Position of grid line `i`: from the page's own lines, or counted on
+    // from the nearest of them for lines off the page.
+    template <typename Size>
+    static double edge(int i, int first, int last, const std::vector<double>& lines, Size size)
+    {
+        const int k = i - first;
+        if (k >= 0 && k < int(lines.size()))
+            return lines[std::size_t(k)];
+        double v = k < 0 ? lines.front() : lines.back();
+        if (k < 0)
+            for (int j = i; j < first; ++j)
+                v -= size(j);
         else
-            for (int r = cells.lastRow + 1; r < row; ++r)
-                v += sheet->rowHeight(r);
+            for (int j = last + 1; j < i; ++j)
+                v += size(j);
         return v;
     }
 };

@@ -60,4 +60,16 @@ inline void makeGenealogyDatabase(const std::string& path)
              connection.lastError().c_str());
 }
 
+// Opens `connection` on a new genealogy database test.db in `dir`, made
+// afresh (an older one is removed first).
+inline void reopenFresh(const QTemporaryDir& dir, db::Connection& connection)
+{
+    QVERIFY(dir.isValid());
+    const std::string path = pathIn(dir, "test.db");
+    connection.close();
+    QFile::remove(QString::fromStdString(path));
+    makeGenealogyDatabase(path);
+    QVERIFY(connection.open(path));
+}
+
 } // namespace dbtest

@@ -37,12 +37,7 @@ class SchemaTest : public QObject
   private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_dir.isValid());
-        const std::string path = dbtest::pathIn(m_dir, "test.db");
-        m_connection.close();
-        QFile::remove(QString::fromStdString(path));
-        dbtest::makeGenealogyDatabase(path);
-        QVERIFY(m_connection.open(path));
+        dbtest::reopenFresh(m_dir, m_connection);
     }
 
     void tableNames_data()
