@@ -1,3 +1,4 @@
+#include "MainWindowTestSupport.h"
 #include "GenealogyFixture.h"
 #include "editor/MainWindow.h"
 #include "editor/MainWindowRegistration.h"
@@ -31,15 +32,12 @@
 using editor::MainWindow;
 namespace names = editor::names;
 
-namespace
-{
+using namespace mainwindowtest;
+
+namespace {
 QString q(const std::string& s)
 {
     return QString::fromStdString(s);
-}
-QTreeWidget* tree(QWidget* w, const char* name)
-{
-    return w->findChild<QTreeWidget*>(QString::fromUtf8(name));
 }
 template <typename T> T* child(QWidget* w, const char* name)
 {
@@ -47,23 +45,6 @@ template <typename T> T* child(QWidget* w, const char* name)
     if (!found)
         qFatal("no control %s", name);
     return found;
-}
-void selectVolume(QWidget* w, int index)
-{
-    QTreeWidget* volumes = tree(w, "树型框_谱卷目录");
-    volumes->setCurrentItem(volumes->topLevelItem(index));
-}
-QTreeWidgetItem* contentItem(QWidget* w, const QString& text)
-{
-    const QList<QTreeWidgetItem*> found =
-        tree(w, "树型框_卷内容")->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.first();
-}
-void selectRow(QWidget* w, const QString& text)
-{
-    QTreeWidgetItem* item = contentItem(w, text);
-    QVERIFY2(item, qPrintable(text));
-    tree(w, "树型框_卷内容")->setCurrentItem(item);
 }
 void leave(QWidget* box)
 {

@@ -1,3 +1,4 @@
+#include "MainWindowTestSupport.h"
 #include "GenealogyFixture.h"
 #include "editor/EditingRegistration.h"
 #include "editor/MainWindow.h"
@@ -17,34 +18,9 @@
 
 using editor::MainWindow;
 
+using namespace mainwindowtest;
+
 namespace {
-
-QTreeWidget* tree(QWidget* w, const char* name)
-{
-    return w->findChild<QTreeWidget*>(QString::fromUtf8(name));
-}
-
-QTreeWidgetItem* contentItem(QWidget* w, const QString& text)
-{
-    const auto found = tree(w, "树型框_卷内容")->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.first();
-}
-
-void selectRow(QWidget* w, const QString& text)
-{
-    QTreeWidgetItem* item = contentItem(w, text);
-    QVERIFY2(item, qPrintable(text));
-    tree(w, "树型框_卷内容")->setCurrentItem(item);
-}
-
-QStringList roots(QWidget* w)
-{
-    QStringList out;
-    QTreeWidget* t = tree(w, "树型框_卷内容");
-    for (int i = 0; i < t->topLevelItemCount(); ++i)
-        out << t->topLevelItem(i)->text(0);
-    return out;
-}
 
 void fill(GenealogyFixture& g)
 {

@@ -4,6 +4,7 @@
 // must be as it was left. Set ZONGPU_SCREENSHOTS to a folder to keep
 // pictures of the windows.
 
+#include "MainWindowTestSupport.h"
 #include "editor/EditingRegistration.h"
 #include "editor/MainWindow.h"
 #include "editor/MainWindowRegistration.h"
@@ -32,14 +33,11 @@
 
 using editor::MainWindow;
 
+using namespace mainwindowtest;
+
 namespace {
 
 const std::string kId = "湖南张氏宗谱百忍堂";
-
-QTreeWidget* tree(QWidget* w, const char* name)
-{
-    return w->findChild<QTreeWidget*>(QString::fromUtf8(name));
-}
 
 // Expands every item so lazily loaded rows are in the tree.
 void expandAll(QWidget* w)
@@ -63,15 +61,6 @@ bool select(QWidget* w, const QString& text)
     if (i)
         tree(w, "树型框_卷内容")->setCurrentItem(i);
     return i != nullptr;
-}
-
-QStringList roots(QWidget* w)
-{
-    QStringList out;
-    QTreeWidget* t = tree(w, "树型框_卷内容");
-    for (int i = 0; i < t->topLevelItemCount(); ++i)
-        out << t->topLevelItem(i)->text(0);
-    return out;
 }
 
 void shoot(QWidget* w, const QString& name)
