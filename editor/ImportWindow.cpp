@@ -22,25 +22,12 @@ using ui::qs;
 
 namespace {
 
-// The used range of sheet n of the active workbook as texts, from row 1.
+// The used range of sheet n of the active workbook as texts.
 SheetCells readSheetCells(int sheetNumber)
 {
-    SheetCells cells;
     const office::Workbook* book = sheets::excelSession().excelApp.get();
     const office::Sheet* sheet = book ? book->sheet(sheetNumber) : nullptr;
-    if (!sheet)
-        return cells;
-    const auto used = sheet->usedRange();
-    if (!used)
-        return cells;
-    cells.resize(std::size_t(used->lastRow));
-    for (int r = 1; r <= used->lastRow; ++r) {
-        auto& row = cells[std::size_t(r - 1)];
-        row.resize(std::size_t(used->lastColumn));
-        for (int c = 1; c <= used->lastColumn; ++c)
-            row[std::size_t(c - 1)] = std::string(sheet->text(r, c));
-    }
-    return cells;
+    return sheet ? sheetCells(*sheet) : SheetCells();
 }
 
 } // namespace

@@ -35,6 +35,22 @@ std::size_t characterCount(const std::string& s)
 
 } // namespace
 
+SheetCells sheetCells(const office::Sheet& sheet)
+{
+    SheetCells cells;
+    const auto used = sheet.usedRange();
+    if (!used)
+        return cells;
+    cells.resize(std::size_t(used->lastRow));
+    for (int r = 1; r <= used->lastRow; ++r) {
+        auto& row = cells[std::size_t(r - 1)];
+        row.reserve(std::size_t(used->lastColumn));
+        for (int c = 1; c <= used->lastColumn; ++c)
+            row.emplace_back(sheet.text(r, c));
+    }
+    return cells;
+}
+
 ImportCheck checkImportSheet(const SheetCells& cells)
 {
     ImportCheck out;

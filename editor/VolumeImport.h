@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/office/Sheet.h"
 #include "store/VolumeRows.h"
 
 #include <functional>
@@ -12,6 +13,9 @@ namespace editor {
 // one volume row in columns A .. M (bh, mz, fbh, zfbh, sdh, zhn, ph, fz, js,
 // zf, li, zz, xc). Columns after M are ignored.
 using SheetCells = std::vector<std::vector<std::string>>;
+
+// The used range of a sheet as texts, from row 1 and column A.
+SheetCells sheetCells(const office::Sheet& sheet);
 
 struct ImportProblem {
     int sheetRow = 0; // 1-based row number as the spreadsheet shows it

@@ -48,17 +48,6 @@ void writeSheet(const std::string& path, int rows)
     }
 }
 
-editor::SheetCells cellsOf(const office::Workbook& book)
-{
-    const office::Sheet& sheet = *book.sheet(1);
-    const auto used = sheet.usedRange();
-    editor::SheetCells cells(std::size_t(used->lastRow));
-    for (int r = 1; r <= used->lastRow; ++r)
-        for (int c = 1; c <= used->lastColumn; ++c)
-            cells[std::size_t(r - 1)].emplace_back(sheet.text(r, c));
-    return cells;
-}
-
 void run(const fs::path& folder, int rows, bool store)
 {
     const std::string path = (folder / ("sheet" + std::to_string(rows) + ".xlsx")).string();
@@ -70,7 +59,7 @@ void run(const fs::path& folder, int rows, bool store)
 
     start = std::chrono::steady_clock::now();
     auto book = office::readWorkbook(path);
-    const editor::ImportCheck check = editor::checkImportSheet(cellsOf(*book));
+    const editor::ImportCheck check = editor::checkImportSheet(editor::sheetCells(*book->sheet(1)));
     double whole = 0;
     if (store) {
         const std::string id = "测试某氏宗谱某某堂" + std::to_string(rows);
