@@ -3,15 +3,16 @@
 #include "calendar/CalendarState.h"
 #include "editor/EditingRegistration.h"
 #include "editor/MainWindowRegistration.h"
-#include "sheets/ExcelSession.h"
 #include "editor/StartWindow.h"
+#include "sheets/ExcelSession.h"
 #include "store/Folders.h"
 #include "store/ProgramState.h"
 
 #include <QApplication>
 #include <cstdlib>
 
-namespace editor {
+namespace editor
+{
 
 void initGlobals()
 {
@@ -28,7 +29,7 @@ void releaseGlobals()
     sheets::releaseExcelSession();
 }
 
-int runMainProgram(int argc, char** argv)
+int runMainProgram(int argc, char** argv, void (*registerOutputs)())
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zongpu"));
@@ -40,6 +41,8 @@ int runMainProgram(int argc, char** argv)
     std::atexit(releaseGlobals);
     registerMainWindow();
     registerEditingWindows();
+    if (registerOutputs)
+        registerOutputs();
 
     auto* start = new StartWindow;
     start->show();

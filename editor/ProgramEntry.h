@@ -1,10 +1,13 @@
 #pragma once
 
-namespace editor {
+namespace editor
+{
 
 // The main program: sets up the shared state, registers the exit routine,
-// shows the start window and runs until no window is left. Returns 0.
-int runMainProgram(int argc, char** argv);
+// registers the windows of the editor and then those of registerOutputs (the
+// output modules, which build on the editor), shows the start window and runs
+// until no window is left. Returns 0.
+int runMainProgram(int argc, char** argv, void (*registerOutputs)() = nullptr);
 
 // Creates the program-wide state, empty.
 void initGlobals();

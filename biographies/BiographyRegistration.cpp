@@ -1,0 +1,8 @@
+#include "biographies/BiographyRegistration.h"
+
+namespace biographies
+{
+
+void registerBiographyWindows() {}
+
+} // namespace biographies

@@ -1,0 +1,8 @@
+#include "calendar/window/CalendarWindowRegistration.h"
+
+namespace calendar_window
+{
+
+void registerCalendarWindows() {}
+
+} // namespace calendar_window

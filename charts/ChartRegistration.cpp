@@ -1,0 +1,8 @@
+#include "charts/ChartRegistration.h"
+
+namespace charts
+{
+
+void registerChartWindows() {}
+
+} // namespace charts

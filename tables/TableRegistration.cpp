@@ -1,0 +1,8 @@
+#include "tables/TableRegistration.h"
+
+namespace tables
+{
+
+void registerTableWindows() {}
+
+} // namespace tables
