@@ -259,33 +259,20 @@ struct PagePainter::Geometry {
     double sheetLeft = 0; // the page's first column, in points from column A
     double sheetTop = 0;
 
+    // Position of grid line `i` on the paper, also for lines off the page.
     double x(int column) const
     {
-        return edge(column, cells.firstColumn, cells.lastColumn, xs,
-                    [this](int c) { return sheet->columnWidthPoints(c); });
+        const int k = column - cells.firstColumn;
+        if (k >= 0 && k < int(xs.size()))
+            return xs[std::size_t(k)];
+        return xs.front() + sheet->columnLeft(column) - sheetLeft;
     }
     double y(int row) const
     {
-        return edge(row, cells.firstRow, cells.lastRow, ys,
-                    [this](int r) { return sheet->rowHeight(r); });
-    }
-
-    // Position of grid line `i`: from the page's own lines, or counted on
-    // from the nearest of them for lines off the page.
-    template <typename Size>
-    static double edge(int i, int first, int last, const std::vector<double>& lines, Size size)
-    {
-        const int k = i - first;
-        if (k >= 0 && k < int(lines.size()))
-            return lines[std::size_t(k)];
-        double v = k < 0 ? lines.front() : lines.back();
-        if (k < 0)
-            for (int j = i; j < first; ++j)
-                v -= size(j);
-        else
-            for (int j = last + 1; j < i; ++j)
-                v += size(j);
-        return v;
+        const int k = row - cells.firstRow;
+        if (k >= 0 && k < int(ys.size()))
+            return ys[std::size_t(k)];
+        return ys.front() + sheet->rowTop(row) - sheetTop;
     }
 };
 
@@ -299,22 +286,12 @@ void PagePainter::paintPage(QPainter& painter, int index) const
     g.sheet = &m_sheet;
     g.cells = m_pagination.page(index);
     g.printable = m_pagination.printableArea();
-    double x = g.printable.left();
-    for (int c = g.cells.firstColumn; c <= g.cells.lastColumn; ++c) {
-        g.xs.push_back(x);
-        x += m_sheet.columnWidthPoints(c);
-    }
-    g.xs.push_back(x);
-    double y = g.printable.top();
-    for (int r = g.cells.firstRow; r <= g.cells.lastRow; ++r) {
-        g.ys.push_back(y);
-        y += m_sheet.rowHeight(r);
-    }
-    g.ys.push_back(y);
-    for (int c = 1; c < g.cells.firstColumn; ++c)
-        g.sheetLeft += m_sheet.columnWidthPoints(c);
-    for (int r = 1; r < g.cells.firstRow; ++r)
-        g.sheetTop += m_sheet.rowHeight(r);
+    g.sheetLeft = m_sheet.columnLeft(g.cells.firstColumn);
+    g.sheetTop = m_sheet.rowTop(g.cells.firstRow);
+    for (int c = g.cells.firstColumn; c <= g.cells.lastColumn + 1; ++c)
+        g.xs.push_back(g.printable.left() + m_sheet.columnLeft(c) - g.sheetLeft);
+    for (int r = g.cells.firstRow; r <= g.cells.lastRow + 1; ++r)
+        g.ys.push_back(g.printable.top() + m_sheet.rowTop(r) - g.sheetTop);
 
     painter.save();
     // Crisp grid lines, smooth text and pictures.

@@ -90,9 +90,11 @@ class SheetWriter
                                         uint32_t(pixels), nullptr);
             first = last + 1;
         }
+        // Heights as Excel lays them out (whole pixels), so that every viewer
+        // breaks pages where Excel does.
         for (int row = 1; row <= m_sheet.lastCustomRow(); ++row)
             if (m_sheet.rowHeight(row) != kDefaultRowHeight)
-                worksheet_set_row(m_ws, lxw_row_t(row - 1), m_sheet.rowHeight(row), nullptr);
+                worksheet_set_row(m_ws, lxw_row_t(row - 1), m_sheet.rowLayoutHeight(row), nullptr);
     }
 
     std::uint8_t topCode(int row, int column) const

@@ -194,7 +194,7 @@ class TestPagePainter : public QObject
             cells += int(p.cellCount());
             double height = 0;
             for (int r = p.firstRow; r <= p.lastRow; ++r)
-                height += s.rowHeight(r);
+                height += s.rowLayoutHeight(r);
             double width = 0;
             for (int c = p.firstColumn; c <= p.lastColumn; ++c)
                 width += s.columnWidthPoints(c);
@@ -202,6 +202,35 @@ class TestPagePainter : public QObject
             QVERIFY(width <= pagination.printableArea().width() + 1e-6);
         }
         QCOMPARE(cells, rows * 3);
+    }
+
+    // Rows are laid out in whole pixels as in Excel: 136 rows of 5.2 pt take
+    // 714 pt (7 px each), not 707.2.
+    void rowsAreLaidOutInWholePixels_data()
+    {
+        QTest::addColumn<double>("height");
+        QTest::addColumn<int>("rowsOnFirstPage");
+        QTest::newRow("5.2 pt counts as 5.25") << 5.2 << 136;
+        QTest::newRow("5.25 pt") << 5.25 << 136;
+        QTest::newRow("10 pt counts as 9.75") << 10.0 << 73;
+        QTest::newRow("default 14.25 pt") << 14.25 << 50;
+    }
+    void rowsAreLaidOutInWholePixels()
+    {
+        QFETCH(double, height);
+        QFETCH(int, rowsOnFirstPage);
+        Sheet s;
+        const double printable = 714;
+        s.pageSetup().topMargin = s.pageSetup().bottomMargin = (kA4HeightPoints - printable) / 2;
+        s.setRowHeight(1, 300, height);
+        s.setValue({300, 1, 300, 1}, "末");
+        const Pagination pagination(s);
+        QCOMPARE(pagination.page(0).lastRow, rowsOnFirstPage);
+        QCOMPARE(pagination.page(1).firstRow, rowsOnFirstPage + 1);
+        // Row tops run on the same heights.
+        QCOMPARE(s.rowTop(rowsOnFirstPage + 1), rowsOnFirstPage * s.rowLayoutHeight(1));
+        QCOMPARE(s.rowAt(s.rowTop(rowsOnFirstPage + 1)), rowsOnFirstPage + 1);
+        QCOMPARE(s.rowTop(302), s.rowTop(301) + kDefaultRowHeight);
     }
 
     void landscapePaperAndPdf()
