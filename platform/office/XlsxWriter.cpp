@@ -109,8 +109,9 @@ class SheetWriter
     }
 
     // The four lines of a written cell: top and left from its own grid entry,
-    // bottom and right from the neighbours only on the used range's edge
-    // (elsewhere the neighbour carries them). Inner lines of a merge drop.
+    // bottom and right from its neighbours' entries. A line between two cells
+    // is written on both, as Excel does, so that a page ending at either side
+    // still prints it. Inner lines of a merge drop.
     Lines linesOf(int row, int column, const Sheet::Entry* e,
                   const std::optional<CellRange>& area) const
     {
@@ -119,10 +120,8 @@ class SheetWriter
             lines.top = e->top;
             lines.left = e->left;
         }
-        if (row == m_bounds.lastRow)
-            lines.bottom = topCode(row + 1, column);
-        if (column == m_bounds.lastColumn)
-            lines.right = leftCode(row, column + 1);
+        lines.bottom = topCode(row + 1, column);
+        lines.right = leftCode(row, column + 1);
         if (area) {
             if (row > area->firstRow)
                 lines.top = 0;
@@ -255,35 +254,55 @@ class SheetWriter
 
     bool inBounds(int row, int column) const { return m_bounds.contains(row, column); }
 
+    // Cells without an entry of their own that carry a line of a neighbour:
+    // the cell above a top line and the cell left of a left line. Merged cells
+    // are written with their merge. Sorted in key order.
+    std::vector<std::uint64_t> lineOnlyCells() const
+    {
+        std::vector<std::uint64_t> cells;
+        const bool anyMerges = !m_sheet.mergedAreas().empty();
+        auto add = [&](int row, int column) {
+            if (row < 1 || column < 1 || m_sheet.entry(row, column))
+                return;
+            if (row > m_bounds.lastRow || column > m_bounds.lastColumn)
+                return;
+            if (anyMerges && m_sheet.mergedArea(row, column))
+                return;
+            cells.push_back(cellKey(row, column));
+        };
+        m_sheet.grid().forEach([&](std::uint64_t key, const Sheet::Entry& e) {
+            if (e.top)
+                add(keyRow(key) - 1, keyColumn(key));
+            if (e.left)
+                add(keyRow(key), keyColumn(key) - 1);
+        });
+        std::sort(cells.begin(), cells.end());
+        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+        return cells;
+    }
+
     // Cells go to libxlsxwriter in row order, which its row and cell trees
-    // take far faster than any other.
+    // take far faster than any other. Entries outside the used range are not
+    // written; their lines reach the file through the cells inside.
     void writeCells()
     {
         const bool anyMerges = !m_sheet.mergedAreas().empty();
+        const std::vector<std::uint64_t> extra = lineOnlyCells();
+        std::size_t next = 0;
+        auto writeExtraBefore = [&](std::uint64_t key) {
+            for (; next < extra.size() && extra[next] < key; ++next)
+                writeEntryCell(keyRow(extra[next]), keyColumn(extra[next]), nullptr, std::nullopt);
+        };
         m_sheet.grid().forEachInOrder([&](std::uint64_t key, const Sheet::Entry& e) {
             const int row = keyRow(key);
             const int column = keyColumn(key);
-            if (inBounds(row, column)) {
-                if (!anyMerges || !m_sheet.mergedArea(row, column))
-                    writeEntryCell(row, column, &e, std::nullopt);
+            if (!inBounds(row, column))
                 return;
-            }
-            // Lines just outside the used range belong to the edge cell inside it.
-            if (row == m_bounds.lastRow + 1 && e.top && inBounds(row - 1, column))
-                writeOutsideOwner(row - 1, column);
-            if (column == m_bounds.lastColumn + 1 && e.left && inBounds(row, column - 1))
-                writeOutsideOwner(row, column - 1);
+            writeExtraBefore(key);
+            if (!anyMerges || !m_sheet.mergedArea(row, column))
+                writeEntryCell(row, column, &e, std::nullopt);
         });
-    }
-
-    void writeOutsideOwner(int row, int column)
-    {
-        if (m_sheet.entry(row, column))
-            return; // written with its own entry
-        const auto area = m_sheet.mergedArea(row, column);
-        if (area)
-            return; // written with its merge
-        writeEntryCell(row, column, nullptr, std::nullopt);
+        writeExtraBefore(~std::uint64_t(0));
     }
 
     void writePictures()

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace office;
@@ -72,6 +73,44 @@ void buildSample(Sheet& s, const QString& picture)
     s.protect("2195520");
 }
 
+// Border styles ("thin", "double", "" for none) of every written cell, by
+// reference and side ("B3/bottom"), read from the saved file's XML.
+QHash<QString, QString> cellBorders(const QString& path)
+{
+    QList<QHash<QString, QString>> borders; // side -> style, per border id
+    QList<int> xfBorder;                    // border id per cell format
+    QXmlStreamReader styles(zipEntry(path, QStringLiteral("xl/styles.xml")));
+    bool inCellXfs = false;
+    while (!styles.atEnd()) {
+        styles.readNext();
+        const auto name = styles.name();
+        if (styles.isStartElement() && name == u"border") {
+            borders.append(QHash<QString, QString>());
+        } else if (styles.isStartElement() && !borders.isEmpty() &&
+                   (name == u"left" || name == u"right" || name == u"top" || name == u"bottom")) {
+            borders.last()[name.toString()] =
+                styles.attributes().value(QStringLiteral("style")).toString();
+        } else if (name == u"cellXfs") {
+            inCellXfs = styles.isStartElement();
+        } else if (inCellXfs && styles.isStartElement() && name == u"xf") {
+            xfBorder.append(styles.attributes().value(QStringLiteral("borderId")).toInt());
+        }
+    }
+    QHash<QString, QString> result;
+    QXmlStreamReader sheet(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    while (!sheet.atEnd()) {
+        sheet.readNext();
+        if (!sheet.isStartElement() || sheet.name() != u"c")
+            continue;
+        const QString ref = sheet.attributes().value(QStringLiteral("r")).toString();
+        const int xf = sheet.attributes().value(QStringLiteral("s")).toInt();
+        const auto& border = borders.value(xfBorder.value(xf));
+        for (auto it = border.begin(); it != border.end(); ++it)
+            result[ref + u'/' + it.key()] = it.value();
+    }
+    return result;
+}
+
 } // namespace
 
 class TestXlsxRoundTrip : public QObject
@@ -134,6 +173,60 @@ class TestXlsxRoundTrip : public QObject
         QVERIFY(sheet.contains("<col min=\"2\" max=\"2\" width=\"1\""));
         QVERIFY(sheet.contains("<col min=\"3\" max=\"4\" width=\"10.28515625\""));
         QVERIFY(!zipEntry(path, QStringLiteral("xl/media/image1.jpeg")).isEmpty());
+    }
+
+    // A line between two cells is written on both, so that a page ending on
+    // either side prints it, at manual breaks and automatic ones alike.
+    void sharedLinesAreWrittenOnBothNeighbours_data()
+    {
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<QString>("style");
+        QTest::newRow("grid, above a manual break") << "B3/bottom"
+                                                    << "thin";
+        QTest::newRow("grid, below a manual break") << "B4/top"
+                                                    << "thin";
+        QTest::newRow("grid, left of an inner line") << "A2/right"
+                                                     << "thin";
+        QTest::newRow("grid, right of an inner line") << "B2/left"
+                                                      << "thin";
+        QTest::newRow("frame, last row") << "B6/bottom"
+                                         << "double";
+        QTest::newRow("frame, right column") << "C2/right"
+                                             << "double";
+        QTest::newRow("frame on the grid's lines") << "C3/bottom"
+                                                   << "thin";
+        QTest::newRow("top edge, cell above never written") << "F9/bottom"
+                                                            << "thin";
+        QTest::newRow("left edge, cell left never written") << "E12/right"
+                                                            << "thin";
+        QTest::newRow("merged area, cell below") << "G5/top"
+                                                 << "double";
+        QTest::newRow("merged area, bottom row") << "H4/bottom"
+                                                 << "double";
+        QTest::newRow("merged area, inner line dropped") << "G2/bottom"
+                                                         << "";
+        QTest::newRow("recoloured line") << "A5/bottom"
+                                         << "thin";
+    }
+    void sharedLinesAreWrittenOnBothNeighbours()
+    {
+        QFETCH(QString, side);
+        QFETCH(QString, style);
+        QTemporaryDir dir;
+        Workbook book;
+        Sheet& s = *book.sheet(1);
+        s.setAllLines(at("A1:C6"), LineStyle::Thin);
+        s.setOutline(at("A1:C6"), LineStyle::Double);
+        s.pageSetup().rowBreaks = {4};
+        s.setLineColor(at("A6"), 0xFF0000);
+        s.setEdgeLine(at("F10:G10"), Sheet::Edge::Top, LineStyle::Thin);
+        s.setEdgeLine(at("F12"), Sheet::Edge::Left, LineStyle::Thin);
+        s.merge(at("G2:H4"));
+        s.setValue(at("G2:H4"), "合");
+        s.setOutline(at("G2:H4"), LineStyle::Double);
+        const QString path = dir.filePath(QStringLiteral("lines.xlsx"));
+        QVERIFY(saveXlsx(book, path.toStdString()));
+        QCOMPARE(cellBorders(path).value(side), style);
     }
 
     void formatsAreSharedByManyCells()
