@@ -50,6 +50,23 @@ QRect inkBox(const QImage& image, const QRect& area)
     return box;
 }
 
+// Centres (in points) of the runs of dark pixels along a vertical line.
+QList<double> runCentres(const QImage& image, int x, int y0, int y1)
+{
+    QList<double> centres;
+    int start = -1;
+    for (int y = y0; y <= y1 + 1; ++y) {
+        const bool d = y <= y1 && dark(image, x, y);
+        if (d && start < 0)
+            start = y;
+        if (!d && start >= 0) {
+            centres.append((start + y - 1) / 2.0 / kScale);
+            start = -1;
+        }
+    }
+    return centres;
+}
+
 QRect pixels(double left, double top, double width, double height)
 {
     return QRect(int(left * kScale), int(top * kScale), int(width * kScale), int(height * kScale));
@@ -117,6 +134,46 @@ class TestPagePainter : public QObject
         QVERIFY(qAbs(stackInk.center().y() - (36 + 75) * kScale) < 4 * kScale);
         // Nothing is printed in the margin.
         QVERIFY(inkBox(image, pixels(0, 0, 30, 800)).isEmpty());
+    }
+
+    // Lines of stacked and wrapped text stand as far apart as the requested
+    // font's lines in Excel (14.25 pt at 12 pt for 宋体), whatever face draws
+    // them: "一" is one horizontal stroke per line.
+    void linesAreSpacedByTheRequestedFont_data()
+    {
+        QTest::addColumn<bool>("stacked");
+        QTest::addColumn<double>("size");
+        QTest::newRow("stacked, 12 pt") << true << 12.0;
+        QTest::newRow("stacked, 16 pt") << true << 16.0;
+        QTest::newRow("wrapped, 12 pt") << false << 12.0;
+        QTest::newRow("wrapped, 16 pt") << false << 16.0;
+    }
+    void linesAreSpacedByTheRequestedFont()
+    {
+        QFETCH(bool, stacked);
+        QFETCH(double, size);
+        Sheet s;
+        PageSetup& page = s.pageSetup();
+        page.leftMargin = page.topMargin = 36;
+        s.setColumnWidth(1, 1, 2.5 * size / 12); // room for one character a line
+        s.setRowHeight(1, 1, 120);
+        s.setValue(at("A1"), "一一一一");
+        FormatPatch f;
+        f.fontName = s.fontNameIndex("宋体");
+        f.fontSize = float(size);
+        f.setHorizontal = true;
+        f.horizontal = HAlign::Center;
+        f.setStacked = stacked;
+        f.setWrap = !stacked;
+        s.applyFormat(at("A1"), f);
+        const QImage image = renderPage(s, 0, kDpi);
+        const double centre = 36 + s.columnWidthPoints(1) / 2;
+        const QList<double> strokes =
+            runCentres(image, int(centre * kScale), int(38 * kScale), int(154 * kScale));
+        QCOMPARE(strokes.size(), 4);
+        for (int i = 1; i < strokes.size(); ++i)
+            QVERIFY2(qAbs(strokes[i] - strokes[i - 1] - size * 14.25 / 12) < 0.5,
+                     qPrintable(QStringLiteral("%1 -> %2").arg(strokes[i - 1]).arg(strokes[i])));
     }
 
     void longTextSpillsOverEmptyNeighbours_data()
