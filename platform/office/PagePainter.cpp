@@ -254,10 +254,12 @@ void cornerOffsets(bool before, bool after, bool continues, double* first, doubl
     *second = before ? -sign * d : sign * d;
 }
 
+// Square caps carry each stroke half its width past its end, so that the
+// outer strokes of a corner meet in a full square, as Excel draws them.
 void drawDouble(QPainter& p, const QPointF& a, const QPointF& b, const GridLine& line,
                 const DoubleEnds& ends)
 {
-    p.setPen(linePen(line, Qt::FlatCap));
+    p.setPen(linePen(line, Qt::SquareCap));
     const bool horizontal = a.y() == b.y();
     const double d = kThinLine;
     if (horizontal) {

@@ -176,6 +176,24 @@ class TestPagePainter : public QObject
                      qPrintable(QStringLiteral("%1 -> %2").arg(strokes[i - 1]).arg(strokes[i])));
     }
 
+    // The outer strokes of a double frame meet in full corners.
+    void doubleFrameCornersAreClosed()
+    {
+        Sheet s;
+        PageSetup& page = s.pageSetup();
+        page.leftMargin = page.topMargin = 36;
+        s.setOutline(at("B2:C4"), LineStyle::Double);
+        const QImage image = renderPage(s, 0, kDpi);
+        const QRect frame = inkBox(image, pixels(36 + 50, 36 + 10, 120, 50));
+        QVERIFY(!frame.isEmpty());
+        QVERIFY(dark(image, frame.left(), frame.top()));
+        QVERIFY(dark(image, frame.right(), frame.top()));
+        QVERIFY(dark(image, frame.left(), frame.bottom()));
+        QVERIFY(dark(image, frame.right(), frame.bottom()));
+        // The frame keeps its size: outer strokes 0.75 pt outside the grid line.
+        QVERIFY(qAbs(frame.left() / kScale - (36 + 54 - 0.75 - 0.375)) < 0.5);
+    }
+
     void longTextSpillsOverEmptyNeighbours_data()
     {
         QTest::addColumn<int>("alignment");
