@@ -1,10 +1,6 @@
 #include "platform/office/Sheet.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QFile>
-#include <QImage>
-#include <QImageReader>
+#include "platform/office/PictureFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +15,6 @@ constexpr std::uint8_t kStyleMask = 0x03;
 constexpr std::size_t kMaxPaletteSize = 64;
 constexpr double kMaxRowHeight = 409;
 constexpr double kMaxColumnWidth = 255;
-constexpr int kDotsPerMeter96Dpi = 3780;
 
 } // namespace
 
@@ -480,34 +475,10 @@ bool Sheet::insertPicture(const std::string& file, double left, double top, doub
 {
     if (!(width > 0 && height > 0) || left < 0 || top < 0)
         return false;
-    QFile in(QString::fromStdString(file));
-    if (!in.open(QIODevice::ReadOnly))
+    std::optional<Picture> read = readPictureFile(file);
+    if (!read)
         return false;
-    const QByteArray bytes = in.readAll();
-    QBuffer source;
-    source.setData(bytes);
-    QImageReader reader(&source);
-    const bool isJpeg = reader.format() == "jpeg";
-    QImage image = reader.read();
-    if (image.isNull())
-        return false;
-    image.setDotsPerMeterX(kDotsPerMeter96Dpi);
-    image.setDotsPerMeterY(kDotsPerMeter96Dpi);
-    QByteArray encoded;
-    QBuffer sink(&encoded);
-    sink.open(QIODevice::WriteOnly);
-    if (isJpeg) {
-        image = image.convertToFormat(QImage::Format_RGB32);
-        image.save(&sink, "JPEG", 92);
-    } else {
-        image.save(&sink, "PNG");
-    }
-
-    Picture picture;
-    picture.data.assign(encoded.constData(), std::size_t(encoded.size()));
-    picture.isJpeg = isJpeg;
-    picture.pixelWidth = image.width();
-    picture.pixelHeight = image.height();
+    Picture picture = std::move(*read);
     picture.width = width;
     picture.height = height;
     picture.anchorColumn = columnAt(left);

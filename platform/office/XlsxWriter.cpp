@@ -311,8 +311,10 @@ class SheetWriter
             lxw_image_options options{};
             options.x_offset = int32_t(std::lround(p.offsetX / kPointsPerPixel));
             options.y_offset = int32_t(std::lround(p.offsetY / kPointsPerPixel));
-            options.x_scale = p.width / kPointsPerPixel / p.pixelWidth;
-            options.y_scale = p.height / kPointsPerPixel / p.pixelHeight;
+            // libxlsxwriter sizes a picture by its pixels at the dots per inch
+            // it declares; the scale brings that to the size asked for.
+            options.x_scale = p.width / kPointsPerPixel / (p.pixelWidth * 96 / p.dpiX);
+            options.y_scale = p.height / kPointsPerPixel / (p.pixelHeight * 96 / p.dpiY);
             worksheet_insert_image_buffer_opt(
                 m_ws, lxw_row_t(p.anchorRow - 1), lxw_col_t(p.anchorColumn - 1),
                 reinterpret_cast<const unsigned char*>(p.data.data()), p.data.size(), &options);

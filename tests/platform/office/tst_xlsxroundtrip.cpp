@@ -1,10 +1,14 @@
+#include "platform/office/PagePainter.h"
 #include "platform/office/WorkbookReader.h"
 #include "platform/office/XlsxWriter.h"
+#include "support/OrientedJpeg.h"
 #include "support/ZipEntry.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -71,6 +75,27 @@ void buildSample(Sheet& s, const QString& picture)
     s.pageSetup().leftMargin = 40;
     s.pageSetup().rowBreaks = {4};
     s.protect("2195520");
+}
+
+// A portrait picture, red above and blue below.
+QImage redOverBlue()
+{
+    QImage image(40, 60, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    for (int y = 30; y < 60; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.setPixelColor(x, y, Qt::blue);
+    return image;
+}
+
+bool reddish(const QColor& c)
+{
+    return c.red() > 180 && c.blue() < 90;
+}
+
+bool bluish(const QColor& c)
+{
+    return c.blue() > 180 && c.red() < 90;
 }
 
 // Border styles ("thin", "double", "" for none) of every written cell, by
@@ -229,6 +254,63 @@ class TestXlsxRoundTrip : public QObject
         QCOMPARE(cellBorders(path).value(side), style);
     }
 
+    // A phone photo tagged "turn a quarter clockwise" is stored, written and
+    // painted upright: red, its top, on the right.
+    void photoWithOrientationIsShownAndWrittenUpright()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("竖.jpg"));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(orientedJpeg(redOverBlue(), 6));
+        }
+        Workbook book;
+        Sheet& s = *book.sheet(1);
+        s.pageSetup().leftMargin = s.pageSetup().topMargin = 36;
+        QVERIFY(s.insertPicture(file.toStdString(), 0, 0, 60, 40));
+        const Picture& p = s.pictures().front();
+        QCOMPARE(QSize(p.pixelWidth, p.pixelHeight), QSize(60, 40));
+
+        const QString path = dir.filePath(QStringLiteral("照片.xlsx"));
+        QVERIFY(saveXlsx(book, path.toStdString()));
+        QBuffer media;
+        media.setData(zipEntry(path, QStringLiteral("xl/media/image1.jpeg")));
+        QImageReader reader(&media);
+        reader.setAutoTransform(false); // as a viewer that ignores the tag sees it
+        const QImage written = reader.read();
+        QCOMPARE(written.size(), QSize(60, 40));
+        QVERIFY(bluish(written.pixelColor(10, 20)));
+        QVERIFY(reddish(written.pixelColor(50, 20)));
+
+        const QImage page = renderPage(s, 0, 72);
+        QVERIFY(bluish(page.pixelColor(36 + 10, 36 + 20)));
+        QVERIFY(reddish(page.pixelColor(36 + 50, 36 + 20)));
+    }
+
+    // A JPEG that needs no turn goes into the file byte for byte, sized by
+    // the dots per inch it declares (72 here) to the points asked for.
+    void originalJpegBytesAreKept()
+    {
+        QTemporaryDir dir;
+        QImage image = redOverBlue();
+        image.setDotsPerMeterX(2835);
+        image.setDotsPerMeterY(2835);
+        const QString file = dir.filePath(QStringLiteral("原.jpg"));
+        QVERIFY(image.save(file, "JPEG", 80));
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray original = in.readAll();
+        Workbook book;
+        QVERIFY(book.sheet(1)->insertPicture(file.toStdString(), 0, 0, 30, 45));
+        QCOMPARE(book.sheet(1)->pictures().front().dpiX, 72.0);
+        const QString path = dir.filePath(QStringLiteral("原.xlsx"));
+        QVERIFY(saveXlsx(book, path.toStdString()));
+        QCOMPARE(zipEntry(path, QStringLiteral("xl/media/image1.jpeg")), original);
+        const QByteArray drawing = zipEntry(path, QStringLiteral("xl/drawings/drawing1.xml"));
+        QVERIFY2(drawing.contains("<a:ext cx=\"381000\" cy=\"571500\"/>"), drawing.constData());
+    }
+
     void formatsAreSharedByManyCells()
     {
         QTemporaryDir dir;
@@ -295,5 +377,5 @@ class TestXlsxRoundTrip : public QObject
     }
 };
 
-QTEST_GUILESS_MAIN(TestXlsxRoundTrip)
+QTEST_MAIN(TestXlsxRoundTrip)
 #include "tst_xlsxroundtrip.moc"
