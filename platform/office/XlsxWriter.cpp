@@ -1,5 +1,7 @@
 #include "platform/office/XlsxWriter.h"
 
+#include "platform/office/ZipMember.h"
+
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -7,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -22,6 +26,67 @@ constexpr std::size_t kMaxStringChars = 32767;
 constexpr std::size_t kMaxPageBreaks = 1023;
 constexpr std::uint8_t kPaperA4 = 9;
 constexpr int kStackedRotation = 270; // written as textRotation="255"
+
+// A font name written in CJK characters, or the Latin name of a Chinese face.
+bool isChineseFont(std::string_view name)
+{
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        const auto next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+        if (lead >= 0xE3 || (lead == 0xE2 && next >= 0xBA)) // U+2E80 and above
+            return true;
+    }
+    static const char* const latinNames[] = {
+        "SimSun", "NSimSun",     "SimHei",  "KaiTi",   "FangSong",   "Microsoft YaHei",
+        "STSong", "STZhongsong", "STKaiti", "STXihei", "STFangsong", "DengXian"};
+    for (const char* latin : latinNames)
+        if (name.size() >= std::strlen(latin) &&
+            strncasecmp(name.data(), latin, std::strlen(latin)) == 0)
+            return true;
+    return false;
+}
+
+// Chinese fonts get the GB2312 charset (134), without which Excel and WPS may
+// show a Western face for 宋体 or 华文中宋. libxlsxwriter 1.1.4 does not write
+// a font's charset, so it goes into the saved styles part afterwards, after
+// the font's family (the schema's order).
+std::string withChineseCharsets(const std::string& styles)
+{
+    std::string out;
+    out.reserve(styles.size() + 256);
+    std::size_t at = 0;
+    for (std::size_t font; (font = styles.find("<font>", at)) != std::string::npos;) {
+        const std::size_t end = styles.find("</font>", font);
+        if (end == std::string::npos)
+            break;
+        const std::string_view body(styles.data() + font, end - font);
+        const std::size_t nameAt = body.find("<name val=\"");
+        std::size_t insertAt = std::string::npos;
+        if (nameAt != std::string_view::npos) {
+            const std::size_t nameStart = nameAt + 11;
+            const std::size_t nameEnd = body.find('"', nameStart);
+            if (nameEnd != std::string_view::npos &&
+                isChineseFont(body.substr(nameStart, nameEnd - nameStart))) {
+                const std::size_t family = body.find("<family ", nameEnd);
+                const std::size_t after =
+                    body.find("/>", family == std::string_view::npos ? nameEnd : family);
+                if (after != std::string_view::npos &&
+                    body.find("<charset") == std::string_view::npos)
+                    insertAt = font + after + 2;
+            }
+        }
+        if (insertAt == std::string::npos) {
+            out.append(styles, at, end - at);
+        } else {
+            out.append(styles, at, insertAt - at);
+            out += "<charset val=\"134\"/>";
+            out.append(styles, insertAt, end - insertAt);
+        }
+        at = end;
+    }
+    out.append(styles, at, std::string::npos);
+    return out;
+}
 
 struct Lines {
     std::uint8_t top = 0, bottom = 0, left = 0, right = 0;
@@ -382,6 +447,11 @@ bool saveXlsx(const Workbook& book, const std::string& path, std::string* error)
         std::string reason = lxw_strerror(result);
         if (result == LXW_ERROR_CREATING_XLSX_FILE || result == LXW_ERROR_CREATING_TMPFILE)
             reason += std::string(": ") + std::strerror(savedErrno);
+        return fail(error, reason);
+    }
+    std::string reason;
+    if (!rewriteZipMember(temp, "xl/styles.xml", withChineseCharsets, &reason)) {
+        std::remove(temp.c_str());
         return fail(error, reason);
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {

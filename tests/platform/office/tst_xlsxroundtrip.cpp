@@ -183,6 +183,10 @@ class TestXlsxRoundTrip : public QObject
         QVERIFY(styles.contains("wrapText=\"1\""));
         QVERIFY(styles.contains("<name val=\"华文中宋\"/>"));
         QVERIFY(styles.contains("<name val=\"宋体\"/>"));
+        // Chinese faces carry the GB2312 charset (not libxlsxwriter's own Calibri).
+        QCOMPARE(styles.count("<charset val=\"134\"/>"), styles.count("<font>") - 1);
+        QVERIFY(
+            styles.contains("<name val=\"华文中宋\"/><family val=\"2\"/><charset val=\"134\"/>"));
         QVERIFY(styles.contains("style=\"double\""));
         QVERIFY(styles.contains("<color rgb=\"FFFF0000\"/>"));
         QVERIFY(sheet.contains("<sheetProtection"));
