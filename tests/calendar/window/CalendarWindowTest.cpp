@@ -1,9 +1,12 @@
 #include "calendar/window/CalendarWindow.h"
+#include "calendar/AstronomicalCore.h"
 #include "calendar/CalendarState.h"
 #include "calendar/MonthRecords.h"
 #include "calendar/window/BeijingClock.h"
 #include "calendar/window/CalendarWindowRegistration.h"
 #include "calendar/window/DrawingBoard.h"
+#include "calendar/window/Places.h"
+#include "calendar/window/TrueSolarTime.h"
 #include "editor/WindowNames.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "platform/ui/WindowRegistry.h"
@@ -413,6 +416,85 @@ class CalendarWindowTest : public QObject
         for (QSignalSpy* s : spies)
             QCOMPARE(s->count(), 0);
         qDeleteAll(spies);
+    }
+
+    void bandOnOpening()
+    {
+        CalendarWindow w;
+        QCOMPARE(text(w, "省"), QStringLiteral("北京市"));
+        QCOMPARE(box(w, "省")->count(), 32);
+        QCOMPARE(text(w, "市"), QStringLiteral("天安门"));
+        QCOMPARE(box(w, "市")->count(), 20);
+        QCOMPARE(text(w, "经纬"), QStringLiteral("经纬度：-116°23' + 39°54'"));
+        QCOMPARE(text(w, "时间"), QStringLiteral("北京时间：10:00:00"));
+        const double d = universalDayNumber(2024, 3, 15, 10);
+        QCOMPARE(text(w, "本地时间"),
+                 QStringLiteral("本地真太阳时：") +
+                     QString::fromStdString(trueSolarTimeText(d, bandState().placeLongitude)));
+        auto* coordinates = w.findChild<QLabel*>(QStringLiteral("经纬"));
+        QCOMPARE(coordinates->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+        QCOMPARE(coordinates->palette().color(QPalette::Window), QColor(223, 223, 255));
+    }
+
+    void clockTicks()
+    {
+        CalendarWindow w;
+        const QString local = text(w, "本地时间");
+        setFixedClock(kMarch15 + 1);
+        QTRY_COMPARE(text(w, "时间"), QStringLiteral("北京时间：10:00:01"));
+        QVERIFY(text(w, "本地时间") != local);
+        QCOMPARE(text(w, "本地时间").right(2).toInt(), (local.right(2).toInt() + 1) % 60);
+    }
+
+    void choosingAreasAndPlaces()
+    {
+        CalendarWindow w;
+        QComboBox* area = box(w, "省");
+        QComboBox* place = box(w, "市");
+        area->setCurrentIndex(31);
+        w.onProvinceChosen();
+        QCOMPARE(text(w, "市"), QStringLiteral("香港"));
+        QCOMPARE(place->count(), 23);
+        QCOMPARE(text(w, "经纬"), QStringLiteral("经纬度：-114°10' + 22°16'"));
+        // Two places of one name in one area: the second keeps its own place.
+        for (int a = 0; a < 32; ++a) {
+            area->setCurrentIndex(a);
+            w.onProvinceChosen();
+            const QStringList names = [place] {
+                QStringList n;
+                for (int i = 0; i < place->count(); ++i)
+                    n << place->itemText(i);
+                return n;
+            }();
+            for (int i = 1; i < names.size(); ++i) {
+                const int earlier = names.indexOf(names[i]);
+                if (earlier == i)
+                    continue;
+                place->setCurrentIndex(i);
+                w.onCityChosen();
+                const std::string code = areaItems(placeLists[a])[i].substr(0, 4);
+                QCOMPARE(bandState().chosenPlaceCode, code);
+                const PlaceCoordinates c = placeCoordinates(code);
+                QCOMPARE(text(w, "经纬"), QStringLiteral("经纬度：") +
+                                              QString::fromStdString(angleText(c.longitude)) +
+                                              QLatin1Char(' ') +
+                                              QString::fromStdString(angleText(c.latitude)));
+                return;
+            }
+        }
+        QFAIL("no area holds a name twice");
+    }
+
+    void bandUsesTheShownDate()
+    {
+        CalendarWindow w;
+        setBoxes(w, QStringLiteral("-1"), QStringLiteral("3"));
+        w.onClockTick();
+        const double d = universalDayNumber(-1, 3, 15, 10);
+        QCOMPARE(d, zongpu::calendar::julianDay(0, 3, 15 + 10.0 / 24) - 2451545.3333333335);
+        QCOMPARE(text(w, "本地时间"),
+                 QStringLiteral("本地真太阳时：") +
+                     QString::fromStdString(trueSolarTimeText(d, bandState().placeLongitude)));
     }
 
     void eraNamesGrowUpwards()
