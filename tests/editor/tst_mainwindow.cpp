@@ -371,9 +371,13 @@ class TestMainWindow : public QObject
         QVERIFY(child<QWidget>(&w, "分组框_卷内容")->isHidden());
         QCOMPARE(child<QWidget>(&w, "分组框_世系图")->x(), 8);
         QCOMPARE(side->arrowType(), Qt::RightArrow);
+        w.move(3, 3); // moved by the user while the panels are hidden
         side->click();
         QVERIFY(!child<QWidget>(&w, "分组框_卷目录")->isHidden());
         QCOMPARE(side->arrowType(), Qt::LeftArrow);
+        // Showing them again places the window as the layout does.
+        const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+        QCOMPARE(w.frameGeometry().x(), (screenWidth - w.frameGeometry().width()) / 2);
 
         contentItem(&w, QStringLiteral("长房"))->setExpanded(true);
         selectRow(&w, QStringLiteral("张发"));
