@@ -2,6 +2,7 @@
 
 #include "charts/ChartText.h"
 #include "charts/LeafSlots.h"
+#include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
 #include "sheets/TextHelpers.h"
@@ -278,6 +279,8 @@ std::optional<sheets::OutputFile> exportHangingLineChart(const ChartOptions& opt
 {
     const bool vertical = layout == HangingLineLayout::Vertical;
     sheets::openExcelSession();
+    // Viewers whose columns come out a little wider still print one page across.
+    sheets::activeSheet()->pageSetup().fitToPageWidth = true;
     PageWriter writer(layout, options.fontName);
     writer.setUpSheet();
     store::programState().outputFont = options.fontName;

@@ -4,6 +4,7 @@
 #include "charts/ChartTree.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/ByteText.h"
+#include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
 #include "store/Folders.h"
@@ -130,6 +131,8 @@ const std::string& melonVineConnector(const GlyphSet& glyphs, int level, int pla
 std::optional<sheets::OutputFile> exportMelonVineChart(const ChartOptions& options)
 {
     sheets::openExcelSession();
+    // Viewers whose columns come out a little wider still print one page across.
+    sheets::activeSheet()->pageSetup().fitToPageWidth = true;
     sheets::setPageMargins(50, 50, 50, 40);
     sheets::setPageOrientation(1);
     sheets::setColumnWidth("A1", 4.36);

@@ -176,6 +176,7 @@ class TestHangingLine : public QObject
         QCOMPARE(s.topLine(1, 70).style, LineStyle::Double);
         QCOMPARE(s.topLine(20, 70).style, LineStyle::Double);
         QCOMPARE(s.pageSetup().orientation, office::Orientation::Landscape);
+        QVERIFY(s.pageSetup().fitToPageWidth);
         QCOMPARE(s.rowHeight(4), 60.0);
         QCOMPARE(office::Pagination(s).pageCount(), 1);
     }
