@@ -11,6 +11,7 @@
 #include "store/ProgramState.h"
 
 #include <array>
+#include <set>
 
 namespace charts
 {
@@ -20,6 +21,9 @@ namespace
 
 constexpr int kCentre = -4108;
 constexpr int kLeftAligned = -4131;
+// Pages are filled a little short of the paper, so that viewers whose rows
+// come out slightly taller break at the same rows.
+constexpr double kPageSlack = 0.98;
 
 std::string volumeDescription(db::Connection& conn, const std::string& volume)
 {
@@ -117,6 +121,31 @@ class MelonVineWriter
 
 } // namespace
 
+void breakMelonVinePages(const std::set<int>& headingRows)
+{
+    office::Sheet* sheet = sheets::activeSheet();
+    const auto used = sheet->usedRange();
+    if (!used)
+        return;
+    const office::PageSetup& page = sheet->pageSetup();
+    const double paper = page.orientation == office::Orientation::Portrait ? office::kA4HeightPoints
+                                                                           : office::kA4WidthPoints;
+    const double usable = (paper - page.topMargin - page.bottomMargin) * kPageSlack;
+    double filled = 0;
+    for (int row = 1; row <= used->lastRow; ++row) {
+        const double height = sheet->rowHeight(row);
+        if (filled > 0 && filled + height > usable) {
+            // A heading goes over with its first members.
+            const int at = headingRows.count(row - 1) && row - 1 > 1 ? row - 1 : row;
+            sheets::addRowPageBreak(at);
+            filled = 0;
+            for (int r = at; r < row; ++r)
+                filled += sheet->rowHeight(r);
+        }
+        filled += height;
+    }
+}
+
 const std::string& melonVineConnector(const GlyphSet& glyphs, int level, int place, int siblings)
 {
     if (siblings <= 1)
@@ -154,6 +183,7 @@ std::optional<sheets::OutputFile> exportMelonVineChart(const ChartOptions& optio
     sheets::setRowHeight("A1", 50);
 
     MelonVineWriter writer(options);
+    std::set<int> headingRows;
     int position = 0;
     for (const sheets::DirectoryEntry& directory : options.directories) {
         const int r = writer.rowCounter + 1;
@@ -166,10 +196,12 @@ std::optional<sheets::OutputFile> exportMelonVineChart(const ChartOptions& optio
                             .verticalAlignment = kCentre});
         sheets::setRowHeight("A" + std::to_string(r), 32);
         writer.rowCounter = r;
+        headingRows.insert(r);
         writer.writeDirectory(
             readChartTree(*options.connection, options.outputVolume, directory.bh));
         options.progress.position(++position);
     }
+    breakMelonVinePages(headingRows);
     return sheets::OutputFile{"世系图瓜瓞",
                               store::safeFileName(options.outputVolume + "世系图瓜瓞.xls"), true};
 }

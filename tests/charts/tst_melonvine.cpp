@@ -1,5 +1,6 @@
 #include "ChartTestSupport.h"
 #include "charts/MelonVineChart.h"
+#include "platform/office/Pagination.h"
 #include "sheets/ExcelSession.h"
 
 #include <QTemporaryDir>
@@ -141,6 +142,36 @@ class TestMelonVine : public QObject
         QCOMPARE(line(3), QStringLiteral("|—104國華|—105國強|—106林安"));
         QCOMPARE(line(2), QStringLiteral("二房"));
         QCOMPARE(text(1, 1), QStringLiteral("湖南长沙张氏宗谱百忍堂卷零一长房卷世系瓜瓞图"));
+    }
+
+    // Manual breaks where a page is full, never right below a heading; the
+    // preview paginates at them and every page keeps some room to spare.
+    void pagesBreakAtFullPages()
+    {
+        chartsupport::makeGenealogy(m_conn);
+        std::vector<sheets::DirectoryEntry> dirs;
+        for (int d = 1; d <= 4; ++d) {
+            addRow(m_conn, d, "房" + std::to_string(d), 0, d);
+            dirs.push_back({d, "房" + std::to_string(d)});
+            for (int i = 0; i < 25; ++i)
+                addRow(m_conn, 100 * d + i, "子" + std::to_string(i), d, 3);
+        }
+        QVERIFY(exportMelonVineChart(optionsFor(m_conn, dirs)));
+        const office::Sheet& s = sheet1();
+        const std::set<int>& breaks = s.pageSetup().rowBreaks;
+        QCOMPARE(int(breaks.size()), 2);
+        QCOMPARE(office::Pagination(s).pageCount(), 3);
+        const double usable = office::kA4HeightPoints - 50 - 40;
+        int top = 1;
+        for (int b : breaks) {
+            QVERIFY(!text(b - 1, 3).startsWith(u'房'));
+            double filled = 0;
+            for (int r = top; r < b; ++r)
+                filled += s.rowHeight(r);
+            QVERIFY(filled <= usable * 0.98);
+            QVERIFY(filled + s.rowHeight(b) > usable * 0.98 - 33);
+            top = b;
+        }
     }
 };
 
