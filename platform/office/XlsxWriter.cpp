@@ -127,6 +127,8 @@ class SheetWriter
             worksheet_set_portrait(m_ws);
         worksheet_set_margins(m_ws, page.leftMargin / 72, page.rightMargin / 72,
                               page.topMargin / 72, page.bottomMargin / 72);
+        if (page.fitToPageWidth)
+            worksheet_fit_to_pages(m_ws, 1, 0);
         std::vector<lxw_row_t> breaks;
         for (int row : page.rowBreaks)
             if (row > 1 && breaks.size() < kMaxPageBreaks)

@@ -379,6 +379,27 @@ class TestXlsxRoundTrip : public QObject
         QVERIFY(!saveXlsx(book, dir.filePath(QStringLiteral("无/out.xlsx")).toStdString(), &error));
         QVERIFY(!error.empty());
     }
+
+    // Other viewers may scale a sheet down to one page wide, never up to one page tall.
+    void fitsToPageWidthOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("fit");
+        QTest::newRow("asked") << true;
+        QTest::newRow("not asked") << false;
+    }
+    void fitsToPageWidthOnlyWhenAsked()
+    {
+        QFETCH(bool, fit);
+        QTemporaryDir dir;
+        Workbook book;
+        book.sheet(1)->setValue(at("A1"), "世系");
+        book.sheet(1)->pageSetup().fitToPageWidth = fit;
+        const QString path = dir.filePath(QStringLiteral("宽.xlsx"));
+        QVERIFY(saveXlsx(book, path.toStdString()));
+        const QByteArray sheet = zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+        QCOMPARE(sheet.contains("fitToPage=\"1\""), fit);
+        QCOMPARE(sheet.contains("fitToHeight=\"0\""), fit);
+    }
 };
 
 QTEST_MAIN(TestXlsxRoundTrip)
