@@ -15,6 +15,9 @@ struct PageSetup {
     double bottomMargin = 72; // 1 in
     Orientation orientation = Orientation::Portrait;
     std::set<int> rowBreaks; // a manual page break above each of these rows (> 1)
+    // Printed one page wide: for layouts that fit the page at 100 %, so that
+    // viewers whose column widths come out a little wider still keep them on it.
+    bool fitToWidth = false;
 
     bool operator==(const PageSetup&) const = default;
 };

@@ -62,6 +62,8 @@ class SheetWriter
             worksheet_set_portrait(m_ws);
         worksheet_set_margins(m_ws, page.leftMargin / 72, page.rightMargin / 72,
                               page.topMargin / 72, page.bottomMargin / 72);
+        if (page.fitToWidth)
+            worksheet_fit_to_pages(m_ws, 1, 0);
         std::vector<lxw_row_t> breaks;
         for (int row : page.rowBreaks)
             if (row > 1 && breaks.size() < kMaxPageBreaks)
@@ -107,7 +109,8 @@ class SheetWriter
     }
 
     // The four lines of a written cell: top and left from its own grid entry,
-    // bottom and right from the neighbours only on the used range's edge
+    // bottom and right from the neighbours only on the used range's edge and
+    // above a manual page break, so that a page's last line is printed on it
     // (elsewhere the neighbour carries them). Inner lines of a merge drop.
     Lines linesOf(int row, int column, const Sheet::Entry* e,
                   const std::optional<CellRange>& area) const
@@ -117,7 +120,7 @@ class SheetWriter
             lines.top = e->top;
             lines.left = e->left;
         }
-        if (row == m_bounds.lastRow)
+        if (row == m_bounds.lastRow || m_sheet.pageSetup().rowBreaks.count(row + 1))
             lines.bottom = topCode(row + 1, column);
         if (column == m_bounds.lastColumn)
             lines.right = leftCode(row, column + 1);
