@@ -5,6 +5,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowRegistry.h"
 #include "tables/FiveGenWindow.h"
+#include "tables/ModernWindow.h"
 
 namespace tables
 {
@@ -25,6 +26,8 @@ void registerTableWindows()
     namespace names = editor::names;
     ui::registerWindow(names::fiveGenVerticalWindow(), [] { runWindow<FiveGenWindow>(true); });
     ui::registerWindow(names::fiveGenHorizontalWindow(), [] { runWindow<FiveGenWindow>(false); });
+    ui::registerWindow(names::modernVerticalWindow(), [] { runWindow<ModernWindow>(true); });
+    ui::registerWindow(names::modernHorizontalWindow(), [] { runWindow<ModernWindow>(false); });
 }
 
 } // namespace tables
