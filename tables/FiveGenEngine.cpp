@@ -6,6 +6,7 @@
 #include "sheets/TextHelpers.h"
 #include "store/VolumeRows.h"
 #include "tables/TableText.h"
+#include "tables/VolumeChildren.h"
 
 #include <algorithm>
 
@@ -218,7 +219,10 @@ int layOutFiveGenerationTables(db::Connection& conn, const FiveGenOptions& optio
     }
     const std::string description = volumeDescription(conn, options.volumeTable);
     const int members = memberCount(conn, options.volumeTable, true);
-    const sheets::ChildrenFunction children = sheets::queryChildren(conn, options.volumeTable);
+    const VolumeChildren volume(conn, options.volumeTable);
+    const sheets::ChildrenFunction children = [&volume](int parent) {
+        return volume.byNumber(parent);
+    };
 
     int spreadOffset = 0;
     for (int i = 1; i <= tables; ++i) {
@@ -236,7 +240,7 @@ int layOutFiveGenerationTables(db::Connection& conn, const FiveGenOptions& optio
         if (options.order == TableOrder::ByDirectory) {
             const sheets::DirectoryEntry& root = options.roots[std::size_t(i - 1)];
             table.title = tableTitle(root.name, options.traditional);
-            firstLevel = sheets::firstLevelRows(conn, options.volumeTable, root.bh);
+            firstLevel = volume.byGeneration(root.bh);
         } else {
             const int generation = span.first + (i - 1) * kLevels;
             table.firstGeneration = generation;

@@ -1,6 +1,5 @@
 #include "tables/ModernCollection.h"
 
-#include "platform/db/Recordset.h"
 #include "platform/text/ByteText.h"
 #include "store/VolumeRows.h"
 #include "tables/FiveGenEngine.h"
@@ -37,33 +36,28 @@ void appendMember(const store::VolumeRow& row, std::size_t lineBytes, ModernDire
 
 } // namespace
 
-void collectModernEntries(db::Connection& conn, const std::string& volumeTable, int rowNumber,
-                          std::size_t lineBytes, ModernDirectory& directory)
+void collectModernEntries(const VolumeChildren& volume, int rowNumber, std::size_t lineBytes,
+                          ModernDirectory& directory)
 {
-    const auto id = store::volumeIdentifier(volumeTable);
-    if (!id)
-        return;
-    const std::string sql =
-        "select * from " + *id + " where fbh=? and fbh<>0 order by sdh asc, bh asc";
-    db::Recordset rs;
-    rs.bind(conn);
     std::vector<int> parents{rowNumber};
     for (int level = 1; level <= kLevels; ++level) {
         std::vector<int> next;
-        for (int parent : parents) {
-            if (!rs.open(sql, {db::Value(static_cast<long long>(parent))}))
-                continue;
-            for (const store::VolumeRow& row : store::rowsFromRecordset(rs)) {
+        for (int parent : parents)
+            for (const store::VolumeRow& row : volume.byGeneration(parent)) {
                 if (level < kLevels)
                     next.push_back(row.bh);
                 appendMember(row, lineBytes, directory);
             }
-            rs.close();
-        }
         if (level < kLevels)
             directory.levels[std::size_t(level - 1)] = next;
         parents = std::move(next);
     }
+}
+
+void collectModernEntries(db::Connection& conn, const std::string& volumeTable, int rowNumber,
+                          std::size_t lineBytes, ModernDirectory& directory)
+{
+    collectModernEntries(VolumeChildren(conn, volumeTable), rowNumber, lineBytes, directory);
 }
 
 void runModernTables(db::Connection& conn, const ModernOptions& options, ModernPageWriter& writer,
@@ -72,6 +66,7 @@ void runModernTables(db::Connection& conn, const ModernOptions& options, ModernP
     const int count = int(options.roots.size());
     const int rows = memberCount(conn, options.volumeTable, false);
     const std::string description = volumeDescription(conn, options.volumeTable);
+    const VolumeChildren volume(conn, options.volumeTable);
     for (int i = 1; i <= count; ++i) {
         const sheets::DirectoryEntry& root = options.roots[std::size_t(i - 1)];
         progress.setCaption("请稍等...正在置总数" + decimal(count) + "之" + decimal(i) +
@@ -82,7 +77,7 @@ void runModernTables(db::Connection& conn, const ModernOptions& options, ModernP
         directory.rowNumber = root.bh;
         directory.description = description;
         directory.title = tableTitle(root.name, options.traditional);
-        collectModernEntries(conn, options.volumeTable, root.bh, writer.lineBytes(), directory);
+        collectModernEntries(volume, root.bh, writer.lineBytes(), directory);
         const int entries = int(directory.entries.size());
         const int perPage = writer.entriesPerPage();
         directory.pageCount = entries / perPage + (entries % perPage ? 1 : 0);

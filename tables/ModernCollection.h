@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "sheets/DirectoryWalk.h"
 #include "tables/TableProgress.h"
+#include "tables/VolumeChildren.h"
 
 #include <array>
 #include <string>
@@ -37,6 +38,8 @@ struct ModernDirectory {
 // member's text loses its CR LF pairs and is cut into lines of `lineBytes`
 // (never inside a character), two lines to an entry; a member without text
 // gets one entry all the same.
+void collectModernEntries(const VolumeChildren& volume, int rowNumber, std::size_t lineBytes,
+                          ModernDirectory& directory);
 void collectModernEntries(db::Connection& conn, const std::string& volumeTable, int rowNumber,
                           std::size_t lineBytes, ModernDirectory& directory);
 
