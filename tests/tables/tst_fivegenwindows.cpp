@@ -1,7 +1,10 @@
 #include "TableWindowTest.h"
+#include "editor/WindowNames.h"
+#include "platform/ui/WindowRegistry.h"
 #include "sheets/SheetHelpers.h"
 #include "support/ZipEntry.h"
 #include "tables/FiveGenWindow.h"
+#include "tables/TableRegistration.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -117,6 +120,44 @@ class TestFiveGenWindows : public QObject
             QCOMPARE(sheets::readCellText(1, 1, 2), std::string("德华世系"));
         else
             QCOMPARE(sheets::readCellText(1, 1, 1), std::string("长房"));
+    }
+
+    void registeredUnderTheirNames()
+    {
+        ui::clearWindows();
+        tables::registerTableWindows();
+        namespace names = editor::names;
+        for (const QString& name :
+             {names::fiveGenVerticalWindow(), names::fiveGenHorizontalWindow(),
+              names::modernVerticalWindow(), names::modernHorizontalWindow()})
+            QVERIFY2(ui::isWindowRegistered(name), qPrintable(name));
+        // Loading one opens it modally.
+        GenealogyFixture f;
+        fillLineage(f);
+        ui::ScriptedDialogService script;
+        QVERIFY(ui::loadWindow(names::modernHorizontalWindow()));
+        QCOMPARE(script.shown().value(0).text, QStringLiteral("世系_现代横打印预览窗口"));
+        ui::clearWindows();
+    }
+
+    void failedSaveKeepsTheWindow()
+    {
+        GenealogyFixture f;
+        fillLineage(f);
+        // A file where the output folder should be.
+        QFile blocker(
+            QString::fromStdString(store::genealogyFolder(GenealogyFixture::kId).string()) +
+            QStringLiteral("/世系竖排"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        ui::ScriptedDialogService script;
+        FiveGenWindow w(true);
+        QTest::mouseClick(w.generateButton(), Qt::LeftButton);
+        QCOMPARE(script.shown().value(0).flags & 16, 16);
+        QVERIFY(script.messages().value(0).startsWith(QStringLiteral("文件保存失败")));
+        QCOMPARE(script.shown().size(), 1);
+        QVERIFY(w.generateButton()->isEnabled());
+        QCOMPARE(w.result(), int(QDialog::Rejected));
     }
 
     void traditionalAndWholeName()
