@@ -72,6 +72,21 @@ class SheetWriter
         }
     }
 
+    // A sheet whose columns fit the paper's width is printed one page wide
+    // in other programs too, whose column widths come out slightly wider
+    // than Excel's; Excel itself never enlarges, so it prints at 100 %.
+    void fitToPaperWidth(int lastColumn)
+    {
+        const PageSetup& page = m_sheet.pageSetup();
+        const double paper =
+            page.orientation == Orientation::Landscape ? kA4HeightPoints : kA4WidthPoints;
+        double width = 0;
+        for (int column = 1; column <= lastColumn; ++column)
+            width += m_sheet.columnWidthPoints(column);
+        if (width <= paper - page.leftMargin - page.rightMargin)
+            worksheet_fit_to_pages(m_ws, 1, 0);
+    }
+
     void writeGeometry()
     {
         worksheet_set_default_row(m_ws, kDefaultRowHeight, LXW_FALSE);
@@ -80,6 +95,7 @@ class SheetWriter
             lastColumn = std::max(lastColumn, used->lastColumn);
         for (const Picture& p : m_sheet.pictures())
             lastColumn = std::max(lastColumn, p.anchorColumn);
+        fitToPaperWidth(lastColumn);
         int first = 1;
         while (first <= lastColumn) {
             const int pixels = columnWidthPixels(m_sheet.columnWidth(first));
@@ -107,7 +123,8 @@ class SheetWriter
     }
 
     // The four lines of a written cell: top and left from its own grid entry,
-    // bottom and right from the neighbours only on the used range's edge
+    // bottom and right from the neighbours only on the used range's edge and
+    // above a manual page break, so that the line prints on both pages
     // (elsewhere the neighbour carries them). Inner lines of a merge drop.
     Lines linesOf(int row, int column, const Sheet::Entry* e,
                   const std::optional<CellRange>& area) const
@@ -117,7 +134,7 @@ class SheetWriter
             lines.top = e->top;
             lines.left = e->left;
         }
-        if (row == m_bounds.lastRow)
+        if (row == m_bounds.lastRow || m_sheet.pageSetup().rowBreaks.count(row + 1))
             lines.bottom = topCode(row + 1, column);
         if (column == m_bounds.lastColumn)
             lines.right = leftCode(row, column + 1);
@@ -264,6 +281,9 @@ class SheetWriter
             if (inBounds(row, column)) {
                 if (!anyMerges || !m_sheet.mergedArea(row, column))
                     writeEntryCell(row, column, &e, std::nullopt);
+                // A line on a manual page break prints under the cell above too.
+                if (e.top && row > 1 && m_sheet.pageSetup().rowBreaks.count(row))
+                    writeOutsideOwner(row - 1, column);
                 return;
             }
             // Lines just outside the used range belong to the edge cell inside it.
@@ -274,6 +294,7 @@ class SheetWriter
         });
     }
 
+    // Writes an empty cell only for the lines it carries.
     void writeOutsideOwner(int row, int column)
     {
         if (m_sheet.entry(row, column))
