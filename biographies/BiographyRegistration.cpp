@@ -1,6 +1,8 @@
 #include "biographies/BiographyRegistration.h"
 
 #include "biographies/BiographyWindow.h"
+#include "biographies/RegisterSheetWindow.h"
+#include "biographies/StatisticsWindow.h"
 #include "editor/WindowNames.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowRegistry.h"
@@ -30,6 +32,8 @@ void registerBiographyWindows()
                        [] { runWindow<BiographyWindow>(BiographyLayout::Horizontal); });
     ui::registerWindow(names::biographyVerticalWindow(),
                        [] { runWindow<BiographyWindow>(BiographyLayout::Vertical); });
+    ui::registerWindow(names::statisticsWindow(), [] { runWindow<StatisticsWindow>(); });
+    ui::registerWindow(names::registerSheetWindow(), [] { runWindow<RegisterSheetWindow>(); });
 }
 
 } // namespace biographies
