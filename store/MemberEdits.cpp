@@ -9,9 +9,11 @@
 #include <array>
 #include <utility>
 
-namespace store {
+namespace store
+{
 
-namespace {
+namespace
+{
 
 struct PhraseRow {
     const char* order;
@@ -52,7 +54,8 @@ std::string relationPhrase(const std::string& relation, const std::string& birth
 std::string fatherNameFromFz(const std::string& fz)
 {
     auto endsWith = [&fz](const std::string& tail) {
-        return fz.size() >= tail.size() && fz.compare(fz.size() - tail.size(), tail.size(), tail) == 0;
+        return fz.size() >= tail.size() &&
+               fz.compare(fz.size() - tail.size(), tail.size(), tail) == 0;
     };
     for (const PhraseRow& row : kPhrases)
         for (const char* phrase : {row.son, row.daughter})
@@ -76,8 +79,8 @@ FiveGenerationCheck checkFiveGenerations(db::Connection& conn, const std::string
     db::Recordset rs;
     rs.bind(conn);
     if (!rs.open("select sdh from " + *volumeIdentifier(table) + " where fbh=? order by bh",
-                 {sqlNumber(directory->bh)})
-        || rs.recordCount() == 0)
+                 {sqlNumber(directory->bh)}) ||
+        rs.recordCount() == 0)
         return FiveGenerationCheck::Passes;
     const long long first = rs.integer(0);
     return row->sdh - first >= 4 ? FiveGenerationCheck::TooDeep : FiveGenerationCheck::Passes;
@@ -136,6 +139,23 @@ MemberPresets memberPresets(db::Connection& conn, const std::string& table, int 
     return p;
 }
 
+namespace
+{
+
+std::optional<std::string> memberTextTooLong(const std::string& name, const MemberInput& in,
+                                             const std::string& fz)
+{
+    for (const auto& [column, text] : {std::pair<const char*, const std::string&>{"mz", name},
+                                       {"zhn", in.relation},
+                                       {"ph", in.birthOrder},
+                                       {"fz", fz}})
+        if (auto why = textTooLong(column, text))
+            return why;
+    return std::nullopt;
+}
+
+} // namespace
+
 std::string storedName(const std::string& typed)
 {
     return text::convertToSimplified(trimBlanks(typed));
@@ -151,8 +171,10 @@ EditResult insertMember(db::Connection& conn, const std::string& table, const Me
     if (!id || !number || !parent || !trueFather || !generation)
         return EditResult::failure("编号、父编号或世代号不是有效的整数");
     const std::string fz = in.fatherName + relationPhrase(in.relation, in.birthOrder);
-    if (!conn.execute("INSERT INTO " + *id
-                          + " (bh,mz,fbh,zfbh,sdh,zhn,ph,fz,zf) values (?,?,?,?,?,?,?,?,?)",
+    if (const auto why = memberTextTooLong(storedName(in.name), in, fz))
+        return EditResult::failure(*why);
+    if (!conn.execute("INSERT INTO " + *id +
+                          " (bh,mz,fbh,zfbh,sdh,zhn,ph,fz,zf) values (?,?,?,?,?,?,?,?,?)",
                       {sqlNumber(*number), db::Value(storedName(in.name)), sqlNumber(*parent),
                        sqlNumber(*trueFather), sqlNumber(*generation), db::Value(in.relation),
                        db::Value(in.birthOrder), db::Value(fz),
@@ -174,10 +196,12 @@ EditResult modifyMember(db::Connection& conn, const std::string& genealogyId,
         return EditResult::failure("记录不存在");
     const std::string name = storedName(in.name);
     const std::string fz = in.fatherName + relationPhrase(in.relation, in.birthOrder);
-    if (!conn.execute("update " + *id
-                          + " set mz=?, fbh=?, sdh=?, zhn=?, ph=?, fz=?, zf=? where bh=?",
-                      {db::Value(name), sqlNumber(*parent), sqlNumber(*generation), db::Value(in.relation),
-                       db::Value(in.birthOrder), db::Value(fz),
+    if (const auto why = memberTextTooLong(name, in, fz))
+        return EditResult::failure(*why);
+    if (!conn.execute("update " + *id +
+                          " set mz=?, fbh=?, sdh=?, zhn=?, ph=?, fz=?, zf=? where bh=?",
+                      {db::Value(name), sqlNumber(*parent), sqlNumber(*generation),
+                       db::Value(in.relation), db::Value(in.birthOrder), db::Value(fz),
                        db::Value(std::string(in.deceased ? "0" : "1")), sqlNumber(bh)}))
         return EditResult::failure(conn.lastError());
     renamePhoto(genealogyId, table, bh, before->mz, name);

@@ -539,6 +539,26 @@ class TestMainWindow : public QObject
         QVERIFY(!script.messages().contains(QStringLiteral("插入卷失败,系统将关闭!")));
     }
 
+    // A description the database refuses (here a trigger standing in for a
+    // full disk) is reported, not dropped silently.
+    void failedVolumeDescriptionIsReported()
+    {
+        GenealogyFixture g;
+        fillGenealogy(g);
+        QVERIFY(g.db().execute("CREATE TRIGGER full BEFORE UPDATE ON 卷目录 "
+                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        const std::string before = g.text("SELECT js FROM 卷目录 WHERE bh = 2");
+        ui::ScriptedDialogService script;
+        MainWindow w;
+        selectVolume(&w, 1);
+        script.answer(QStringLiteral("新说明"));
+        w.menuAction(QStringLiteral("写卷说明"))->trigger();
+        QCOMPARE(script.messages().size(), 1);
+        QVERIFY(script.messages().at(0).startsWith(QStringLiteral("卷说明保存失败：")));
+        QVERIFY(script.messages().at(0).contains(QStringLiteral("disk full")));
+        QCOMPARE(g.text("SELECT js FROM 卷目录 WHERE bh = 2"), before);
+    }
+
     void volumeTypeGrid()
     {
         GenealogyFixture g;
