@@ -381,7 +381,7 @@ class TestMainWindow : public QObject
         QApplication::sendEvent(child<QWidget>(&w, "图片框1"), &press);
         QCOMPARE(m_loaded, (QStringList{names::moveDirectoryDown(), names::deletePhoto()}));
 
-        w.menuAction(QStringLiteral("退出"))->trigger();
+        chooseFromMenu(child<QMenu>(&w, "菜单_退出系统"), w.menuAction(QStringLiteral("退出")));
         QVERIFY(!w.isVisible());
         QVERIFY(!store::programState().mainConnectionOpen);
         QVERIFY(script.messages().isEmpty());
@@ -546,7 +546,8 @@ class TestMainWindow : public QObject
         QPointer<MainWindow> w = new MainWindow;
         w->show();
         db::testing::setCompactionFault(db::testing::CompactionFault(fault));
-        w->menuAction(QStringLiteral("压缩修复数据库"))->trigger();
+        chooseFromMenu(child<QMenu>(w.data(), "菜单_数据管理"),
+                       w->menuAction(QStringLiteral("压缩修复数据库")));
         settle();
         QVERIFY(!w);
         const QString path = q(g.path());
@@ -571,7 +572,7 @@ class TestMainWindow : public QObject
         QPointer<MainWindow> w = new MainWindow;
         w->show();
         script.answer(QStringLiteral("1"));
-        w->toolbarAction(1)->trigger();
+        clickToolButton(child<QToolBar>(w.data(), "工具条_顶部"), w->toolbarAction(1));
         settle();
         QVERIFY(!w);
         QCOMPARE(script.messages(), QStringList{QStringLiteral("插入卷失败,系统将关闭!")});
