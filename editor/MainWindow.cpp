@@ -3,10 +3,11 @@
 #include "editor/PanelPictures.h"
 #include "editor/WindowNames.h"
 #include "platform/canvas/DesignCanvas.h"
+#include "platform/db/Schema.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Utf8.h"
 #include "store/Folders.h"
 #include "store/ProgramState.h"
-#include "platform/ui/Utf8.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -171,6 +172,8 @@ void MainWindow::onMainWindowCreated()
     setWindowTitle(qs(state.genealogyId));
     const std::string path = store::databasePath(state.genealogyId).string();
     state.mainConnectionOpen = m_connection.open(path);
+    if (state.mainConnectionOpen)
+        db::ensureVolumeIndexes(m_connection); // older files lack them
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->geometry();
