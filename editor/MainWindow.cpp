@@ -164,6 +164,7 @@ void MainWindow::buildControls()
     m_contact->installEventFilter(this);
     m_address->installEventFilter(this);
     m_picture->installEventFilter(this);
+    m_contentTree->installEventFilter(this);
 }
 
 void MainWindow::onMainWindowCreated()
@@ -208,6 +209,8 @@ void MainWindow::closeLater()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (m_connection.isOpen())
+        keepTypedBiography();
     m_connection.close();
     store::programState().mainConnectionOpen = false;
     QMainWindow::closeEvent(event);
@@ -307,6 +310,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && watched->parent() == m_toolbar)
         return true;
+    if (watched == m_contentTree && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Asterisk) {
+        expandAllUnder(m_contentTree->currentItem()); // the tree's "expand all" key
+        return true;
+    }
     if (watched == m_biography) {
         if (event->type() == QEvent::FocusIn) {
             store::programState().biographySnapshot = m_biography->toPlainText().toStdString();
