@@ -326,6 +326,13 @@ private Q_SLOTS:
         QVERIFY(script.shown().isEmpty());
     }
 
+    void qtDialogsSpeakChinese()
+    {
+        QVERIFY(editor::loadQtTranslations());
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("打开"));
+    }
+
     void missingMainWindowKeepsTheStartWindow()
     {
         ui::clearWindows();
