@@ -12,7 +12,6 @@
 #include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -22,6 +21,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 
 namespace editor
 {
@@ -263,10 +263,14 @@ void StartWindow::minimizeStartWindow()
 
 void StartWindow::launchUpdater()
 {
-    close();
-    QApplication::processEvents();
-    const QString updater = QString::fromStdString((store::programFolder() / "qorvel3.8").string());
-    QProcess::startDetached(updater, {});
+    // The menu that chose this command is still running: the window closes
+    // (and is deleted) only once control is back in the event loop.
+    QTimer::singleShot(0, this, [this] {
+        close();
+        const QString updater =
+            QString::fromStdString((store::programFolder() / "qorvel3.8").string());
+        QProcess::startDetached(updater, {});
+    });
 }
 
 void StartWindow::openManual()

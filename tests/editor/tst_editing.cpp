@@ -152,7 +152,9 @@ class TestEditing : public QObject
         });
         QVERIFY(editor::checkFiveGenerations(conn));
         QCOMPARE(script.messages(),
-                 (QStringList{QStringLiteral("插入记录失败"), QStringLiteral("插入记录成功")}));
+                 (QStringList{
+                     QStringLiteral("插入记录失败\r\n图标号（世代号）不能为空，请填入一个整数。"),
+                     QStringLiteral("插入记录成功")}));
         const auto row = store::readRow(conn, "卷零一", 8);
         QCOMPARE(row->fbh, 7);
         QCOMPARE(row->zfbh, 7);

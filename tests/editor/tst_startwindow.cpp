@@ -1,4 +1,6 @@
+#include "MainWindowTestSupport.h"
 #include "editor/ManualWindow.h"
+#include "editor/ProgramEntry.h"
 #include "editor/ProgramFonts.h"
 #include "editor/StartRules.h"
 #include "editor/StartWindow.h"
@@ -40,6 +42,12 @@ void type(QWidget* w, const QString& location, const QString& name, const QStrin
 void clickEnter(QWidget* w)
 {
     w->findChild<QPushButton*>(QStringLiteral("进入按钮"))->click();
+}
+// Chooses a menu item of the start window by mouse, as a user does.
+void choose(QWidget* w, const char* menu, const char* item)
+{
+    mainwindowtest::chooseFromMenu(w->findChild<QMenu*>(QString::fromUtf8(menu)),
+                                   w->findChild<QAction*>(QString::fromUtf8(item)));
 }
 } // namespace
 
@@ -274,13 +282,13 @@ class TestStartWindow : public QObject
         QPointer<StartWindow> w = new StartWindow;
         w->show();
         script.answer(1); // 取消
-        w->onStartExitMenu();
+        choose(w, "菜单_系统", "退出");
         QVERIFY(w->isVisible());
         QCOMPARE(script.shown().at(0).text, QStringLiteral("你确定要退出吗？"));
         QCOMPARE(script.shown().at(0).title, QStringLiteral("退出"));
         QCOMPARE(script.shown().at(0).flags, 33);
         script.answer(0); // 确定
-        w->onStartExitMenu();
+        choose(w, "菜单_系统", "退出");
         QTRY_VERIFY(w.isNull());
     }
 
@@ -347,7 +355,13 @@ class TestStartWindow : public QObject
         ui::ScriptedDialogService script;
         QPointer<StartWindow> w = new StartWindow;
         w->show();
-        w->launchUpdater();
+        // The menu that chose the command is still at work after it: the
+        // window must outlive the command and close afterwards.
+        bool keptWhileChosen = false;
+        connect(w->findChild<QAction*>(QStringLiteral("软件更新")), &QAction::triggered, this,
+                [&] { keptWhileChosen = w && w->isVisible(); });
+        choose(w, "菜单_系统", "软件更新");
+        QVERIFY(keptWhileChosen);
         QTRY_VERIFY(w.isNull());
         QTRY_VERIFY(fs::exists(marker) && fs::file_size(marker) > 0);
         std::ifstream in(marker);
@@ -363,9 +377,16 @@ class TestStartWindow : public QObject
         ui::ScriptedDialogService script;
         QPointer<StartWindow> w = new StartWindow;
         w->show();
-        w->launchUpdater();
+        choose(w, "菜单_系统", "软件更新");
         QTRY_VERIFY(w.isNull());
         QVERIFY(script.shown().isEmpty());
+    }
+
+    void qtDialogsSpeakChinese()
+    {
+        QVERIFY(editor::loadQtTranslations());
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("打开"));
     }
 
     void missingMainWindowKeepsTheStartWindow()

@@ -269,6 +269,99 @@ class TestEdits : public QObject
         QCOMPARE(rowNumbers(conn), (QList<int>{1, 2, 3, 4}));
     }
 
+    void refusedInsertNamesItsReason_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QString>("generation");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty generation")
+            << QStringLiteral("3") << QStringLiteral("2") << QStringLiteral("")
+            << QStringLiteral("图标号（世代号）不能为空，请填入一个整数。");
+        QTest::newRow("blank generation")
+            << QStringLiteral("3") << QStringLiteral("2") << QStringLiteral("  ")
+            << QStringLiteral("图标号（世代号）不能为空，请填入一个整数。");
+        QTest::newRow("letters") << QStringLiteral("3") << QStringLiteral("2")
+                                 << QStringLiteral("2x")
+                                 << QStringLiteral(
+                                        "图标号（世代号）“2x”不是 -32768 到 32767 之间的整数。");
+        QTest::newRow("too large")
+            << QStringLiteral("3") << QStringLiteral("2") << QStringLiteral("40000")
+            << QStringLiteral("图标号（世代号）“40000”不是 -32768 到 32767 之间的整数。");
+        QTest::newRow("empty parent")
+            << QStringLiteral("3") << QStringLiteral("") << QStringLiteral("21")
+            << QStringLiteral("父编号不能为空，请填入一个整数。");
+        QTest::newRow("number taken")
+            << QStringLiteral("2") << QStringLiteral("1") << QStringLiteral("21")
+            << QStringLiteral("编号 2 已被另一条记录使用。");
+    }
+    void refusedInsertNamesItsReason()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, parent);
+        QFETCH(QString, generation);
+        QFETCH(QString, reason);
+        db::Connection conn = makeVolume({{1, "长房", 0, 0, 1}, {2, "德华", 1, 0, 20, "1", ""}});
+        MemberInput in;
+        in.number = number.toStdString();
+        in.parent = parent.toStdString();
+        in.trueFather = "2";
+        in.generation = generation.toStdString();
+        in.name = "明";
+        const EditResult r = insertMember(conn, kTable, in);
+        QVERIFY(!r.ok);
+        QCOMPARE(q(r.error), reason);
+        QCOMPARE(rowNumbers(conn), (QList<int>{1, 2}));
+    }
+
+    void siblingAndModifyPresets_data()
+    {
+        QTest::addColumn<QString>("fz");
+        QTest::addColumn<QString>("ph");
+        QTest::addColumn<QString>("siblingRelation");
+        QTest::addColumn<QString>("siblingOrder");
+        QTest::addColumn<QString>("modifyFather");
+        QTest::newRow("一, no phrase")
+            << QStringLiteral("明远") << QStringLiteral("一") << QStringLiteral("子")
+            << QStringLiteral("2") << QStringLiteral("明远");
+        QTest::newRow("second son")
+            << QStringLiteral("明远次子") << QStringLiteral("2") << QStringLiteral("子")
+            << QStringLiteral("3") << QStringLiteral("明远");
+        QTest::newRow("eldest daughter")
+            << QStringLiteral("明远长女") << QStringLiteral("1") << QStringLiteral("女")
+            << QStringLiteral("2") << QStringLiteral("明远");
+        QTest::newRow("之子") << QStringLiteral("明远之子") << QStringLiteral("之")
+                              << QStringLiteral("子") << QStringLiteral("1")
+                              << QStringLiteral("明远");
+        QTest::newRow("empty") << QStringLiteral("") << QStringLiteral("") << QStringLiteral("子")
+                               << QStringLiteral("1") << QStringLiteral("");
+    }
+    void siblingAndModifyPresets()
+    {
+        QFETCH(QString, fz);
+        QFETCH(QString, ph);
+        QFETCH(QString, siblingRelation);
+        QFETCH(QString, siblingOrder);
+        QFETCH(QString, modifyFather);
+        const std::string fzText = fz.toStdString();
+        const std::string phText = ph.toStdString();
+        db::Connection conn = makeVolume({{1, "长房", 0, 0, 1},
+                                          {2, "明远", 1, 1, 20, "1", "某长子"},
+                                          {3, "承志", 2, 2, 21, phText.c_str(), fzText.c_str()}});
+        const MemberPresets sibling =
+            memberPresets(conn, kTable, 3, MemberDialogMode::InsertSibling);
+        QCOMPARE(q(sibling.relation), siblingRelation);
+        QCOMPARE(q(sibling.birthOrder), siblingOrder);
+        QCOMPARE(q(sibling.fatherName), QStringLiteral("明远"));
+        const MemberPresets child = memberPresets(conn, kTable, 3, MemberDialogMode::InsertChild);
+        QCOMPARE(q(child.relation), QStringLiteral("子"));
+        QCOMPARE(q(child.birthOrder), QStringLiteral("一"));
+        const MemberPresets modify = memberPresets(conn, kTable, 3, MemberDialogMode::ModifyMember);
+        QCOMPARE(q(modify.relation), QStringLiteral("子")); // the stored zhn
+        QCOMPARE(q(modify.birthOrder), ph);
+        QCOMPARE(q(modify.fatherName), modifyFather);
+    }
+
     void unchangedModifyKeepsTheRow_data()
     {
         QTest::addColumn<QString>("fz");
