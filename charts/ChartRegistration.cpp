@@ -6,6 +6,9 @@
 #include "editor/MainWindow.h"
 #include "editor/WindowNames.h"
 #include "platform/ui/DialogService.h"
+#include "charts/AncestorLineCommand.h"
+#include "charts/CanvasChart.h"
+#include "editor/WindowNames.h"
 #include "platform/ui/WindowRegistry.h"
 
 namespace charts
@@ -35,6 +38,8 @@ void registerChartWindows()
     registerChart(names::melonVineWindow(), ChartKind::MelonVine);
     registerChart(names::fullVerticalLineWindow(), ChartKind::FullVerticalLine);
     registerChart(names::flourishingBranchesWindow(), ChartKind::FlourishingBranches);
+    ui::registerWindow(names::drawFiveGenerationChart(), drawFiveGenerationChart);
+    ui::registerWindow(names::exportAncestorLine(), exportAncestorLine);
 }
 
 } // namespace charts
