@@ -1,14 +1,13 @@
 #include "charts/ChartRegistration.h"
 
+#include "charts/AncestorLineCommand.h"
+#include "charts/CanvasChart.h"
 #include "charts/ChartWindow.h"
 #include "charts/HangingLineChart.h"
 #include "charts/MelonVineChart.h"
 #include "editor/MainWindow.h"
 #include "editor/WindowNames.h"
 #include "platform/ui/DialogService.h"
-#include "charts/AncestorLineCommand.h"
-#include "charts/CanvasChart.h"
-#include "editor/WindowNames.h"
 #include "platform/ui/WindowRegistry.h"
 
 namespace charts
