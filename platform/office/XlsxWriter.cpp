@@ -139,21 +139,6 @@ class SheetWriter
         }
     }
 
-    // A sheet whose columns fit the paper's width is printed one page wide
-    // in other programs too, whose column widths come out slightly wider
-    // than Excel's; Excel itself never enlarges, so it prints at 100 %.
-    void fitToPaperWidth(int lastColumn)
-    {
-        const PageSetup& page = m_sheet.pageSetup();
-        const double paper =
-            page.orientation == Orientation::Landscape ? kA4HeightPoints : kA4WidthPoints;
-        double width = 0;
-        for (int column = 1; column <= lastColumn; ++column)
-            width += m_sheet.columnWidthPoints(column);
-        if (width <= paper - page.leftMargin - page.rightMargin)
-            worksheet_fit_to_pages(m_ws, 1, 0);
-    }
-
     void writeGeometry()
     {
         worksheet_set_default_row(m_ws, kDefaultRowHeight, LXW_FALSE);
@@ -162,7 +147,6 @@ class SheetWriter
             lastColumn = std::max(lastColumn, used->lastColumn);
         for (const Picture& p : m_sheet.pictures())
             lastColumn = std::max(lastColumn, p.anchorColumn);
-        fitToPaperWidth(lastColumn);
         int first = 1;
         while (first <= lastColumn) {
             const int pixels = columnWidthPixels(m_sheet.columnWidth(first));
