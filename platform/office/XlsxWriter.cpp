@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -261,12 +262,16 @@ class SheetWriter
     void writeCells()
     {
         const bool anyMerges = !m_sheet.mergedAreas().empty();
+        const std::set<int>& breaks = m_sheet.pageSetup().rowBreaks;
         m_sheet.grid().forEachInOrder([&](std::uint64_t key, const Sheet::Entry& e) {
             const int row = keyRow(key);
             const int column = keyColumn(key);
             if (inBounds(row, column)) {
                 if (!anyMerges || !m_sheet.mergedArea(row, column))
                     writeEntryCell(row, column, &e, std::nullopt);
+                // The top line of a page's first row is also the last line of the page above.
+                if (e.top && breaks.count(row) && inBounds(row - 1, column))
+                    writeOutsideOwner(row - 1, column);
                 return;
             }
             // Lines just outside the used range belong to the edge cell inside it.
