@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace editor
 {
 
@@ -276,6 +278,11 @@ void MainWindow::applyLayout(const MainLayout& layout, bool placeWindow)
             font.setPointSize(size);
             widget->setFont(font);
         }
+    // The photo starts below its group's caption, whatever the caption's font.
+    if (const int below = m_photoGroup->fontMetrics().height() + 10; m_picture->y() < below) {
+        const QRect r = m_picture->geometry();
+        m_picture->setGeometry(r.x(), below, r.width(), std::max(0, r.bottom() + 1 - below));
+    }
     for (const auto& [name, shown] : layout.visible)
         if (auto* widget = findChild<QWidget*>(qs(name)))
             widget->setVisible(shown);
