@@ -249,11 +249,22 @@ void MainWindow::resizeEvent(QResizeEvent* event)
         QTimer::singleShot(0, this, &MainWindow::layoutMainWindow);
 }
 
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // The window manager frames the window after it is shown; once the frame
+    // is known the panels are laid out again for it.
+    if (!m_inLayout && m_created && layoutInput().chrome.height != m_laidOutChromeHeight)
+        QTimer::singleShot(0, this, &MainWindow::layoutMainWindow);
+}
+
 void MainWindow::layoutMainWindow()
 {
     const QRect frame = frameGeometry();
     const Rect outer{frame.x(), frame.y(), frame.width(), frame.height()};
-    m_layout = editor::layoutMainWindow(m_layout, outer, layoutInput());
+    const LayoutInput in = layoutInput();
+    m_laidOutChromeHeight = in.chrome.height;
+    m_layout = editor::layoutMainWindow(m_layout, outer, in);
     applyLayout(m_layout, true);
 }
 
