@@ -42,16 +42,16 @@ ImportWindow::ImportWindow(QWidget* parent) : QDialog(parent)
     setGeometry(50, 50, 380, 143);
     auto* l1 = new QLabel(QStringLiteral("选择导入表:"), this);
     l1->setObjectName(QStringLiteral("标签1"));
-    l1->setGeometry(8, 3, 72, 32);
+    l1->setGeometry(8, 8, 72, 24);
     m_sheets = new QComboBox(this);
     m_sheets->setObjectName(QStringLiteral("组合框_表名"));
-    m_sheets->setGeometry(84, 10, 72, 20);
+    m_sheets->setGeometry(80, 8, 94, 24); // room for "volume2"
     auto* l2 = new QLabel(QStringLiteral("选择要导入到的卷次:"), this);
     l2->setObjectName(QStringLiteral("标签2"));
-    l2->setGeometry(160, 8, 126, 24);
+    l2->setGeometry(180, 8, 120, 24);
     m_volumes = new QComboBox(this);
     m_volumes->setObjectName(QStringLiteral("组合框_卷名"));
-    m_volumes->setGeometry(304, 8, 64, 20);
+    m_volumes->setGeometry(300, 8, 72, 24);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("进度条1"));
     m_progress->setGeometry(8, 40, 360, 16);

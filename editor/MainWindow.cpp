@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace editor
 {
 
@@ -247,11 +249,22 @@ void MainWindow::resizeEvent(QResizeEvent* event)
         QTimer::singleShot(0, this, &MainWindow::layoutMainWindow);
 }
 
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // The window manager frames the window after it is shown; once the frame
+    // is known the panels are laid out again for it.
+    if (!m_inLayout && m_created && layoutInput().chrome.height != m_laidOutChromeHeight)
+        QTimer::singleShot(0, this, &MainWindow::layoutMainWindow);
+}
+
 void MainWindow::layoutMainWindow()
 {
     const QRect frame = frameGeometry();
     const Rect outer{frame.x(), frame.y(), frame.width(), frame.height()};
-    m_layout = editor::layoutMainWindow(m_layout, outer, layoutInput());
+    const LayoutInput in = layoutInput();
+    m_laidOutChromeHeight = in.chrome.height;
+    m_layout = editor::layoutMainWindow(m_layout, outer, in);
     applyLayout(m_layout, true);
 }
 
@@ -276,6 +289,11 @@ void MainWindow::applyLayout(const MainLayout& layout, bool placeWindow)
             font.setPointSize(size);
             widget->setFont(font);
         }
+    // The photo starts below its group's caption, whatever the caption's font.
+    if (const int below = m_photoGroup->fontMetrics().height() + 10; m_picture->y() < below) {
+        const QRect r = m_picture->geometry();
+        m_picture->setGeometry(r.x(), below, r.width(), std::max(0, r.bottom() + 1 - below));
+    }
     for (const auto& [name, shown] : layout.visible)
         if (auto* widget = findChild<QWidget*>(qs(name)))
             widget->setVisible(shown);

@@ -109,6 +109,7 @@ class MainWindow : public QMainWindow
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -139,6 +140,7 @@ class MainWindow : public QMainWindow
     MainLayout m_layout;
     CommandStates m_states;
     bool m_inLayout = false;
+    int m_laidOutChromeHeight = -1; // window chrome the last window layout used
     bool m_created = false;
 
     QToolBar* m_toolbar = nullptr;

@@ -67,8 +67,9 @@ int main(int argc, char** argv)
 
     auto* volumes = window.findChild<QTreeWidget*>(QStringLiteral("树型框_谱卷目录"));
     auto* content = window.findChild<QTreeWidget*>(QStringLiteral("树型框_卷内容"));
+    volumes->setCurrentItem(volumes->topLevelItem(1));
     start = std::chrono::steady_clock::now();
-    volumes->setCurrentItem(volumes->topLevelItem(0));
+    volumes->setCurrentItem(volumes->topLevelItem(0)); // fills the content tree
     const double volume = seconds(start);
 
     db::Connection conn;
@@ -105,7 +106,7 @@ int main(int argc, char** argv)
             pending.push_back(item->child(i));
         }
     }
-    std::printf("open the main window: %.3f s; choose volume 1: %.3f s\n", open, volume);
+    std::printf("open the main window: %.3f s; choose volume 1: %.4f s\n", open, volume);
     std::printf("expand all under the largest directory (%lld members, %lld tree items): %.3f s "
                 "(goal < 1 s)%s\n",
                 members, loaded, expand, loaded == members ? "" : " ITEMS MISSING");

@@ -749,7 +749,11 @@ class TestMainWindow : public QObject
         for (const auto& [name, rect] : layout.rects) {
             QWidget* widget = w.findChild<QWidget*>(q(name));
             QVERIFY2(widget, name.c_str());
-            QCOMPARE(widget->geometry(), QRect(rect.left, rect.top, rect.width, rect.height));
+            QRect expected(rect.left, rect.top, rect.width, rect.height);
+            if (name == "图片框1") // the photo keeps clear of its group's caption
+                expected.setTop(
+                    std::max(rect.top, widget->parentWidget()->fontMetrics().height() + 10));
+            QCOMPARE(widget->geometry(), expected);
         }
         QCOMPARE(w.designCanvas()->zoomPercent(), layout.canvasZoom);
         const QByteArray dir = qgetenv("ZONGPU_SCREENSHOT_DIR");
