@@ -163,6 +163,22 @@ class TestImportWindow : public QObject
             << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(4096, '\x7f');
         QTest::newRow("empty") << QByteArray();
     }
+    // FreeXL reads past a stack buffer on this file; whatever the reader
+    // process makes of it, this process goes on and the volume stays.
+    void damagedXlsLeavesTheProgram()
+    {
+        GenealogyFixture g;
+        g.addVolumes(1);
+        g.addRow("卷零一", 7, "旧人", 0, 1);
+        ui::ScriptedDialogService script;
+        ImportWindow w;
+        script.answer(data("damaged-byte.xls"));
+        button(&w, "按钮_选择EXCEL文件")->click();
+        if (script.shown().size() == 2) // refused
+            QVERIFY(script.shown().last().text.startsWith(QStringLiteral("无法读取文件")));
+        QCOMPARE(rowDump(g, "卷零一"), std::string("7|旧人|0|0|1|子|1|||1|||0\n"));
+    }
+
     void hostileFilesAreRefused()
     {
         QFETCH(QByteArray, bytes);
