@@ -255,6 +255,13 @@ class TestSheetReader : public QObject
         QVERIFY2(QString::fromStdString(error).contains(reason), error.c_str());
     }
 
+    void readerIsNeverLookedUpOnThePath()
+    {
+        std::string error;
+        QVERIFY(!readWorkbookInReader(kSheetReaderName, file("any.xlsx", "x"), &error));
+        QVERIFY2(QString::fromStdString(error).contains(u"absolute"), error.c_str());
+    }
+
     void framesRefuseCellsOutsideTheColumns()
     {
         Workbook book(0);
