@@ -2,6 +2,7 @@
 // every ten rows) through the sheet helpers and saves it, then the same cells
 // straight through libxlsxwriter, each in a process of its own so that peak
 // memory can be compared; then times painting the first page of the sheet.
+#include "bench/ChildRun.h"
 #include "platform/office/PagePainter.h"
 #include "platform/office/XlsxWriter.h"
 #include "sheets/ExcelSession.h"
@@ -19,8 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -192,40 +191,6 @@ int runPaint(int argc, char** argv)
     return 0;
 }
 
-struct Child {
-    std::string output;
-    long peakKb = 0;
-    bool ok = false;
-};
-
-Child runChild(const char* self, const char* mode)
-{
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        execl(self, self, mode, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    Child child;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        child.output.append(buffer, std::size_t(n));
-    close(pipeFds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    child.peakKb = usage.ru_maxrss;
-    child.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return child;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -239,19 +204,16 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "idle") == 0)
         return 0;
 
-    const char* self = "/proc/self/exe";
-    std::string exe(4096, '\0');
-    const ssize_t len = readlink(self, exe.data(), exe.size() - 1);
-    exe.resize(len > 0 ? std::size_t(len) : 0);
+    const std::string exe = bench::selfPath();
     // Each run several times, alternating; the fastest run of each counts.
-    const Child idle = runChild(exe.c_str(), "idle");
-    Child direct, ours, paint;
+    const bench::Child idle = bench::runChild(exe.c_str(), "idle");
+    bench::Child direct, ours, paint;
     double best[3] = {1e9, 1e9, 1e9};
     for (int round = 0; round < kRounds; ++round) {
         const char* modes[3] = {"direct", "ours", "paint"};
-        Child* slots[3] = {&direct, &ours, &paint};
+        bench::Child* slots[3] = {&direct, &ours, &paint};
         for (int m = 0; m < 3; ++m) {
-            Child run = runChild(exe.c_str(), modes[m]);
+            bench::Child run = bench::runChild(exe.c_str(), modes[m]);
             double seconds = 1e9;
             std::sscanf(run.output.c_str(), "%lf", &seconds);
             if (!run.ok) {
