@@ -223,6 +223,8 @@ class TestBiographyWindows : public QObject
         ui::ScriptedDialogService dialogs;
         BiographyWindow w{BiographyLayout(layout)};
         QCOMPARE(w.sizeBox()->currentText(), QStringLiteral("17"));
+        if (const QString folder = qEnvironmentVariable("ZONGPU_SAMPLE_DIR"); !folder.isEmpty())
+            w.grab().save(folder + QStringLiteral("/window-%1.png").arg(layout));
         QCOMPARE(q(store::programState().outputFont), QStringLiteral("华文中宋"));
         dialogs.answer(QFont(QStringLiteral("华文行楷")));
         w.fontButton()->click();
