@@ -3,7 +3,7 @@
 // saved; against the same cells, formats and pictures written straight
 // through libxlsxwriter. Each run is a process of its own so that peak
 // memory can be compared.
-#include "bench/ChildRun.h"
+#include "bench/BenchSupport.h"
 #include "biographies/BiographyExport.h"
 #include "biographies/BiographySheet.h"
 #include "platform/db/Connection.h"
@@ -51,21 +51,9 @@ const std::string kHall = "百忍堂";
 const std::string kFont = "华文中宋";
 const std::string kPassword = "2195520";
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string utf8(char32_t c)
-{
-    std::string s;
-    s += char(0xE0 | (c >> 12));
-    s += char(0x80 | ((c >> 6) & 0x3F));
-    s += char(0x80 | (c & 0x3F));
-    return s;
-}
+using bench::Clock;
+using bench::secondsSince;
+using bench::utf8;
 
 // A biography of a few paragraphs, 100 to 1,600 characters long.
 std::string biography(int entry)

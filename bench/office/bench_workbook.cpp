@@ -2,7 +2,7 @@
 // every ten rows) through the sheet helpers and saves it, then the same cells
 // straight through libxlsxwriter, each in a process of its own so that peak
 // memory can be compared; then times painting the first page of the sheet.
-#include "bench/ChildRun.h"
+#include "bench/BenchSupport.h"
 #include "platform/office/PagePainter.h"
 #include "platform/office/XlsxWriter.h"
 #include "sheets/ExcelSession.h"
@@ -32,21 +32,9 @@ constexpr int kMergeEvery = 10;
 constexpr int kMergeWidth = 4;
 constexpr int kRounds = 5;
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string utf8(char32_t c)
-{
-    std::string s;
-    s += char(0xE0 | (c >> 12));
-    s += char(0x80 | ((c >> 6) & 0x3F));
-    s += char(0x80 | (c & 0x3F));
-    return s;
-}
+using bench::Clock;
+using bench::secondsSince;
+using bench::utf8;
 
 // About 1,000 distinct two-character names, and the row number in column A.
 std::string valueOf(int row, int column)

@@ -1,8 +1,10 @@
 #pragma once
 
-// Runs a benchmark's own executable again with one argument, so that every
-// measured run is a process of its own with its own peak memory.
+// What the benchmarks share: timing, test texts, and running the benchmark's
+// own executable again with one argument, so that every measured run is a
+// process of its own with its own peak memory.
 
+#include <chrono>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -10,6 +12,23 @@
 
 namespace bench
 {
+
+using Clock = std::chrono::steady_clock;
+
+inline double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A character of the Basic Multilingual Plane (from U+0800) as UTF-8.
+inline std::string utf8(char32_t c)
+{
+    std::string s;
+    s += char(0xE0 | (c >> 12));
+    s += char(0x80 | ((c >> 6) & 0x3F));
+    s += char(0x80 | (c & 0x3F));
+    return s;
+}
 
 struct Child {
     std::string output; // what the run wrote to its standard output
