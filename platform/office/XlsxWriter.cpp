@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -75,16 +76,37 @@ class SheetWriter
     // A sheet whose columns fit the paper's width is printed one page wide
     // in other programs too, whose column widths come out slightly wider
     // than Excel's; Excel itself never enlarges, so it prints at 100 %.
+    // Excel drops manual page breaks when it fits, so only sheets whose
+    // manual breaks fall where its own would are fitted.
     void fitToPaperWidth(int lastColumn)
     {
         const PageSetup& page = m_sheet.pageSetup();
-        const double paper =
-            page.orientation == Orientation::Landscape ? kA4HeightPoints : kA4WidthPoints;
+        const bool landscape = page.orientation == Orientation::Landscape;
+        const double paperWidth = landscape ? kA4HeightPoints : kA4WidthPoints;
+        const double paperHeight = landscape ? kA4WidthPoints : kA4HeightPoints;
         double width = 0;
         for (int column = 1; column <= lastColumn; ++column)
             width += m_sheet.columnWidthPoints(column);
-        if (width <= paper - page.leftMargin - page.rightMargin)
+        if (width <= paperWidth - page.leftMargin - page.rightMargin &&
+            breaksAreAutomatic(paperHeight - page.topMargin - page.bottomMargin))
             worksheet_fit_to_pages(m_ws, 1, 0);
+    }
+
+    // True when every manual row break lies where whole rows would break a
+    // page of `room` points anyway, and no other break would.
+    bool breaksAreAutomatic(double room) const
+    {
+        const std::set<int>& breaks = m_sheet.pageSetup().rowBreaks;
+        const int lastRow = m_sheet.usedRange() ? m_sheet.usedRange()->lastRow : 0;
+        double used = 0;
+        for (int row = 1; row <= lastRow; ++row) {
+            const double height = m_sheet.rowHeight(row);
+            const bool automatic = row > 1 && used + height > room + 1e-6;
+            if (automatic != (breaks.count(row) > 0))
+                return false;
+            used = (automatic ? 0 : used) + height;
+        }
+        return true;
     }
 
     void writeGeometry()

@@ -150,7 +150,16 @@ class TestXlsxRoundTrip : public QObject
         QVERIFY(saveXlsx(book, path.toStdString()));
         const QByteArray sheet = zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"));
         QVERIFY(sheet.contains("<c r=\"B3\" s="));
-        QVERIFY(sheet.contains("fitToPage=\"1\""));
+        // Excel would not break there by itself, and fitting would make it
+        // drop the manual break: not fitted.
+        QVERIFY(!sheet.contains("fitToPage"));
+
+        // Pages that are full at their breaks are fitted.
+        for (int row = 1; row <= 6; ++row)
+            s.setRowHeight(row, row, 300);
+        s.pageSetup().rowBreaks = {3, 5};
+        QVERIFY(saveXlsx(book, path.toStdString()));
+        QVERIFY(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")).contains("fitToPage"));
 
         // Columns wider than the paper are left to break across pages.
         s.setColumnWidth(1, 3, 40);
