@@ -6,6 +6,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Utf8.h"
 #include "sheets/OutputSession.h"
+#include "sheets/ExcelSession.h"
 #include "sheets/SheetHelpers.h"
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
@@ -61,6 +62,9 @@ bool exportBiography(db::Connection& conn, const BiographyRequest& request,
         progress.advance(int(entries.size()));
 
     sheets::openExcelSession();
+    // Laid out to fill the page's width at 100 %; viewers that draw columns a
+    // little wider scale the print instead of breaking off the last column.
+    sheets::activeSheet()->pageSetup().fitToPageWidth = true;
     if (progress.start)
         progress.start(int(pages.size()));
     const BiographySheetTexts texts{request.genealogyName, request.hallName, request.volumeTable,

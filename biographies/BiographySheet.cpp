@@ -121,13 +121,12 @@ void setPageRowHeights(BiographyLayout layout, int r)
 }
 
 // Height of the page's rows as the sheet holds them, in points.
-double pageHeight(int r, int rows)
+// Top of a page's first row as the sheet lays rows out (whole pixels), so a
+// photo lands where the page begins in every viewer.
+double pageTopOf(int row)
 {
     const office::Sheet* sheet = sheets::activeSheet();
-    double height = 0;
-    for (int row = r + 1; sheet && row <= r + rows; ++row)
-        height += sheet->rowHeight(row);
-    return height;
+    return sheet ? sheet->rowTop(row) : 0;
 }
 
 } // namespace
@@ -182,7 +181,6 @@ void writeBiographySheet(BiographyLayout layout, const std::vector<BiographyPage
     BiographySheetTexts asIs = page;
     asIs.traditional = false;
 
-    double pageTop = 0; // of the current page's first row, in points
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const BiographyPage& entry = pages[i];
         const int number = int(i) + 1;
@@ -206,10 +204,9 @@ void writeBiographySheet(BiographyLayout layout, const std::vector<BiographyPage
         writeBiographySideColumn(layout, number, r, odd ? p.sideColumnOdd : p.sideColumnEven, asIs);
         if (entry.isPhotoPage)
             sheets::insertPicture(entry.photoPath, 0, 1, odd ? p.pictureLeftOdd : p.pictureLeftEven,
-                                  pageTop + p.pictureOffsetTop, kBiographyPictureWidth,
+                                  pageTopOf(r + 1) + p.pictureOffsetTop, kBiographyPictureWidth,
                                   p.pictureHeight);
         sheets::setBorderAround(span('A', r + 1, 'P', r + p.rowsPerPage), xl::kDouble);
-        pageTop += pageHeight(r, p.rowsPerPage);
         if (pageDone)
             pageDone(number);
     }

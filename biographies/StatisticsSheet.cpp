@@ -6,6 +6,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Utf8.h"
 #include "sheets/OutputSession.h"
+#include "sheets/ExcelSession.h"
 #include "sheets/SheetHelpers.h"
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
@@ -102,6 +103,9 @@ bool exportStatistics(db::Connection& conn, const std::string& genealogyId,
         return false;
     }
     sheets::openExcelSession();
+    // Laid out to fill the page's width at 100 %; viewers that draw columns a
+    // little wider scale the print instead of breaking off the last column.
+    sheets::activeSheet()->pageSetup().fitToPageWidth = true;
     writeStatisticsSheet(statistics, store::readStartSettings().genealogyId, table, font);
     const sheets::OutputFile file{"数据统计", store::safeFileName(table + "统计.xls"), true};
     if (!sheets::finishExcelSession(store::genealogyFolder(genealogyId).string(), file)) {

@@ -3,10 +3,11 @@
 #include "editor/PanelPictures.h"
 #include "editor/WindowNames.h"
 #include "platform/canvas/DesignCanvas.h"
+#include "platform/db/Schema.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Utf8.h"
 #include "store/Folders.h"
 #include "store/ProgramState.h"
-#include "platform/ui/Utf8.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -163,6 +164,7 @@ void MainWindow::buildControls()
     m_contact->installEventFilter(this);
     m_address->installEventFilter(this);
     m_picture->installEventFilter(this);
+    m_contentTree->installEventFilter(this);
 }
 
 void MainWindow::onMainWindowCreated()
@@ -171,6 +173,8 @@ void MainWindow::onMainWindowCreated()
     setWindowTitle(qs(state.genealogyId));
     const std::string path = store::databasePath(state.genealogyId).string();
     state.mainConnectionOpen = m_connection.open(path);
+    if (state.mainConnectionOpen)
+        db::ensureVolumeIndexes(m_connection); // older files lack them
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->geometry();
@@ -205,6 +209,8 @@ void MainWindow::closeLater()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (m_connection.isOpen())
+        keepTypedBiography();
     m_connection.close();
     store::programState().mainConnectionOpen = false;
     QMainWindow::closeEvent(event);
@@ -288,8 +294,12 @@ void MainWindow::applyLayout(const MainLayout& layout, bool placeWindow)
 
 void MainWindow::toggleSidePanels()
 {
+    // Showing the panels again runs the whole layout, window placement too.
+    const bool showing = !m_layout.visible.at("分组框_卷目录");
+    const QRect frame = frameGeometry();
+    m_layout.window = {frame.x(), frame.y(), frame.width(), frame.height()};
     m_layout = editor::toggleSidePanels(m_layout, layoutInput());
-    applyLayout(m_layout, false);
+    applyLayout(m_layout, showing);
 }
 
 void MainWindow::onTextModeBoxChanged(int index)
@@ -304,6 +314,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && watched->parent() == m_toolbar)
         return true;
+    if (watched == m_contentTree && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Asterisk) {
+        expandAllUnder(m_contentTree->currentItem()); // the tree's "expand all" key
+        return true;
+    }
     if (watched == m_biography) {
         if (event->type() == QEvent::FocusIn) {
             store::programState().biographySnapshot = m_biography->toPlainText().toStdString();

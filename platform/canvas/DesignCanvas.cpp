@@ -159,6 +159,24 @@ void DesignCanvas::deleteShape(int id)
     m_shapes.erase(it);
 }
 
+int DesignCanvas::shapeNumber(int id) const
+{
+    const Shape* s = shape(id);
+    return s ? int(s->item->zValue()) : 0;
+}
+
+void DesignCanvas::setShapeNumber(int id, int value)
+{
+    if (Shape* s = shape(id))
+        s->item->setZValue(value);
+}
+
+void DesignCanvas::redrawCanvas()
+{
+    m_scene->update();
+    viewport()->update();
+}
+
 void DesignCanvas::clearShapes()
 {
     const QList<int> ids = shapeIds();

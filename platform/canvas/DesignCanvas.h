@@ -42,9 +42,16 @@ class DesignCanvas : public QGraphicsView
     // One step of `step` units: 1 up, 2 down, 3 left, 4 right.
     void moveShape(int id, int direction, int step = 1);
     void deleteShape(int id);
+    // The shape's stacking number: a shape with a higher number is drawn over
+    // one with a lower number (0 for a new shape and for an unknown id).
+    int shapeNumber(int id) const;
+    void setShapeNumber(int id, int value);
 
     // Removes every shape, the newest first.
     void clearShapes();
+
+    // Repaints the drawing.
+    void redrawCanvas();
 
     // Zoom of the view in percent (100 = one canvas unit per pixel).
     void setZoomPercent(int percent);

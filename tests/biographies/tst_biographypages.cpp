@@ -72,10 +72,7 @@ QString mergedAt(const char* cell)
 // Top of a row in points from the sheet's top.
 double topOfRow(int row)
 {
-    double top = 0;
-    for (int r = 1; r < row; ++r)
-        top += sheet().rowHeight(r);
-    return top;
+    return sheet().rowTop(row);
 }
 
 BiographySheetTexts sheetTexts()

@@ -1,5 +1,7 @@
 #include "platform/canvas/DesignCanvas.h"
 
+#include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QtTest>
 
 using canvas::DesignCanvas;
@@ -45,6 +47,21 @@ class TestDesignCanvas : public QObject
         c.setShapeBounds(id, 10, 10, 5, 5);
         c.moveShape(id, direction);
         QCOMPARE(c.shapeBounds(id).topLeft(), topLeft);
+    }
+
+    void shapeNumberStacksShapes()
+    {
+        DesignCanvas c;
+        const int low = c.addShape(DesignCanvas::TextBox);
+        const int high = c.addShape(DesignCanvas::TextBox);
+        c.setShapeBounds(low, 0, 0, 10, 10);
+        c.setShapeBounds(high, 0, 0, 10, 10);
+        QCOMPARE(c.shapeNumber(low), 0);
+        c.setShapeNumber(low, 100);
+        QCOMPARE(c.shapeNumber(low), 100);
+        QCOMPARE(c.scene()->items(QPointF(5, 5)).first()->data(0).toInt(), low);
+        c.setShapeNumber(999, 5); // unknown id: nothing happens
+        QCOMPARE(c.shapeNumber(999), 0);
     }
 
     void clearAndZoom()
