@@ -22,17 +22,22 @@ constexpr double kRangeBodyHeight = 138;
 
 std::string cell(char column, int row)
 {
-    return std::string(1, column) + std::to_string(row);
+    std::string text(1, column);
+    text.append(std::to_string(row));
+    return text;
 }
 
 std::string span(char first, int firstRow, char last, int lastRow)
 {
-    return cell(first, firstRow) + ":" + cell(last, lastRow);
+    std::string text = cell(first, firstRow);
+    text.push_back(':');
+    text.append(cell(last, lastRow));
+    return text;
 }
 
 std::string rowRange(int row)
 {
-    return "A" + std::to_string(row);
+    return cell('A', row);
 }
 
 // What a page prints, converted when the output is traditional.

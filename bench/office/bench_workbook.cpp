@@ -4,6 +4,7 @@
 // memory can be compared; then times painting the first page of the sheet and
 // all of them. Last, paints registers of 25 and 400 pages with a photo on
 // each page: the time per page should not grow with the page count.
+#include "bench/BenchSupport.h"
 #include "platform/office/PagePainter.h"
 #include "platform/office/XlsxWriter.h"
 #include "sheets/ExcelSession.h"
@@ -22,8 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -36,21 +35,9 @@ constexpr int kMergeEvery = 10;
 constexpr int kMergeWidth = 4;
 constexpr int kRounds = 5;
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string utf8(char32_t c)
-{
-    std::string s;
-    s += char(0xE0 | (c >> 12));
-    s += char(0x80 | ((c >> 6) & 0x3F));
-    s += char(0x80 | (c & 0x3F));
-    return s;
-}
+using bench::Clock;
+using bench::secondsSince;
+using bench::utf8;
 
 // About 1,000 distinct two-character names, and the row number in column A.
 std::string valueOf(int row, int column)
@@ -246,40 +233,6 @@ int runPhotoPages(int argc, char** argv, int pages)
     return 0;
 }
 
-struct Child {
-    std::string output;
-    long peakKb = 0;
-    bool ok = false;
-};
-
-Child runChild(const char* self, const char* mode)
-{
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        execl(self, self, mode, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    Child child;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        child.output.append(buffer, std::size_t(n));
-    close(pipeFds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    child.peakKb = usage.ru_maxrss;
-    child.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return child;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -297,19 +250,16 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "idle") == 0)
         return 0;
 
-    const char* self = "/proc/self/exe";
-    std::string exe(4096, '\0');
-    const ssize_t len = readlink(self, exe.data(), exe.size() - 1);
-    exe.resize(len > 0 ? std::size_t(len) : 0);
+    const std::string exe = bench::selfPath();
     // Each run several times, alternating; the fastest run of each counts.
-    const Child idle = runChild(exe.c_str(), "idle");
-    Child direct, ours, paint;
+    const bench::Child idle = bench::runChild(exe.c_str(), "idle");
+    bench::Child direct, ours, paint;
     double best[3] = {1e9, 1e9, 1e9};
     for (int round = 0; round < kRounds; ++round) {
         const char* modes[3] = {"direct", "ours", "paint"};
-        Child* slots[3] = {&direct, &ours, &paint};
+        bench::Child* slots[3] = {&direct, &ours, &paint};
         for (int m = 0; m < 3; ++m) {
-            Child run = runChild(exe.c_str(), modes[m]);
+            bench::Child run = bench::runChild(exe.c_str(), modes[m]);
             double seconds = 1e9;
             std::sscanf(run.output.c_str(), "%lf", &seconds);
             if (!run.ok) {
@@ -353,7 +303,7 @@ int main(int argc, char** argv)
     const char* photoModes[2] = {"photos25", "photos400"};
     for (int round = 0; round < 3; ++round)
         for (int m = 0; m < 2; ++m) {
-            const Child run = runChild(exe.c_str(), photoModes[m]);
+            const bench::Child run = bench::runChild(exe.c_str(), photoModes[m]);
             double seconds = 1e9;
             int count = 0;
             if (!run.ok || std::sscanf(run.output.c_str(), "%lf %d", &seconds, &count) != 2) {

@@ -142,6 +142,10 @@ class SheetWriter
     void writeGeometry()
     {
         worksheet_set_default_row(m_ws, kDefaultRowHeight, LXW_FALSE);
+        // Pictures are anchored to cells; with this flag set, libxlsxwriter
+        // would sum every row above each picture for an absolute offset that
+        // the anchor does not use, which is slow on long sheets.
+        m_ws->row_size_changed = LXW_FALSE;
         int lastColumn = std::max(1, m_sheet.lastCustomColumn());
         if (const auto used = m_sheet.usedRange())
             lastColumn = std::max(lastColumn, used->lastColumn);

@@ -1,6 +1,7 @@
 // The biography, statistics and register windows run the way a user runs
 // them: opened by name, controls set, the button clicked; the output is
 // checked on the workbook shown in the preview and on the saved file.
+#include "SampleFiles.h"
 #include "biographies/BiographyRegistration.h"
 #include "biographies/BiographyWindow.h"
 #include "biographies/RegisterSheetWindow.h"
@@ -8,7 +9,6 @@
 #include "editor/WindowNames.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Schema.h"
-#include "platform/office/PagePainter.h"
 #include "platform/office/Pagination.h"
 #include "platform/office/WorkbookReader.h"
 #include "platform/ui/ScriptedDialogService.h"
@@ -83,27 +83,6 @@ void makeGenealogy()
     QVERIFY(rs.open("select bh,mz from 卷零二 where bh in (2,4)"));
     for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext())
         QVERIFY(store::writePhoto(kId, "卷零二", int(rs.integer(0)), rs.text(1), jpegBytes()));
-}
-
-// With ZONGPU_SAMPLE_DIR set, the preview pages are kept there as PNG.
-void keepSample(const office::Sheet& sheet, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("ZONGPU_SAMPLE_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    for (int i = 0; i < office::PagePainter(sheet).pageCount(); ++i)
-        office::renderPage(sheet, i, 60)
-            .save(folder + QStringLiteral("/%1-%2.png").arg(name).arg(i + 1));
-}
-
-void keepFile(const QString& path, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("ZONGPU_SAMPLE_DIR");
-    if (!folder.isEmpty()) {
-        QFile::remove(folder + QLatin1Char('/') + name + QStringLiteral(".xlsx"));
-        QFile::copy(path, folder + QLatin1Char('/') + name + QStringLiteral(".xlsx"));
-    }
 }
 
 // Typing through the input method, as Chinese is typed.
@@ -181,8 +160,7 @@ class TestBiographyWindows : public QObject
         bool accepted = false;
         dialogs.onDialog([&](QDialog* d) {
             auto* w = qobject_cast<BiographyWindow*>(d);
-            const auto* size = w->findChild<QComboBox*>(QStringLiteral("组合框_字号"));
-            if (!w || size->currentText() != QStringLiteral("17"))
+            if (!w || w->sizeBox()->currentText() != QStringLiteral("17"))
                 return -1;
             w->findChild<QPushButton*>(button)->click();
             accepted = w->result() == QDialog::Accepted;
@@ -223,6 +201,8 @@ class TestBiographyWindows : public QObject
         ui::ScriptedDialogService dialogs;
         BiographyWindow w{BiographyLayout(layout)};
         QCOMPARE(w.sizeBox()->currentText(), QStringLiteral("17"));
+        if (const QString folder = qEnvironmentVariable("ZONGPU_SAMPLE_DIR"); !folder.isEmpty())
+            w.grab().save(folder + QStringLiteral("/window-%1.png").arg(layout));
         QCOMPARE(q(store::programState().outputFont), QStringLiteral("华文中宋"));
         dialogs.answer(QFont(QStringLiteral("华文行楷")));
         w.fontButton()->click();

@@ -19,6 +19,8 @@
 #include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
 
+#include "SampleFiles.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -137,8 +139,10 @@ class TestStatistics : public QObject
         makeGenealogy();
         ui::ScriptedDialogService dialogs;
         int shownRows = 0;
-        dialogs.onPreview(
-            [&](const auto&) { shownRows = sheets::activeSheet()->usedRange()->lastRow; });
+        dialogs.onPreview([&](const auto&) {
+            shownRows = sheets::activeSheet()->usedRange()->lastRow;
+            keepSample(*sheets::activeSheet(), QStringLiteral("StatisticsWindow"));
+        });
         dialogs.onDialog([&](QDialog* d) {
             auto* w = qobject_cast<StatisticsWindow*>(d);
             if (!w || w->windowTitle() != QStringLiteral("世系_数据统计窗口"))
@@ -164,6 +168,7 @@ class TestStatistics : public QObject
         QCOMPARE(shownRows, 7);
         QVERIFY(!QFileInfo::exists(q(store::genealogyFolder(kId).string()) +
                                    QStringLiteral("/数据统计/卷零三统计.xlsx")));
+        keepFile(path, QStringLiteral("StatisticsWindow"));
         const auto book = office::readWorkbook(path.toStdString());
         QVERIFY(book);
         QCOMPARE(row(*book->sheet(1), 7).join(u','), QStringLiteral("第5世,3,2,1,2,1"));
@@ -197,7 +202,10 @@ class TestStatistics : public QObject
         makeGenealogy();
         ui::ScriptedDialogService dialogs;
         QStringList titles;
-        dialogs.onPreview([&](const auto&) { titles << cellText(*sheets::activeSheet(), "A1"); });
+        dialogs.onPreview([&](const auto&) {
+            titles << cellText(*sheets::activeSheet(), "A1");
+            keepSample(*sheets::activeSheet(), QStringLiteral("RegisterSheetWindow"));
+        });
         dialogs.onDialog([&](QDialog* d) {
             auto* w = qobject_cast<RegisterSheetWindow*>(d);
             if (!w || w->nameBox()->text() != QStringLiteral("张氏宗谱"))
@@ -212,6 +220,7 @@ class TestStatistics : public QObject
                                       QStringLiteral("李氏宗谱百忍堂新增及修改人员登记表")}));
         const QString path = q(store::genealogyFolder(kId).string()) +
                              QStringLiteral("/新增及修改/新增及修改人员登记表.xlsx");
+        keepFile(path, QStringLiteral("RegisterSheetWindow"));
         const auto book = office::readWorkbook(path.toStdString());
         QVERIFY(book);
         QCOMPARE(cellText(*book->sheet(1), "A1"),

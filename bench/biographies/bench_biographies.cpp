@@ -1,0 +1,351 @@
+// The row-line biography output of a volume of 2,000 entries, 500 of them
+// printing their photos: read, paged, written through the sheet helpers and
+// saved; against the same cells, formats and pictures written straight
+// through libxlsxwriter. Each run is a process of its own so that peak
+// memory can be compared.
+#include "bench/BenchSupport.h"
+#include "biographies/BiographyExport.h"
+#include "biographies/BiographySheet.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/office/Sheet.h"
+#include "platform/office/XlsxWriter.h"
+#include "sheets/ExcelSession.h"
+#include "sheets/OutputSession.h"
+#include "sheets/SheetHelpers.h"
+#include "store/Folders.h"
+#include "store/GenealogyStore.h"
+#include "store/PhotoFiles.h"
+#include "support/GenealogyFixture.h"
+
+#include <xlsxwriter.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+using namespace biographies;
+
+constexpr int kEntries = 2000;
+constexpr int kPhotos = 500; // every fourth entry
+constexpr int kRounds = 3;
+const std::string kId = "湖南长沙张氏宗谱百忍堂";
+const std::string kTable = "卷零二";
+const std::string kName = "张氏宗谱";
+const std::string kHall = "百忍堂";
+const std::string kFont = "华文中宋";
+const std::string kPassword = "2195520";
+
+using bench::Clock;
+using bench::secondsSince;
+using bench::utf8;
+
+// A biography of a few paragraphs, 100 to 1,600 characters long.
+std::string biography(int entry)
+{
+    const int length = 100 + (entry * 373) % 1500;
+    std::string text;
+    for (int i = 0; i < length; ++i) {
+        text += utf8(0x4E00 + char32_t((entry * 31 + i * 7) % 6000));
+        if (i % 97 == 96)
+            text += "\r\n";
+        else if (i % 13 == 12)
+            text += "，";
+    }
+    return text;
+}
+
+std::string photoBytes(int entry)
+{
+    QImage image(240, 320, QImage::Format_RGB32);
+    image.fill(QColor(60 + entry % 120, 90, 140));
+    QPainter p(&image);
+    p.setBrush(QColor(230, 200, 170));
+    p.drawEllipse(60, 40, 120, 150);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes.toStdString();
+}
+
+bool makeGenealogy()
+{
+    fixture::GenealogyOptions options;
+    options.genealogyId = kId;
+    options.members = 10;
+    options.biographyVolumes = 1;
+    options.entriesPerBiographyVolume = kEntries;
+    std::string error;
+    if (!fixture::buildGenealogy(options, nullptr, &error)) {
+        std::fprintf(stderr, "fixture: %s\n", error.c_str());
+        return false;
+    }
+    db::Connection conn;
+    if (!conn.open(store::databasePath(kId).string()) || !conn.begin())
+        return false;
+    db::Recordset rs;
+    rs.bind(conn);
+    if (!rs.open("select bh,mz from " + kTable))
+        return false;
+    for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext()) {
+        const int bh = int(rs.integer(0));
+        const bool photo = bh % (kEntries / kPhotos) == 0;
+        // A photo entry keeps its short text: one page, one picture.
+        if (photo) {
+            if (!conn.execute("update " + kTable + " set xc='1' where bh=?",
+                              {db::Value(static_cast<long long>(bh))}) ||
+                !store::writePhoto(kId, kTable, bh, rs.text(1), photoBytes(bh)))
+                return false;
+        } else if (!conn.execute(
+                       "update " + kTable + " set js=? where bh=?",
+                       {db::Value(biography(bh)), db::Value(static_cast<long long>(bh))})) {
+            return false;
+        }
+    }
+    return conn.commit();
+}
+
+std::string outputPath(const char* name)
+{
+    return (store::userFolder() / (std::string(name) + "-" + std::to_string(getpid()) + ".xlsx"))
+        .string();
+}
+
+// The pages as both writers see them.
+bool readPages(std::vector<BiographyPage>* pages, std::string* description)
+{
+    db::Connection conn;
+    if (!conn.open(store::databasePath(kId).string()))
+        return false;
+    std::vector<BiographyEntry> entries;
+    std::string error;
+    if (!readBiographyVolume(conn, kTable, &entries, description, &error))
+        return false;
+    *pages =
+        buildBiographyPages(BiographyLayout::Rows, entries, false, [](const BiographyEntry& e) {
+            return store::photoFileName(kId, kTable, e.bh, e.mz).string();
+        });
+    return true;
+}
+
+int runOurs(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const auto start = Clock::now();
+    std::vector<BiographyPage> pages;
+    std::string description;
+    if (!readPages(&pages, &description))
+        return 1;
+    sheets::openExcelSession();
+    writeBiographySheet(BiographyLayout::Rows, pages,
+                        {kName, kHall, kTable, description, kFont, 16.5, false});
+    sheets::protectSheet(kPassword);
+    const double built = secondsSince(start);
+    const std::string path = outputPath("ours");
+    std::string error;
+    if (!office::saveXlsx(*sheets::excelSession().excelApp, path, &error)) {
+        std::fprintf(stderr, "save failed: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%.3f %.3f %zu %zu\n", secondsSince(start), built, pages.size(),
+                sheets::activeSheet()->pictures().size());
+    unlink(path.c_str());
+    return 0;
+}
+
+// The same sheet through libxlsxwriter: merged lines, name rows, side
+// columns with their outer double lines, row heights, page breaks, pictures.
+struct DirectFormats {
+    lxw_format* body[2];    // odd page: double line on the left, even: on the right
+    lxw_format* name[2];    // thin box, double top and outer side
+    lxw_format* side[2][3]; // top cell, middle cells, bottom cell of the side column
+};
+
+lxw_format* newFormat(lxw_workbook* wb, double size)
+{
+    lxw_format* f = workbook_add_format(wb);
+    format_set_font_name(f, kFont.c_str());
+    format_set_font_size(f, size);
+    return f;
+}
+
+DirectFormats makeFormats(lxw_workbook* wb)
+{
+    DirectFormats f{};
+    for (int even = 0; even < 2; ++even) {
+        f.body[even] = newFormat(wb, 16.5);
+        format_set_align(f.body[even], LXW_ALIGN_VERTICAL_CENTER);
+        format_set_shrink(f.body[even]);
+        even ? format_set_right(f.body[even], LXW_BORDER_DOUBLE)
+             : format_set_left(f.body[even], LXW_BORDER_DOUBLE);
+        f.name[even] = newFormat(wb, 20);
+        format_set_align(f.name[even], LXW_ALIGN_CENTER);
+        format_set_align(f.name[even], LXW_ALIGN_VERTICAL_CENTER);
+        format_set_text_wrap(f.name[even]);
+        format_set_border(f.name[even], LXW_BORDER_THIN);
+        format_set_top(f.name[even], LXW_BORDER_DOUBLE);
+        even ? format_set_right(f.name[even], LXW_BORDER_DOUBLE)
+             : format_set_left(f.name[even], LXW_BORDER_DOUBLE);
+        for (int part = 0; part < 3; ++part) {
+            lxw_format* s = newFormat(wb, part == 1 ? 18 : 30);
+            format_set_bold(s);
+            format_set_align(s, LXW_ALIGN_CENTER);
+            format_set_align(s, part == 0 ? LXW_ALIGN_VERTICAL_TOP : LXW_ALIGN_VERTICAL_CENTER);
+            format_set_rotation(s, 270);
+            format_set_border(s, LXW_BORDER_THIN);
+            even ? format_set_left(s, LXW_BORDER_DOUBLE) : format_set_right(s, LXW_BORDER_DOUBLE);
+            if (part == 0)
+                format_set_top(s, LXW_BORDER_DOUBLE);
+            if (part == 2)
+                format_set_bottom(s, LXW_BORDER_DOUBLE);
+            f.side[even][part] = s;
+        }
+    }
+    return f;
+}
+
+int runDirect(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv); // the image readers
+    const auto start = Clock::now();
+    std::vector<BiographyPage> pages;
+    std::string description;
+    if (!readPages(&pages, &description))
+        return 1;
+    const std::string path = outputPath("direct");
+    lxw_workbook* wb = workbook_new(path.c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    const DirectFormats f = makeFormats(wb);
+    worksheet_set_column_pixels(ws, 0, 15, uint32_t(office::columnWidthPixels(4.36)), nullptr);
+    worksheet_set_paper(ws, 9);
+    worksheet_set_margins(ws, 50 / 72.0, 50 / 72.0, 50 / 72.0, 41 / 72.0);
+    std::vector<lxw_row_t> breaks;
+    std::map<std::string, std::pair<int, int>> photoSizes;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const BiographyPage& page = pages[i];
+        const int even = i % 2;
+        const lxw_row_t r = lxw_row_t(i * 31);
+        const lxw_col_t first = even ? 1 : 0, last = even ? 15 : 14, side = even ? 0 : 15;
+        if (i > 0 && breaks.size() < 1023)
+            breaks.push_back(r);
+        worksheet_set_row(ws, r, 36, nullptr);
+        for (lxw_row_t k = 1; k <= 30; ++k)
+            worksheet_set_row(ws, r + k, 23, nullptr);
+        worksheet_merge_range(ws, r, first, r, last, page.name.c_str(), f.name[even]);
+        if (!page.isPhotoPage)
+            for (std::size_t j = 0; j < page.body.size(); ++j)
+                worksheet_merge_range(ws, r + 1 + lxw_row_t(j), first, r + 1 + lxw_row_t(j), last,
+                                      page.body[j].c_str(), f.body[even]);
+        const std::string label = pageLabel(int(i) + 1);
+        const std::pair<int, int> spans[5] = {{0, 6}, {7, 12}, {13, 18}, {19, 24}, {25, 30}};
+        const std::string texts[5] = {kName, kTable, description, label, kHall};
+        for (int c = 0; c < 5; ++c)
+            worksheet_merge_range(ws, r + lxw_row_t(spans[c].first), side,
+                                  r + lxw_row_t(spans[c].second), side, texts[c].c_str(),
+                                  f.side[even][c == 0   ? 0
+                                               : c == 4 ? 2
+                                                        : 1]);
+        if (page.isPhotoPage) {
+            QImageReader reader(QString::fromStdString(page.photoPath));
+            const QSize size = reader.size();
+            if (size.isEmpty())
+                return 1;
+            lxw_image_options options{};
+            options.x_offset = int32_t((even ? 33 : 4) / 0.75);
+            options.y_offset = int32_t(38 / 0.75);
+            options.x_scale = 445 / 0.75 / size.width();
+            options.y_scale = 670 / 0.75 / size.height();
+            if (worksheet_insert_image_opt(ws, r, 0, page.photoPath.c_str(), &options) !=
+                LXW_NO_ERROR)
+                return 1;
+        }
+    }
+    if (!breaks.empty()) {
+        breaks.push_back(0);
+        worksheet_set_h_pagebreaks(ws, breaks.data());
+    }
+    worksheet_protect(ws, kPassword.c_str(), nullptr);
+    if (workbook_close(wb) != LXW_NO_ERROR)
+        return 1;
+    std::printf("%.3f\n", secondsSince(start));
+    unlink(path.c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "ours") == 0)
+        return runOurs(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "direct") == 0)
+        return runDirect(argc, argv);
+
+    // A user folder of its own, inherited by the runs.
+    char folder[] = "/tmp/bench-biographies-XXXXXX";
+    if (!mkdtemp(folder))
+        return 1;
+    setenv("ZONGPU_HOME", folder, 1);
+    int result = 0;
+    {
+        QCoreApplication app(argc, argv);
+        if (!makeGenealogy()) {
+            std::fprintf(stderr, "the genealogy could not be made\n");
+            result = 1;
+        }
+    }
+    const std::string exe = bench::selfPath();
+    bench::Child direct, ours;
+    double best[2] = {1e9, 1e9};
+    for (int round = 0; round < kRounds && result == 0; ++round) {
+        const char* modes[2] = {"direct", "ours"};
+        bench::Child* slots[2] = {&direct, &ours};
+        for (int m = 0; m < 2; ++m) {
+            bench::Child run = bench::runChild(exe.c_str(), modes[m]);
+            double seconds = 1e9;
+            std::sscanf(run.output.c_str(), "%lf", &seconds);
+            if (!run.ok) {
+                std::fprintf(stderr, "the %s run failed\n", modes[m]);
+                result = 1;
+                break;
+            }
+            if (seconds < best[m]) {
+                best[m] = seconds;
+                *slots[m] = run;
+            }
+        }
+    }
+    std::filesystem::remove_all(folder);
+    if (result != 0)
+        return result;
+    double directSeconds = 0, oursSeconds = 0, builtSeconds = 0;
+    std::size_t pages = 0, pictures = 0;
+    std::sscanf(direct.output.c_str(), "%lf", &directSeconds);
+    std::sscanf(ours.output.c_str(), "%lf %lf %zu %zu", &oursSeconds, &builtSeconds, &pages,
+                &pictures);
+    std::printf("row-line biographies: %d entries, %zu pages, %zu photos\n", kEntries, pages,
+                pictures);
+    std::printf("  libxlsxwriter direct : %7.3f s  peak %7ld KiB\n", directSeconds, direct.peakKb);
+    std::printf("  biography output     : %7.3f s  peak %7ld KiB  (sheet built in %.3f s)\n",
+                oursSeconds, ours.peakKb, builtSeconds);
+    std::printf("  ratio time %.2f (goal <= 2), ratio peak memory %.2f (goal <= 2)\n",
+                oursSeconds / directSeconds, double(ours.peakKb) / double(direct.peakKb));
+    return 0;
+}
