@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace zongpu::calendar
 {
@@ -47,11 +48,21 @@ struct Regime {
     double lead;
 };
 
+struct CorrectionTexts {
+    std::string terms = unpackTable(solarTermCorrections);
+    std::string newMoons = unpackTable(newMoonCorrections);
+};
+
+CorrectionTexts& correctionTexts()
+{
+    static CorrectionTexts texts;
+    return texts;
+}
+
 const std::string& correctionText(bool term)
 {
-    static const std::string terms = unpackTable(solarTermCorrections);
-    static const std::string newMoons = unpackTable(newMoonCorrections);
-    return term ? terms : newMoons;
+    const CorrectionTexts& t = correctionTexts();
+    return term ? t.terms : t.newMoons;
 }
 
 // Number of the event (term from the 1999 March equinox, new moon from
@@ -164,6 +175,11 @@ void nameAncientMonths(int yy, LunarYear& year)
 }
 
 } // namespace
+
+void useCorrectionTexts(std::string solarTerms, std::string newMoons)
+{
+    correctionTexts() = {std::move(solarTerms), std::move(newMoons)};
+}
 
 void layoutLunarYear(double d, LunarYear& year)
 {

@@ -3,6 +3,7 @@
 #include "calendar/LunarYear.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 // Which civil day each solar term and new moon falls on, and the layout of
@@ -26,5 +27,9 @@ void layoutLunarYear(double d, LunarYear& year);
 
 // The same on the program-wide lunar year.
 void layoutLunarYear(double d);
+
+// Replaces the stored correction texts of the solar terms and new moons, for
+// the table generator, which tries candidate texts against the records.
+void useCorrectionTexts(std::string solarTerms, std::string newMoons);
 
 } // namespace zongpu::calendar

@@ -2,14 +2,15 @@
 
 #include "editor/FormLayout.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Utf8.h"
 #include "store/DirectoryEdits.h"
 #include "store/ProgramState.h"
-#include "platform/ui/Utf8.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace editor {
+namespace editor
+{
 
 using ui::qs;
 
@@ -28,8 +29,10 @@ DirectoryDialog::DirectoryDialog(db::Connection& connection, const QString& save
     m_name = placeEdit(this, QStringLiteral("编辑框_名字"), 70, 76, 240);
     for (QLineEdit* readOnly : {m_number, m_parent, m_position})
         readOnly->setReadOnly(true);
-    QPushButton* saveButton = placeButton(this, saveButtonName, QStringLiteral("保    存"), 60, 112);
-    QPushButton* cancel = placeButton(this, QStringLiteral("按钮_取消"), QStringLiteral("取    消"), 180, 112);
+    QPushButton* saveButton =
+        placeButton(this, saveButtonName, QStringLiteral("保    存"), 60, 112);
+    QPushButton* cancel =
+        placeButton(this, QStringLiteral("按钮_取消"), QStringLiteral("取    消"), 180, 112);
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -42,7 +45,8 @@ InsertDirectoryDialog::InsertDirectoryDialog(db::Connection& connection, QWidget
     const std::string& table = store::programState().currentVolume;
     m_number->setText(QString::number(store::maxRowNumber(m_connection, table) + 1));
     m_position->setText(QString::number(
-        store::proposedDirectoryPosition(m_connection, table, store::selectedRowNumber())));
+        store::proposedDirectoryPosition(m_connection, table, store::selectedRowNumber(),
+                                         store::programState().insertAfterPosition)));
     m_parent->setText(QStringLiteral(" 0"));
     m_name->setFocus();
 }
@@ -69,7 +73,8 @@ ModifyDirectoryDialog::ModifyDirectoryDialog(db::Connection& connection, QWidget
     setObjectName(QStringLiteral("ModifyDirectoryDialog"));
     const store::ProgramState& state = store::programState();
     const store::VolumeRow row =
-        store::readRow(m_connection, state.currentVolume, store::selectedRowNumber()).value_or(store::VolumeRow{});
+        store::readRow(m_connection, state.currentVolume, store::selectedRowNumber())
+            .value_or(store::VolumeRow{});
     setWindowTitle(QStringLiteral("修改[ ") + qs(row.mz) + QStringLiteral(" ]的资料"));
     m_number->setText(qs(state.selectedBh));
     m_name->setText(qs(row.mz));
@@ -81,9 +86,9 @@ ModifyDirectoryDialog::ModifyDirectoryDialog(db::Connection& connection, QWidget
 void ModifyDirectoryDialog::save()
 {
     const store::ProgramState& state = store::programState();
-    const store::EditResult result =
-        store::renameDirectory(m_connection, state.genealogyId, state.currentVolume, store::selectedRowNumber(),
-                               m_name->text().toStdString(), m_position->text().toStdString());
+    const store::EditResult result = store::renameDirectory(
+        m_connection, state.genealogyId, state.currentVolume, store::selectedRowNumber(),
+        m_name->text().toStdString(), m_position->text().toStdString());
     if (!result.ok) {
         ui::dialogs().messageBox(QStringLiteral("修改目录失败"), ui::IconInformation,
                                  QStringLiteral("提示"));

@@ -4,9 +4,9 @@
 #include "editor/WindowNames.h"
 #include "platform/canvas/DesignCanvas.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Utf8.h"
 #include "store/Folders.h"
 #include "store/ProgramState.h"
-#include "platform/ui/Utf8.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -288,8 +288,12 @@ void MainWindow::applyLayout(const MainLayout& layout, bool placeWindow)
 
 void MainWindow::toggleSidePanels()
 {
+    // Showing the panels again runs the whole layout, window placement too.
+    const bool showing = !m_layout.visible.at("分组框_卷目录");
+    const QRect frame = frameGeometry();
+    m_layout.window = {frame.x(), frame.y(), frame.width(), frame.height()};
     m_layout = editor::toggleSidePanels(m_layout, layoutInput());
-    applyLayout(m_layout, false);
+    applyLayout(m_layout, showing);
 }
 
 void MainWindow::onTextModeBoxChanged(int index)

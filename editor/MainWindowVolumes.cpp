@@ -11,6 +11,7 @@
 #include "store/ProgramState.h"
 
 #include <QTreeWidget>
+#include <optional>
 
 namespace editor
 {
@@ -18,16 +19,20 @@ namespace editor
 namespace
 {
 
-enum class AskOutcome { Cancelled, Stopped, Refill };
-
-// Asks for a count; false when cancelled.
-bool askCount(const QString& prompt, const QString& title, int* count)
+// Asks for a count; false when cancelled. A text that is no whole number
+// leaves `count` empty and is refused like a count out of range.
+bool askCount(const QString& prompt, const QString& title, std::optional<long long>* count)
 {
     QString value = QStringLiteral("1");
     if (!ui::dialogs().inputText(prompt, title, &value))
         return false;
-    *count = static_cast<int>(db::leadingInteger(value.toStdString()));
+    *count = typedCount(value.toStdString());
     return true;
+}
+
+const QString tooManyToAppend()
+{
+    return QStringLiteral("插入卷数与已有卷数之和超出99卷!请重新输入!!!");
 }
 
 } // namespace
@@ -52,14 +57,14 @@ void MainWindow::fillVolumeTree()
         if (!volumes.empty())
             return;
 
-        int count = 0;
+        std::optional<long long> count;
         if (!askCount(QStringLiteral("注意:输入卷数与已有卷数之和必须小于99!"),
                       QStringLiteral("请输入你要插入的卷数!"), &count))
             return;
-        const AppendResult result = appendVolumes(m_connection, count);
+        const AppendResult result = count ? appendVolumes(m_connection, *count)
+                                          : AppendResult{AppendOutcome::TooMany, {}, {}};
         if (result.outcome == AppendOutcome::TooMany) {
-            ui::dialogs().messageBox(
-                QStringLiteral("插入卷数与已有卷数之和超出99卷!请重新输入!!!"));
+            ui::dialogs().messageBox(tooManyToAppend());
             return;
         }
         if (result.outcome == AppendOutcome::CreateFailed) {
@@ -73,14 +78,15 @@ void MainWindow::fillVolumeTree()
 
 void MainWindow::insertVolumes()
 {
-    int count = 0;
+    std::optional<long long> count;
     if (!askCount(QStringLiteral("注意:输入卷数与已有卷数之和必须小于99!"),
                   QStringLiteral("请输入你要插入的卷数!"), &count))
         return;
-    const AppendResult result = appendVolumes(m_connection, count);
+    const AppendResult result =
+        count ? appendVolumes(m_connection, *count) : AppendResult{AppendOutcome::TooMany, {}, {}};
     switch (result.outcome) {
     case AppendOutcome::TooMany:
-        ui::dialogs().messageBox(QStringLiteral("插入卷数与已有卷数之和超出99卷!请重新输入!!!"));
+        ui::dialogs().messageBox(tooManyToAppend());
         return;
     case AppendOutcome::CreateFailed:
         ui::dialogs().messageBox(QStringLiteral("插入卷失败,系统将关闭!"), ui::IconStop,
@@ -95,10 +101,11 @@ void MainWindow::insertVolumes()
 
 void MainWindow::deleteVolumes()
 {
-    int count = 0;
+    std::optional<long long> count;
     if (!askCount(QStringLiteral("请输入你要删除的卷数!"), QStringLiteral("输入卷数"), &count))
         return;
-    const DeleteResult result = deleteLastVolumes(m_connection, count);
+    const DeleteResult result = count ? deleteLastVolumes(m_connection, *count)
+                                      : DeleteResult{DeleteOutcome::TooMany, {}, {}};
     switch (result.outcome) {
     case DeleteOutcome::TooMany:
         ui::dialogs().messageBox(QStringLiteral("你输入的数大于现有卷数!请再输入!!"));

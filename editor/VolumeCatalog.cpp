@@ -5,6 +5,7 @@
 #include "platform/db/Schema.h"
 #include "platform/db/TableName.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/Value.h"
 #include "store/GenealogyStore.h"
 
 #include <optional>
@@ -71,11 +72,27 @@ int maxVolumeNumber(db::Connection& connection)
     return static_cast<int>(rs.integer(0));
 }
 
-AppendResult appendVolumes(db::Connection& connection, int count)
+std::optional<long long> typedCount(const std::string& text)
+{
+    std::size_t i = 0, end = text.size();
+    while (i < end && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    while (end > i && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+        --end;
+    std::size_t digits = i < end && (text[i] == '+' || text[i] == '-') ? i + 1 : i;
+    if (digits == end)
+        return std::nullopt;
+    for (std::size_t k = digits; k < end; ++k)
+        if (text[k] < '0' || text[k] > '9')
+            return std::nullopt;
+    return db::leadingInteger(text.substr(i, end - i));
+}
+
+AppendResult appendVolumes(db::Connection& connection, long long count)
 {
     AppendResult result;
     const int existing = maxVolumeNumber(connection);
-    if (count + existing > 99) {
+    if (count > 99 - existing) {
         result.outcome = AppendOutcome::TooMany;
         return result;
     }
@@ -90,7 +107,7 @@ AppendResult appendVolumes(db::Connection& connection, int count)
     return result;
 }
 
-DeleteResult deleteLastVolumes(db::Connection& connection, int count)
+DeleteResult deleteLastVolumes(db::Connection& connection, long long count)
 {
     DeleteResult result;
     const int existing = maxVolumeNumber(connection);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ enum class AppendOutcome {
     CreateFailed, // a volume could not be made; the volumes before it stay
 };
 
+// A volume count as typed: a whole number, optionally signed, with blanks
+// around it; numbers past the range of long long are clamped to it, so they
+// are still too many. Anything else gives nothing.
+std::optional<long long> typedCount(const std::string& text);
+
 struct AppendResult {
     AppendOutcome outcome = AppendOutcome::Appended;
     std::vector<std::string> appended; // table names, in order
@@ -40,7 +46,7 @@ struct AppendResult {
 
 // Appends `count` lineage volumes after the highest one. Each volume's table
 // and catalogue row are made in one transaction: all or nothing.
-AppendResult appendVolumes(db::Connection& connection, int count);
+AppendResult appendVolumes(db::Connection& connection, long long count);
 
 enum class DeleteOutcome {
     Deleted,         // every asked volume was deleted (also for a count <= 0)
@@ -58,7 +64,7 @@ struct DeleteResult {
 // Deletes the `count` highest volumes, the highest first. Each volume's
 // catalogue row and table go in one transaction: all or nothing; the first
 // volume that fails stops the deletion, so the numbering keeps no gap.
-DeleteResult deleteLastVolumes(db::Connection& connection, int count);
+DeleteResult deleteLastVolumes(db::Connection& connection, long long count);
 
 // Stores `text` as the description of volume `bh`, as typed.
 bool writeVolumeDescription(db::Connection& connection, int bh, const std::string& text);

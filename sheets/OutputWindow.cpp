@@ -3,10 +3,10 @@
 #include "platform/db/Recordset.h"
 #include "platform/text/ByteText.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Utf8.h"
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
-#include "platform/ui/Utf8.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -15,11 +15,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-namespace sheets {
+namespace sheets
+{
 
 using ui::qs;
 
-namespace {
+namespace
+{
 
 bool endsInScriptMark(const std::string& font)
 {
@@ -47,7 +49,7 @@ OutputWindow::OutputWindow(OutputFamily family, bool keepsDirectories, QWidget* 
     const bool chartLike = family == OutputFamily::Chart || family == OutputFamily::Biography;
     m_nameBox = makeEdit(this, QStringLiteral("编辑框_姓氏"));
     m_hallBox = makeEdit(this, family == OutputFamily::Biography ? QStringLiteral("编辑框_传堂号")
-                                                                : QStringLiteral("编辑框_堂号"));
+                                                                 : QStringLiteral("编辑框_堂号"));
     m_volumeBox = new QComboBox(this);
     m_volumeBox->setObjectName(QStringLiteral("卷次组合框"));
     m_volumeBox->setEditable(true);
@@ -55,15 +57,18 @@ OutputWindow::OutputWindow(OutputFamily family, bool keepsDirectories, QWidget* 
     m_volumeBox->setInsertPolicy(QComboBox::NoInsert);
     m_volumeBox->lineEdit()->installEventFilter(this);
     m_scriptBox = new QComboBox(this);
-    m_scriptBox->setObjectName(family == OutputFamily::Chart       ? QStringLiteral("组合框_繁简")
+    m_scriptBox->setObjectName(family == OutputFamily::Chart ? QStringLiteral("组合框_繁简")
                                : family == OutputFamily::Biography ? QStringLiteral("组合框传")
                                                                    : QStringLiteral("组合框系"));
     m_scriptBox->addItems({QStringLiteral("简体"), QStringLiteral("繁体")});
-    m_fontBox = makeEdit(this, family == OutputFamily::LineageTable ? QStringLiteral("编辑框_字体")
-                               : family == OutputFamily::Statistics ? QStringLiteral("编辑框_统计字体")
-                                                                    : QStringLiteral("编辑框_传字体"));
-    m_fontButton = new QPushButton(chartLike ? QStringLiteral("字体") : QStringLiteral("选择字体"), this);
-    m_fontButton->setObjectName(chartLike ? QStringLiteral("按钮1") : QStringLiteral("按钮_字体选择"));
+    m_fontBox =
+        makeEdit(this, family == OutputFamily::LineageTable ? QStringLiteral("编辑框_字体")
+                       : family == OutputFamily::Statistics ? QStringLiteral("编辑框_统计字体")
+                                                            : QStringLiteral("编辑框_传字体"));
+    m_fontButton =
+        new QPushButton(chartLike ? QStringLiteral("字体") : QStringLiteral("选择字体"), this);
+    m_fontButton->setObjectName(chartLike ? QStringLiteral("按钮1")
+                                          : QStringLiteral("按钮_字体选择"));
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("进度条_导出"));
     m_progress->setValue(0);
@@ -97,8 +102,8 @@ void OutputWindow::onOutputWindowCreated()
                 m_volumeBox->addItem(qs(rs.text(0)));
         m_volumeBox->setCurrentIndex(m_volumeBox->count() > 0 ? 0 : -1);
     }
-    m_outputVolume = m_volumeBox->count() > 0 ? m_volumeBox->itemText(0).trimmed().toStdString()
-                                              : std::string();
+    m_outputVolume =
+        m_volumeBox->count() > 0 ? m_volumeBox->itemText(0).trimmed().toStdString() : std::string();
     loadDirectories();
 }
 
@@ -124,6 +129,12 @@ void OutputWindow::onOutputVolumeChanged(int index)
     if (index < 0)
         return;
     m_outputVolume = m_volumeBox->itemText(index).trimmed().toStdString();
+    loadDirectories();
+}
+
+void OutputWindow::setOutputVolume(const std::string& table)
+{
+    m_outputVolume = table;
     loadDirectories();
 }
 

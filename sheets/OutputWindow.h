@@ -12,7 +12,8 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
-namespace sheets {
+namespace sheets
+{
 
 // Which family of output windows a frame serves; the families name some of
 // their controls differently.
@@ -26,7 +27,7 @@ enum class OutputFamily { Chart, LineageTable, Statistics, Biography };
 class OutputWindow : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     // Font the boxes show by default.
     static QString defaultFontName();
 
@@ -50,19 +51,23 @@ public:
     // progress bar and takes the font box's text as the output font.
     void beginOutput(QPushButton* generateButton);
 
-public Q_SLOTS:
+  public Q_SLOTS:
     void onOutputVolumeChanged(int index);
     void onOutputScriptChanged(int index);
     void chooseOutputFont();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Where a refused vertical font leaves the output font.
     enum class RefusedFont { BecomesDefault, StaysRefused };
     void setRefusedFontPolicy(RefusedFont policy) { m_refusedFont = policy; }
 
-private:
+    // Makes a volume the chosen one, also one the box does not list, and
+    // reloads its directory rows where the window keeps them.
+    void setOutputVolume(const std::string& table);
+
+  private:
     void onOutputWindowCreated();
     void loadDirectories();
 

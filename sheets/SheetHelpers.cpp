@@ -186,9 +186,7 @@ void addRowPageBreak(int row)
 
 std::string toColumnLetters(int n)
 {
-    if (n <= 26)
-        return std::string(1, char(64 + n));
-    return {char(64 + (n - 1) / 26), char(65 + (n - 1) % 26)};
+    return office::columnName(n);
 }
 
 } // namespace sheets

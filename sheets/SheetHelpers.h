@@ -41,7 +41,6 @@ void setPageOrientation(int orientation);
 // converted to simplified characters; "" for an empty or missing cell.
 std::string readCellText(int sheet, int row, int column);
 
-
 // One outer edge of the range (7 left, 8 top, 9 bottom, 10 right).
 void setBorderLineStyle(const std::string& range, int edge, int lineStyle);
 
@@ -64,7 +63,7 @@ void setBorderColor(const std::string& range, int color);
 // A manual page break above the row (from 2).
 void addRowPageBreak(int row);
 
-// Column letters of column n, 1 to 702: 1 "A", 27 "AA", 702 "ZZ".
+// Excel column letters of column n from 1: 1 "A", 27 "AA", 702 "ZZ", 703 "AAA".
 std::string toColumnLetters(int n);
 
 } // namespace sheets

@@ -1,13 +1,17 @@
 #include "store/DirectoryEdits.h"
 
+#include <algorithm>
+
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "store/MemberEdits.h"
 #include "store/PhotoFiles.h"
 
-namespace store {
+namespace store
+{
 
-namespace {
+namespace
+{
 int directoryCount(db::Connection& conn, const std::string& id)
 {
     db::Recordset rs;
@@ -16,14 +20,16 @@ int directoryCount(db::Connection& conn, const std::string& id)
 }
 } // namespace
 
-int proposedDirectoryPosition(db::Connection& conn, const std::string& table, int selectedBh)
+int proposedDirectoryPosition(db::Connection& conn, const std::string& table, int selectedBh,
+                              int& insertAfterPosition)
 {
     const auto id = volumeIdentifier(table);
-    if (!id || directoryCount(conn, *id) == 0)
-        return 1;
     if (const auto directory = chartDirectory(conn, table, selectedBh))
-        return directory->sdh + 1;
-    return directoryCount(conn, *id) + 1;
+        insertAfterPosition = directory->sdh;
+    const int count = id ? directoryCount(conn, *id) : 0;
+    if (count == 0)
+        return 1;
+    return std::clamp(insertAfterPosition, 0, count) + 1;
 }
 
 EditResult insertDirectory(db::Connection& conn, const std::string& table, int bh,
@@ -35,10 +41,11 @@ EditResult insertDirectory(db::Connection& conn, const std::string& table, int b
     db::Transaction tx(conn);
     if (!tx.ok())
         return EditResult::failure(conn.lastError());
-    if (!conn.execute("update " + *id + " set sdh=sdh+1 where fbh=0 and sdh>=?", {sqlNumber(position)})
-        || !conn.execute("INSERT INTO " + *id + " (bh,mz,fbh,zfbh,sdh) values (?,?,0,0,?)",
-                         {sqlNumber(bh), db::Value(storedName(typedName)), sqlNumber(position)})
-        || !tx.commit())
+    if (!conn.execute("update " + *id + " set sdh=sdh+1 where fbh=0 and sdh>=?",
+                      {sqlNumber(position)}) ||
+        !conn.execute("INSERT INTO " + *id + " (bh,mz,fbh,zfbh,sdh) values (?,?,0,0,?)",
+                      {sqlNumber(bh), db::Value(storedName(typedName)), sqlNumber(position)}) ||
+        !tx.commit())
         return EditResult::failure(conn.lastError());
     return EditResult::success();
 }
@@ -83,9 +90,11 @@ EditResult moveDirectory(db::Connection& conn, const std::string& table, int bh,
     if (rs.recordCount() == 0)
         return EditResult::success();
     const int neighbour = int(rs.integer(0));
-    if (!conn.execute("update " + *id + " set sdh=? where bh=?", {sqlNumber(row->sdh), sqlNumber(neighbour)})
-        || !conn.execute("update " + *id + " set sdh=? where bh=?", {sqlNumber(target), sqlNumber(bh)})
-        || !tx.commit())
+    if (!conn.execute("update " + *id + " set sdh=? where bh=?",
+                      {sqlNumber(row->sdh), sqlNumber(neighbour)}) ||
+        !conn.execute("update " + *id + " set sdh=? where bh=?",
+                      {sqlNumber(target), sqlNumber(bh)}) ||
+        !tx.commit())
         return EditResult::failure(conn.lastError());
     return EditResult::success();
 }

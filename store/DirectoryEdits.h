@@ -2,12 +2,17 @@
 
 #include "store/VolumeRows.h"
 
-namespace store {
+namespace store
+{
 
 // Position a new directory row takes when inserted while row `selectedBh` is
 // selected: after the selected directory, or after the directory heading the
-// selected member's chart; 1 in a volume without directory rows.
-int proposedDirectoryPosition(db::Connection& conn, const std::string& table, int selectedBh);
+// selected member's chart, whose position is kept in `insertAfterPosition`.
+// With no row selected, after the position kept from the previous opening
+// (so 1 at the first), at most after the last directory. 1 in a volume
+// without directory rows.
+int proposedDirectoryPosition(db::Connection& conn, const std::string& table, int selectedBh,
+                              int& insertAfterPosition);
 
 // Inserts a directory row numbered `bh` at `position`, moving every directory
 // row at that position or later one on, all in one transaction.

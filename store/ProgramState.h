@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-namespace store {
+namespace store
+{
 
 // Text mode of display and output.
 enum TextMode { Simplified = 3, Traditional = 4 };
@@ -29,6 +30,7 @@ struct ProgramState {
     std::string selectedXc;
     std::string selectedZf;
     std::string biographySnapshot;
+    int insertAfterPosition = 0; // directory position read by the last 插入目录
 
     std::string outputFont;
     int memberDialogMode = 0; // MemberDialogMode

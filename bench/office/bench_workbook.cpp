@@ -1,7 +1,9 @@
 // Writes a sheet of 200,000 formatted cells (values, fonts, borders, a merge
 // every ten rows) through the sheet helpers and saves it, then the same cells
 // straight through libxlsxwriter, each in a process of its own so that peak
-// memory can be compared; then times painting the first page of the sheet.
+// memory can be compared; then times painting the first page of the sheet and
+// all of them. Last, paints registers of 25 and 400 pages with a photo on
+// each page: the time per page should not grow with the page count.
 #include "platform/office/PagePainter.h"
 #include "platform/office/XlsxWriter.h"
 #include "sheets/ExcelSession.h"
@@ -13,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
@@ -192,6 +195,57 @@ int runPaint(int argc, char** argv)
     return 0;
 }
 
+constexpr int kRowsPerPhotoPage = 30;
+
+// A register of `pages` pages of 30 rows of 22.5 pt, each page with a framed grid,
+// names and a 300 x 400 photo, every page after a manual break.
+void buildPhotoRegister(office::Sheet& sheet, int pages, const std::string& photo)
+{
+    sheet.setColumnWidth(1, 6, 12);
+    sheet.setRowHeight(1, pages * kRowsPerPhotoPage, 22.5);
+    for (int page = 0; page < pages; ++page) {
+        const int first = page * kRowsPerPhotoPage + 1;
+        const int last = first + kRowsPerPhotoPage - 1;
+        if (page > 0)
+            sheet.pageSetup().rowBreaks.insert(first);
+        for (int row = first; row <= last; ++row)
+            sheet.setValue({row, 3, row, 6}, valueOf(row % 8 + 1, 3)); // glyphs met on page 1
+        sheet.setAllLines({first, 1, last, 6}, office::LineStyle::Thin);
+        sheet.setOutline({first, 1, last, 6}, office::LineStyle::Double);
+        sheet.insertPicture(photo, 10, sheet.rowTop(first) + 10, 120, 160);
+    }
+}
+
+int runPhotoPages(int argc, char** argv, int pages)
+{
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
+    QImage picture(300, 400, QImage::Format_RGB32);
+    picture.fill(QColor(120, 90, 60));
+    picture.save(photo, "JPEG");
+    office::Sheet sheet;
+    buildPhotoRegister(sheet, pages, photo.toStdString());
+    QImage image(1240, 1754, QImage::Format_RGB32);
+    image.setDotsPerMeterX(5906);
+    image.setDotsPerMeterY(5906);
+    {
+        QPainter warmUp(&image); // loads the fonts before the clock starts
+        office::beginPointPainting(warmUp);
+        office::PagePainter(sheet).paintPage(warmUp, 0);
+    }
+    const auto start = Clock::now();
+    const office::PagePainter painter(sheet);
+    for (int i = 0; i < painter.pageCount(); ++i) {
+        image.fill(Qt::white);
+        QPainter page(&image);
+        office::beginPointPainting(page);
+        painter.paintPage(page, i);
+    }
+    std::printf("%.3f %d\n", secondsSince(start), painter.pageCount());
+    return 0;
+}
+
 struct Child {
     std::string output;
     long peakKb = 0;
@@ -236,6 +290,10 @@ int main(int argc, char** argv)
         return runDirect();
     if (argc > 1 && std::strcmp(argv[1], "paint") == 0)
         return runPaint(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "photos25") == 0)
+        return runPhotoPages(argc, argv, 25);
+    if (argc > 1 && std::strcmp(argv[1], "photos400") == 0)
+        return runPhotoPages(argc, argv, 400);
     if (argc > 1 && std::strcmp(argv[1], "idle") == 0)
         return 0;
 
@@ -288,5 +346,32 @@ int main(int argc, char** argv)
                 double(ours.peakKb - idle.peakKb) / double(direct.peakKb - idle.peakKb));
     std::printf("  first preview page painted in %.3f s; all %d pages in %.3f s\n", paintSeconds,
                 pages, allPagesSeconds);
+
+    // Registers with a photo on every page; the fastest of three runs counts.
+    double photoSeconds[2] = {1e9, 1e9};
+    int photoPages[2] = {0, 0};
+    const char* photoModes[2] = {"photos25", "photos400"};
+    for (int round = 0; round < 3; ++round)
+        for (int m = 0; m < 2; ++m) {
+            const Child run = runChild(exe.c_str(), photoModes[m]);
+            double seconds = 1e9;
+            int count = 0;
+            if (!run.ok || std::sscanf(run.output.c_str(), "%lf %d", &seconds, &count) != 2) {
+                std::fprintf(stderr, "the %s run failed\n", photoModes[m]);
+                return 1;
+            }
+            if (seconds < photoSeconds[m]) {
+                photoSeconds[m] = seconds;
+                photoPages[m] = count;
+            }
+        }
+    const double perPage25 = photoSeconds[0] / photoPages[0];
+    const double perPage400 = photoSeconds[1] / photoPages[1];
+    std::printf("  pages with photos    : %d pages in %.3f s (%.2f ms a page), %d pages in %.3f s "
+                "(%.2f ms a page)\n",
+                photoPages[0], photoSeconds[0], perPage25 * 1000, photoPages[1], photoSeconds[1],
+                perPage400 * 1000);
+    std::printf("  time a page, 400 against 25 pages: %.2f (goal <= 1.5: painting stays linear)\n",
+                perPage400 / perPage25);
     return 0;
 }

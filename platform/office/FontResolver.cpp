@@ -6,6 +6,24 @@
 namespace office
 {
 
+namespace
+{
+
+bool hasChinese(const QString& name)
+{
+    for (QChar c : name)
+        if (c.unicode() >= 0x2E80)
+            return true;
+    return false;
+}
+
+} // namespace
+
+double excelLineSpacing(const QString& name)
+{
+    return name.isEmpty() || hasChinese(name) ? 14.25 / 12 : 0;
+}
+
 QString resolveFontFamily(const QString& name)
 {
     static QHash<QString, QString> cache;
@@ -14,9 +32,7 @@ QString resolveFontFamily(const QString& name)
         return *found;
     QString family = name;
     if (!QFontDatabase::hasFamily(name)) {
-        bool chinese = false;
-        for (QChar c : name)
-            chinese = chinese || c.unicode() >= 0x2E80;
+        const bool chinese = hasChinese(name);
         if (name.contains(QChar(0x9ED1))) // 黑
             family = QStringLiteral("Noto Sans CJK SC");
         else if (chinese || name.isEmpty())

@@ -11,4 +11,9 @@ namespace office
 // Needs a QGuiApplication.
 QString resolveFontFamily(const QString& name);
 
+// Line pitch of a font name as Excel spaces lines, in em: the Chinese faces
+// of the outputs lay lines 14.25 pt apart at 12 pt, as the default row holds
+// one line of 宋体 12 pt. 0 for other names (use the drawing face's own).
+double excelLineSpacing(const QString& name);
+
 } // namespace office

@@ -22,7 +22,8 @@ namespace office
 
 struct TextStyle {
     CellFormat format;
-    QString family;
+    QString requested;    // the font name of the cell
+    QString family;       // the face that draws it
     double fontScale = 1; // device font points per printed point
 };
 
@@ -32,6 +33,7 @@ namespace
 constexpr double kTextPadding = 1.5; // points between a cell's edge and its text
 constexpr double kThinLine = 0.75;   // one pixel at 96 dpi
 constexpr double kMinFontSize = 1.0;
+constexpr double kIdeographicAscent = 0.88; // em box top above the baseline, in em
 
 QFont makeFont(const QString& family, double points, bool bold, double fontScale)
 {
@@ -39,6 +41,25 @@ QFont makeFont(const QString& family, double points, bool bold, double fontScale
     font.setPointSizeF(std::max(kMinFontSize, points) * fontScale);
     font.setBold(bold);
     return font;
+}
+
+// Spacing of lines of text, in points: from one line's top to the next, and
+// from a line's top to its baseline.
+struct LineBox {
+    double pitch = 0;
+    double baseline = 0;
+};
+
+// Lines are spaced by the requested font's metrics, as Excel spaces them,
+// whatever face draws the glyphs; the em box stands in the middle of the
+// pitch. Names without known metrics keep the drawing face's own.
+LineBox lineBox(const TextStyle& s, double size, const QFontMetricsF& fm)
+{
+    const double em = excelLineSpacing(s.requested);
+    if (em <= 0)
+        return {fm.height(), fm.ascent()};
+    const double pitch = em * size;
+    return {pitch, (pitch - size) / 2 + kIdeographicAscent * size};
 }
 
 // Text of a cell without carriage returns; line feeds kept where wrap uses them.
@@ -102,14 +123,16 @@ void drawWrapped(QPainter& p, const QRectF& rect, const QString& text, const Tex
                                                         : Qt::AlignLeft);
     layout.setTextOption(option);
     const double width = std::max(1.0, rect.width() - 2 * kTextPadding);
-    double height = 0;
+    const LineBox box = lineBox(s, size, QFontMetricsF(font, p.device()));
+    int lines = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        line.setPosition(QPointF(0, height));
-        height += line.height();
+        line.setPosition(QPointF(0, lines * box.pitch + box.baseline - line.ascent()));
+        ++lines;
     }
     layout.endLayout();
+    const double height = lines * box.pitch;
     double top = rect.bottom() - 1 - height;
     if (f.vertical == VAlign::Top)
         top = rect.top() + 1;
@@ -144,12 +167,14 @@ void drawStacked(QPainter& p, const QRectF& rect, const QString& text, const Tex
     QFontMetricsF fm(font, p.device());
     const double room = rect.height() - 2;
     const auto count = double(chars.size());
-    if (f.shrink && !f.wrap && count * fm.height() > room && room > 0) {
-        size = size * room / (count * fm.height());
+    LineBox box = lineBox(s, size, fm);
+    if (f.shrink && !f.wrap && count * box.pitch > room && room > 0) {
+        size = size * room / (count * box.pitch);
         font = makeFont(s.family, size, f.bold, s.fontScale);
         fm = QFontMetricsF(font, p.device());
+        box = lineBox(s, size, fm);
     }
-    const double lineHeight = fm.height();
+    const double lineHeight = box.pitch;
     double columnWidth = 0;
     for (const QString& c : chars)
         columnWidth = std::max(columnWidth, fm.horizontalAdvance(c));
@@ -181,7 +206,7 @@ void drawStacked(QPainter& p, const QRectF& rect, const QString& text, const Tex
         for (int j = 0; j < n; ++j) {
             const QString& c = chars.at(first + j);
             const double x = x0 + k * columnWidth + (columnWidth - fm.horizontalAdvance(c)) / 2;
-            p.drawText(QPointF(x, y0 + j * lineHeight + fm.ascent()), c);
+            p.drawText(QPointF(x, y0 + j * lineHeight + box.baseline), c);
         }
     }
     if (!fits)
@@ -229,10 +254,12 @@ void cornerOffsets(bool before, bool after, bool continues, double* first, doubl
     *second = before ? -sign * d : sign * d;
 }
 
+// Square caps carry each stroke half its width past its end, so that the
+// outer strokes of a corner meet in a full square, as Excel draws them.
 void drawDouble(QPainter& p, const QPointF& a, const QPointF& b, const GridLine& line,
                 const DoubleEnds& ends)
 {
-    p.setPen(linePen(line, Qt::FlatCap));
+    p.setPen(linePen(line, Qt::SquareCap));
     const bool horizontal = a.y() == b.y();
     const double d = kThinLine;
     if (horizontal) {
@@ -259,33 +286,20 @@ struct PagePainter::Geometry {
     double sheetLeft = 0; // the page's first column, in points from column A
     double sheetTop = 0;
 
+    // Position of grid line `i` on the paper, also for lines off the page.
     double x(int column) const
     {
-        return edge(column, cells.firstColumn, cells.lastColumn, xs,
-                    [this](int c) { return sheet->columnWidthPoints(c); });
+        const int k = column - cells.firstColumn;
+        if (k >= 0 && k < int(xs.size()))
+            return xs[std::size_t(k)];
+        return xs.front() + sheet->columnLeft(column) - sheetLeft;
     }
     double y(int row) const
     {
-        return edge(row, cells.firstRow, cells.lastRow, ys,
-                    [this](int r) { return sheet->rowHeight(r); });
-    }
-
-    // Position of grid line `i`: from the page's own lines, or counted on
-    // from the nearest of them for lines off the page.
-    template <typename Size>
-    static double edge(int i, int first, int last, const std::vector<double>& lines, Size size)
-    {
-        const int k = i - first;
-        if (k >= 0 && k < int(lines.size()))
-            return lines[std::size_t(k)];
-        double v = k < 0 ? lines.front() : lines.back();
-        if (k < 0)
-            for (int j = i; j < first; ++j)
-                v -= size(j);
-        else
-            for (int j = last + 1; j < i; ++j)
-                v += size(j);
-        return v;
+        const int k = row - cells.firstRow;
+        if (k >= 0 && k < int(ys.size()))
+            return ys[std::size_t(k)];
+        return ys.front() + sheet->rowTop(row) - sheetTop;
     }
 };
 
@@ -299,22 +313,12 @@ void PagePainter::paintPage(QPainter& painter, int index) const
     g.sheet = &m_sheet;
     g.cells = m_pagination.page(index);
     g.printable = m_pagination.printableArea();
-    double x = g.printable.left();
-    for (int c = g.cells.firstColumn; c <= g.cells.lastColumn; ++c) {
-        g.xs.push_back(x);
-        x += m_sheet.columnWidthPoints(c);
-    }
-    g.xs.push_back(x);
-    double y = g.printable.top();
-    for (int r = g.cells.firstRow; r <= g.cells.lastRow; ++r) {
-        g.ys.push_back(y);
-        y += m_sheet.rowHeight(r);
-    }
-    g.ys.push_back(y);
-    for (int c = 1; c < g.cells.firstColumn; ++c)
-        g.sheetLeft += m_sheet.columnWidthPoints(c);
-    for (int r = 1; r < g.cells.firstRow; ++r)
-        g.sheetTop += m_sheet.rowHeight(r);
+    g.sheetLeft = m_sheet.columnLeft(g.cells.firstColumn);
+    g.sheetTop = m_sheet.rowTop(g.cells.firstRow);
+    for (int c = g.cells.firstColumn; c <= g.cells.lastColumn + 1; ++c)
+        g.xs.push_back(g.printable.left() + m_sheet.columnLeft(c) - g.sheetLeft);
+    for (int r = g.cells.firstRow; r <= g.cells.lastRow + 1; ++r)
+        g.ys.push_back(g.printable.top() + m_sheet.rowTop(r) - g.sheetTop);
 
     painter.save();
     // Crisp grid lines, smooth text and pictures.
@@ -358,8 +362,8 @@ void PagePainter::paintTexts(QPainter& painter, const Geometry& g) const
                 continue;
             style.format = m_sheet.formatAt(e->format);
             const std::string& name = m_sheet.fontName(style.format);
-            style.family = resolveFontFamily(
-                QString::fromUtf8(name.empty() ? kDefaultFontName : name.c_str()));
+            style.requested = QString::fromUtf8(name.empty() ? kDefaultFontName : name.c_str());
+            style.family = resolveFontFamily(style.requested);
             if (!area)
                 rect = overflowRect(painter, g, row, column, rect, style);
             drawCellText(painter, rect, m_sheet.textAt(e->text), style);

@@ -15,6 +15,10 @@ struct PageSetup {
     double bottomMargin = 72; // 1 in
     Orientation orientation = Orientation::Portrait;
     std::set<int> rowBreaks; // a manual page break above each of these rows (> 1)
+    // Other programs scale the print down to one page wide where their column
+    // widths come out wider than ours (the file's fit-to-width setting); the
+    // pages this model paints are not scaled.
+    bool fitToPageWidth = false;
 
     bool operator==(const PageSetup&) const = default;
 };

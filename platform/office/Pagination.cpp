@@ -52,27 +52,15 @@ Pagination::Pagination(const Sheet& sheet)
     }
     for (const Picture& p : sheet.pictures()) {
         // The picture's far corner decides the last row and column it reaches.
-        double right = sheet.pictureLeft(p) + p.width;
-        int column = 1;
-        for (double x = 0; column < kMaxColumns; ++column) {
-            x += sheet.columnWidthPoints(column);
-            if (x >= right - kTolerance)
-                break;
-        }
-        double bottom = sheet.pictureTop(p) + p.height;
-        int row = 1;
-        for (double y = 0; row < kMaxRows; ++row) {
-            y += sheet.rowHeight(row);
-            if (y >= bottom - kTolerance)
-                break;
-        }
-        lastRow = std::max(lastRow, row);
-        lastColumn = std::max(lastColumn, column);
+        const double right = sheet.pictureLeft(p) + p.width - kTolerance;
+        const double bottom = sheet.pictureTop(p) + p.height - kTolerance;
+        lastRow = std::max(lastRow, sheet.rowAt(std::max(0.0, bottom)));
+        lastColumn = std::max(lastColumn, sheet.columnAt(std::max(0.0, right)));
     }
 
     const std::set<int>& breaks = page.rowBreaks;
     m_rowBands = bands(
-        lastRow, m_printable.height(), [&](int row) { return sheet.rowHeight(row); },
+        lastRow, m_printable.height(), [&](int row) { return sheet.rowLayoutHeight(row); },
         [&](int row) { return breaks.count(row) > 0; });
     m_columnBands = bands(
         lastColumn, m_printable.width(), [&](int c) { return sheet.columnWidthPoints(c); },

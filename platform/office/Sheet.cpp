@@ -1,10 +1,6 @@
 #include "platform/office/Sheet.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QFile>
-#include <QImage>
-#include <QImageReader>
+#include "platform/office/PictureFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +15,6 @@ constexpr std::uint8_t kStyleMask = 0x03;
 constexpr std::size_t kMaxPaletteSize = 64;
 constexpr double kMaxRowHeight = 409;
 constexpr double kMaxColumnWidth = 255;
-constexpr int kDotsPerMeter96Dpi = 3780;
 
 } // namespace
 
@@ -362,6 +357,7 @@ void Sheet::setColumnWidth(int firstColumn, int lastColumn, double characters)
         m_columnWidths.resize(lastColumn + 1, -1);
     std::fill(m_columnWidths.begin() + firstColumn, m_columnWidths.begin() + lastColumn + 1,
               characters);
+    m_columnLeftsValid = false;
 }
 
 void Sheet::setRowHeight(int firstRow, int lastRow, double points)
@@ -372,6 +368,7 @@ void Sheet::setRowHeight(int firstRow, int lastRow, double points)
     if (int(m_rowHeights.size()) <= lastRow)
         m_rowHeights.resize(lastRow + 1, -1);
     std::fill(m_rowHeights.begin() + firstRow, m_rowHeights.begin() + lastRow + 1, float(points));
+    m_rowTopsValid = false;
 }
 
 double Sheet::columnWidth(int column) const
@@ -393,71 +390,113 @@ double Sheet::rowHeight(int row) const
     return kDefaultRowHeight;
 }
 
+// Excel lays rows out in whole pixels of a 96-dpi screen and prints that
+// layout: a height that is not a whole number of pixels (0.75 pt) counts as
+// the nearest one, and Excel reads it back so (5.2 pt rows are 7 pixels, 5.25
+// pt). Pagination, painting and picture anchors use these heights, so that
+// long pages of small rows break where Excel breaks them.
+double Sheet::rowLayoutHeight(int row) const
+{
+    return double(std::lround(rowHeight(row) / kPointsPerPixel)) * kPointsPerPixel;
+}
+
+namespace
+{
+
+// Offsets of items 1..last+1 from the sizes of items 1..last.
+template <typename Size> void runningSums(std::vector<double>& sums, int last, Size&& size)
+{
+    sums.assign(std::size_t(last) + 2, 0.0);
+    for (int i = 1; i <= last; ++i)
+        sums[std::size_t(i) + 1] = sums[std::size_t(i)] + size(i);
+}
+
+// Offset of item i: from the sums, then counted on in default sizes.
+double offsetOf(const std::vector<double>& sums, int i, double defaultSize)
+{
+    const int known = int(sums.size()) - 1;
+    if (i <= known)
+        return sums[std::size_t(std::max(i, 1))];
+    return sums.back() + (i - known) * defaultSize;
+}
+
+// The item under offset v, no further than `last`.
+int itemAt(const std::vector<double>& sums, double v, double defaultSize, int last)
+{
+    if (v < sums.back()) {
+        const auto above = std::upper_bound(sums.begin() + 1, sums.end(), v);
+        return std::max(1, int(above - sums.begin()) - 1);
+    }
+    const int known = int(sums.size()) - 1;
+    if (defaultSize <= 0)
+        return std::min(known, last);
+    const double steps = std::floor((v - sums.back()) / defaultSize);
+    return int(std::min<double>(last, known + steps));
+}
+
+} // namespace
+
+double Sheet::rowTop(int row) const
+{
+    if (!m_rowTopsValid) {
+        runningSums(m_rowTops, std::max(0, lastCustomRow()),
+                    [this](int r) { return rowLayoutHeight(r); });
+        m_rowTopsValid = true;
+    }
+    return offsetOf(m_rowTops, row, kDefaultRowHeight);
+}
+
+double Sheet::columnLeft(int column) const
+{
+    if (!m_columnLeftsValid) {
+        runningSums(m_columnLefts, std::max(0, lastCustomColumn()),
+                    [this](int c) { return columnWidthPoints(c); });
+        m_columnLeftsValid = true;
+    }
+    return offsetOf(m_columnLefts, column,
+                    columnWidthPixels(kDefaultColumnWidth) * kPointsPerPixel);
+}
+
+int Sheet::rowAt(double y) const
+{
+    rowTop(1);
+    return itemAt(m_rowTops, y, kDefaultRowHeight, kMaxRows);
+}
+
+int Sheet::columnAt(double x) const
+{
+    columnLeft(1);
+    return itemAt(m_columnLefts, x, columnWidthPixels(kDefaultColumnWidth) * kPointsPerPixel,
+                  kMaxColumns);
+}
+
 bool Sheet::insertPicture(const std::string& file, double left, double top, double width,
                           double height)
 {
     if (!(width > 0 && height > 0) || left < 0 || top < 0)
         return false;
-    QFile in(QString::fromStdString(file));
-    if (!in.open(QIODevice::ReadOnly))
+    std::optional<Picture> read = readPictureFile(file);
+    if (!read)
         return false;
-    const QByteArray bytes = in.readAll();
-    QBuffer source;
-    source.setData(bytes);
-    QImageReader reader(&source);
-    const bool isJpeg = reader.format() == "jpeg";
-    QImage image = reader.read();
-    if (image.isNull())
-        return false;
-    image.setDotsPerMeterX(kDotsPerMeter96Dpi);
-    image.setDotsPerMeterY(kDotsPerMeter96Dpi);
-    QByteArray encoded;
-    QBuffer sink(&encoded);
-    sink.open(QIODevice::WriteOnly);
-    if (isJpeg) {
-        image = image.convertToFormat(QImage::Format_RGB32);
-        image.save(&sink, "JPEG", 92);
-    } else {
-        image.save(&sink, "PNG");
-    }
-
-    Picture picture;
-    picture.data.assign(encoded.constData(), std::size_t(encoded.size()));
-    picture.isJpeg = isJpeg;
-    picture.pixelWidth = image.width();
-    picture.pixelHeight = image.height();
+    Picture picture = std::move(*read);
     picture.width = width;
     picture.height = height;
-    double x = 0;
-    int column = 1;
-    while (column < kMaxColumns && x + columnWidthPoints(column) <= left)
-        x += columnWidthPoints(column++);
-    double y = 0;
-    int row = 1;
-    while (row < kMaxRows && y + rowHeight(row) <= top)
-        y += rowHeight(row++);
-    picture.anchorColumn = column;
-    picture.anchorRow = row;
-    picture.offsetX = left - x;
-    picture.offsetY = top - y;
+    picture.anchorColumn = columnAt(left);
+    picture.anchorRow = rowAt(top);
+    picture.offsetX = left - columnLeft(picture.anchorColumn);
+    picture.offsetY = top - rowTop(picture.anchorRow);
     m_pictures.push_back(std::move(picture));
     return true;
 }
 
 double Sheet::pictureLeft(const Picture& picture) const
 {
-    double x = picture.offsetX;
-    for (int column = 1; column < picture.anchorColumn; ++column)
-        x += columnWidthPoints(column);
-    return x;
+    return columnLeft(picture.anchorColumn) + picture.offsetX;
 }
 
 double Sheet::pictureTop(const Picture& picture) const
 {
-    double y = picture.offsetY;
-    for (int row = 1; row < picture.anchorRow; ++row)
-        y += rowHeight(row);
-    return y;
+    return rowTop(picture.anchorRow) + picture.offsetY;
 }
 
 void Sheet::protect(std::string password)
@@ -526,6 +565,7 @@ std::size_t Sheet::memoryBytes() const
     bytes += m_formats.capacity() * sizeof(CellFormat) * 3;
     bytes += m_merges.capacity() * sizeof(CellRange);
     bytes += m_columnWidths.capacity() * sizeof(double) + m_rowHeights.capacity() * sizeof(float);
+    bytes += (m_rowTops.capacity() + m_columnLefts.capacity()) * sizeof(double);
     for (const Picture& p : m_pictures)
         bytes += p.data.capacity();
     return bytes;

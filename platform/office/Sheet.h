@@ -63,7 +63,18 @@ class Sheet
     void setRowHeight(int firstRow, int lastRow, double points);
     double columnWidth(int column) const; // characters
     double columnWidthPoints(int column) const;
-    double rowHeight(int row) const; // points
+    double rowHeight(int row) const; // points, as set
+    // Height of a row as laid out and printed: whole pixels at 96 dpi.
+    double rowLayoutHeight(int row) const;
+    // Points from the sheet's top-left corner to the top of a row and to the
+    // left of a column, on laid-out heights (row kMaxRows + 1 and column
+    // kMaxColumns + 1 give the far edges). Kept as running sums.
+    double rowTop(int row) const;
+    double columnLeft(int column) const;
+    // The row and the column under a point at offset y or x (>= 0) from the
+    // sheet's top-left corner; the last row or column beyond the sheet.
+    int rowAt(double y) const;
+    int columnAt(double x) const;
     bool hasCustomRowHeights() const { return !m_rowHeights.empty(); }
     int lastCustomColumn() const { return int(m_columnWidths.size()) - 1; }
     int lastCustomRow() const { return int(m_rowHeights.size()) - 1; }
@@ -135,6 +146,12 @@ class Sheet
     std::vector<double> m_columnWidths; // index = column; < 0: default
     std::vector<float> m_rowHeights;    // index = row; < 0: default
     std::vector<Picture> m_pictures;
+    // Running sums of laid-out heights and widths over the custom part of the
+    // grid: entry i is the offset of row (column) i; rebuilt after a change.
+    mutable std::vector<double> m_rowTops;
+    mutable std::vector<double> m_columnLefts;
+    mutable bool m_rowTopsValid = false;
+    mutable bool m_columnLeftsValid = false;
     PageSetup m_pageSetup;
     bool m_protected = false;
     std::string m_password;

@@ -1,5 +1,7 @@
 #include "platform/office/XlsxWriter.h"
 
+#include "platform/office/ZipMember.h"
+
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -7,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -22,6 +26,67 @@ constexpr std::size_t kMaxStringChars = 32767;
 constexpr std::size_t kMaxPageBreaks = 1023;
 constexpr std::uint8_t kPaperA4 = 9;
 constexpr int kStackedRotation = 270; // written as textRotation="255"
+
+// A font name written in CJK characters, or the Latin name of a Chinese face.
+bool isChineseFont(std::string_view name)
+{
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        const auto next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+        if (lead >= 0xE3 || (lead == 0xE2 && next >= 0xBA)) // U+2E80 and above
+            return true;
+    }
+    static const char* const latinNames[] = {
+        "SimSun", "NSimSun",     "SimHei",  "KaiTi",   "FangSong",   "Microsoft YaHei",
+        "STSong", "STZhongsong", "STKaiti", "STXihei", "STFangsong", "DengXian"};
+    for (const char* latin : latinNames)
+        if (name.size() >= std::strlen(latin) &&
+            strncasecmp(name.data(), latin, std::strlen(latin)) == 0)
+            return true;
+    return false;
+}
+
+// Chinese fonts get the GB2312 charset (134), without which Excel and WPS may
+// show a Western face for 宋体 or 华文中宋. libxlsxwriter 1.1.4 does not write
+// a font's charset, so it goes into the saved styles part afterwards, after
+// the font's family (the schema's order).
+std::string withChineseCharsets(const std::string& styles)
+{
+    std::string out;
+    out.reserve(styles.size() + 256);
+    std::size_t at = 0;
+    for (std::size_t font; (font = styles.find("<font>", at)) != std::string::npos;) {
+        const std::size_t end = styles.find("</font>", font);
+        if (end == std::string::npos)
+            break;
+        const std::string_view body(styles.data() + font, end - font);
+        const std::size_t nameAt = body.find("<name val=\"");
+        std::size_t insertAt = std::string::npos;
+        if (nameAt != std::string_view::npos) {
+            const std::size_t nameStart = nameAt + 11;
+            const std::size_t nameEnd = body.find('"', nameStart);
+            if (nameEnd != std::string_view::npos &&
+                isChineseFont(body.substr(nameStart, nameEnd - nameStart))) {
+                const std::size_t family = body.find("<family ", nameEnd);
+                const std::size_t after =
+                    body.find("/>", family == std::string_view::npos ? nameEnd : family);
+                if (after != std::string_view::npos &&
+                    body.find("<charset") == std::string_view::npos)
+                    insertAt = font + after + 2;
+            }
+        }
+        if (insertAt == std::string::npos) {
+            out.append(styles, at, end - at);
+        } else {
+            out.append(styles, at, insertAt - at);
+            out += "<charset val=\"134\"/>";
+            out.append(styles, insertAt, end - insertAt);
+        }
+        at = end;
+    }
+    out.append(styles, at, std::string::npos);
+    return out;
+}
 
 struct Lines {
     std::uint8_t top = 0, bottom = 0, left = 0, right = 0;
@@ -62,6 +127,8 @@ class SheetWriter
             worksheet_set_portrait(m_ws);
         worksheet_set_margins(m_ws, page.leftMargin / 72, page.rightMargin / 72,
                               page.topMargin / 72, page.bottomMargin / 72);
+        if (page.fitToPageWidth)
+            worksheet_fit_to_pages(m_ws, 1, 0);
         std::vector<lxw_row_t> breaks;
         for (int row : page.rowBreaks)
             if (row > 1 && breaks.size() < kMaxPageBreaks)
@@ -90,9 +157,11 @@ class SheetWriter
                                         uint32_t(pixels), nullptr);
             first = last + 1;
         }
+        // Heights as Excel lays them out (whole pixels), so that every viewer
+        // breaks pages where Excel does.
         for (int row = 1; row <= m_sheet.lastCustomRow(); ++row)
             if (m_sheet.rowHeight(row) != kDefaultRowHeight)
-                worksheet_set_row(m_ws, lxw_row_t(row - 1), m_sheet.rowHeight(row), nullptr);
+                worksheet_set_row(m_ws, lxw_row_t(row - 1), m_sheet.rowLayoutHeight(row), nullptr);
     }
 
     std::uint8_t topCode(int row, int column) const
@@ -107,8 +176,9 @@ class SheetWriter
     }
 
     // The four lines of a written cell: top and left from its own grid entry,
-    // bottom and right from the neighbours only on the used range's edge
-    // (elsewhere the neighbour carries them). Inner lines of a merge drop.
+    // bottom and right from its neighbours' entries. A line between two cells
+    // is written on both, as Excel does, so that a page ending at either side
+    // still prints it. Inner lines of a merge drop.
     Lines linesOf(int row, int column, const Sheet::Entry* e,
                   const std::optional<CellRange>& area) const
     {
@@ -117,10 +187,8 @@ class SheetWriter
             lines.top = e->top;
             lines.left = e->left;
         }
-        if (row == m_bounds.lastRow)
-            lines.bottom = topCode(row + 1, column);
-        if (column == m_bounds.lastColumn)
-            lines.right = leftCode(row, column + 1);
+        lines.bottom = topCode(row + 1, column);
+        lines.right = leftCode(row, column + 1);
         if (area) {
             if (row > area->firstRow)
                 lines.top = 0;
@@ -253,35 +321,55 @@ class SheetWriter
 
     bool inBounds(int row, int column) const { return m_bounds.contains(row, column); }
 
+    // Cells without an entry of their own that carry a line of a neighbour:
+    // the cell above a top line and the cell left of a left line. Merged cells
+    // are written with their merge. Sorted in key order.
+    std::vector<std::uint64_t> lineOnlyCells() const
+    {
+        std::vector<std::uint64_t> cells;
+        const bool anyMerges = !m_sheet.mergedAreas().empty();
+        auto add = [&](int row, int column) {
+            if (row < 1 || column < 1 || m_sheet.entry(row, column))
+                return;
+            if (row > m_bounds.lastRow || column > m_bounds.lastColumn)
+                return;
+            if (anyMerges && m_sheet.mergedArea(row, column))
+                return;
+            cells.push_back(cellKey(row, column));
+        };
+        m_sheet.grid().forEach([&](std::uint64_t key, const Sheet::Entry& e) {
+            if (e.top)
+                add(keyRow(key) - 1, keyColumn(key));
+            if (e.left)
+                add(keyRow(key), keyColumn(key) - 1);
+        });
+        std::sort(cells.begin(), cells.end());
+        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+        return cells;
+    }
+
     // Cells go to libxlsxwriter in row order, which its row and cell trees
-    // take far faster than any other.
+    // take far faster than any other. Entries outside the used range are not
+    // written; their lines reach the file through the cells inside.
     void writeCells()
     {
         const bool anyMerges = !m_sheet.mergedAreas().empty();
+        const std::vector<std::uint64_t> extra = lineOnlyCells();
+        std::size_t next = 0;
+        auto writeExtraBefore = [&](std::uint64_t key) {
+            for (; next < extra.size() && extra[next] < key; ++next)
+                writeEntryCell(keyRow(extra[next]), keyColumn(extra[next]), nullptr, std::nullopt);
+        };
         m_sheet.grid().forEachInOrder([&](std::uint64_t key, const Sheet::Entry& e) {
             const int row = keyRow(key);
             const int column = keyColumn(key);
-            if (inBounds(row, column)) {
-                if (!anyMerges || !m_sheet.mergedArea(row, column))
-                    writeEntryCell(row, column, &e, std::nullopt);
+            if (!inBounds(row, column))
                 return;
-            }
-            // Lines just outside the used range belong to the edge cell inside it.
-            if (row == m_bounds.lastRow + 1 && e.top && inBounds(row - 1, column))
-                writeOutsideOwner(row - 1, column);
-            if (column == m_bounds.lastColumn + 1 && e.left && inBounds(row, column - 1))
-                writeOutsideOwner(row, column - 1);
+            writeExtraBefore(key);
+            if (!anyMerges || !m_sheet.mergedArea(row, column))
+                writeEntryCell(row, column, &e, std::nullopt);
         });
-    }
-
-    void writeOutsideOwner(int row, int column)
-    {
-        if (m_sheet.entry(row, column))
-            return; // written with its own entry
-        const auto area = m_sheet.mergedArea(row, column);
-        if (area)
-            return; // written with its merge
-        writeEntryCell(row, column, nullptr, std::nullopt);
+        writeExtraBefore(~std::uint64_t(0));
     }
 
     void writePictures()
@@ -290,8 +378,10 @@ class SheetWriter
             lxw_image_options options{};
             options.x_offset = int32_t(std::lround(p.offsetX / kPointsPerPixel));
             options.y_offset = int32_t(std::lround(p.offsetY / kPointsPerPixel));
-            options.x_scale = p.width / kPointsPerPixel / p.pixelWidth;
-            options.y_scale = p.height / kPointsPerPixel / p.pixelHeight;
+            // libxlsxwriter sizes a picture by its pixels at the dots per inch
+            // it declares; the scale brings that to the size asked for.
+            options.x_scale = p.width / kPointsPerPixel / (p.pixelWidth * 96 / p.dpiX);
+            options.y_scale = p.height / kPointsPerPixel / (p.pixelHeight * 96 / p.dpiY);
             worksheet_insert_image_buffer_opt(
                 m_ws, lxw_row_t(p.anchorRow - 1), lxw_col_t(p.anchorColumn - 1),
                 reinterpret_cast<const unsigned char*>(p.data.data()), p.data.size(), &options);
@@ -359,6 +449,11 @@ bool saveXlsx(const Workbook& book, const std::string& path, std::string* error)
         std::string reason = lxw_strerror(result);
         if (result == LXW_ERROR_CREATING_XLSX_FILE || result == LXW_ERROR_CREATING_TMPFILE)
             reason += std::string(": ") + std::strerror(savedErrno);
+        return fail(error, reason);
+    }
+    std::string reason;
+    if (!rewriteZipMember(temp, "xl/styles.xml", withChineseCharsets, &reason)) {
+        std::remove(temp.c_str());
         return fail(error, reason);
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {

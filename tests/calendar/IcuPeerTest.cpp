@@ -31,17 +31,14 @@ struct Disagreement {
 };
 
 // Every disagreement of 1901–2100. New moons within minutes of a midnight
-// (UT+8) fall on different days in ICU's lower-precision lunar theory; a
-// major term on the day of the following new moon belongs to the following
-// month here, so the month before has none and is the leap month.
+// (UT+8; before 1929 the Beijing meridian, UT+7:45:40) fall on different days in ICU's
+// lower-precision lunar theory; a major term on the day of the following new moon belongs to the
+// following month here, so the month before has none and is the leap month.
 const std::vector<Disagreement>& knownDisagreements()
 {
     static const std::vector<Disagreement> list = {
-        {dayNumberOf(1914, 11, 17), dayNumberOf(1914, 12, 16), "new moon 1914-11-18 00:01:42"},
-        {dayNumberOf(1916, 2, 3), dayNumberOf(1916, 3, 3), "new moon 1916-02-04 00:05:16"},
         {dayNumberOf(1917, 3, 23), dayNumberOf(1917, 5, 20),
          "谷雨 on the new moon day 1917-04-21: 闰二月"},
-        {dayNumberOf(1920, 11, 10), dayNumberOf(1920, 12, 9), "new moon 1920-11-11 00:04:49"},
         {dayNumberOf(1922, 6, 25), dayNumberOf(1922, 8, 22),
          "大暑 on the new moon day 1922-07-24: 闰五月"},
         {dayNumberOf(1954, 2, 3), dayNumberOf(1954, 3, 4), "new moon 1954-02-03 23:55:22"},

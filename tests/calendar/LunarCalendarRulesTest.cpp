@@ -26,6 +26,10 @@ class LunarCalendarRulesTest : public QObject
     void historicalMonths();
     void correctedRegime_data();
     void correctedRegime();
+    void beijingMeridianBefore1929_data();
+    void beijingMeridianBefore1929();
+    void solarTermsAtBeijingMeridian_data();
+    void solarTermsAtBeijingMeridian();
 };
 
 void LunarCalendarRulesTest::eventDays_data()
@@ -174,6 +178,14 @@ void LunarCalendarRulesTest::historicalMonths_data()
     QTest::newRow("光绪2年正月 丙子") << 2406280 << u"正"_qs << 30;
     QTest::newRow("光绪5年闰三月 己卯") << 2407461 << u"闰三"_qs << 30;
     QTest::newRow("宣统1年闰二月 己酉") << 2418388 << u"闰二"_qs << 29;
+    // Leap months as the Qing almanac placed them.
+    QTest::newRow("顺治8年二月 辛卯") << 2324126 << u"二"_qs << 29;
+    QTest::newRow("顺治8年闰二月 辛卯") << 2324155 << u"闰二"_qs << 30;
+    QTest::newRow("顺治18年七月 辛丑") << 2327935 << u"七"_qs << 30;
+    QTest::newRow("顺治18年闰七月 辛丑") << 2327965 << u"闰七"_qs << 29;
+    QTest::newRow("顺治18年八月 辛丑") << 2327994 << u"八"_qs << 30;
+    QTest::newRow("雍正5年三月 丁未") << 2351915 << u"三"_qs << 29;
+    QTest::newRow("雍正5年闰三月 丁未") << 2351944 << u"闰三"_qs << 30;
 }
 
 void LunarCalendarRulesTest::historicalMonths()
@@ -227,6 +239,55 @@ void LunarCalendarRulesTest::correctedRegime()
         ++moved[text[p - 1] - '0'];
     }
     QVERIFY(moved[1] > 0 && moved[2] > 0);
+}
+
+void LunarCalendarRulesTest::beijingMeridianBefore1929_data()
+{
+    QTest::addColumn<int>("day");
+    QTest::addColumn<QString>("name");
+    // New moons minutes after midnight at UT+8 fell on the day before at the
+    // Beijing meridian (UT+7:45:40), which the calendars of 1912-1928 used.
+    QTest::newRow("new year 1916") << dayNumberOf(1916, 2, 3) << u"正"_qs;
+    QTest::newRow("1914-11-17") << dayNumberOf(1914, 11, 17) << u"十"_qs;
+    QTest::newRow("1920-11-10") << dayNumberOf(1920, 11, 10) << u"十"_qs;
+    // From 1929 the day follows UT+8.
+    QTest::newRow("new year 1929") << dayNumberOf(1929, 2, 10) << u"正"_qs;
+    QTest::newRow("new year 1954") << dayNumberOf(1954, 2, 3) << u"正"_qs;
+}
+
+void LunarCalendarRulesTest::beijingMeridianBefore1929()
+{
+    QFETCH(int, day);
+    QFETCH(QString, name);
+    LunarYear ly;
+    layoutLunarYear(day, ly);
+    int slot = 0;
+    for (int k = 1; k <= 14; ++k)
+        if (ly.newMoon(k) == day)
+            slot = k;
+    QVERIFY2(slot != 0, "no month begins on that day");
+    QCOMPARE(QString::fromStdString(ly.monthName(slot)), name);
+    QVERIFY(ly.leapSlot != slot);
+}
+
+void LunarCalendarRulesTest::solarTermsAtBeijingMeridian_data()
+{
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("大雪 1917") << dayNumberOf(1917, 12, 1) << 24 << dayNumberOf(1917, 12, 7);
+    QTest::newRow("白露 1927") << dayNumberOf(1927, 6, 15) << 18 << dayNumberOf(1927, 9, 8);
+    QTest::newRow("夏至 1928") << dayNumberOf(1928, 6, 15) << 13 << dayNumberOf(1928, 6, 21);
+}
+
+void LunarCalendarRulesTest::solarTermsAtBeijingMeridian()
+{
+    QFETCH(int, asked);
+    QFETCH(int, slot);
+    QFETCH(int, expected);
+    LunarYear ly;
+    layoutLunarYear(asked, ly);
+    QCOMPARE(ly.term(slot), expected);
 }
 
 QTEST_GUILESS_MAIN(LunarCalendarRulesTest)

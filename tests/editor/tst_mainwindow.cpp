@@ -1,5 +1,5 @@
-#include "MainWindowTestSupport.h"
 #include "GenealogyFixture.h"
+#include "MainWindowTestSupport.h"
 #include "editor/MainWindow.h"
 #include "editor/MainWindowRegistration.h"
 #include "editor/StartWindow.h"
@@ -34,7 +34,8 @@ namespace names = editor::names;
 
 using namespace mainwindowtest;
 
-namespace {
+namespace
+{
 QString q(const std::string& s)
 {
     return QString::fromStdString(s);
@@ -370,9 +371,13 @@ class TestMainWindow : public QObject
         QVERIFY(child<QWidget>(&w, "分组框_卷内容")->isHidden());
         QCOMPARE(child<QWidget>(&w, "分组框_世系图")->x(), 8);
         QCOMPARE(side->arrowType(), Qt::RightArrow);
+        w.move(3, 3); // moved by the user while the panels are hidden
         side->click();
         QVERIFY(!child<QWidget>(&w, "分组框_卷目录")->isHidden());
         QCOMPARE(side->arrowType(), Qt::LeftArrow);
+        // Showing them again places the window as the layout does.
+        const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+        QCOMPARE(w.frameGeometry().x(), (screenWidth - w.frameGeometry().width()) / 2);
 
         contentItem(&w, QStringLiteral("长房"))->setExpanded(true);
         selectRow(&w, QStringLiteral("张发"));
@@ -504,6 +509,34 @@ class TestMainWindow : public QObject
         w.menuAction(QStringLiteral("删除卷次"))->trigger();
         QCOMPARE(tree(&w, "树型框_谱卷目录")->topLevelItemCount(), 3);
         QVERIFY(!g.tableExists("卷零四"));
+    }
+
+    // Typed counts that overflow or are no number are refused with the
+    // commands' own messages; nothing is appended or deleted.
+    void volumeCountsOutOfRange_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("int max") << QStringLiteral("2147483647");
+        QTest::newRow("2^32 + 1") << QStringLiteral("4294967297");
+        QTest::newRow("no number") << QStringLiteral("三");
+    }
+    void volumeCountsOutOfRange()
+    {
+        QFETCH(QString, typed);
+        GenealogyFixture g;
+        fillGenealogy(g);
+        ui::ScriptedDialogService script;
+        MainWindow w;
+        script.answer(typed);
+        w.menuAction(QStringLiteral("插入卷次"))->trigger();
+        QCOMPARE(script.messages().last(),
+                 QStringLiteral("插入卷数与已有卷数之和超出99卷!请重新输入!!!"));
+        script.answer(typed);
+        w.menuAction(QStringLiteral("删除卷次"))->trigger();
+        QCOMPARE(script.messages().last(), QStringLiteral("你输入的数大于现有卷数!请再输入!!"));
+        QCOMPARE(g.number("SELECT count(*) FROM 卷目录"), 2LL);
+        QCOMPARE(tree(&w, "树型框_谱卷目录")->topLevelItemCount(), 2);
+        QVERIFY(!script.messages().contains(QStringLiteral("插入卷失败,系统将关闭!")));
     }
 
     void volumeTypeGrid()

@@ -3,6 +3,7 @@
 #include "editor/VolumeRows.h"
 
 #include <QtTest>
+#include <limits>
 
 using namespace editor;
 
@@ -119,6 +120,54 @@ class TestVolumes : public QObject
         QCOMPARE(deleteLastVolumes(g.db(), 3).outcome, DeleteOutcome::TooMany);
         QCOMPARE(g.number("SELECT count(*) FROM 卷目录"), 2LL);
         QVERIFY(g.tableExists("卷零二"));
+    }
+
+    void typedCounts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<qlonglong>("count");
+        QTest::newRow("plain") << QStringLiteral("3") << true << 3LL;
+        QTest::newRow("blanks around") << QStringLiteral(" 12\t") << true << 12LL;
+        QTest::newRow("signed") << QStringLiteral("-2") << true << -2LL;
+        QTest::newRow("int max") << QStringLiteral("2147483647") << true << 2147483647LL;
+        QTest::newRow("past 32 bits") << QStringLiteral("4294967297") << true << 4294967297LL;
+        QTest::newRow("past 64 bits") << QStringLiteral("99999999999999999999999") << true
+                                      << std::numeric_limits<long long>::max();
+        QTest::newRow("empty") << QString() << false << 0LL;
+        QTest::newRow("sign alone") << QStringLiteral("+") << false << 0LL;
+        QTest::newRow("trailing text") << QStringLiteral("3卷") << false << 0LL;
+        QTest::newRow("decimal") << QStringLiteral("1.5") << false << 0LL;
+        QTest::newRow("full-width digits") << QStringLiteral("３") << false << 0LL;
+    }
+    void typedCounts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, whole);
+        QFETCH(qlonglong, count);
+        const std::optional<long long> parsed = typedCount(typed.toStdString());
+        QCOMPARE(parsed.has_value(), whole);
+        if (whole)
+            QCOMPARE(*parsed, count);
+    }
+
+    // Counts that overflow a 32-bit sum are refused whole.
+    void hugeCountsChangeNothing_data()
+    {
+        QTest::addColumn<qlonglong>("count");
+        QTest::newRow("int max") << qlonglong(2147483647);
+        QTest::newRow("2^32 + 1") << qlonglong(4294967297);
+        QTest::newRow("long long max") << std::numeric_limits<qlonglong>::max();
+    }
+    void hugeCountsChangeNothing()
+    {
+        QFETCH(qlonglong, count);
+        GenealogyFixture g;
+        g.addVolumes(3);
+        QCOMPARE(appendVolumes(g.db(), count).outcome, AppendOutcome::TooMany);
+        QCOMPARE(deleteLastVolumes(g.db(), count).outcome, DeleteOutcome::TooMany);
+        QCOMPARE(g.number("SELECT count(*) FROM 卷目录"), 3LL);
+        QVERIFY(g.tableExists("卷零三"));
     }
 
     void deleteFailureInTheMiddleStops_data()

@@ -293,6 +293,8 @@ class TestSheetHelpers : public QObject
         QTest::newRow("53") << 53 << "BA";
         QTest::newRow("138") << 138 << "EH";
         QTest::newRow("702") << 702 << "ZZ";
+        QTest::newRow("703") << 703 << "AAA";
+        QTest::newRow("16384") << 16384 << "XFD";
     }
     void columnLetters()
     {

@@ -16,7 +16,8 @@
 using namespace store;
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 const std::string kId = "湖南长沙张氏宗谱百忍堂";
 const std::string kTable = "卷零一";
@@ -46,13 +47,13 @@ db::Connection makeVolume(const std::vector<R>& rows)
     conn.execute(db::volumeTableCreateSql(kTable));
     conn.execute("insert into 卷目录 (bh,mz,sdh,nx) values (1,'卷零一',1,'世系')");
     for (const R& r : rows)
-        conn.execute("insert into 卷零一 (bh,mz,fbh,zfbh,sdh,zhn,ph,fz,zf) values (?,?,?,?,?,?,?,?,?)",
-                     {db::Value(static_cast<long long>(r.bh)), db::Value(std::string(r.mz)),
-                      db::Value(static_cast<long long>(r.fbh)),
-                      db::Value(static_cast<long long>(r.zfbh)),
-                      db::Value(static_cast<long long>(r.sdh)), db::Value(std::string("子")),
-                      db::Value(std::string(r.ph)), db::Value(std::string(r.fz)),
-                      db::Value(std::string(r.zf))});
+        conn.execute(
+            "insert into 卷零一 (bh,mz,fbh,zfbh,sdh,zhn,ph,fz,zf) values (?,?,?,?,?,?,?,?,?)",
+            {db::Value(static_cast<long long>(r.bh)), db::Value(std::string(r.mz)),
+             db::Value(static_cast<long long>(r.fbh)), db::Value(static_cast<long long>(r.zfbh)),
+             db::Value(static_cast<long long>(r.sdh)), db::Value(std::string("子")),
+             db::Value(std::string(r.ph)), db::Value(std::string(r.fz)),
+             db::Value(std::string(r.zf))});
     return conn;
 }
 
@@ -101,7 +102,7 @@ class TestEdits : public QObject
     Q_OBJECT
     QTemporaryDir m_home;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         fs::remove_all(m_home.path().toStdString());
@@ -276,7 +277,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, fz);
         const std::string fzText = fz.toStdString();
-        db::Connection conn = makeVolume({{1, "长房", 0, 0, 1}, {2, "正林", 1, 1, 20, "1", fzText.c_str()}});
+        db::Connection conn =
+            makeVolume({{1, "长房", 0, 0, 1}, {2, "正林", 1, 1, 20, "1", fzText.c_str()}});
         const MemberPresets p = memberPresets(conn, kTable, 2, MemberDialogMode::ModifyMember);
         MemberInput in;
         in.parent = p.parent;
@@ -296,7 +298,8 @@ private Q_SLOTS:
 
     void photoFollowsRename()
     {
-        db::Connection conn = makeVolume({{1, "长房", 0, 0, 1}, {2, "正林", 1, 1, 20, "1", "某长子"}});
+        db::Connection conn =
+            makeVolume({{1, "长房", 0, 0, 1}, {2, "正林", 1, 1, 20, "1", "某长子"}});
         touchPhoto(2, "正林", "JPEG-BYTES");
         MemberInput in;
         in.parent = "1";
@@ -327,25 +330,48 @@ private Q_SLOTS:
     void insertDirectories()
     {
         db::Connection conn = makeVolume({});
-        QCOMPARE(proposedDirectoryPosition(conn, kTable, 0), 1);
+        int after = 0;
+        QCOMPARE(proposedDirectoryPosition(conn, kTable, 0, after), 1);
         QVERIFY(insertDirectory(conn, kTable, 1, "长房", 1).ok);
-        QVERIFY(insertDirectory(conn, kTable, 2, "二房", proposedDirectoryPosition(conn, kTable, 1)).ok);
-        QVERIFY(insertDirectory(conn, kTable, 3, "三房", proposedDirectoryPosition(conn, kTable, 2)).ok);
+        QVERIFY(insertDirectory(conn, kTable, 2, "二房",
+                                proposedDirectoryPosition(conn, kTable, 1, after))
+                    .ok);
+        QVERIFY(insertDirectory(conn, kTable, 3, "三房",
+                                proposedDirectoryPosition(conn, kTable, 2, after))
+                    .ok);
         QCOMPARE(positions(conn), QStringLiteral("1:1 2:2 3:3"));
         // The second selected: the new row takes position 3, the third moves to 4.
-        QVERIFY(insertDirectory(conn, kTable, 4, "新房", proposedDirectoryPosition(conn, kTable, 2)).ok);
+        QVERIFY(insertDirectory(conn, kTable, 4, "新房",
+                                proposedDirectoryPosition(conn, kTable, 2, after))
+                    .ok);
         QCOMPARE(positions(conn), QStringLiteral("1:1 2:2 4:3 3:4"));
         const auto row = readRow(conn, kTable, 4);
         QCOMPARE(row->fbh, 0);
         QCOMPARE(row->zfbh, 0);
         // A member selected: after its chart's directory.
         conn.execute("insert into 卷零一 (bh,mz,fbh,sdh) values (5,'德华',1,20)");
-        QCOMPARE(proposedDirectoryPosition(conn, kTable, 5), 2);
+        QCOMPARE(proposedDirectoryPosition(conn, kTable, 5, after), 2);
+    }
+
+    // With nothing selected: 1 at the first opening of a run, then after the
+    // directory chosen at the previous opening, never past the end.
+    void insertPositionWithNothingSelected()
+    {
+        db::Connection conn =
+            makeVolume({{1, "长房", 0, 0, 1}, {2, "二房", 0, 0, 2}, {3, "三房", 0, 0, 3}});
+        int after = 0;
+        QCOMPARE(proposedDirectoryPosition(conn, kTable, 0, after), 1);
+        QCOMPARE(proposedDirectoryPosition(conn, kTable, 2, after), 3);
+        QCOMPARE(after, 2);
+        QCOMPARE(proposedDirectoryPosition(conn, kTable, 0, after), 3);
+        after = 40; // kept from a longer volume
+        QCOMPARE(proposedDirectoryPosition(conn, kTable, 0, after), 4);
     }
 
     void failedInsertLeavesPositions()
     {
-        db::Connection conn = makeVolume({{1, "长房", 0, 0, 1}, {2, "二房", 0, 0, 2}, {3, "三房", 0, 0, 3}});
+        db::Connection conn =
+            makeVolume({{1, "长房", 0, 0, 1}, {2, "二房", 0, 0, 2}, {3, "三房", 0, 0, 3}});
         QVERIFY(!insertDirectory(conn, kTable, 3, "重号", 2).ok); // bh taken: fails after the shift
         QCOMPARE(positions(conn), QStringLiteral("1:1 2:2 3:3"));
         QVERIFY(insertDirectory(conn, kTable, 4, "它's", 2).ok);
@@ -354,13 +380,15 @@ private Q_SLOTS:
 
     void moves()
     {
-        db::Connection conn = makeVolume({{1, "长房", 0, 0, 1}, {2, "二房", 0, 0, 2},
-                                          {3, "三房", 0, 0, 3}, {4, "德华", 1, 0, 20}});
+        db::Connection conn = makeVolume({{1, "长房", 0, 0, 1},
+                                          {2, "二房", 0, 0, 2},
+                                          {3, "三房", 0, 0, 3},
+                                          {4, "德华", 1, 0, 20}});
         QVERIFY(moveDirectory(conn, kTable, 1, MoveDirection::Down).ok);
         QCOMPARE(positions(conn), QStringLiteral("2:1 1:2 3:3"));
         QVERIFY(moveDirectory(conn, kTable, 1, MoveDirection::Up).ok);
         QCOMPARE(positions(conn), QStringLiteral("1:1 2:2 3:3"));
-        QVERIFY(moveDirectory(conn, kTable, 1, MoveDirection::Up).ok); // first: nothing
+        QVERIFY(moveDirectory(conn, kTable, 1, MoveDirection::Up).ok);   // first: nothing
         QVERIFY(moveDirectory(conn, kTable, 3, MoveDirection::Down).ok); // last: nothing
         QVERIFY(moveDirectory(conn, kTable, 4, MoveDirection::Up).ok);   // a member: nothing
         QCOMPARE(positions(conn), QStringLiteral("1:1 2:2 3:3"));
@@ -416,8 +444,10 @@ private Q_SLOTS:
 
     void deleteBiographyEntry()
     {
-        db::Connection conn = makeVolume({{1, "张三", 0, 0, 1}, {2, "李四", 0, 0, 2},
-                                          {3, "王五", 0, 0, 3}, {4, "附记", 2, 0, 0}});
+        db::Connection conn = makeVolume({{1, "张三", 0, 0, 1},
+                                          {2, "李四", 0, 0, 2},
+                                          {3, "王五", 0, 0, 3},
+                                          {4, "附记", 2, 0, 0}});
         touchPhoto(2, "李四");
         const DeletionResult r = deleteEntry(conn, kId, kTable, 2, EntryKind::BiographyEntry);
         QVERIFY(r.result.ok);

@@ -1,5 +1,7 @@
 #include "CorrectionBuilder.h"
 
+#include "RecordedMonths.h"
+
 #include "calendar/AstronomicalCore.h"
 
 #include <cmath>
@@ -17,28 +19,24 @@ constexpr double kAstronomicalAgain = 2436935; // 1960-01-01
 constexpr double kLunation = 29.5306;
 constexpr double kTermLength = 365.2422 / 24;
 
+// 1912–1928 the official calendars were computed at the Beijing meridian,
+// local mean time UT+7:45:40, 14 min 20 s behind the UT+8 of the instants;
+// 120°E became the standard in 1929.
+constexpr double kMeridianLag = 860.0 / 86400;
+
 long jdOf(int y, int m, int d)
 {
     return std::lround(julianDay(y, m, d + 0.5));
 }
 
-// The dynasty whose calendar counts for the first day of a month.
-std::string mainLine(long jd)
+// Civil day (Julian day at noon) of an accurate instant given in UT+8 days.
+long civilDay(double instant)
 {
-    struct Span {
-        long until;
-        const char* dynasty;
-    };
-    static const Span spans[] = {
-        {jdOf(690, 10, 16), "唐"},   {jdOf(705, 2, 21), "武周"},  {jdOf(907, 6, 5), "唐"},
-        {jdOf(923, 11, 19), "後梁"}, {jdOf(936, 11, 28), "後唐"}, {jdOf(947, 3, 10), "後晉"},
-        {jdOf(951, 2, 13), "後漢"},  {jdOf(960, 2, 4), "後周"},   {jdOf(1127, 6, 12), "北宋"},
-        {jdOf(1279, 3, 20), "南宋"}, {jdOf(1368, 1, 23), "元"},   {jdOf(1644, 5, 1), "明"},
-    };
-    for (const Span& s : spans)
-        if (jd < s.until)
-            return s.dynasty;
-    return "清";
+    static const double from = jdOf(1912, 1, 1) - kJ2000 - 0.5;
+    static const double until = jdOf(1929, 1, 1) - kJ2000 - 0.5;
+    if (instant >= from && instant < until)
+        instant -= kMeridianLag;
+    return std::lround(std::floor(instant + 0.5) + kJ2000);
 }
 
 void nearestStart(const std::set<long>& s, long low, long& best, long& bestDistance)
@@ -96,9 +94,7 @@ std::string newMoonCorrectionText(const std::vector<DilaMonth>& months,
                 std::printf(
                     "  new moon %d (JD %ld): no month of %s within 3 days; accurate instant used\n",
                     p, low, mainLine(low).c_str());
-                const long accurate =
-                    std::lround(std::floor(moonPhaseAccurate(n * kTwoPi) + 0.5) + kJ2000);
-                text += characterOf(accurate - low, beyond);
+                text += characterOf(civilDay(moonPhaseAccurate(n * kTwoPi)) - low, beyond);
                 continue;
             }
             ++fromDila;
@@ -108,9 +104,7 @@ std::string newMoonCorrectionText(const std::vector<DilaMonth>& months,
             text += characterOf(best - low, beyond);
         } else {
             ++fromInstants;
-            const long accurate =
-                std::lround(std::floor(moonPhaseAccurate(n * kTwoPi) + 0.5) + kJ2000);
-            text += characterOf(accurate - low, beyond);
+            text += characterOf(civilDay(moonPhaseAccurate(n * kTwoPi)) - low, beyond);
         }
     }
     std::printf("new moons: %d from DILA months, %d from accurate instants, %d without a month, %d "
@@ -133,9 +127,7 @@ std::string solarTermCorrectionText()
             text += "0";
             continue;
         }
-        const long accurate =
-            std::lround(std::floor(solarTermAccurate(n * kPi / 12) + 0.5) + kJ2000);
-        text += characterOf(accurate - low, beyond);
+        text += characterOf(civilDay(solarTermAccurate(n * kPi / 12)) - low, beyond);
     }
     std::printf("solar terms: %d off by more than one day\n", beyond);
     return text;

@@ -3,6 +3,7 @@
 #include "CorrectionBuilder.h"
 #include "DilaData.h"
 #include "EraBuilder.h"
+#include "RecordedMonths.h"
 #include "SourceWriter.h"
 
 #include "calendar/PackedTable.h"
@@ -23,8 +24,11 @@ int main(int argc, char** argv)
         const std::string out = argv[2];
         const auto months = readDilaMonths(data + "/dila-time/months.tsv");
         const auto eras = readDilaEras(data + "/dila-time/eras.tsv");
-        const std::string newMoons = newMoonCorrectionText(months, eras);
-        const std::string terms = solarTermCorrectionText();
+        std::string newMoons = newMoonCorrectionText(months, eras);
+        std::string terms = solarTermCorrectionText();
+        const auto records = recordedMonths(months, eras);
+        fitRecordedMonths(terms, newMoons, records);
+        printAgreement(records);
         printCorrectionSummary("newMoonCorrections", newMoons);
         std::printf("  documented: 16600 characters, 14695 zeros, 1703 ones, 200 twos; first "
                     "non-zero: 25(2) 32(2) "

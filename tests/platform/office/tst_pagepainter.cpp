@@ -50,6 +50,23 @@ QRect inkBox(const QImage& image, const QRect& area)
     return box;
 }
 
+// Centres (in points) of the runs of dark pixels along a vertical line.
+QList<double> runCentres(const QImage& image, int x, int y0, int y1)
+{
+    QList<double> centres;
+    int start = -1;
+    for (int y = y0; y <= y1 + 1; ++y) {
+        const bool d = y <= y1 && dark(image, x, y);
+        if (d && start < 0)
+            start = y;
+        if (!d && start >= 0) {
+            centres.append((start + y - 1) / 2.0 / kScale);
+            start = -1;
+        }
+    }
+    return centres;
+}
+
 QRect pixels(double left, double top, double width, double height)
 {
     return QRect(int(left * kScale), int(top * kScale), int(width * kScale), int(height * kScale));
@@ -117,6 +134,64 @@ class TestPagePainter : public QObject
         QVERIFY(qAbs(stackInk.center().y() - (36 + 75) * kScale) < 4 * kScale);
         // Nothing is printed in the margin.
         QVERIFY(inkBox(image, pixels(0, 0, 30, 800)).isEmpty());
+    }
+
+    // Lines of stacked and wrapped text stand as far apart as the requested
+    // font's lines in Excel (14.25 pt at 12 pt for 宋体), whatever face draws
+    // them: "一" is one horizontal stroke per line.
+    void linesAreSpacedByTheRequestedFont_data()
+    {
+        QTest::addColumn<bool>("stacked");
+        QTest::addColumn<double>("size");
+        QTest::newRow("stacked, 12 pt") << true << 12.0;
+        QTest::newRow("stacked, 16 pt") << true << 16.0;
+        QTest::newRow("wrapped, 12 pt") << false << 12.0;
+        QTest::newRow("wrapped, 16 pt") << false << 16.0;
+    }
+    void linesAreSpacedByTheRequestedFont()
+    {
+        QFETCH(bool, stacked);
+        QFETCH(double, size);
+        Sheet s;
+        PageSetup& page = s.pageSetup();
+        page.leftMargin = page.topMargin = 36;
+        s.setColumnWidth(1, 1, 2.5 * size / 12); // room for one character a line
+        s.setRowHeight(1, 1, 120);
+        s.setValue(at("A1"), "一一一一");
+        FormatPatch f;
+        f.fontName = s.fontNameIndex("宋体");
+        f.fontSize = float(size);
+        f.setHorizontal = true;
+        f.horizontal = HAlign::Center;
+        f.setStacked = stacked;
+        f.setWrap = !stacked;
+        s.applyFormat(at("A1"), f);
+        const QImage image = renderPage(s, 0, kDpi);
+        const double centre = 36 + s.columnWidthPoints(1) / 2;
+        const QList<double> strokes =
+            runCentres(image, int(centre * kScale), int(38 * kScale), int(154 * kScale));
+        QCOMPARE(strokes.size(), 4);
+        for (int i = 1; i < strokes.size(); ++i)
+            QVERIFY2(qAbs(strokes[i] - strokes[i - 1] - size * 14.25 / 12) < 0.5,
+                     qPrintable(QStringLiteral("%1 -> %2").arg(strokes[i - 1]).arg(strokes[i])));
+    }
+
+    // The outer strokes of a double frame meet in full corners.
+    void doubleFrameCornersAreClosed()
+    {
+        Sheet s;
+        PageSetup& page = s.pageSetup();
+        page.leftMargin = page.topMargin = 36;
+        s.setOutline(at("B2:C4"), LineStyle::Double);
+        const QImage image = renderPage(s, 0, kDpi);
+        const QRect frame = inkBox(image, pixels(36 + 50, 36 + 10, 120, 50));
+        QVERIFY(!frame.isEmpty());
+        QVERIFY(dark(image, frame.left(), frame.top()));
+        QVERIFY(dark(image, frame.right(), frame.top()));
+        QVERIFY(dark(image, frame.left(), frame.bottom()));
+        QVERIFY(dark(image, frame.right(), frame.bottom()));
+        // The frame keeps its size: outer strokes 0.75 pt outside the grid line.
+        QVERIFY(qAbs(frame.left() / kScale - (36 + 54 - 0.75 - 0.375)) < 0.5);
     }
 
     void longTextSpillsOverEmptyNeighbours_data()
@@ -194,7 +269,7 @@ class TestPagePainter : public QObject
             cells += int(p.cellCount());
             double height = 0;
             for (int r = p.firstRow; r <= p.lastRow; ++r)
-                height += s.rowHeight(r);
+                height += s.rowLayoutHeight(r);
             double width = 0;
             for (int c = p.firstColumn; c <= p.lastColumn; ++c)
                 width += s.columnWidthPoints(c);
@@ -202,6 +277,35 @@ class TestPagePainter : public QObject
             QVERIFY(width <= pagination.printableArea().width() + 1e-6);
         }
         QCOMPARE(cells, rows * 3);
+    }
+
+    // Rows are laid out in whole pixels as in Excel: 136 rows of 5.2 pt take
+    // 714 pt (7 px each), not 707.2.
+    void rowsAreLaidOutInWholePixels_data()
+    {
+        QTest::addColumn<double>("height");
+        QTest::addColumn<int>("rowsOnFirstPage");
+        QTest::newRow("5.2 pt counts as 5.25") << 5.2 << 136;
+        QTest::newRow("5.25 pt") << 5.25 << 136;
+        QTest::newRow("10 pt counts as 9.75") << 10.0 << 73;
+        QTest::newRow("default 14.25 pt") << 14.25 << 50;
+    }
+    void rowsAreLaidOutInWholePixels()
+    {
+        QFETCH(double, height);
+        QFETCH(int, rowsOnFirstPage);
+        Sheet s;
+        const double printable = 714;
+        s.pageSetup().topMargin = s.pageSetup().bottomMargin = (kA4HeightPoints - printable) / 2;
+        s.setRowHeight(1, 300, height);
+        s.setValue({300, 1, 300, 1}, "末");
+        const Pagination pagination(s);
+        QCOMPARE(pagination.page(0).lastRow, rowsOnFirstPage);
+        QCOMPARE(pagination.page(1).firstRow, rowsOnFirstPage + 1);
+        // Row tops run on the same heights.
+        QCOMPARE(s.rowTop(rowsOnFirstPage + 1), rowsOnFirstPage * s.rowLayoutHeight(1));
+        QCOMPARE(s.rowAt(s.rowTop(rowsOnFirstPage + 1)), rowsOnFirstPage + 1);
+        QCOMPARE(s.rowTop(302), s.rowTop(301) + kDefaultRowHeight);
     }
 
     void landscapePaperAndPdf()

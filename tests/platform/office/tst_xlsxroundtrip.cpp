@@ -1,12 +1,17 @@
+#include "platform/office/PagePainter.h"
 #include "platform/office/WorkbookReader.h"
 #include "platform/office/XlsxWriter.h"
+#include "support/OrientedJpeg.h"
 #include "support/ZipEntry.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace office;
@@ -72,6 +77,65 @@ void buildSample(Sheet& s, const QString& picture)
     s.protect("2195520");
 }
 
+// A portrait picture, red above and blue below.
+QImage redOverBlue()
+{
+    QImage image(40, 60, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    for (int y = 30; y < 60; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.setPixelColor(x, y, Qt::blue);
+    return image;
+}
+
+bool reddish(const QColor& c)
+{
+    return c.red() > 180 && c.blue() < 90;
+}
+
+bool bluish(const QColor& c)
+{
+    return c.blue() > 180 && c.red() < 90;
+}
+
+// Border styles ("thin", "double", "" for none) of every written cell, by
+// reference and side ("B3/bottom"), read from the saved file's XML.
+QHash<QString, QString> cellBorders(const QString& path)
+{
+    QList<QHash<QString, QString>> borders; // side -> style, per border id
+    QList<int> xfBorder;                    // border id per cell format
+    QXmlStreamReader styles(zipEntry(path, QStringLiteral("xl/styles.xml")));
+    bool inCellXfs = false;
+    while (!styles.atEnd()) {
+        styles.readNext();
+        const auto name = styles.name();
+        if (styles.isStartElement() && name == u"border") {
+            borders.append(QHash<QString, QString>());
+        } else if (styles.isStartElement() && !borders.isEmpty() &&
+                   (name == u"left" || name == u"right" || name == u"top" || name == u"bottom")) {
+            borders.last()[name.toString()] =
+                styles.attributes().value(QStringLiteral("style")).toString();
+        } else if (name == u"cellXfs") {
+            inCellXfs = styles.isStartElement();
+        } else if (inCellXfs && styles.isStartElement() && name == u"xf") {
+            xfBorder.append(styles.attributes().value(QStringLiteral("borderId")).toInt());
+        }
+    }
+    QHash<QString, QString> result;
+    QXmlStreamReader sheet(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    while (!sheet.atEnd()) {
+        sheet.readNext();
+        if (!sheet.isStartElement() || sheet.name() != u"c")
+            continue;
+        const QString ref = sheet.attributes().value(QStringLiteral("r")).toString();
+        const int xf = sheet.attributes().value(QStringLiteral("s")).toInt();
+        const auto& border = borders.value(xfBorder.value(xf));
+        for (auto it = border.begin(); it != border.end(); ++it)
+            result[ref + u'/' + it.key()] = it.value();
+    }
+    return result;
+}
+
 } // namespace
 
 class TestXlsxRoundTrip : public QObject
@@ -119,6 +183,10 @@ class TestXlsxRoundTrip : public QObject
         QVERIFY(styles.contains("wrapText=\"1\""));
         QVERIFY(styles.contains("<name val=\"华文中宋\"/>"));
         QVERIFY(styles.contains("<name val=\"宋体\"/>"));
+        // Chinese faces carry the GB2312 charset (not libxlsxwriter's own Calibri).
+        QCOMPARE(styles.count("<charset val=\"134\"/>"), styles.count("<font>") - 1);
+        QVERIFY(
+            styles.contains("<name val=\"华文中宋\"/><family val=\"2\"/><charset val=\"134\"/>"));
         QVERIFY(styles.contains("style=\"double\""));
         QVERIFY(styles.contains("<color rgb=\"FFFF0000\"/>"));
         QVERIFY(sheet.contains("<sheetProtection"));
@@ -134,6 +202,117 @@ class TestXlsxRoundTrip : public QObject
         QVERIFY(sheet.contains("<col min=\"2\" max=\"2\" width=\"1\""));
         QVERIFY(sheet.contains("<col min=\"3\" max=\"4\" width=\"10.28515625\""));
         QVERIFY(!zipEntry(path, QStringLiteral("xl/media/image1.jpeg")).isEmpty());
+    }
+
+    // A line between two cells is written on both, so that a page ending on
+    // either side prints it, at manual breaks and automatic ones alike.
+    void sharedLinesAreWrittenOnBothNeighbours_data()
+    {
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<QString>("style");
+        QTest::newRow("grid, above a manual break") << "B3/bottom"
+                                                    << "thin";
+        QTest::newRow("grid, below a manual break") << "B4/top"
+                                                    << "thin";
+        QTest::newRow("grid, left of an inner line") << "A2/right"
+                                                     << "thin";
+        QTest::newRow("grid, right of an inner line") << "B2/left"
+                                                      << "thin";
+        QTest::newRow("frame, last row") << "B6/bottom"
+                                         << "double";
+        QTest::newRow("frame, right column") << "C2/right"
+                                             << "double";
+        QTest::newRow("frame on the grid's lines") << "C3/bottom"
+                                                   << "thin";
+        QTest::newRow("top edge, cell above never written") << "F9/bottom"
+                                                            << "thin";
+        QTest::newRow("left edge, cell left never written") << "E12/right"
+                                                            << "thin";
+        QTest::newRow("merged area, cell below") << "G5/top"
+                                                 << "double";
+        QTest::newRow("merged area, bottom row") << "H4/bottom"
+                                                 << "double";
+        QTest::newRow("merged area, inner line dropped") << "G2/bottom"
+                                                         << "";
+        QTest::newRow("recoloured line") << "A5/bottom"
+                                         << "thin";
+    }
+    void sharedLinesAreWrittenOnBothNeighbours()
+    {
+        QFETCH(QString, side);
+        QFETCH(QString, style);
+        QTemporaryDir dir;
+        Workbook book;
+        Sheet& s = *book.sheet(1);
+        s.setAllLines(at("A1:C6"), LineStyle::Thin);
+        s.setOutline(at("A1:C6"), LineStyle::Double);
+        s.pageSetup().rowBreaks = {4};
+        s.setLineColor(at("A6"), 0xFF0000);
+        s.setEdgeLine(at("F10:G10"), Sheet::Edge::Top, LineStyle::Thin);
+        s.setEdgeLine(at("F12"), Sheet::Edge::Left, LineStyle::Thin);
+        s.merge(at("G2:H4"));
+        s.setValue(at("G2:H4"), "合");
+        s.setOutline(at("G2:H4"), LineStyle::Double);
+        const QString path = dir.filePath(QStringLiteral("lines.xlsx"));
+        QVERIFY(saveXlsx(book, path.toStdString()));
+        QCOMPARE(cellBorders(path).value(side), style);
+    }
+
+    // A phone photo tagged "turn a quarter clockwise" is stored, written and
+    // painted upright: red, its top, on the right.
+    void photoWithOrientationIsShownAndWrittenUpright()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("竖.jpg"));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(orientedJpeg(redOverBlue(), 6));
+        }
+        Workbook book;
+        Sheet& s = *book.sheet(1);
+        s.pageSetup().leftMargin = s.pageSetup().topMargin = 36;
+        QVERIFY(s.insertPicture(file.toStdString(), 0, 0, 60, 40));
+        const Picture& p = s.pictures().front();
+        QCOMPARE(QSize(p.pixelWidth, p.pixelHeight), QSize(60, 40));
+
+        const QString path = dir.filePath(QStringLiteral("照片.xlsx"));
+        QVERIFY(saveXlsx(book, path.toStdString()));
+        QBuffer media;
+        media.setData(zipEntry(path, QStringLiteral("xl/media/image1.jpeg")));
+        QImageReader reader(&media);
+        reader.setAutoTransform(false); // as a viewer that ignores the tag sees it
+        const QImage written = reader.read();
+        QCOMPARE(written.size(), QSize(60, 40));
+        QVERIFY(bluish(written.pixelColor(10, 20)));
+        QVERIFY(reddish(written.pixelColor(50, 20)));
+
+        const QImage page = renderPage(s, 0, 72);
+        QVERIFY(bluish(page.pixelColor(36 + 10, 36 + 20)));
+        QVERIFY(reddish(page.pixelColor(36 + 50, 36 + 20)));
+    }
+
+    // A JPEG that needs no turn goes into the file byte for byte, sized by
+    // the dots per inch it declares (72 here) to the points asked for.
+    void originalJpegBytesAreKept()
+    {
+        QTemporaryDir dir;
+        QImage image = redOverBlue();
+        image.setDotsPerMeterX(2835);
+        image.setDotsPerMeterY(2835);
+        const QString file = dir.filePath(QStringLiteral("原.jpg"));
+        QVERIFY(image.save(file, "JPEG", 80));
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray original = in.readAll();
+        Workbook book;
+        QVERIFY(book.sheet(1)->insertPicture(file.toStdString(), 0, 0, 30, 45));
+        QCOMPARE(book.sheet(1)->pictures().front().dpiX, 72.0);
+        const QString path = dir.filePath(QStringLiteral("原.xlsx"));
+        QVERIFY(saveXlsx(book, path.toStdString()));
+        QCOMPARE(zipEntry(path, QStringLiteral("xl/media/image1.jpeg")), original);
+        const QByteArray drawing = zipEntry(path, QStringLiteral("xl/drawings/drawing1.xml"));
+        QVERIFY2(drawing.contains("<a:ext cx=\"381000\" cy=\"571500\"/>"), drawing.constData());
     }
 
     void formatsAreSharedByManyCells()
@@ -200,7 +379,28 @@ class TestXlsxRoundTrip : public QObject
         QVERIFY(!saveXlsx(book, dir.filePath(QStringLiteral("无/out.xlsx")).toStdString(), &error));
         QVERIFY(!error.empty());
     }
+
+    // Other viewers may scale a sheet down to one page wide, never up to one page tall.
+    void fitsToPageWidthOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("fit");
+        QTest::newRow("asked") << true;
+        QTest::newRow("not asked") << false;
+    }
+    void fitsToPageWidthOnlyWhenAsked()
+    {
+        QFETCH(bool, fit);
+        QTemporaryDir dir;
+        Workbook book;
+        book.sheet(1)->setValue(at("A1"), "世系");
+        book.sheet(1)->pageSetup().fitToPageWidth = fit;
+        const QString path = dir.filePath(QStringLiteral("宽.xlsx"));
+        QVERIFY(saveXlsx(book, path.toStdString()));
+        const QByteArray sheet = zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+        QCOMPARE(sheet.contains("fitToPage=\"1\""), fit);
+        QCOMPARE(sheet.contains("fitToHeight=\"0\""), fit);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestXlsxRoundTrip)
+QTEST_MAIN(TestXlsxRoundTrip)
 #include "tst_xlsxroundtrip.moc"

@@ -1,0 +1,323 @@
+#include "charts/HangingLineChart.h"
+
+#include "charts/ChartText.h"
+#include "charts/LeafSlots.h"
+#include "sheets/ExcelSession.h"
+#include "sheets/OutputSession.h"
+#include "sheets/SheetHelpers.h"
+#include "sheets/TextHelpers.h"
+#include "store/Folders.h"
+#include "store/ProgramState.h"
+
+#include <functional>
+
+namespace charts
+{
+
+namespace
+{
+
+using sheets::RangeFormat;
+
+constexpr int kCentre = -4108;
+constexpr int kThin = 1;
+constexpr int kDouble = -4119;
+constexpr int kRed = 255;
+constexpr int kLeft = 7, kBottom = 9, kTop = 8, kRight = 10;
+
+std::string cell(int column, int row)
+{
+    return sheets::toColumnLetters(column) + std::to_string(row);
+}
+
+std::string area(int c1, int r1, int c2, int r2)
+{
+    return cell(c1, r1) + ":" + cell(c2, r2);
+}
+
+std::string rows(const char* column, int r1, int r2)
+{
+    return std::string(column) + std::to_string(r1) + ":" + column + std::to_string(r2);
+}
+
+// The texts a page prints besides its members.
+struct PageTexts {
+    std::string genealogyName;
+    std::string hallName;
+    std::string volume;
+    std::string directory;
+    std::string pageNumber;
+    std::optional<int> firstGeneration;
+};
+
+class PageWriter
+{
+  public:
+    PageWriter(HangingLineLayout layout, std::string font)
+        : m_vertical(layout == HangingLineLayout::Vertical), m_font(std::move(font)),
+          m_slots(m_vertical ? 0 : 2)
+    {
+    }
+
+    int rowsPerPage() const { return m_vertical ? 19 : 141; }
+
+    void setUpSheet() const
+    {
+        if (m_vertical) {
+            sheets::setPageMargins(50, 45, 60, 50);
+            sheets::setPageOrientation(2);
+            sheets::setColumnWidth("A1", 0.4);
+            sheets::setColumnWidth("B1", 2.6);
+            sheets::setColumnWidth("C1:EH1", 0.54);
+            return;
+        }
+        sheets::setPageMargins(50, 50, 45, 40);
+        sheets::setPageOrientation(1);
+        const std::pair<const char*, double> widths[] = {
+            {"A1", 0.46}, {"B1", 3.38}, {"C1", 0.46}, {"D1", 7.2}, {"S1", 0.46}};
+        for (const auto& [column, width] : widths)
+            sheets::setColumnWidth(column, width);
+        for (int level = 1; level <= 5; ++level) {
+            const int n = nameColumn(level);
+            sheets::setColumnWidth(cell(n - 1, 1), 2.38);
+            sheets::setColumnWidth(cell(n, 1), 6.6);
+            if (level < 5)
+                sheets::setColumnWidth(cell(n + 1, 1), 2.38);
+        }
+    }
+
+    // Writes page `page` (1-based) of the sheet; `placed` runs after each member drawn.
+    void writePage(int page, const PageTexts& texts, const ChartTree& tree,
+                   const std::vector<PageMember>& members, const std::function<void(int)>& placed)
+    {
+        const int r0 = rowsPerPage() * (page - 1);
+        if (page > 1)
+            sheets::addRowPageBreak(r0 + 1);
+        setRowHeights(r0);
+        writeLabels(r0, texts.firstGeneration);
+        m_slots.startPage();
+        for (const PageMember& m : members) {
+            if (m.arriving) {
+                m_slots.openLevel(m.level + 1);
+                continue;
+            }
+            const LeafSlot slot = placeLeafSlots(m_slots, m.level, m.childCount);
+            drawMember(r0, tree.nodes[m.node], m.level, slot, m.childCount);
+            if (placed)
+                placed(m.node);
+        }
+        writeHeader(r0, texts);
+        sheets::setBorderAround(
+            m_vertical ? area(1, r0 + 1, 138, r0 + 19) : area(1, r0 + 1, 19, r0 + 141), kDouble);
+    }
+
+  private:
+    static int nameColumn(int level) { return 6 + 3 * (level - 1); } // F, I, L, O, R
+
+    RangeFormat format(std::string range, std::string value, double size, bool bold, bool merge,
+                       bool wrap, bool verticalText) const
+    {
+        RangeFormat f;
+        f.range = std::move(range);
+        f.merge = merge ? 1 : 0;
+        f.value = std::move(value);
+        f.fontName = m_font;
+        f.fontSize = size;
+        f.bold = bold ? 1 : 0;
+        f.horizontalAlignment = kCentre;
+        f.verticalAlignment = kCentre;
+        f.lineStyle = kThin;
+        f.shrinkToFit = 1;
+        f.wrapText = wrap ? 1 : 0;
+        f.verticalText = verticalText ? 1 : 0;
+        return f;
+    }
+
+    void redBox(const RangeFormat& f) const
+    {
+        sheets::writeRange(f);
+        sheets::setBorderColor(f.range, kRed);
+    }
+
+    void setRowHeights(int r0) const
+    {
+        if (m_vertical) {
+            static const double heights[] = {6,  30, 6,  60, 18, 40, 18, 18, 40, 18,
+                                             18, 40, 18, 18, 40, 18, 18, 40, 6};
+            for (int i = 0; i < 19; ++i)
+                sheets::setRowHeight(cell(1, r0 + 1 + i), heights[i]);
+            return;
+        }
+        sheets::setRowHeight(cell(1, r0 + 1), 1.8);
+        sheets::setRowHeight(cell(1, r0 + 2), 4);
+        sheets::setRowHeight(cell(1, r0 + 3), 11);
+        sheets::setRowHeight(cell(1, r0 + 4), 1.8);
+        sheets::setRowHeight(rows("A", r0 + 5, r0 + 140), 5.2);
+        sheets::setRowHeight(cell(1, r0 + 141), 2);
+    }
+
+    void writeLabels(int r0, std::optional<int> firstGeneration) const
+    {
+        if (m_vertical)
+            redBox(format(cell(2, r0 + 4), "关系", 14, false, false, false, true));
+        for (int k = 1; k <= 5; ++k) {
+            // A directory without members has no generation to number.
+            const std::string label =
+                firstGeneration ? sheets::formatCountNumeral(*firstGeneration + k - 1) + "世" : "";
+            if (m_vertical)
+                redBox(format(rows("B", r0 + 3 * k + 2, r0 + 3 * k + 3), label, 13, false, true,
+                              false, true));
+            else
+                redBox(format(cell(nameColumn(k), r0 + 3), label, 12, false, true, false, false));
+        }
+    }
+
+    void writeHeader(int r0, const PageTexts& t) const
+    {
+        if (m_vertical) {
+            const int r = r0 + 2;
+            const std::string row = std::to_string(r);
+            sheets::writeRange(
+                format("B" + row + ":R" + row, t.genealogyName, 20, true, true, true, false));
+            sheets::writeRange(
+                format("S" + row + ":AG" + row, t.volume, 14, true, true, true, false));
+            sheets::writeRange(
+                format("AH" + row + ":DB" + row, t.directory, 14, true, true, true, false));
+            sheets::writeRange(
+                format("DC" + row + ":DM" + row, t.pageNumber, 14, true, true, true, false));
+            sheets::writeRange(
+                format("DN" + row + ":EG" + row, t.hallName, 20, true, true, true, false));
+            sheets::setBorderColor("B" + row + ":EG" + row, kRed);
+            return;
+        }
+        sheets::writeRange(
+            format(rows("B", r0 + 3, r0 + 24), t.genealogyName, 20, true, true, true, true));
+        sheets::writeRange(
+            format(rows("B", r0 + 25, r0 + 40), t.volume, 13, true, true, true, true));
+        sheets::writeRange(
+            format(rows("B", r0 + 41, r0 + 110), t.directory, 13, true, true, false, true));
+        sheets::writeRange(
+            format(rows("B", r0 + 111, r0 + 120), t.pageNumber, 12, true, true, true, true));
+        sheets::writeRange(
+            format(rows("B", r0 + 121, r0 + 140), t.hallName, 20, true, true, true, true));
+        sheets::setBorderColor(rows("B", r0 + 3, r0 + 140), kRed);
+    }
+
+    void drawMember(int r0, const ChartNode& node, int level, const LeafSlot& place,
+                    int childCount) const
+    {
+        const int s = place.slot;
+        const std::string name = inTextMode(node.row.mz);
+        if (m_vertical) {
+            const int n = r0 + 6 + 3 * (level - 1);
+            if (place.bar)
+                sheets::setBorderLineStyle(
+                    area(place.firstChild + 1, n + 2, place.lastChild, n + 2), kTop, kThin);
+            redBox(format(area(s, n, s + 1, n), name, 11, false, true, false, true));
+            if (level == 1)
+                redBox(format(area(s, r0 + 4, s + 1, r0 + 4), node.row.fz, 11, false, true, false,
+                              true));
+            sheets::setBorderLineStyle(cell(s, n - 1), kRight, kThin);
+            if (childCount > 0)
+                sheets::setBorderLineStyle(cell(s, n + 1), kRight, kThin);
+            return;
+        }
+        const int n = nameColumn(level);
+        if (place.bar)
+            sheets::setBorderLineStyle(
+                area(n + 2, r0 + place.firstChild + 1, n + 2, r0 + place.lastChild), kLeft, kThin);
+        redBox(format(area(n, r0 + s, n, r0 + s + 1), name, 11, false, true, false, false));
+        if (level == 1)
+            redBox(
+                format(area(4, r0 + s, 4, r0 + s + 1), node.row.fz, 11, false, true, false, false));
+        sheets::setBorderLineStyle(cell(n - 1, r0 + s), kBottom, kThin);
+        if (childCount > 0)
+            sheets::setBorderLineStyle(cell(n + 1, r0 + s), kBottom, kThin);
+    }
+
+    bool m_vertical;
+    std::string m_font;
+    LeafSlotState m_slots;
+};
+
+void emitPageMembers(const ChartTree& tree, int index, int lo, int hi, std::vector<PageMember>& out)
+{
+    const ChartNode& node = tree.nodes[index];
+    out.push_back({index, node.level, true, 0});
+    int drawn = 0;
+    for (int child : node.children) {
+        const ChartNode& c = tree.nodes[child];
+        if (c.lastLeaf < lo || c.firstLeaf > hi)
+            continue;
+        emitPageMembers(tree, child, lo, hi, out);
+        ++drawn;
+    }
+    out.push_back({index, node.level, false, drawn});
+}
+
+} // namespace
+
+std::vector<std::vector<PageMember>> splitChartPages(const ChartTree& tree, int leavesPerPage)
+{
+    const int per = leavesPerPage > 0 ? leavesPerPage : kLeavesPerPage;
+    const int pageCount = tree.leafCount > 0 ? (tree.leafCount + per - 1) / per : 1;
+    std::vector<std::vector<PageMember>> pages(pageCount);
+    for (int p = 0; p < pageCount; ++p) {
+        const int lo = p * per;
+        const int hi = lo + per - 1;
+        for (int root : tree.roots) {
+            const ChartNode& r = tree.nodes[root];
+            if (r.lastLeaf >= lo && r.firstLeaf <= hi)
+                emitPageMembers(tree, root, lo, hi, pages[p]);
+        }
+    }
+    return pages;
+}
+
+std::optional<sheets::OutputFile> exportHangingLineChart(const ChartOptions& options,
+                                                         HangingLineLayout layout)
+{
+    const bool vertical = layout == HangingLineLayout::Vertical;
+    sheets::openExcelSession();
+    // Viewers whose columns come out a little wider still print one page across.
+    sheets::activeSheet()->pageSetup().fitToPageWidth = true;
+    PageWriter writer(layout, options.fontName);
+    writer.setUpSheet();
+    store::programState().outputFont = options.fontName;
+
+    const int directories = int(options.directories.size());
+    int position = 0;
+    options.progress.maximum(vertical ? volumeRowCount(*options.connection, options.outputVolume)
+                                      : directories);
+    int page = 0;
+    for (const sheets::DirectoryEntry& directory : options.directories) {
+        const ChartTree tree =
+            readChartTree(*options.connection, options.outputVolume, directory.bh);
+        PageTexts texts;
+        texts.genealogyName = inTextMode(options.genealogyName);
+        texts.hallName = inTextMode(options.hallName);
+        texts.volume = options.outputVolume;
+        texts.firstGeneration = tree.firstGeneration;
+        const std::string heading = inTextMode(printedDirectoryName(directory.name));
+        std::vector<bool> drawn(tree.nodes.size(), false);
+        const auto placed = [&](int node) {
+            if (vertical && !drawn[node]) {
+                drawn[node] = true;
+                options.progress.position(++position);
+            }
+        };
+        const auto pages = splitChartPages(tree, kLeavesPerPage);
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            ++page;
+            texts.directory = i == 0 ? heading : heading + "（续）";
+            texts.pageNumber = "第" + sheets::formatCountNumeral(page) + "页";
+            writer.writePage(page, texts, tree, pages[i], placed);
+        }
+        options.progress.position(++position);
+    }
+    const std::string stem = vertical ? "世系图竖" : "世系图横";
+    return sheets::OutputFile{stem, store::safeFileName(options.outputVolume + stem + ".xls"),
+                              true};
+}
+
+} // namespace charts

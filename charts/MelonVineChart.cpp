@@ -1,0 +1,209 @@
+#include "charts/MelonVineChart.h"
+
+#include "charts/ChartText.h"
+#include "charts/ChartTree.h"
+#include "platform/db/Recordset.h"
+#include "platform/text/ByteText.h"
+#include "sheets/ExcelSession.h"
+#include "sheets/OutputSession.h"
+#include "sheets/SheetHelpers.h"
+#include "store/Folders.h"
+#include "store/ProgramState.h"
+
+#include <array>
+#include <set>
+
+namespace charts
+{
+
+namespace
+{
+
+constexpr int kCentre = -4108;
+constexpr int kLeftAligned = -4131;
+// Pages are filled a little short of the paper, so that viewers whose rows
+// come out slightly taller break at the same rows.
+constexpr double kPageSlack = 0.98;
+
+std::string volumeDescription(db::Connection& conn, const std::string& volume)
+{
+    db::Recordset rs;
+    rs.bind(conn);
+    if (!rs.open("select js from 卷目录 where mz=?", {db::Value(volume)}))
+        return {};
+    return rs.text(0);
+}
+
+class MelonVineWriter
+{
+  public:
+    MelonVineWriter(const ChartOptions& options) : m_options(options) {}
+
+    int rowCounter = 1;
+
+    void writeDirectory(const ChartTree& tree)
+    {
+        m_tree = &tree;
+        for (auto& list : m_levelRows)
+            list.clear();
+        const int n = int(tree.roots.size());
+        for (int i = 0; i < n; ++i)
+            place(tree.roots[i], i + 1, n);
+    }
+
+  private:
+    static int columnOf(int level) { return 3 + level; } // D .. H
+
+    void place(int index, int position, int siblings)
+    {
+        const ChartNode& node = m_tree->nodes[index];
+        const int level = node.level;
+        if (level < 5)
+            m_levelRows[level + 1].clear();
+        const int n = int(node.children.size());
+        for (int i = 0; i < n; ++i)
+            place(node.children[i], i + 1, n);
+
+        const int row = n == 0 ? ++rowCounter : m_levelRows[level + 1].front();
+        m_levelRows[level].push_back(row);
+        if (level < 5)
+            joinToFirstSibling(level, row);
+        writeCell(node, position, siblings, row);
+    }
+
+    // Fills the empty cells between the first sibling's row and this one.
+    void joinToFirstSibling(int level, int row) const
+    {
+        const int column = columnOf(level);
+        for (int r = m_levelRows[level].front() + 1; r <= row; ++r) {
+            if (!sheets::readCellText(1, r, column).empty())
+                continue;
+            sheets::writeRange({.range = sheets::toColumnLetters(column) + std::to_string(r),
+                                .value = m_options.glyphs.vertical,
+                                .fontName = m_options.fontName,
+                                .fontSize = 12,
+                                .horizontalAlignment = kLeftAligned,
+                                .verticalAlignment = kCentre});
+        }
+    }
+
+    void writeCell(const ChartNode& node, int position, int siblings, int row) const
+    {
+        std::string name = node.row.mz;
+        if (text::byteLength(name) == 2)
+            name = text::leftBytes(m_options.genealogyName, 2) + name;
+        name = inTextMode(name);
+        const std::string value =
+            melonVineConnector(m_options.glyphs, node.level, position, siblings) +
+            twoDigitGeneration(node.row.sdh) + name;
+        const std::string range =
+            sheets::toColumnLetters(columnOf(node.level)) + std::to_string(row);
+        sheets::writeRange({.range = range,
+                            .value = value,
+                            .fontName = m_options.fontName,
+                            .fontSize = 12,
+                            .horizontalAlignment = kLeftAligned,
+                            .verticalAlignment = kCentre});
+        sheets::setRowHeight(range, 14.25);
+        if (node.level == 1)
+            sheets::writeRange({.range = "C" + std::to_string(row),
+                                .value = node.row.fz,
+                                .fontName = m_options.fontName,
+                                .fontSize = 12,
+                                .horizontalAlignment = kLeftAligned,
+                                .verticalAlignment = kCentre});
+    }
+
+    const ChartOptions& m_options;
+    const ChartTree* m_tree = nullptr;
+    std::array<std::vector<int>, 7> m_levelRows; // index = level
+};
+
+} // namespace
+
+void breakMelonVinePages(const std::set<int>& headingRows)
+{
+    office::Sheet* sheet = sheets::activeSheet();
+    const auto used = sheet->usedRange();
+    if (!used)
+        return;
+    const office::PageSetup& page = sheet->pageSetup();
+    const double paper = page.orientation == office::Orientation::Portrait ? office::kA4HeightPoints
+                                                                           : office::kA4WidthPoints;
+    const double usable = (paper - page.topMargin - page.bottomMargin) * kPageSlack;
+    double filled = 0;
+    for (int row = 1; row <= used->lastRow; ++row) {
+        const double height = sheet->rowHeight(row);
+        if (filled > 0 && filled + height > usable) {
+            // A heading goes over with its first members.
+            const int at = headingRows.count(row - 1) && row - 1 > 1 ? row - 1 : row;
+            sheets::addRowPageBreak(at);
+            filled = 0;
+            for (int r = at; r < row; ++r)
+                filled += sheet->rowHeight(r);
+        }
+        filled += height;
+    }
+}
+
+const std::string& melonVineConnector(const GlyphSet& glyphs, int level, int place, int siblings)
+{
+    if (siblings <= 1)
+        return glyphs.horizontal;
+    if (place == 1)
+        return level == 1 ? glyphs.topLeftCorner : glyphs.teeDown;
+    if (place == siblings)
+        return glyphs.bottomLeftCorner;
+    return glyphs.teeRight;
+}
+
+std::optional<sheets::OutputFile> exportMelonVineChart(const ChartOptions& options)
+{
+    sheets::openExcelSession();
+    // Viewers whose columns come out a little wider still print one page across.
+    sheets::activeSheet()->pageSetup().fitToPageWidth = true;
+    sheets::setPageMargins(50, 50, 50, 40);
+    sheets::setPageOrientation(1);
+    sheets::setColumnWidth("A1", 4.36);
+    sheets::setColumnWidth("B1", 3);
+    sheets::setColumnWidth("C1:H1", 10);
+    store::programState().outputFont = options.fontName;
+    options.progress.maximum(int(options.directories.size()));
+
+    const std::string title = store::programState().genealogyId + options.outputVolume +
+                              volumeDescription(*options.connection, options.outputVolume) +
+                              "世系瓜瓞图";
+    sheets::writeRange({.range = "A1:I1",
+                        .merge = 1,
+                        .value = title,
+                        .fontName = options.fontName,
+                        .fontSize = 18,
+                        .horizontalAlignment = kCentre,
+                        .verticalAlignment = kCentre});
+    sheets::setRowHeight("A1", 50);
+
+    MelonVineWriter writer(options);
+    std::set<int> headingRows;
+    int position = 0;
+    for (const sheets::DirectoryEntry& directory : options.directories) {
+        const int r = writer.rowCounter + 1;
+        sheets::writeRange({.range = "C" + std::to_string(r) + ":H" + std::to_string(r),
+                            .merge = 1,
+                            .value = directory.name,
+                            .fontName = options.fontName,
+                            .fontSize = 15,
+                            .horizontalAlignment = kCentre,
+                            .verticalAlignment = kCentre});
+        sheets::setRowHeight("A" + std::to_string(r), 32);
+        writer.rowCounter = r;
+        headingRows.insert(r);
+        writer.writeDirectory(
+            readChartTree(*options.connection, options.outputVolume, directory.bh));
+        options.progress.position(++position);
+    }
+    breakMelonVinePages(headingRows);
+    return sheets::OutputFile{"世系图瓜瓞",
+                              store::safeFileName(options.outputVolume + "世系图瓜瓞.xls"), true};
+}
+
+} // namespace charts

@@ -1,0 +1,128 @@
+#include "platform/office/PictureFile.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+
+namespace office
+{
+
+namespace
+{
+
+constexpr double kDefaultDpi = 96;
+constexpr int kTurnedJpegQuality = 95;
+constexpr int kDotsPerMeter96Dpi = 3780;
+
+unsigned byteAt(const std::string& data, std::size_t i)
+{
+    return i < data.size() ? static_cast<unsigned char>(data[i]) : 0;
+}
+
+unsigned be16(const std::string& data, std::size_t i)
+{
+    return byteAt(data, i) << 8 | byteAt(data, i + 1);
+}
+
+std::uint32_t be32(const std::string& data, std::size_t i)
+{
+    return std::uint32_t(be16(data, i)) << 16 | be16(data, i + 2);
+}
+
+// JFIF density of the APP0 segments before the scan, the last one counting.
+void jpegDpi(const std::string& data, double* x, double* y)
+{
+    std::size_t i = 2;
+    while (i + 4 <= data.size() && byteAt(data, i) == 0xFF) {
+        const unsigned marker = byteAt(data, i + 1);
+        const unsigned length = be16(data, i + 2);
+        if (marker == 0xDA || length < 2)
+            break;
+        if (marker == 0xE0 && length >= 14) {
+            const unsigned units = byteAt(data, i + 11);
+            const unsigned dx = be16(data, i + 12);
+            const unsigned dy = be16(data, i + 14);
+            const double scale = units == 1 ? 1 : units == 2 ? 2.54 : 0;
+            if (scale > 0) {
+                *x = dx * scale;
+                *y = dy * scale;
+            }
+        }
+        i += 2 + length;
+    }
+}
+
+// The pHYs chunk of a PNG, when in metres.
+void pngDpi(const std::string& data, double* x, double* y)
+{
+    std::size_t i = 8;
+    while (i + 8 <= data.size()) {
+        const std::uint32_t length = be32(data, i);
+        const std::string type = data.substr(i + 4, 4);
+        if (type == "pHYs" && length >= 9 && byteAt(data, i + 16) == 1) {
+            *x = be32(data, i + 8) * 0.0254;
+            *y = be32(data, i + 12) * 0.0254;
+        }
+        if (type == "IDAT" || type == "IEND")
+            break;
+        i += std::size_t(length) + 12;
+    }
+}
+
+} // namespace
+
+void declaredDpi(const std::string& data, bool isJpeg, double* x, double* y)
+{
+    *x = *y = 0;
+    if (isJpeg)
+        jpegDpi(data, x, y);
+    else
+        pngDpi(data, x, y);
+    if (*x <= 0)
+        *x = kDefaultDpi;
+    if (*y <= 0)
+        *y = kDefaultDpi;
+}
+
+std::optional<Picture> readPictureFile(const std::string& path)
+{
+    QFile in(QString::fromStdString(path));
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = in.readAll();
+    QBuffer source;
+    source.setData(bytes);
+    QImageReader reader(&source);
+    reader.setAutoTransform(true);
+    const QByteArray format = reader.format();
+    const QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    const bool turned = reader.transformation() != QImageIOHandler::TransformationNone;
+
+    Picture picture;
+    picture.isJpeg = format == "jpeg";
+    picture.pixelWidth = image.width();
+    picture.pixelHeight = image.height();
+    if ((format == "jpeg" || format == "png") && !turned) {
+        picture.data.assign(bytes.constData(), std::size_t(bytes.size()));
+    } else {
+        QByteArray encoded;
+        QBuffer sink(&encoded);
+        sink.open(QIODevice::WriteOnly);
+        QImage upright = image;
+        upright.setDotsPerMeterX(kDotsPerMeter96Dpi);
+        upright.setDotsPerMeterY(kDotsPerMeter96Dpi);
+        if (picture.isJpeg)
+            upright.convertToFormat(QImage::Format_RGB32).save(&sink, "JPEG", kTurnedJpegQuality);
+        else
+            upright.save(&sink, "PNG");
+        picture.data.assign(encoded.constData(), std::size_t(encoded.size()));
+    }
+    declaredDpi(picture.data, picture.isJpeg, &picture.dpiX, &picture.dpiY);
+    return picture;
+}
+
+} // namespace office

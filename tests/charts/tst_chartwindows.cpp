@@ -1,0 +1,232 @@
+#include "charts/ChartRegistration.h"
+#include "charts/ChartWindow.h"
+#include "editor/WindowNames.h"
+#include "platform/ui/ScriptedDialogService.h"
+#include "platform/ui/WindowRegistry.h"
+#include "sheets/ExcelSession.h"
+#include "store/Folders.h"
+#include "store/GenealogyStore.h"
+#include "store/ProgramState.h"
+#include "support/GenealogyFixture.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace charts;
+
+namespace
+{
+
+const std::string kId = "湖南长沙张氏宗谱百忍堂";
+
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+void choose(QComboBox* box, const QString& item)
+{
+    const int index = box->findText(item);
+    QVERIFY(index >= 0);
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+} // namespace
+
+class TestChartWindows : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home;
+
+  private Q_SLOTS:
+    void init()
+    {
+        std::filesystem::remove_all(m_home.path().toStdString());
+        qputenv("ZONGPU_HOME", m_home.path().toUtf8());
+        store::resetProgramState();
+        store::programState().textMode = store::Simplified;
+        store::programState().genealogyId = kId;
+        store::saveStartSettings("湖南长沙", "张氏宗谱", "百忍堂");
+        fixture::GenealogyOptions options;
+        options.lineageVolumes = 3;
+        options.biographyVolumes = 1;
+        options.members = 120;
+        fixture::GenealogyFixture built;
+        std::string error;
+        QVERIFY2(fixture::buildGenealogy(options, &built, &error), error.c_str());
+        ui::clearWindows();
+        registerChartWindows();
+        sheets::releaseExcelSession();
+    }
+    void cleanup() { sheets::releaseExcelSession(); }
+
+    // Each window generates, saves, previews and closes; the file reads back.
+    void generatesSavesAndCloses_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("vertical") << editor::names::hangingLineVerticalWindow()
+                                  << QStringLiteral("查询按钮_世系_世系图")
+                                  << QStringLiteral("世系图竖/卷零一世系图竖.xlsx") << 2 << 2
+                                  << QStringLiteral("张氏宗谱");
+        QTest::newRow("horizontal") << editor::names::hangingLineHorizontalWindow()
+                                    << QStringLiteral("查询按钮_世系吊线线图_横")
+                                    << QStringLiteral("世系图横/卷零一世系图横.xlsx") << 121 << 2
+                                    << QStringLiteral("百忍堂");
+        QTest::newRow("melon vine")
+            << editor::names::melonVineWindow() << QStringLiteral("查询按钮_世系_世系线图横至EXCEL")
+            << QStringLiteral("世系图瓜瓞/卷零一世系图瓜瓞.xlsx") << 2 << 3
+            << QStringLiteral("长房");
+    }
+    void generatesSavesAndCloses()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, button);
+        QFETCH(QString, file);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, cell);
+        ui::ScriptedDialogService dialogs;
+        int result = -1;
+        dialogs.onDialog([&](QDialog* d) {
+            auto* generate = d->findChild<QPushButton*>(button);
+            if (!generate || !generate->isEnabled())
+                return int(QDialog::Rejected);
+            generate->click();
+            result = d->result();
+            return result;
+        });
+        QVERIFY(ui::loadWindow(window));
+        QCOMPARE(result, int(QDialog::Accepted));
+        const QString path = q(store::genealogyFolder(kId).string()) + u'/' + file;
+        QVERIFY(QFileInfo::exists(path));
+        const QStringList messages = dialogs.messages();
+        QCOMPARE(messages.value(0), QStringLiteral("OK!文件已经保存至") + path);
+        QCOMPARE(messages.value(1), QStringLiteral("OK!"));
+        bool previewed = false;
+        for (const auto& shown : dialogs.shown())
+            previewed |= shown.kind == u"preview";
+        QVERIFY(previewed);
+        QVERIFY(!sheets::activeSheet());
+
+        std::string error;
+        QVERIFY2(sheets::openWorkbookFile(path.toStdString(), &error), error.c_str());
+        const std::string_view text = sheets::activeSheet()->text(row, column);
+        QCOMPARE(QString::fromUtf8(text.data(), qsizetype(text.size())), cell);
+    }
+
+    void windowsCarryTheirControls_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("V") << int(ChartKind::HangingLineVertical)
+                           << QStringLiteral("世系吊线图竖窗口")
+                           << QStringLiteral("查询按钮_世系_世系图")
+                           << QStringLiteral("打印世系线图");
+        QTest::newRow("H") << int(ChartKind::HangingLineHorizontal)
+                           << QStringLiteral("世系吊线图横窗口")
+                           << QStringLiteral("查询按钮_世系吊线线图_横")
+                           << QStringLiteral("打印世系线图");
+        QTest::newRow("melon") << int(ChartKind::MelonVine) << QStringLiteral("世系瓜瓞图窗口")
+                               << QStringLiteral("查询按钮_世系_世系线图横至EXCEL")
+                               << QStringLiteral("世系瓜瓞图预览");
+        QTest::newRow("full") << int(ChartKind::FullVerticalLine)
+                              << QStringLiteral("世系竖线全图窗口")
+                              << QStringLiteral("查询按钮_世系_竖线全图")
+                              << QStringLiteral("世系竖线全图预览");
+    }
+    void windowsCarryTheirControls()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, title);
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        ChartWindow w{ChartKind(kind)};
+        QCOMPARE(w.windowTitle(), title);
+        auto* generate = w.findChild<QPushButton*>(button);
+        QVERIFY(generate);
+        QCOMPARE(generate->text(), caption);
+        QCOMPARE(generate->isEnabled(), chartGenerator(ChartKind(kind)) != nullptr);
+        QCOMPARE(q(w.outputVolume()), QStringLiteral("卷零一"));
+        const bool keeps = kind != int(ChartKind::FullVerticalLine);
+        QCOMPARE(w.directoryNames().empty(), !keeps);
+    }
+
+    void melonVineWeightTakesEffectWhenChosen()
+    {
+        ChartWindow w(ChartKind::MelonVine);
+        QCOMPARE(w.weightBox()->currentText(), QStringLiteral("粗"));
+        QCOMPARE(w.options().glyphs, lightGlyphs());
+        choose(w.weightBox(), QStringLiteral("粗"));
+        QCOMPARE(w.options().glyphs, heavyGlyphs());
+        choose(w.weightBox(), QStringLiteral("细"));
+        QCOMPARE(w.options().glyphs, lightGlyphs());
+    }
+
+    void outlineWeightBox()
+    {
+        ChartWindow w(ChartKind::FullVerticalLine);
+        QCOMPARE(w.weightBox()->currentText(), QStringLiteral("细"));
+        QCOMPARE(w.glyphs(), lightGlyphs());
+        choose(w.weightBox(), QStringLiteral("粗"));
+        QCOMPARE(w.options().glyphs, heavyGlyphs());
+        choose(w.weightBox(), QStringLiteral("细"));
+        QCOMPARE(w.options().glyphs, lightGlyphs());
+    }
+
+    // Starts on the main window's volume and member, even a biography volume.
+    void flourishingBranchesStartsOnSelection()
+    {
+        store::programState().currentVolume = "卷零四";
+        store::programState().selectedName = "德华";
+        ChartWindow w(ChartKind::FlourishingBranches);
+        QCOMPARE(w.windowTitle(), QStringLiteral("[德华]公_枝繁叶茂竖线图窗口"));
+        QCOMPARE(q(w.outputVolume()), QStringLiteral("卷零四"));
+        QCOMPARE(w.volumeBox()->currentText(), QStringLiteral("卷零四"));
+        QCOMPARE(w.memberBox()->text(), QStringLiteral("德华"));
+        QCOMPARE(w.options().memberName, std::string("德华"));
+        QCOMPARE(w.glyphs(), lightGlyphs());
+        // Choosing a listed volume keeps the member.
+        choose(w.volumeBox(), QStringLiteral("卷零二"));
+        QCOMPARE(q(w.outputVolume()), QStringLiteral("卷零二"));
+        QCOMPARE(w.memberBox()->text(), QStringLiteral("德华"));
+    }
+
+    // A window whose chart has no generator keeps its button disabled; one
+    // set later is what the button runs.
+    void generatorHook()
+    {
+        setChartGenerator(ChartKind::FullVerticalLine, {});
+        {
+            ChartWindow w(ChartKind::FullVerticalLine);
+            QVERIFY(!w.generateButton()->isEnabled());
+        }
+        std::string seenMember;
+        setChartGenerator(ChartKind::FlourishingBranches, [&](const ChartOptions& o) {
+            seenMember = o.memberName;
+            return std::optional<sheets::OutputFile>();
+        });
+        store::programState().selectedName = "德华";
+        ChartWindow w(ChartKind::FlourishingBranches);
+        QVERIFY(w.generateButton()->isEnabled());
+        w.generateButton()->click();
+        QCOMPARE(seenMember, std::string("德华"));
+        // Nothing saved: the window stays open and the button can be pressed again.
+        QVERIFY(w.generateButton()->isEnabled());
+        setChartGenerator(ChartKind::FlourishingBranches, {});
+    }
+};
+
+QTEST_MAIN(TestChartWindows)
+#include "tst_chartwindows.moc"

@@ -1,0 +1,179 @@
+#include "ChartTestSupport.h"
+#include "charts/MelonVineChart.h"
+#include "platform/office/Pagination.h"
+#include "sheets/ExcelSession.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace charts;
+using chartsupport::addRow;
+using chartsupport::sheet1;
+
+namespace
+{
+
+QString text(int row, int column)
+{
+    const std::string_view t = sheet1().text(row, column);
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+}
+
+// Columns C to H of a row, joined by "|".
+QString line(int row)
+{
+    QStringList cells;
+    for (int c = 3; c <= 8; ++c)
+        cells << text(row, c);
+    while (!cells.isEmpty() && cells.back().isEmpty())
+        cells.removeLast();
+    return cells.join(u'|');
+}
+
+ChartOptions optionsFor(db::Connection& conn, std::vector<sheets::DirectoryEntry> directories)
+{
+    ChartOptions o;
+    o.connection = &conn;
+    o.outputVolume = chartsupport::kVolume;
+    o.directories = std::move(directories);
+    o.genealogyName = "林氏宗谱";
+    o.fontName = "华文中宋";
+    return o;
+}
+
+// 长房: 甲一 (children 乙一, 乙二) and 甲二; 二房: a chain down to 安;
+// 三房 empty; 四房 with one member.
+void fixture(db::Connection& conn)
+{
+    chartsupport::makeGenealogy(conn, "长房卷");
+    addRow(conn, 1, "长房", 0, 1);
+    addRow(conn, 2, "二房", 0, 2);
+    addRow(conn, 3, "三房", 0, 3);
+    addRow(conn, 4, "四房", 0, 4);
+    addRow(conn, 10, "甲一", 1, 9, "长子");
+    addRow(conn, 11, "甲二", 1, 9, "次子");
+    addRow(conn, 12, "乙一", 10, 10);
+    addRow(conn, 13, "乙二", 10, 10);
+    addRow(conn, 20, "国华", 2, 104);
+    addRow(conn, 21, "国强", 20, 105);
+    addRow(conn, 22, "安", 21, 106);
+    addRow(conn, 30, "东山", 4, 1);
+}
+
+} // namespace
+
+class TestMelonVine : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home;
+    db::Connection m_conn;
+
+  private Q_SLOTS:
+    void init()
+    {
+        m_conn.close();
+        std::filesystem::remove_all(m_home.path().toStdString());
+        qputenv("ZONGPU_HOME", m_home.path().toUtf8());
+        store::resetProgramState();
+        store::programState().textMode = store::Simplified;
+        sheets::releaseExcelSession();
+    }
+    void cleanup() { sheets::releaseExcelSession(); }
+
+    void connectors_data()
+    {
+        QTest::addColumn<bool>("heavy");
+        QTest::addColumn<QStringList>("expected"); // only, first L1, first L2, middle, last
+        QTest::newRow("light") << false
+                               << QStringList{QStringLiteral("—"), QStringLiteral("┌"),
+                                              QStringLiteral("┯"), QStringLiteral("├"),
+                                              QStringLiteral("└")};
+        QTest::newRow("heavy") << true
+                               << QStringList{QStringLiteral("━"), QStringLiteral("┏"),
+                                              QStringLiteral("┳"), QStringLiteral("┣"),
+                                              QStringLiteral("┗")};
+    }
+    void connectors()
+    {
+        QFETCH(bool, heavy);
+        QFETCH(QStringList, expected);
+        const GlyphSet& g = heavy ? heavyGlyphs() : lightGlyphs();
+        const QStringList got{QString::fromStdString(melonVineConnector(g, 3, 1, 1)),
+                              QString::fromStdString(melonVineConnector(g, 1, 1, 3)),
+                              QString::fromStdString(melonVineConnector(g, 2, 1, 3)),
+                              QString::fromStdString(melonVineConnector(g, 4, 2, 3)),
+                              QString::fromStdString(melonVineConnector(g, 1, 3, 3))};
+        QCOMPARE(got, expected);
+    }
+
+    void chart()
+    {
+        fixture(m_conn);
+        const auto file = exportMelonVineChart(
+            optionsFor(m_conn, {{1, "长房"}, {2, "二房"}, {3, "三房"}, {4, "四房"}, {1, "长房"}}));
+        QVERIFY(file);
+        QCOMPARE(QString::fromStdString(file->fileName), QStringLiteral("卷零一世系图瓜瓞.xls"));
+        QCOMPARE(text(1, 1), QStringLiteral("湖南长沙张氏宗谱百忍堂卷零一长房卷世系瓜瓞图"));
+        QCOMPARE(sheet1().rowHeight(1), 50.0);
+        QCOMPARE(line(2), QStringLiteral("长房"));
+        QCOMPARE(sheet1().mergedArea(2, 3)->lastColumn, 8);
+        QCOMPARE(sheet1().rowHeight(2), 32.0);
+        QCOMPARE(line(3), QStringLiteral("长子|┌09甲一|┯10乙一"));
+        QCOMPARE(line(4), QStringLiteral("|│|└10乙二"));
+        QCOMPARE(line(5), QStringLiteral("次子|└09甲二"));
+        QCOMPARE(sheet1().rowHeight(5), 14.25);
+        QCOMPARE(line(6), QStringLiteral("二房"));
+        QCOMPARE(line(7), QStringLiteral("|—104国华|—105国强|—106林安"));
+        QCOMPARE(line(8), QStringLiteral("三房"));
+        QCOMPARE(line(9), QStringLiteral("四房"));
+        QCOMPARE(line(10), QStringLiteral("|—01东山"));
+        // A directory listed twice prints twice.
+        QCOMPARE(line(11), QStringLiteral("长房"));
+        QCOMPARE(line(12), QStringLiteral("长子|┌09甲一|┯10乙一"));
+        QCOMPARE(sheet1().usedRange()->lastRow, 14);
+        QCOMPARE(int(sheet1().format(3, 4).horizontal), int(office::HAlign::Left));
+    }
+
+    void traditionalNamesOnly()
+    {
+        fixture(m_conn);
+        store::programState().textMode = store::Traditional;
+        QVERIFY(exportMelonVineChart(optionsFor(m_conn, {{2, "二房"}})));
+        QCOMPARE(line(3), QStringLiteral("|—104國華|—105國強|—106林安"));
+        QCOMPARE(line(2), QStringLiteral("二房"));
+        QCOMPARE(text(1, 1), QStringLiteral("湖南长沙张氏宗谱百忍堂卷零一长房卷世系瓜瓞图"));
+    }
+
+    // Manual breaks where a page is full, never right below a heading; the
+    // preview paginates at them and every page keeps some room to spare.
+    void pagesBreakAtFullPages()
+    {
+        chartsupport::makeGenealogy(m_conn);
+        std::vector<sheets::DirectoryEntry> dirs;
+        for (int d = 1; d <= 4; ++d) {
+            addRow(m_conn, d, "房" + std::to_string(d), 0, d);
+            dirs.push_back({d, "房" + std::to_string(d)});
+            for (int i = 0; i < 25; ++i)
+                addRow(m_conn, 100 * d + i, "子" + std::to_string(i), d, 3);
+        }
+        QVERIFY(exportMelonVineChart(optionsFor(m_conn, dirs)));
+        const office::Sheet& s = sheet1();
+        const std::set<int>& breaks = s.pageSetup().rowBreaks;
+        QCOMPARE(int(breaks.size()), 2);
+        QCOMPARE(office::Pagination(s).pageCount(), 3);
+        const double usable = office::kA4HeightPoints - 50 - 40;
+        int top = 1;
+        for (int b : breaks) {
+            QVERIFY(!text(b - 1, 3).startsWith(u'房'));
+            double filled = 0;
+            for (int r = top; r < b; ++r)
+                filled += s.rowHeight(r);
+            QVERIFY(filled <= usable * 0.98);
+            QVERIFY(filled + s.rowHeight(b) > usable * 0.98 - 33);
+            top = b;
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMelonVine)
+#include "tst_melonvine.moc"
