@@ -1,12 +1,16 @@
 # make run   installs what is missing, builds in Release and starts zongpu
 # make test  installs what is missing, builds with sanitizers and runs every test
 # make bench builds and runs the benchmarks
+# make fuzz  builds the sheet readers' libFuzzer targets with clang and runs each
+#            for FUZZ_SECONDS (not part of make test)
 JOBS ?= $(shell nproc)
 REL := build/release
 TST := build/test
 BEN := build/bench
+FUZ := build/fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps run build test bench clean format
+.PHONY: deps run build test bench fuzz clean format
 
 deps:
 	@bash scripts/install-deps.sh
@@ -27,6 +31,17 @@ bench: deps
 	cmake -S . -B $(BEN) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZONGPU_TESTS=OFF -DZONGPU_BENCH=ON
 	cmake --build $(BEN) -j $(JOBS)
 	@for b in $(BEN)/bench/*; do if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
+
+fuzz:
+	@command -v clang++ >/dev/null || { echo "make fuzz needs clang (apt-get install clang)"; exit 1; }
+	CC=clang CXX=clang++ cmake -S . -B $(FUZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZONGPU_TESTS=OFF -DZONGPU_FUZZ=ON
+	cmake --build $(FUZ) -j $(JOBS)
+	@for k in xlsx ods xls; do \
+	  mkdir -p $(FUZ)/corpus/$$k && cp -n fuzz/corpus/$$k/* $(FUZ)/corpus/$$k/ && \
+	  echo "== fuzz_$$k ($(FUZZ_SECONDS) s)" && \
+	  $(FUZ)/bin/fuzz_$$k -max_total_time=$(FUZZ_SECONDS) -timeout=60 -rss_limit_mb=4096 \
+	    -artifact_prefix=$(FUZ)/ $(FUZ)/corpus/$$k || exit 1; \
+	done
 
 clean:
 	rm -rf build

@@ -8,6 +8,7 @@
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
 #include "store/Folders.h"
+#include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
 
 #include <array>
@@ -170,7 +171,7 @@ std::optional<sheets::OutputFile> exportMelonVineChart(const ChartOptions& optio
     store::programState().outputFont = options.fontName;
     options.progress.maximum(int(options.directories.size()));
 
-    const std::string title = store::programState().genealogyId + options.outputVolume +
+    const std::string title = store::readStartSettings().genealogyId + options.outputVolume +
                               volumeDescription(*options.connection, options.outputVolume) +
                               "世系瓜瓞图";
     sheets::writeRange({.range = "A1:I1",

@@ -2,19 +2,21 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Utf8.h"
 #include "store/GridWrites.h"
 #include "store/ProgramState.h"
-#include "platform/ui/Utf8.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace editor {
+namespace editor
+{
 
 using ui::qs;
 
-namespace {
+namespace
+{
 
 // The text a cell held when it was last filled or written.
 constexpr int kStoredText = Qt::UserRole + 1;
@@ -109,9 +111,12 @@ void AddMembersWindow::onMemberGridCellChanged(QTableWidgetItem* item)
     const int column = item->column();
     const int number = m_grid->item(row, store::GridNumber)->text().toInt();
     const store::EditResult result = store::writeGridCell(
-        m_connection, store::programState().currentVolume, number, column, text.toStdString());
+        m_connection, store::programState().genealogyId, store::programState().currentVolume,
+        number, column, text.toStdString());
     if (!result.ok) {
-        ui::dialogs().messageBox(QStringLiteral("操作失败!."), ui::IconInformation);
+        ui::dialogs().messageBox(QStringLiteral("操作失败!.\r\n") +
+                                     QString::fromStdString(result.error),
+                                 ui::IconInformation);
         return;
     }
     {

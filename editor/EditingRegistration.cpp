@@ -4,11 +4,15 @@
 #include "editor/ImportWindow.h"
 #include "editor/MainWindow.h"
 #include "editor/WindowNames.h"
+#include "platform/db/Value.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowRegistry.h"
 #include "store/ProgramState.h"
+#include "store/VolumeRows.h"
 
 #include <QAction>
+
+#include <optional>
 
 namespace editor {
 
@@ -21,21 +25,44 @@ void onMainWindow(const std::function<void(MainWindow&)>& command)
         command(*w);
 }
 
-void reloadAfterEdit(MainWindow& w)
+// The row that the content tree selects after a change.
+enum class Show {
+    NewRow,           // the highest row number: the row just inserted
+    SelectedRow,      // the row that was selected (changed or moved)
+    ParentOfSelected, // the parent of the row that was deleted
+};
+
+void reloadAfterEdit(MainWindow& w, int rowToShow)
 {
     w.emptyBiography();
-    w.fillContentTree();
+    w.showChangedRow(rowToShow);
 }
 
-// Registers a command that reloads the content tree when it changed rows.
-void registerEdit(const QString& name, const std::function<bool(MainWindow&)>& edit)
+// Registers a command that reloads the content tree when it changed rows;
+// `edit` says which row to show then, or nothing when nothing changed.
+void registerEdit(const QString& name, const std::function<std::optional<Show>(MainWindow&)>& edit)
 {
     ui::registerWindow(name, [edit] {
         onMainWindow([&edit](MainWindow& w) {
-            if (edit(w))
-                reloadAfterEdit(w);
+            const store::ProgramState& state = store::programState();
+            const int selected = store::selectedRowNumber();
+            const int parent = static_cast<int>(db::leadingInteger(state.selectedFbh));
+            const std::optional<Show> show = edit(w);
+            if (!show)
+                return;
+            int row = selected;
+            if (*show == Show::NewRow)
+                row = store::maxRowNumber(w.connection(), state.currentVolume);
+            else if (*show == Show::ParentOfSelected)
+                row = parent;
+            reloadAfterEdit(w, row);
         });
     });
+}
+
+std::optional<Show> shown(bool changed, Show show)
+{
+    return changed ? std::optional<Show>(show) : std::nullopt;
 }
 
 void showPictureChange(MainWindow& w, PictureChange change, const QByteArray& picture)
@@ -52,31 +79,36 @@ void registerEditingWindows()
 {
     registerEdit(names::memberDialog(), [](MainWindow& w) {
         const auto mode = store::MemberDialogMode(store::programState().memberDialogMode);
-        return runMemberDialog(w.connection(), mode, &w);
+        return shown(runMemberDialog(w.connection(), mode, &w),
+                     mode == store::MemberDialogMode::ModifyMember ? Show::SelectedRow
+                                                                   : Show::NewRow);
     });
-    registerEdit(names::checkFiveGenerations(),
-                 [](MainWindow& w) { return checkFiveGenerations(w.connection(), &w); });
-    registerEdit(names::insertDirectoryDialog(),
-                 [](MainWindow& w) { return runInsertDirectory(w.connection(), &w); });
-    registerEdit(names::modifyDirectoryDialog(),
-                 [](MainWindow& w) { return runModifyDirectory(w.connection(), &w); });
+    registerEdit(names::checkFiveGenerations(), [](MainWindow& w) {
+        return shown(checkFiveGenerations(w.connection(), &w), Show::NewRow);
+    });
+    registerEdit(names::insertDirectoryDialog(), [](MainWindow& w) {
+        return shown(runInsertDirectory(w.connection(), &w), Show::NewRow);
+    });
+    registerEdit(names::modifyDirectoryDialog(), [](MainWindow& w) {
+        return shown(runModifyDirectory(w.connection(), &w), Show::SelectedRow);
+    });
     registerEdit(names::deleteEntry(), [](MainWindow& w) {
         const QString caption = w.toolbarAction(7) ? w.toolbarAction(7)->text() : QString();
         bool pictureEmptied = false;
         const bool deleted = deleteEntry(w.connection(), caption, &pictureEmptied);
         if (pictureEmptied)
             w.clearPicture();
-        return deleted;
+        return shown(deleted, Show::ParentOfSelected);
     });
 
-    // The moves refill the tree but keep the biography box.
+    // The moves keep the biography box and the moved directory selected.
     for (const auto& [name, direction] :
          {std::pair{names::moveDirectoryUp(), store::MoveDirection::Up},
           std::pair{names::moveDirectoryDown(), store::MoveDirection::Down}})
         ui::registerWindow(name, [direction] {
             onMainWindow([direction](MainWindow& w) {
                 if (moveSelectedDirectory(w.connection(), direction))
-                    w.fillContentTree();
+                    w.showChangedRow(store::selectedRowNumber());
             });
         });
 
@@ -91,11 +123,12 @@ void registerEditingWindows()
     });
     registerEdit(names::importWindow(), [](MainWindow& w) {
         ImportWindow window(&w);
-        return ui::dialogs().execDialog(&window) == QDialog::Accepted;
+        return shown(ui::dialogs().execDialog(&window) == QDialog::Accepted, Show::SelectedRow);
     });
     ui::registerWindow(names::addMembersWindow(), [] {
         onMainWindow([](MainWindow& w) {
-            runAddMembers(w.connection(), [&w] { reloadAfterEdit(w); }, &w);
+            runAddMembers(
+                w.connection(), [&w] { reloadAfterEdit(w, store::selectedRowNumber()); }, &w);
         });
     });
 }

@@ -2,12 +2,13 @@
 
 #include "editor/VolumeImport.h"
 #include "platform/db/Recordset.h"
+#include "platform/office/SheetReaderProcess.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Utf8.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/SheetHelpers.h"
 #include "store/Folders.h"
 #include "store/ProgramState.h"
-#include "platform/ui/Utf8.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,18 +17,20 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-namespace editor {
+namespace editor
+{
 
 using ui::qs;
 
-namespace {
+namespace
+{
 
-// The used range of sheet n of the active workbook as texts.
-SheetCells readSheetCells(int sheetNumber)
+// Columns A .. M of the data rows of sheet n of the active workbook.
+SheetCells readSheetCells(int sheetNumber, std::vector<int>* rowNumbers)
 {
     const office::Workbook* book = sheets::excelSession().excelApp.get();
     const office::Sheet* sheet = book ? book->sheet(sheetNumber) : nullptr;
-    return sheet ? sheetCells(*sheet) : SheetCells();
+    return sheet ? sheetCells(*sheet, rowNumbers) : SheetCells();
 }
 
 } // namespace
@@ -39,16 +42,16 @@ ImportWindow::ImportWindow(QWidget* parent) : QDialog(parent)
     setGeometry(50, 50, 380, 143);
     auto* l1 = new QLabel(QStringLiteral("选择导入表:"), this);
     l1->setObjectName(QStringLiteral("标签1"));
-    l1->setGeometry(8, 3, 72, 32);
+    l1->setGeometry(8, 8, 72, 24);
     m_sheets = new QComboBox(this);
     m_sheets->setObjectName(QStringLiteral("组合框_表名"));
-    m_sheets->setGeometry(84, 10, 72, 20);
+    m_sheets->setGeometry(80, 8, 94, 24); // room for "volume2"
     auto* l2 = new QLabel(QStringLiteral("选择要导入到的卷次:"), this);
     l2->setObjectName(QStringLiteral("标签2"));
-    l2->setGeometry(160, 8, 126, 24);
+    l2->setGeometry(180, 8, 120, 24);
     m_volumes = new QComboBox(this);
     m_volumes->setObjectName(QStringLiteral("组合框_卷名"));
-    m_volumes->setGeometry(304, 8, 64, 20);
+    m_volumes->setGeometry(300, 8, 72, 24);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("进度条1"));
     m_progress->setGeometry(8, 40, 360, 16);
@@ -89,18 +92,23 @@ void ImportWindow::onImportWindowCreated()
 
 void ImportWindow::openImportWorkbook()
 {
-    const QString file = ui::dialogs().openFileName(
-        QStringLiteral("选择EXCEL文件"), QDir::homePath(),
-        QStringLiteral("电子表格 (*.xlsx *.xls *.ods);;所有文件 (*)"));
+    const QString file =
+        ui::dialogs().openFileName(QStringLiteral("选择EXCEL文件"), QDir::homePath(),
+                                   QStringLiteral("电子表格 (*.xlsx *.xls *.ods);;所有文件 (*)"));
     if (file.isEmpty())
         return;
+    // Read in the reader program: a file no library can cope with ends that
+    // process, never this one.
     std::string error;
-    if (!sheets::openWorkbookFile(file.toStdString(), &error)) {
-        ui::dialogs().messageBox(QStringLiteral("无法读取文件") + file + QStringLiteral("：")
-                                     + qs(error),
+    auto book = office::readWorkbookInReader(
+        (store::programFolder() / office::kSheetReaderName).string(), file.toStdString(), &error);
+    if (!book) {
+        ui::dialogs().messageBox(QStringLiteral("无法读取文件") + file + QStringLiteral("：") +
+                                     qs(error),
                                  ui::IconStop, QStringLiteral("提示"));
         return;
     }
+    sheets::excelSession().excelApp = std::move(book);
     listWorkbookSheets();
     m_import->setEnabled(true);
 }
@@ -118,18 +126,18 @@ void ImportWindow::listWorkbookSheets()
 void ImportWindow::importSheetRows()
 {
     const QString volume = m_volumes->currentText();
-    if (ui::dialogs().messageBox(QStringLiteral("您真的要导入数据吗？\r\n注意!这将删除[") + volume
-                                     + QStringLiteral("]内所有数据并不可恢复!!"),
-                                 49, QStringLiteral("删除提示"))
-        != 0)
+    if (ui::dialogs().messageBox(QStringLiteral("您真的要导入数据吗？\r\n注意!这将删除[") + volume +
+                                     QStringLiteral("]内所有数据并不可恢复!!"),
+                                 49, QStringLiteral("删除提示")) != 0)
         return;
-    const SheetCells cells = readSheetCells(store::programState().importSheetNumber);
-    const ImportCheck check = checkImportSheet(cells);
+    std::vector<int> rowNumbers;
+    const SheetCells cells = readSheetCells(store::programState().importSheetNumber, &rowNumbers);
+    const ImportCheck check = checkImportSheet(cells, rowNumbers);
     if (!check.problems.empty()) {
         QString text = QStringLiteral("表中有以下问题，谱卷未作任何改动：");
         for (std::size_t i = 0; i < check.problems.size() && i < 10; ++i)
-            text += QStringLiteral("\r\n第%1行：").arg(check.problems[i].sheetRow)
-                    + qs(check.problems[i].why);
+            text += QStringLiteral("\r\n第%1行：").arg(check.problems[i].sheetRow) +
+                    qs(check.problems[i].why);
         if (check.problems.size() > 10)
             text += QStringLiteral("\r\n……共%1处问题。").arg(check.problems.size());
         ui::dialogs().messageBox(text, ui::IconWarning, QStringLiteral("提示"));
@@ -141,8 +149,8 @@ void ImportWindow::importSheetRows()
     m_import->setEnabled(false);
     m_choose->setEnabled(false);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const store::EditResult result = replaceVolumeRows(
-        m_connection, volume.toStdString(), check.rows, [this](int done) {
+    const store::EditResult result =
+        replaceVolumeRows(m_connection, volume.toStdString(), check.rows, [this](int done) {
             m_progress->setValue(done);
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });

@@ -3,6 +3,7 @@
 #include "editor/PanelPictures.h"
 #include "editor/WindowNames.h"
 #include "platform/canvas/DesignCanvas.h"
+#include "platform/db/Schema.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Utf8.h"
 #include "store/Folders.h"
@@ -26,6 +27,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace editor
 {
@@ -163,6 +166,7 @@ void MainWindow::buildControls()
     m_contact->installEventFilter(this);
     m_address->installEventFilter(this);
     m_picture->installEventFilter(this);
+    m_contentTree->installEventFilter(this);
 }
 
 void MainWindow::onMainWindowCreated()
@@ -171,6 +175,8 @@ void MainWindow::onMainWindowCreated()
     setWindowTitle(qs(state.genealogyId));
     const std::string path = store::databasePath(state.genealogyId).string();
     state.mainConnectionOpen = m_connection.open(path);
+    if (state.mainConnectionOpen)
+        db::ensureVolumeIndexes(m_connection); // older files lack them
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->geometry();
@@ -205,6 +211,8 @@ void MainWindow::closeLater()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (m_connection.isOpen())
+        keepTypedBiography();
     m_connection.close();
     store::programState().mainConnectionOpen = false;
     QMainWindow::closeEvent(event);
@@ -241,11 +249,22 @@ void MainWindow::resizeEvent(QResizeEvent* event)
         QTimer::singleShot(0, this, &MainWindow::layoutMainWindow);
 }
 
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // The window manager frames the window after it is shown; once the frame
+    // is known the panels are laid out again for it.
+    if (!m_inLayout && m_created && layoutInput().chrome.height != m_laidOutChromeHeight)
+        QTimer::singleShot(0, this, &MainWindow::layoutMainWindow);
+}
+
 void MainWindow::layoutMainWindow()
 {
     const QRect frame = frameGeometry();
     const Rect outer{frame.x(), frame.y(), frame.width(), frame.height()};
-    m_layout = editor::layoutMainWindow(m_layout, outer, layoutInput());
+    const LayoutInput in = layoutInput();
+    m_laidOutChromeHeight = in.chrome.height;
+    m_layout = editor::layoutMainWindow(m_layout, outer, in);
     applyLayout(m_layout, true);
 }
 
@@ -270,6 +289,11 @@ void MainWindow::applyLayout(const MainLayout& layout, bool placeWindow)
             font.setPointSize(size);
             widget->setFont(font);
         }
+    // The photo starts below its group's caption, whatever the caption's font.
+    if (const int below = m_photoGroup->fontMetrics().height() + 10; m_picture->y() < below) {
+        const QRect r = m_picture->geometry();
+        m_picture->setGeometry(r.x(), below, r.width(), std::max(0, r.bottom() + 1 - below));
+    }
     for (const auto& [name, shown] : layout.visible)
         if (auto* widget = findChild<QWidget*>(qs(name)))
             widget->setVisible(shown);
@@ -308,6 +332,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && watched->parent() == m_toolbar)
         return true;
+    if (watched == m_contentTree && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Asterisk) {
+        expandAllUnder(m_contentTree->currentItem()); // the tree's "expand all" key
+        return true;
+    }
     if (watched == m_biography) {
         if (event->type() == QEvent::FocusIn) {
             store::programState().biographySnapshot = m_biography->toPlainText().toStdString();

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <QSet>
 
 class QAction;
 class QCheckBox;
@@ -55,6 +56,12 @@ class MainWindow : public QMainWindow
     // Refills the content tree from its root (item null) or reloads the
     // children of `item`.
     void fillContentTree(QTreeWidgetItem* item = nullptr);
+    // Loads everything under `item` (a few queries per level) and expands it.
+    void expandAllUnder(QTreeWidgetItem* item);
+    // After rows changed: refills the content tree, reopens what was open and
+    // selects row `bh`, showing its stored values; with no such row (0)
+    // nothing is selected.
+    void showChangedRow(int bh);
     // Empties the biography box (after rows were changed elsewhere).
     void emptyBiography();
     // Shows picture bytes (JPEG, BMP, GIF) in the member panel, or empties it.
@@ -102,6 +109,7 @@ class MainWindow : public QMainWindow
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -119,18 +127,27 @@ class MainWindow : public QMainWindow
     void refreshCommands();
     void showRowPanel(int fbh, const std::string& fz);
     void showPhoto(int bh, const std::string& storedName);
+    // Saves a biography typed for the selected row before the box is
+    // emptied or refilled, so typing is never dropped.
+    void keepTypedBiography();
+    // Expands the items down to row `bh`; the row's item, or nullptr.
+    QTreeWidgetItem* revealRow(int bh);
+    // No row selected: selection, panel and commands as after a volume choice.
+    void clearRowSelection();
     void loadWindow(const QString& name);
 
     db::Connection m_connection;
     MainLayout m_layout;
     CommandStates m_states;
     bool m_inLayout = false;
+    int m_laidOutChromeHeight = -1; // window chrome the last window layout used
     bool m_created = false;
 
     QToolBar* m_toolbar = nullptr;
     QMenu* m_recordMenu = nullptr;
     QMap<QString, QAction*> m_menuActions;
     QMap<QAction*, QString> m_windowOfAction; // items that load a window
+    QSet<QAction*> m_inertActions;            // items without a command: greyed
     QTreeWidget* m_volumeTree = nullptr;
     QTreeWidget* m_contentTree = nullptr;
     QGroupBox* m_contentGroup = nullptr;
@@ -149,9 +166,11 @@ class MainWindow : public QMainWindow
     QComboBox* m_textMode = nullptr;
     canvas::DesignCanvas* m_canvas = nullptr;
 
-    // Contact and address as the panel showed them for the selected row.
+    // Contact, address and biography as the panel showed them for the
+    // selected row.
     QString m_shownContact;
     QString m_shownAddress;
+    QString m_shownBiography;
 };
 
 } // namespace editor

@@ -101,7 +101,7 @@ void MainWindow::buildMenus()
     QMenu* data = menu("数据管理");
     addWindowItem(data, u8("导入数据"), names::importWindow());
     data->addSeparator();
-    addMenuItem(data, u8("导出数据"), nullptr);
+    m_inertActions.insert(addMenuItem(data, u8("导出数据"), nullptr)); // has no command
     data->addSeparator();
     addMenuItem(data, u8("压缩修复数据库"), &MainWindow::onCompactDatabase);
 
@@ -222,6 +222,8 @@ QAction* MainWindow::toolbarAction(int index) const
 void MainWindow::refreshCommands()
 {
     auto registered = [this](QAction* action) {
+        if (m_inertActions.contains(action))
+            return false;
         return !m_windowOfAction.contains(action) ||
                ui::isWindowRegistered(m_windowOfAction.value(action));
     };

@@ -1,5 +1,7 @@
 #include "editor/MainWindowLayout.h"
 
+#include <algorithm>
+
 namespace editor
 {
 
@@ -115,13 +117,16 @@ MainLayout layoutMainWindow(MainLayout layout, Rect outer, const LayoutInput& in
     content.left = volumes.width + 8;
     content.width = scaled(CW, 270, 960);
     content.height = CH - 120;
-    rect(layout, "树型框_卷内容").width = content.width - 15;
-    rect(layout, "树型框_卷内容").height = content.height - 36;
 
     Rect& move = rect(layout, "分组框_移动");
     move.left = volumes.width + 8;
     move.top = H - 108;
     move.width = scaled(CW, 270, 960);
+    // A frame and menu lower than Windows' would let the content group run
+    // into the move buttons below it.
+    content.height = std::min(content.height, move.top - 2 - content.top);
+    rect(layout, "树型框_卷内容").width = content.width - 15;
+    rect(layout, "树型框_卷内容").height = content.height - 36;
 
     const int A = volumes.width + content.width;
 

@@ -10,11 +10,12 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/Value.h"
 #include "platform/text/ChineseScript.h"
+#include "platform/ui/BusyCursor.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Utf8.h"
 #include "platform/ui/WindowRegistry.h"
 #include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
-#include "platform/ui/Utf8.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -23,7 +24,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <filesystem>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace editor
 {
@@ -44,30 +49,62 @@ std::string shown(const std::string& stored)
     return traditional() ? text::convertToTraditional(stored) : text::convertToSimplified(stored);
 }
 
+int rowOf(const QTreeWidgetItem* item)
+{
+    return item->data(0, Qt::UserRole).toInt();
+}
+
+QTreeWidgetItem* newContentItem(const ContentItem& row)
+{
+    const QString name = qs(traditional() ? text::convertToTraditional(row.mz) : row.mz);
+    auto* item = new QTreeWidgetItem(QStringList{name});
+    item->setData(0, Qt::UserRole, row.bh);
+    item->setData(0, Qt::UserRole + 1, row.sdh);
+    return item;
+}
+
+// Gives an item with unloaded children its expand button.
+void addPlaceholder(QTreeWidgetItem* item, int sdh)
+{
+    auto* placeholder = new QTreeWidgetItem(item, {QStringLiteral("添加中")});
+    placeholder->setData(0, Qt::UserRole, 0);
+    placeholder->setData(0, Qt::UserRole + 1, sdh);
+}
+
 void addContentItems(QTreeWidgetItem* parent, QTreeWidget* tree,
                      const std::vector<ContentItem>& rows)
 {
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<int>(rows.size()));
     for (const ContentItem& row : rows) {
-        const QString name = qs(traditional() ? text::convertToTraditional(row.mz) : row.mz);
-        auto* item =
-            parent ? new QTreeWidgetItem(parent, {name}) : new QTreeWidgetItem(tree, {name});
-        item->setData(0, Qt::UserRole, row.bh);
-        item->setData(0, Qt::UserRole + 1, row.sdh);
-        if (row.hasChildren) {
-            auto* placeholder = new QTreeWidgetItem(item, {QStringLiteral("添加中")});
-            placeholder->setData(0, Qt::UserRole, 0);
-            placeholder->setData(0, Qt::UserRole + 1, row.sdh);
-        }
+        QTreeWidgetItem* item = newContentItem(row);
+        if (row.hasChildren)
+            addPlaceholder(item, row.sdh);
+        items.append(item);
     }
+    if (parent)
+        parent->addChildren(items);
+    else
+        tree->addTopLevelItems(items);
+}
+
+QTreeWidgetItem* childWithRow(QTreeWidgetItem* parent, int bh)
+{
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (rowOf(parent->child(i)) == bh)
+            return parent->child(i);
+    return nullptr;
 }
 
 } // namespace
 
 void MainWindow::onVolumeSelected()
 {
+    keepTypedBiography();
     store::ProgramState& state = store::programState();
     state.selectedBh.clear();
     m_biography->clear();
+    m_shownBiography.clear();
     {
         const QSignalBlocker block(m_contentTree);
         m_contentTree->clear();
@@ -108,6 +145,7 @@ void MainWindow::fillContentTree(QTreeWidgetItem* item)
     const store::ProgramState& state = store::programState();
     if (!state.mainConnectionOpen)
         return;
+    const ui::BusyCursor busy;
     const QSignalBlocker block(m_contentTree);
     if (!item) {
         m_contentTree->clear();
@@ -126,9 +164,149 @@ void MainWindow::onContentItemExpanding(QTreeWidgetItem* item)
     fillContentTree(item);
 }
 
+void MainWindow::expandAllUnder(QTreeWidgetItem* top)
+{
+    const store::ProgramState& state = store::programState();
+    if (!top || !state.mainConnectionOpen)
+        return;
+    const ui::BusyCursor busy;
+    const QSignalBlocker block(m_contentTree);
+    // Built while collapsed, the subtree is laid out once at the end.
+    top->setExpanded(false);
+    std::unordered_set<int> seen{rowOf(top)};
+    std::vector<QTreeWidgetItem*> level{top};
+    while (!level.empty()) {
+        std::vector<int> parents;
+        std::unordered_map<int, QTreeWidgetItem*> itemOfRow;
+        for (QTreeWidgetItem* item : level) {
+            qDeleteAll(item->takeChildren());
+            parents.push_back(rowOf(item));
+            itemOfRow.emplace(rowOf(item), item);
+        }
+        std::sort(parents.begin(), parents.end());
+        std::vector<QTreeWidgetItem*> next;
+        QList<QTreeWidgetItem*> children;
+        QTreeWidgetItem* parent = nullptr;
+        auto flush = [&] {
+            if (parent && !children.isEmpty()) {
+                parent->addChildren(children);
+                if (parent != top)
+                    parent->setExpanded(true);
+            }
+            children.clear();
+        };
+        for (const ContentItem& row : readChildItems(m_connection, state.currentVolume, parents)) {
+            if (!parent || rowOf(parent) != row.fbh) {
+                flush();
+                parent = itemOfRow.at(row.fbh);
+            }
+            QTreeWidgetItem* item = newContentItem(row);
+            children.append(item);
+            if (row.hasChildren && seen.insert(row.bh).second)
+                next.push_back(item);
+        }
+        flush();
+        level = std::move(next);
+    }
+    top->setExpanded(true);
+}
+
+void MainWindow::showChangedRow(int bh)
+{
+    const ui::BusyCursor busy;
+    std::unordered_set<int> expanded;
+    for (QTreeWidgetItemIterator it(m_contentTree); *it; ++it)
+        if ((*it)->isExpanded())
+            expanded.insert(rowOf(*it));
+    fillContentTree(nullptr);
+
+    // Reopen what was open; each expansion loads its item's children.
+    std::vector<QTreeWidgetItem*> open;
+    for (int i = m_contentTree->topLevelItemCount() - 1; i >= 0; --i)
+        open.push_back(m_contentTree->topLevelItem(i));
+    while (!open.empty()) {
+        QTreeWidgetItem* item = open.back();
+        open.pop_back();
+        if (expanded.erase(rowOf(item)) == 0)
+            continue;
+        item->setExpanded(true);
+        for (int i = item->childCount() - 1; i >= 0; --i)
+            open.push_back(item->child(i));
+    }
+
+    QTreeWidgetItem* item = revealRow(bh);
+    if (!item) {
+        clearRowSelection();
+        return;
+    }
+    m_contentTree->setCurrentItem(item);
+    m_contentTree->scrollToItem(item);
+}
+
+QTreeWidgetItem* MainWindow::revealRow(int bh)
+{
+    const store::ProgramState& state = store::programState();
+    if (bh == 0)
+        return nullptr;
+    // The row and its chart parents up to its directory.
+    std::vector<int> chain;
+    std::unordered_set<int> seen;
+    for (int current = bh;;) {
+        const std::optional<RowDetails> row =
+            readRowDetails(m_connection, state.currentVolume, current);
+        if (!row || !seen.insert(current).second)
+            return nullptr;
+        chain.push_back(current);
+        if (row->fbh == 0)
+            break;
+        current = row->fbh;
+    }
+    QTreeWidgetItem* item = nullptr;
+    for (int i = 0; i < m_contentTree->topLevelItemCount() && !item; ++i)
+        if (rowOf(m_contentTree->topLevelItem(i)) == chain.back())
+            item = m_contentTree->topLevelItem(i);
+    for (auto it = chain.rbegin() + 1; item && it != chain.rend(); ++it) {
+        item->setExpanded(true);
+        item = childWithRow(item, *it);
+    }
+    return item;
+}
+
+void MainWindow::clearRowSelection()
+{
+    store::ProgramState& state = store::programState();
+    state.selectedBh.clear();
+    m_biography->clear();
+    m_shownBiography.clear();
+    m_picture->clear();
+    m_canvas->clearShapes();
+    m_chartGroup->setTitle(QString());
+    m_biographyGroup->setTitle(QString());
+    m_photoGroup->setTitle(QString());
+    m_states += statesAfterVolumeSelected(state.currentVolumeType);
+    refreshCommands();
+}
+
 void MainWindow::emptyBiography()
 {
+    keepTypedBiography();
     m_biography->clear();
+    m_shownBiography.clear();
+}
+
+void MainWindow::keepTypedBiography()
+{
+    const store::ProgramState& state = store::programState();
+    if (state.selectedBh.empty() || m_biography->toPlainText() == m_shownBiography)
+        return;
+    const QString typed = m_biography->toPlainText();
+    if (saveBiographyText(m_connection, state.currentVolume, store::selectedRowNumber(),
+                          typed.toStdString()))
+        m_shownBiography = typed;
+    else
+        ui::dialogs().messageBox(QStringLiteral("生平事迹没有保存：") +
+                                     qs(m_connection.lastError()),
+                                 ui::IconWarning, QStringLiteral("提示"));
 }
 
 void MainWindow::showPicture(const QByteArray& bytes)
@@ -149,6 +327,7 @@ void MainWindow::clearPicture()
 
 void MainWindow::onMemberSelected()
 {
+    keepTypedBiography();
     store::ProgramState& state = store::programState();
     QTreeWidgetItem* item = m_contentTree->currentItem();
     state.selectedBh = item ? std::to_string(item->data(0, Qt::UserRole).toInt()) : std::string();
@@ -169,6 +348,7 @@ void MainWindow::onMemberSelected()
 
     showPhoto(row->bh, row->mz);
     m_biography->setPlainText(qs(shown(row->js)));
+    m_shownBiography = m_biography->toPlainText();
     m_saveButton->setText(QStringLiteral("保存信息资料"));
     m_saveButton->setEnabled(false);
     m_saveButton->setFocus();
@@ -235,7 +415,8 @@ void MainWindow::saveBiography()
     const std::string typed = m_biography->toPlainText().toStdString();
     if (typed == state.biographySnapshot || state.selectedBh.empty())
         return;
-    saveBiographyText(m_connection, state.currentVolume, store::selectedRowNumber(), typed);
+    if (saveBiographyText(m_connection, state.currentVolume, store::selectedRowNumber(), typed))
+        m_shownBiography = m_biography->toPlainText();
     m_contact->setFocus();
 }
 

@@ -133,9 +133,12 @@ void MainWindow::writeVolumeDescription()
     QString text;
     if (!ui::dialogs().inputText(QStringLiteral("请输入卷说明"), QString(), &text))
         return;
-    editor::writeVolumeDescription(m_connection,
-                                   static_cast<int>(db::leadingInteger(state.currentVolumeBh)),
-                                   text.toStdString());
+    if (!editor::writeVolumeDescription(m_connection,
+                                        static_cast<int>(db::leadingInteger(state.currentVolumeBh)),
+                                        text.toStdString()))
+        ui::dialogs().messageBox(QStringLiteral("卷说明保存失败：") +
+                                     QString::fromStdString(m_connection.lastError()),
+                                 ui::IconStop);
 }
 
 void MainWindow::openVolumeTypeWindow()

@@ -86,8 +86,11 @@ void MemberDialog::onMemberDialogCreated()
     m_relation->setCurrentText(qs(p.relation));
     m_birthOrder->setCurrentText(qs(p.birthOrder));
     m_deceased->setChecked(p.deceased);
-    if (p.nameLimited)
+    if (p.nameLimited) {
         m_name->setValidator(new ByteLengthValidator(4, m_name));
+        m_name->setPlaceholderText(QStringLiteral("最多两个汉字"));
+        m_name->setToolTip(QStringLiteral("名字最多两个汉字（4个字节）"));
+    }
     m_name->setText(qs(p.name));
     m_name->setFocus();
 }
@@ -125,8 +128,11 @@ void MemberDialog::saveMember()
                : store::insertMember(m_connection, state.currentVolume, in);
     const QString title = QStringLiteral("提示");
     if (!result.ok) {
-        ui::dialogs().messageBox(modify ? QStringLiteral("修改记录失败!") : QStringLiteral("插入记录失败"),
-                                 ui::IconInformation, title);
+        const QString failed =
+            modify ? QStringLiteral("修改记录失败!") : QStringLiteral("插入记录失败");
+        ui::dialogs().messageBox(
+            result.error.empty() ? failed : failed + QStringLiteral("\r\n") + qs(result.error),
+            ui::IconInformation, title);
         return;
     }
     ui::dialogs().messageBox(modify ? QStringLiteral("修改记录成功!") : QStringLiteral("插入记录成功"),

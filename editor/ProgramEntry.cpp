@@ -9,6 +9,8 @@
 #include "store/ProgramState.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <cstdlib>
 
 namespace editor
@@ -29,10 +31,23 @@ void releaseGlobals()
     sheets::releaseExcelSession();
 }
 
+bool loadQtTranslations()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    return true;
+}
+
 int runMainProgram(int argc, char** argv, void (*registerOutputs)())
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zongpu"));
+    loadQtTranslations(); // without them Qt's own dialogs stay English
     store::setProgramFolder(QApplication::applicationDirPath().toStdString());
 
     // Every program-wide object exists before the exit routine is registered,

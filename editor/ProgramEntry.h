@@ -9,6 +9,10 @@ namespace editor
 // until no window is left. Returns 0.
 int runMainProgram(int argc, char** argv, void (*registerOutputs)() = nullptr);
 
+// Installs Qt's own Chinese texts (standard buttons, file and input
+// dialogs) on the running application. False when they are not installed.
+bool loadQtTranslations();
+
 // Creates the program-wide state, empty.
 void initGlobals();
 

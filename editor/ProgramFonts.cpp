@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <system_error>
 
-namespace editor {
+namespace editor
+{
 
 namespace fs = std::filesystem;
 
@@ -23,7 +24,10 @@ int installProgramFonts(const fs::path& programFontsFolder, const fs::path& user
     if (!fs::is_directory(programFontsFolder, ec))
         return 0;
     int copied = 0;
-    for (const auto& entry : fs::directory_iterator(programFontsFolder, ec)) {
+    // increment(ec): the ++ of a range-for throws on a read error.
+    fs::directory_iterator it(programFontsFolder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
         const fs::path source = entry.path();
         std::string ext = source.extension().string();
         for (char& c : ext)

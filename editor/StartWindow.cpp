@@ -5,13 +5,13 @@
 #include "editor/ProgramFonts.h"
 #include "editor/StartRules.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Utf8.h"
 #include "platform/ui/WindowRegistry.h"
 #include "store/Folders.h"
+#include "store/GenealogyRecovery.h"
 #include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
-#include "platform/ui/Utf8.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -21,13 +21,16 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 
-namespace editor {
+namespace editor
+{
 
 using ui::qs;
 using ui::ss;
 
-namespace {
+namespace
+{
 
 QGroupBox* groupAt(QWidget* parent, const QString& objectName, int x, int y, int w, int h)
 {
@@ -132,13 +135,19 @@ void StartWindow::onStartWindowCreated()
 
     store::ProgramState& state = store::programState();
     state.genealogyId = settings.genealogyId;
-    store::ensureGenealogyFolders(state.genealogyId);
     installProgramFonts(store::programFolder() / "fonts", userFontsFolder());
 
-    const std::string dbPath = store::databasePath(state.genealogyId).string();
-    if (!m_connection.open(dbPath)) {
-        store::createGenealogyDatabase(state.genealogyId);
-        m_connection.open(dbPath);
+    // A config.ini naming a folder that cannot be made leaves the boxes
+    // filled for the user to mend.
+    std::string why;
+    if (!store::prepareGenealogy(state.genealogyId, &why)) {
+        ui::dialogs().messageBox(QStringLiteral("宗谱无法使用：") +
+                                     qs(store::genealogyFolder(state.genealogyId).string()) +
+                                     QStringLiteral("\r\n") + qs(why) +
+                                     QStringLiteral("\r\n请检查所在地、宗谱名称及堂号后重新进入。"),
+                                 ui::IconWarning, QStringLiteral("提示信息"));
+    } else {
+        m_connection.open(store::databasePath(state.genealogyId).string());
     }
 
     {
@@ -178,31 +187,54 @@ bool StartWindow::eventFilter(QObject* watched, QEvent* event)
 
 void StartWindow::onEnterClicked()
 {
-    const std::string location = ss(m_location->text());
-    const std::string name = ss(m_name->text());
-    const std::string hall = ss(m_hall->text());
+    const std::string location = trimStartText(ss(m_location->text()));
+    const std::string name = trimStartText(ss(m_name->text()));
+    const std::string hall = trimStartText(ss(m_hall->text()));
     switch (checkStartTexts(location, name, hall)) {
     case StartTextsCheck::WrongLength:
-        ui::dialogs().messageBox(QStringLiteral("请检查所在地、宗谱名称及堂号的输入是否正确！\r\n"
-                                                "所在地不能为空，宗谱名称为四个汉字，堂号为三个汉字。"),
-                                 ui::IconInformation, QStringLiteral("提示信息"));
+        ui::dialogs().messageBox(
+            QStringLiteral("请检查所在地、宗谱名称及堂号的输入是否正确！\r\n"
+                           "所在地不能为空，宗谱名称为四个汉字，堂号为三个汉字。"),
+            ui::IconInformation, QStringLiteral("提示信息"));
         return;
     case StartTextsCheck::UnsafeText:
-        ui::dialogs().messageBox(QStringLiteral("请检查所在地、宗谱名称及堂号的输入是否正确！\r\n"
-                                                "所在地、宗谱名称及堂号中不能有“/”、“\\”或控制字符。"),
-                                 ui::IconInformation, QStringLiteral("提示信息"));
+        ui::dialogs().messageBox(
+            QStringLiteral("请检查所在地、宗谱名称及堂号的输入是否正确！\r\n"
+                           "所在地、宗谱名称及堂号中不能有“/”、“\\”或控制字符。"),
+            ui::IconInformation, QStringLiteral("提示信息"));
+        return;
+    case StartTextsCheck::TooLong:
+        ui::dialogs().messageBox(
+            QStringLiteral("请检查所在地、宗谱名称及堂号的输入是否正确！\r\n"
+                           "所在地太长：所在地、宗谱名称及堂号合起来不能超过%1字节"
+                           "（一个汉字占3字节）。")
+                .arg(kMaxFolderNameBytes),
+            ui::IconInformation, QStringLiteral("提示信息"));
         return;
     case StartTextsCheck::Ok:
         break;
     }
 
-    store::ProgramState& state = store::programState();
-    state.genealogyId = location + name + hall;
+    // The folder and database come first (an existing file is never
+    // touched), so config.ini never names a genealogy that cannot be opened.
+    const std::string genealogyId = location + name + hall;
     std::string why;
+    if (!store::prepareGenealogy(genealogyId, &why)) {
+        ui::dialogs().messageBox(QStringLiteral("宗谱无法使用：") +
+                                     qs(store::genealogyFolder(genealogyId).string()) +
+                                     QStringLiteral("\r\n") + qs(why),
+                                 ui::IconStop, QStringLiteral("提示信息"));
+        return;
+    }
+    store::ProgramState& state = store::programState();
+    state.genealogyId = genealogyId;
+    m_location->setText(qs(location));
+    m_name->setText(qs(name));
+    m_hall->setText(qs(hall));
     if (!store::saveStartSettings(location, name, hall, &why))
-        ui::dialogs().messageBox(QStringLiteral("配置文件保存失败，下次启动时需重新输入：") + qs(why),
+        ui::dialogs().messageBox(QStringLiteral("配置文件保存失败，下次启动时需重新输入：") +
+                                     qs(why),
                                  ui::IconWarning, QStringLiteral("提示信息"));
-    store::createGenealogyDatabase(state.genealogyId); // creates only a missing file
     m_connection.close();
     if (!ui::loadWindow(mainWindowName())) {
         ui::dialogs().messageBox(QStringLiteral("主窗口尚未提供。"), ui::IconInformation,
@@ -219,9 +251,8 @@ void StartWindow::onStartExitButton()
 
 void StartWindow::onStartExitMenu()
 {
-    if (ui::dialogs().messageBox(QStringLiteral("你确定要退出吗？"), ui::OkCancel + ui::IconQuestion,
-                                 QStringLiteral("退出"))
-        == 0)
+    if (ui::dialogs().messageBox(QStringLiteral("你确定要退出吗？"),
+                                 ui::OkCancel + ui::IconQuestion, QStringLiteral("退出")) == 0)
         close();
 }
 
@@ -232,10 +263,14 @@ void StartWindow::minimizeStartWindow()
 
 void StartWindow::launchUpdater()
 {
-    close();
-    QApplication::processEvents();
-    const QString updater = QString::fromStdString((store::programFolder() / "qorvel3.8").string());
-    QProcess::startDetached(updater, {});
+    // The menu that chose this command is still running: the window closes
+    // (and is deleted) only once control is back in the event loop.
+    QTimer::singleShot(0, this, [this] {
+        close();
+        const QString updater =
+            QString::fromStdString((store::programFolder() / "qorvel3.8").string());
+        QProcess::startDetached(updater, {});
+    });
 }
 
 void StartWindow::openManual()

@@ -34,7 +34,10 @@ bool appendOne(db::Connection& connection, int n, std::string* error)
         *error = "injected fault";
         return false;
     }
-    if (!connection.execute(db::volumeTableCreateSql(name)) ||
+    bool made = connection.execute(db::volumeTableCreateSql(name));
+    for (const std::string& sql : db::volumeTableIndexSql(name))
+        made = made && connection.execute(sql);
+    if (!made ||
         !connection.execute("INSERT INTO 卷目录 (bh, mz, sdh, nx) VALUES (?, ?, ?, ?)",
                             {db::Value(static_cast<long long>(n)), db::Value(name),
                              db::Value(static_cast<long long>(n)),

@@ -5,18 +5,21 @@
 #include "platform/text/ChineseScript.h"
 #include "sheets/TextHelpers.h"
 
+#include <algorithm>
 #include <set>
 
-namespace editor {
+namespace editor
+{
 
-namespace {
+namespace
+{
 
 constexpr int kColumns = 13;
 
 // Character limits of the text columns, by 0-based column; 0 = unlimited.
 constexpr int kTextLimit[kColumns] = {0, 50, 0, 0, 0, 2, 2, 8, 0, 1, 50, 50, 1};
-const char* const kColumnNames[kColumns] = {"编号", "名字", "父编号", "真父编号", "世代号",
-                                            "关系", "排行", "父名", "生平", "在否",
+const char* const kColumnNames[kColumns] = {"编号",     "名字", "父编号",  "真父编号", "世代号",
+                                            "关系",     "排行", "父名",    "生平",     "在否",
                                             "联系方式", "住址", "显示照片"};
 
 bool isNumberColumn(int c)
@@ -35,23 +38,34 @@ std::size_t characterCount(const std::string& s)
 
 } // namespace
 
-SheetCells sheetCells(const office::Sheet& sheet)
+SheetCells sheetCells(const office::Sheet& sheet, std::vector<int>* rowNumbers)
 {
     SheetCells cells;
+    std::vector<int> numbers;
     const auto used = sheet.usedRange();
-    if (!used)
-        return cells;
-    cells.resize(std::size_t(used->lastRow));
-    for (int r = 1; r <= used->lastRow; ++r) {
-        auto& row = cells[std::size_t(r - 1)];
-        row.reserve(std::size_t(used->lastColumn));
-        for (int c = 1; c <= used->lastColumn; ++c)
-            row.emplace_back(sheet.text(r, c));
+    if (used) {
+        const std::size_t width = std::size_t(std::min(used->lastColumn, kColumns));
+        cells.emplace_back(width);
+        numbers.push_back(1);
+        // Cells in row order; a row is taken when one of columns A .. M holds text.
+        sheet.grid().forEachInOrder([&](std::uint64_t key, const office::Sheet::Entry& entry) {
+            const int row = office::keyRow(key);
+            const int column = office::keyColumn(key);
+            if (entry.text == 0 || column > kColumns)
+                return;
+            if (numbers.back() != row) {
+                cells.emplace_back(width);
+                numbers.push_back(row);
+            }
+            cells.back()[std::size_t(column - 1)] = sheet.textAt(entry.text);
+        });
     }
+    if (rowNumbers)
+        *rowNumbers = std::move(numbers);
     return cells;
 }
 
-ImportCheck checkImportSheet(const SheetCells& cells)
+ImportCheck checkImportSheet(const SheetCells& cells, const std::vector<int>& rowNumbers)
 {
     ImportCheck out;
     std::size_t widest = 0;
@@ -68,13 +82,13 @@ ImportCheck checkImportSheet(const SheetCells& cells)
         for (int c = 0; c < kColumns; ++c)
             if (!isNumberColumn(c))
                 texts.push_back(std::size_t(c) < cells[r].size() ? cells[r][std::size_t(c)]
-                                                                  : std::string());
+                                                                 : std::string());
     std::vector<std::string> simplified = text::convertToSimplified(texts);
     std::size_t nextText = 0;
 
     std::set<int> numbers;
     for (std::size_t r = 1; r < cells.size(); ++r) {
-        const int sheetRow = int(r) + 1;
+        const int sheetRow = r < rowNumbers.size() ? rowNumbers[r] : int(r) + 1;
         std::string t[kColumns];
         for (int c = 0; c < kColumns; ++c)
             t[c] = isNumberColumn(c) ? (std::size_t(c) < cells[r].size() ? cells[r][std::size_t(c)]
@@ -86,7 +100,8 @@ ImportCheck checkImportSheet(const SheetCells& cells)
             if (isNumberColumn(c)) {
                 const auto v = store::parseSmallInt(t[c]);
                 if (!v) {
-                    out.problems.push_back({sheetRow, std::string(kColumnNames[c]) + "不是有效的整数"});
+                    out.problems.push_back(
+                        {sheetRow, std::string(kColumnNames[c]) + "不是有效的整数"});
                     rowOk = false;
                 } else {
                     n[c] = *v;
@@ -96,8 +111,8 @@ ImportCheck checkImportSheet(const SheetCells& cells)
             if (c == 8)
                 t[c] = sheets::convertDateWords(t[c]);
             if (kTextLimit[c] > 0 && characterCount(t[c]) > std::size_t(kTextLimit[c])) {
-                out.problems.push_back({sheetRow, std::string(kColumnNames[c]) + "超过"
-                                                      + std::to_string(kTextLimit[c]) + "个字"});
+                out.problems.push_back({sheetRow, std::string(kColumnNames[c]) + "超过" +
+                                                      std::to_string(kTextLimit[c]) + "个字"});
                 rowOk = false;
             }
         }
@@ -127,8 +142,8 @@ ImportCheck checkImportSheet(const SheetCells& cells)
 }
 
 store::EditResult replaceVolumeRows(db::Connection& conn, const std::string& table,
-                             const std::vector<store::VolumeRow>& rows,
-                             const std::function<void(int)>& progress)
+                                    const std::vector<store::VolumeRow>& rows,
+                                    const std::function<void(int)>& progress)
 {
     const auto id = store::volumeIdentifier(table);
     if (!id)
@@ -136,17 +151,18 @@ store::EditResult replaceVolumeRows(db::Connection& conn, const std::string& tab
     db::Transaction tx(conn);
     if (!tx.ok() || !conn.execute("DELETE FROM " + *id))
         return store::EditResult::failure(conn.lastError());
-    const std::string insert = "INSERT INTO " + *id
-                               + " (bh,mz,fbh,zfbh,sdh,zhn,ph,fz,js,zf,li,zz,xc)"
-                                 " values (?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    const std::string insert = "INSERT INTO " + *id +
+                               " (bh,mz,fbh,zfbh,sdh,zhn,ph,fz,js,zf,li,zz,xc)"
+                               " values (?,?,?,?,?,?,?,?,?,?,?,?,?)";
     int done = 0;
     for (const store::VolumeRow& r : rows) {
         auto num = [](int v) { return db::Value(static_cast<long long>(v)); };
-        if (!conn.execute(insert, {num(r.bh), db::Value(r.mz), num(r.fbh), num(r.zfbh), num(r.sdh),
-                                   db::Value(r.zhn), db::Value(r.ph), db::Value(r.fz),
-                                   db::Value(r.js), db::Value(r.zf), db::Value(r.li),
-                                   db::Value(r.zz), db::Value(r.xc)}))
-            return store::EditResult::failure("第" + std::to_string(done + 2) + "行：" + conn.lastError());
+        if (!conn.execute(insert,
+                          {num(r.bh), db::Value(r.mz), num(r.fbh), num(r.zfbh), num(r.sdh),
+                           db::Value(r.zhn), db::Value(r.ph), db::Value(r.fz), db::Value(r.js),
+                           db::Value(r.zf), db::Value(r.li), db::Value(r.zz), db::Value(r.xc)}))
+            return store::EditResult::failure("第" + std::to_string(done + 2) + "行：" +
+                                              conn.lastError());
         ++done;
         if (progress && (done % 256 == 0 || done == int(rows.size())))
             progress(done);

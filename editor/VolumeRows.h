@@ -20,6 +20,7 @@ struct ContentItem {
     std::string mz; // as stored
     int sdh = 0;
     bool hasChildren = false;
+    int fbh = 0;
 };
 
 // The directory rows (fbh 0) of `table` in position order (sdh, then bh).
@@ -29,6 +30,11 @@ std::vector<ContentItem> readDirectoryItems(db::Connection& connection, const st
 // The rows whose parent is `fbh`, in bh order.
 std::vector<ContentItem> readChildItems(db::Connection& connection, const std::string& table,
                                         int fbh);
+
+// The rows under any of `parents`, by parent in the order of their numbers,
+// then in bh order; a few queries for a whole tree level.
+std::vector<ContentItem> readChildItems(db::Connection& connection, const std::string& table,
+                                        const std::vector<int>& parents);
 
 // The fields of one row that the member panel shows.
 using RowDetails = store::VolumeRow;

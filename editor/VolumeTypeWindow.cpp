@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace editor
 {
 
@@ -54,9 +56,11 @@ void VolumeTypeWindow::fillVolumeTypeGrid()
     m_grid->setColumnCount(3);
     m_grid->setHorizontalHeaderLabels(
         {QStringLiteral("编号"), QStringLiteral("卷名"), QStringLiteral("卷类型")});
-    m_grid->setColumnWidth(0, 48);
-    m_grid->setColumnWidth(1, 64);
-    m_grid->setColumnWidth(2, 48);
+    // The type column is wide enough for its drop-down box to show a whole
+    // type with the arrow beside it.
+    m_grid->setColumnWidth(0, 40);
+    m_grid->setColumnWidth(1, 60);
+    int typeWidth = 72;
 
     const std::vector<VolumeEntry> volumes = readVolumes(m_connection);
     m_grid->setRowCount(static_cast<int>(volumes.size()));
@@ -72,9 +76,11 @@ void VolumeTypeWindow::fillVolumeTypeGrid()
         box->addItems(choices);
         box->setCurrentIndex(box->findText(QString::fromStdString(volume.nx)));
         m_grid->setCellWidget(row, 2, box);
+        typeWidth = std::max(typeWidth, box->sizeHint().width());
         connect(box, &QComboBox::activated, this,
                 [this, row, box](int) { saveVolumeType(row, box->currentText()); });
     }
+    m_grid->setColumnWidth(2, typeWidth);
 }
 
 void VolumeTypeWindow::saveVolumeType(int row, const QString& type)

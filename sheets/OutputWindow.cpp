@@ -154,6 +154,8 @@ void OutputWindow::chooseOutputFont()
     QFont font(m_dialogFont);
     if (ui::dialogs().chooseFont(&font))
         m_dialogFont = font.family();
+    else if (m_keepFontOnCancel)
+        return;
     // The dialog's font is taken whether it was confirmed or not.
     const QString name = m_dialogFont;
     store::ProgramState& state = store::programState();

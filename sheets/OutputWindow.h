@@ -62,6 +62,8 @@ class OutputWindow : public QDialog
     // Where a refused vertical font leaves the output font.
     enum class RefusedFont { BecomesDefault, StaysRefused };
     void setRefusedFontPolicy(RefusedFont policy) { m_refusedFont = policy; }
+    // A cancelled font dialog changes nothing (else its font is taken).
+    void setKeepFontOnCancel(bool keep) { m_keepFontOnCancel = keep; }
 
     // Makes a volume the chosen one, also one the box does not list, and
     // reloads its directory rows where the window keeps them.
@@ -74,6 +76,7 @@ class OutputWindow : public QDialog
     OutputFamily m_family;
     bool m_keepsDirectories;
     RefusedFont m_refusedFont = RefusedFont::BecomesDefault;
+    bool m_keepFontOnCancel = false;
     QString m_dialogFont;
     db::Connection m_connection;
     std::string m_outputVolume;

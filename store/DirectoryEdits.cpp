@@ -38,6 +38,8 @@ EditResult insertDirectory(db::Connection& conn, const std::string& table, int b
     const auto id = volumeIdentifier(table);
     if (!id || position < 1)
         return EditResult::failure("位置无效");
+    if (const auto why = textTooLong("mz", storedName(typedName)))
+        return EditResult::failure(*why);
     db::Transaction tx(conn);
     if (!tx.ok())
         return EditResult::failure(conn.lastError());
@@ -62,6 +64,8 @@ EditResult renameDirectory(db::Connection& conn, const std::string& genealogyId,
     if (!before)
         return EditResult::failure("记录不存在");
     const std::string name = storedName(typedName);
+    if (const auto why = textTooLong("mz", name))
+        return EditResult::failure(*why);
     if (!conn.execute("update " + *id + " set mz=?, sdh=? where bh=?",
                       {db::Value(name), sqlNumber(*sdh), sqlNumber(bh)}))
         return EditResult::failure(conn.lastError());

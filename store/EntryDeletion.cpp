@@ -2,24 +2,40 @@
 
 #include "platform/db/Transaction.h"
 #include "store/Folders.h"
+#include "store/GenealogyRecovery.h"
 #include "store/GenealogyStore.h"
 
 #include <system_error>
 
-namespace store {
+namespace store
+{
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
-bool removeIfFile(const std::optional<fs::path>& path, std::vector<fs::path>& removed)
+bool removeIfFile(const fs::path& path, std::vector<fs::path>& removed)
 {
     std::error_code ec;
-    if (path && fs::is_regular_file(*path, ec) && fs::remove(*path, ec)) {
-        removed.push_back(*path);
+    if (fs::is_regular_file(path, ec) && fs::remove(path, ec)) {
+        removed.push_back(path);
         return true;
     }
     return false;
+}
+
+// The photo and xc file names of a row.
+std::vector<fs::path> memberFiles(const std::string& genealogyId, const std::string& table, int bh,
+                                  const std::string& name)
+{
+    std::vector<fs::path> files;
+    if (fs::path photo = photoFileName(genealogyId, table, bh, name); !photo.empty())
+        files.push_back(std::move(photo));
+    if (auto xc = pathInFolder(genealogyFolder(genealogyId) / "xc",
+                               table + std::to_string(bh) + name + ".exe"))
+        files.push_back(std::move(*xc));
+    return files;
 }
 
 } // namespace
@@ -28,11 +44,8 @@ std::vector<fs::path> deleteMemberFiles(const std::string& genealogyId, const st
                                         int bh, const std::string& name)
 {
     std::vector<fs::path> removed;
-    const fs::path photo = photoFileName(genealogyId, table, bh, name);
-    removeIfFile(photo.empty() ? std::nullopt : std::optional<fs::path>(photo), removed);
-    removeIfFile(pathInFolder(genealogyFolder(genealogyId) / "xc",
-                              table + std::to_string(bh) + name + ".exe"),
-                 removed);
+    for (const fs::path& file : memberFiles(genealogyId, table, bh, name))
+        removeIfFile(file, removed);
     return removed;
 }
 
@@ -61,30 +74,43 @@ DeletionResult deleteEntry(db::Connection& conn, const std::string& genealogyId,
         removed = descendantsByFbh(conn, table, bh);
     removed.insert(removed.begin(), *row);
 
+    // The files to remove are recorded before the commit: a crash after it
+    // leaves the record, and the next open finishes the removals.
+    std::vector<RowFile> files;
+    for (const VolumeRow& r : removed)
+        for (fs::path& p : memberFiles(genealogyId, table, r.bh, r.mz))
+            files.push_back({r.bh, r.mz, std::move(p)});
+    if (kind == EntryKind::LineageDirectory)
+        if (const auto p = pathInFolder(genealogyFolder(genealogyId) / "ejp",
+                                        table + directoryShownName + ".epj"))
+            files.push_back({row->bh, row->mz, *p});
+    const fs::path record = recordPendingRemovals(genealogyId, table, files);
+    if (record.empty()) {
+        out.result = EditResult::failure("无法在宗谱文件夹中记录要删除的文件");
+        return out;
+    }
+    auto fail = [&](const std::string& why) {
+        std::error_code ec;
+        fs::remove(record, ec);
+        out.result = EditResult::failure(why);
+        return out;
+    };
+
     for (const VolumeRow& r : removed)
         if (!conn.execute("DELETE FROM " + *id + " WHERE bh=?", {sqlNumber(r.bh)})) {
-            out.result = EditResult::failure(conn.lastError());
-            return out;
+            return fail(conn.lastError());
         }
-    if (row->fbh == 0
-        && !conn.execute("update " + *id + " set sdh=sdh-1 where fbh=0 and sdh>?",
-                         {sqlNumber(row->sdh)})) {
-        out.result = EditResult::failure(conn.lastError());
-        return out;
-    }
-    if (!tx.commit()) {
-        out.result = EditResult::failure(conn.lastError());
-        return out;
-    }
+    if (row->fbh == 0 && !conn.execute("update " + *id + " set sdh=sdh-1 where fbh=0 and sdh>?",
+                                       {sqlNumber(row->sdh)}))
+        return fail(conn.lastError());
+    if (!tx.commit())
+        return fail(conn.lastError());
 
-    // The rows are gone for good: now their files.
-    for (const VolumeRow& r : removed)
-        for (fs::path& p : deleteMemberFiles(genealogyId, table, r.bh, r.mz))
-            out.filesDeleted.push_back(std::move(p));
-    if (kind == EntryKind::LineageDirectory)
-        removeIfFile(pathInFolder(genealogyFolder(genealogyId) / "ejp",
-                                  table + directoryShownName + ".epj"),
-                     out.filesDeleted);
+    // The rows are gone for good: now their files, then the record.
+    for (const RowFile& f : files)
+        removeIfFile(f.file, out.filesDeleted);
+    std::error_code ec;
+    fs::remove(record, ec);
     out.rowsDeleted = int(removed.size());
     out.result = EditResult::success();
     return out;

@@ -3,12 +3,15 @@
 #include "platform/text/ByteText.h"
 
 #include <cstdlib>
+#include <system_error>
 
-namespace store {
+namespace store
+{
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 fs::path& programFolderSetting()
 {
@@ -31,8 +34,12 @@ fs::path userFolder()
     if (fs::path p = fromEnv("XDG_DATA_HOME"); !p.empty())
         return p / "zongpu";
     fs::path home = fromEnv("HOME");
-    if (home.empty())
-        home = fs::temp_directory_path();
+    if (home.empty()) {
+        std::error_code ec;
+        home = fs::temp_directory_path(ec);
+        if (ec)
+            home = "/tmp";
+    }
     return home / ".local" / "share" / "zongpu";
 }
 

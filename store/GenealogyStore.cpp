@@ -10,7 +10,8 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace store {
+namespace store
+{
 
 namespace fs = std::filesystem;
 
@@ -42,7 +43,7 @@ bool ensureGenealogyFolders(const std::string& genealogyId)
     std::error_code ec;
     fs::create_directories(folder / "xc", ec);
     fs::create_directories(folder / "xp", ec);
-    return fs::is_directory(folder / "xc") && fs::is_directory(folder / "xp");
+    return fs::is_directory(folder / "xc", ec) && fs::is_directory(folder / "xp", ec);
 }
 
 bool createGenealogyDatabase(const std::string& genealogyId, std::string* error)

@@ -1,8 +1,12 @@
 #include "store/GridWrites.h"
 
-namespace store {
+#include "store/PhotoFiles.h"
 
-namespace {
+namespace store
+{
+
+namespace
+{
 
 const char* columnName(int column)
 {
@@ -26,8 +30,8 @@ const char* columnName(int column)
 
 } // namespace
 
-EditResult writeGridCell(db::Connection& conn, const std::string& table, int bh, int column,
-                         const std::string& text)
+EditResult writeGridCell(db::Connection& conn, const std::string& genealogyId,
+                         const std::string& table, int bh, int column, const std::string& text)
 {
     const auto id = volumeIdentifier(table);
     const char* name = columnName(column);
@@ -42,15 +46,20 @@ EditResult writeGridCell(db::Connection& conn, const std::string& table, int bh,
     } else if (column == GridName) {
         value = db::Value(trimBlanks(text));
     }
+    if (const auto* typed = std::get_if<std::string>(&value))
+        if (const auto why = textTooLong(name, *typed))
+            return EditResult::failure(*why);
     const db::Value key(static_cast<long long>(bh));
-    const bool exists = readRow(conn, table, bh).has_value();
+    const auto before = readRow(conn, table, bh);
+    const bool exists = before.has_value();
     if (!exists && column == GridName && std::get<std::string>(value).empty())
         return EditResult::failure("名字不能为空");
-    const std::string sql = exists
-        ? "update " + *id + " set " + name + "=? where bh=?"
-        : "INSERT INTO " + *id + " (" + name + ",bh) values (?,?)";
+    const std::string sql = exists ? "update " + *id + " set " + name + "=? where bh=?"
+                                   : "INSERT INTO " + *id + " (" + name + ",bh) values (?,?)";
     if (!conn.execute(sql, {value, key}))
         return EditResult::failure(conn.lastError());
+    if (exists && column == GridName)
+        renamePhoto(genealogyId, table, bh, before->mz, std::get<std::string>(value));
     return EditResult::success();
 }
 

@@ -2,7 +2,8 @@
 
 #include "store/VolumeRows.h"
 
-namespace store {
+namespace store
+{
 
 // Columns of the add-members grid.
 enum GridColumn {
@@ -18,8 +19,8 @@ enum GridColumn {
 // Writes one edited cell of grid row `bh`. Texts are stored as typed (names
 // trimmed); numbers must be whole numbers in range. When row bh does not
 // exist yet, the first edit creates it with this cell's value; an empty name
-// cannot create a row.
-EditResult writeGridCell(db::Connection& conn, const std::string& table, int bh, int column,
-                         const std::string& text);
+// cannot create a row. A renamed row's photo follows its new name.
+EditResult writeGridCell(db::Connection& conn, const std::string& genealogyId,
+                         const std::string& table, int bh, int column, const std::string& text);
 
 } // namespace store

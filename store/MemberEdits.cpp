@@ -9,9 +9,11 @@
 #include <array>
 #include <utility>
 
-namespace store {
+namespace store
+{
 
-namespace {
+namespace
+{
 
 struct PhraseRow {
     const char* order;
@@ -49,18 +51,47 @@ std::string relationPhrase(const std::string& relation, const std::string& birth
     return {};
 }
 
-std::string fatherNameFromFz(const std::string& fz)
+namespace
+{
+
+// The phrase of the table that ends fz, or "" when none does.
+std::string phraseAtEnd(const std::string& fz)
 {
     auto endsWith = [&fz](const std::string& tail) {
-        return fz.size() >= tail.size() && fz.compare(fz.size() - tail.size(), tail.size(), tail) == 0;
+        return fz.size() >= tail.size() &&
+               fz.compare(fz.size() - tail.size(), tail.size(), tail) == 0;
     };
     for (const PhraseRow& row : kPhrases)
         for (const char* phrase : {row.son, row.daughter})
             if (*phrase && endsWith(phrase))
-                return fz.substr(0, fz.size() - std::string(phrase).size());
+                return phrase;
     if (endsWith("赘子"))
-        return fz.substr(0, fz.size() - std::string("赘子").size());
-    return fz;
+        return "赘子";
+    return {};
+}
+
+// The relation a phrase at the end of fz records; the relation box's first
+// item ("子") when fz ends with no phrase, so no piece of a name is shown.
+std::string relationOfFz(const std::string& fz)
+{
+    const std::string phrase = phraseAtEnd(fz);
+    return phrase.empty() ? std::string("子") : text::rightBytes(phrase, 2);
+}
+
+// The birth order preset for a sibling of a row with birth order ph: the
+// next number, "一" counting as the first.
+std::string nextBirthOrder(const std::string& ph)
+{
+    if (ph == "一")
+        return "2";
+    return std::to_string(db::leadingInteger(ph) + 1);
+}
+
+} // namespace
+
+std::string fatherNameFromFz(const std::string& fz)
+{
+    return fz.substr(0, fz.size() - phraseAtEnd(fz).size());
 }
 
 FiveGenerationCheck checkFiveGenerations(db::Connection& conn, const std::string& table, int bh)
@@ -76,8 +107,8 @@ FiveGenerationCheck checkFiveGenerations(db::Connection& conn, const std::string
     db::Recordset rs;
     rs.bind(conn);
     if (!rs.open("select sdh from " + *volumeIdentifier(table) + " where fbh=? order by bh",
-                 {sqlNumber(directory->bh)})
-        || rs.recordCount() == 0)
+                 {sqlNumber(directory->bh)}) ||
+        rs.recordCount() == 0)
         return FiveGenerationCheck::Passes;
     const long long first = rs.integer(0);
     return row->sdh - first >= 4 ? FiveGenerationCheck::TooDeep : FiveGenerationCheck::Passes;
@@ -89,8 +120,6 @@ MemberPresets memberPresets(db::Connection& conn, const std::string& table, int 
     MemberPresets p;
     const VolumeRow row = readRow(conn, table, selectedBh).value_or(VolumeRow{});
     const std::string& selectedName = row.mz;
-    const std::string relationOfFz = text::rightBytes(row.fz, 2);
-    p.relation = relationOfFz;
     switch (mode) {
     case MemberDialogMode::InsertSibling: {
         p.caption = "插入[ " + selectedName + " ]的一个同辈";
@@ -100,7 +129,8 @@ MemberPresets memberPresets(db::Connection& conn, const std::string& table, int 
         p.trueFather = std::to_string(row.fbh);
         const auto father = readRow(conn, table, row.zfbh);
         p.fatherName = (father && father->fbh != 0) ? father->mz : std::string();
-        p.birthOrder = std::to_string(db::leadingInteger(row.ph) + 1);
+        p.relation = relationOfFz(row.fz);
+        p.birthOrder = nextBirthOrder(row.ph);
         p.nameLimited = true;
         break;
     }
@@ -117,6 +147,7 @@ MemberPresets memberPresets(db::Connection& conn, const std::string& table, int 
             p.generation = std::to_string(row.sdh + 1);
             p.fatherName = selectedName;
         }
+        p.relation = "子"; // a new child starts on the first items
         p.birthOrder = "一";
         p.nameLimited = true;
         break;
@@ -128,6 +159,8 @@ MemberPresets memberPresets(db::Connection& conn, const std::string& table, int 
         p.parentEditable = true;
         p.generationEditable = true;
         p.fatherName = fatherNameFromFz(row.fz);
+        // The stored relation, so that saving unchanged keeps it.
+        p.relation = (row.zhn == "子" || row.zhn == "女") ? row.zhn : relationOfFz(row.fz);
         p.birthOrder = row.ph;
         p.deceased = row.zf == "0";
         p.name = row.mz;
@@ -136,28 +169,65 @@ MemberPresets memberPresets(db::Connection& conn, const std::string& table, int 
     return p;
 }
 
+namespace
+{
+
+std::optional<std::string> memberTextTooLong(const std::string& name, const MemberInput& in,
+                                             const std::string& fz)
+{
+    for (const auto& [column, text] : {std::pair<const char*, const std::string&>{"mz", name},
+                                       {"zhn", in.relation},
+                                       {"ph", in.birthOrder},
+                                       {"fz", fz}})
+        if (auto why = textTooLong(column, text))
+            return why;
+    return std::nullopt;
+}
+
+} // namespace
+
 std::string storedName(const std::string& typed)
 {
     return text::convertToSimplified(trimBlanks(typed));
 }
 
+std::string numberBoxProblem(const std::string& label, const std::string& typed)
+{
+    if (trimBlanks(typed).empty())
+        return label + "不能为空，请填入一个整数。";
+    if (!parseSmallInt(typed))
+        return label + "“" + typed + "”不是 -32768 到 32767 之间的整数。";
+    return {};
+}
+
 EditResult insertMember(db::Connection& conn, const std::string& table, const MemberInput& in)
 {
     const auto id = volumeIdentifier(table);
-    const auto number = parseSmallInt(in.number);
-    const auto parent = parseSmallInt(in.parent);
-    const auto trueFather = parseSmallInt(in.trueFather);
-    const auto generation = parseSmallInt(in.generation);
-    if (!id || !number || !parent || !trueFather || !generation)
-        return EditResult::failure("编号、父编号或世代号不是有效的整数");
+    if (!id)
+        return EditResult::failure("“" + table + "”不是卷表。");
+    for (const auto& [label, typed] :
+         {std::pair<std::string, const std::string&>{"编号", in.number},
+          {"父编号", in.parent},
+          {"图标号（世代号）", in.generation},
+          {"真父编号", in.trueFather}})
+        if (std::string problem = numberBoxProblem(label, typed); !problem.empty())
+            return EditResult::failure(problem);
+    const int number = *parseSmallInt(in.number);
+    const int parent = *parseSmallInt(in.parent);
+    const int trueFather = *parseSmallInt(in.trueFather);
+    const int generation = *parseSmallInt(in.generation);
+    if (readRow(conn, table, number))
+        return EditResult::failure("编号 " + std::to_string(number) + " 已被另一条记录使用。");
     const std::string fz = in.fatherName + relationPhrase(in.relation, in.birthOrder);
-    if (!conn.execute("INSERT INTO " + *id
-                          + " (bh,mz,fbh,zfbh,sdh,zhn,ph,fz,zf) values (?,?,?,?,?,?,?,?,?)",
-                      {sqlNumber(*number), db::Value(storedName(in.name)), sqlNumber(*parent),
-                       sqlNumber(*trueFather), sqlNumber(*generation), db::Value(in.relation),
+    if (const auto why = memberTextTooLong(storedName(in.name), in, fz))
+        return EditResult::failure(*why);
+    if (!conn.execute("INSERT INTO " + *id +
+                          " (bh,mz,fbh,zfbh,sdh,zhn,ph,fz,zf) values (?,?,?,?,?,?,?,?,?)",
+                      {sqlNumber(number), db::Value(storedName(in.name)), sqlNumber(parent),
+                       sqlNumber(trueFather), sqlNumber(generation), db::Value(in.relation),
                        db::Value(in.birthOrder), db::Value(fz),
                        db::Value(std::string(in.deceased ? "0" : "1"))}))
-        return EditResult::failure(conn.lastError());
+        return EditResult::failure("数据库拒绝了这条记录：" + conn.lastError());
     return EditResult::success();
 }
 
@@ -165,21 +235,28 @@ EditResult modifyMember(db::Connection& conn, const std::string& genealogyId,
                         const std::string& table, int bh, const MemberInput& in)
 {
     const auto id = volumeIdentifier(table);
+    if (!id)
+        return EditResult::failure("“" + table + "”不是卷表。");
+    for (const auto& [label, typed] :
+         {std::pair<std::string, const std::string&>{"父编号", in.parent},
+          {"图标号（世代号）", in.generation}})
+        if (std::string problem = numberBoxProblem(label, typed); !problem.empty())
+            return EditResult::failure(problem);
     const auto parent = parseSmallInt(in.parent);
     const auto generation = parseSmallInt(in.generation);
-    if (!id || !parent || !generation)
-        return EditResult::failure("父编号或世代号不是有效的整数");
     const auto before = readRow(conn, table, bh);
     if (!before)
         return EditResult::failure("记录不存在");
     const std::string name = storedName(in.name);
     const std::string fz = in.fatherName + relationPhrase(in.relation, in.birthOrder);
-    if (!conn.execute("update " + *id
-                          + " set mz=?, fbh=?, sdh=?, zhn=?, ph=?, fz=?, zf=? where bh=?",
-                      {db::Value(name), sqlNumber(*parent), sqlNumber(*generation), db::Value(in.relation),
-                       db::Value(in.birthOrder), db::Value(fz),
+    if (const auto why = memberTextTooLong(name, in, fz))
+        return EditResult::failure(*why);
+    if (!conn.execute("update " + *id +
+                          " set mz=?, fbh=?, sdh=?, zhn=?, ph=?, fz=?, zf=? where bh=?",
+                      {db::Value(name), sqlNumber(*parent), sqlNumber(*generation),
+                       db::Value(in.relation), db::Value(in.birthOrder), db::Value(fz),
                        db::Value(std::string(in.deceased ? "0" : "1")), sqlNumber(bh)}))
-        return EditResult::failure(conn.lastError());
+        return EditResult::failure("数据库拒绝了这条记录：" + conn.lastError());
     renamePhoto(genealogyId, table, bh, before->mz, name);
     return EditResult::success();
 }

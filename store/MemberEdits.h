@@ -59,8 +59,12 @@ struct MemberInput {
     bool deceased = false;
 };
 
-// Inserts a member row. Numbers must be whole numbers in range, else nothing
-// is written.
+// Why a number box's text cannot be stored (empty, or not a smallint),
+// naming the box by `label`; empty when it can.
+std::string numberBoxProblem(const std::string& label, const std::string& typed);
+
+// Inserts a member row. Numbers must be whole numbers in range and the
+// number free, else nothing is written and the error says which box is wrong.
 EditResult insertMember(db::Connection& conn, const std::string& table, const MemberInput& in);
 
 // Changes row bh; afterwards renames its photo from the old stored name to

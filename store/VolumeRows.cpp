@@ -6,7 +6,8 @@
 #include <charconv>
 #include <set>
 
-namespace store {
+namespace store
+{
 
 VolumeRow rowFromRecordset(const db::Recordset& rs)
 {
@@ -51,8 +52,8 @@ std::optional<VolumeRow> readRow(db::Connection& conn, const std::string& table,
         return std::nullopt;
     db::Recordset rs;
     rs.bind(conn);
-    if (!rs.open("select * from " + *id + " where bh=?", {db::Value(static_cast<long long>(bh))})
-        || rs.recordCount() == 0)
+    if (!rs.open("select * from " + *id + " where bh=?", {db::Value(static_cast<long long>(bh))}) ||
+        rs.recordCount() == 0)
         return std::nullopt;
     return rowFromRecordset(rs);
 }
@@ -116,6 +117,30 @@ std::string trimBlanks(const std::string& text)
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::optional<std::string> textTooLong(std::string_view column, const std::string& text)
+{
+    struct Limit {
+        std::string_view column;
+        const char* field;
+        std::size_t characters;
+    };
+    static constexpr Limit limits[] = {
+        {"mz", "名字", 50}, {"zhn", "关系", 2},     {"ph", "排行", 2},  {"fz", "父名", 8},
+        {"zf", "在否", 1},  {"li", "联系方式", 50}, {"zz", "住址", 50}, {"xc", "显示照片", 1},
+    };
+    for (const Limit& limit : limits) {
+        if (limit.column != column)
+            continue;
+        std::size_t characters = 0; // UTF-8: every byte but continuation bytes starts one
+        for (const char c : text)
+            characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+        if (characters <= limit.characters)
+            return std::nullopt;
+        return std::string(limit.field) + "不能超过" + std::to_string(limit.characters) + "个字";
+    }
+    return std::nullopt;
 }
 
 std::optional<int> parseSmallInt(const std::string& text)

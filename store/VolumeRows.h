@@ -5,9 +5,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace store {
+namespace store
+{
 
 // One row of a volume table as stored (UTF-8; NULL numbers read 0).
 struct VolumeRow {
@@ -65,6 +67,11 @@ inline db::Value sqlNumber(long long n)
 
 // The text without blanks at either end.
 std::string trimBlanks(const std::string& text);
+
+// Why a text cannot go into a text column of a volume table, in words that
+// name the field and its limit ("父名不能超过8个字"); nothing when it fits
+// (or the column has no limit). Checked before anything is written.
+std::optional<std::string> textTooLong(std::string_view column, const std::string& text);
 
 // Parses a whole number typed in a box (blanks around it allowed) within the
 // range of a row number column (-32768 .. 32767).

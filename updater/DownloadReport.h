@@ -19,6 +19,7 @@ enum class DownloadError {
     BadRange,   // a range answer that does not match the request
     Incomplete, // fewer bytes than announced
     LocalFile,  // the local file could not be created or written (`detail`)
+    TooLarge,   // the file is (or announces to be) larger than the task allows
 };
 
 // What a status report carries. `total` is -1 while the size is unknown.

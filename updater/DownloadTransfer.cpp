@@ -177,6 +177,11 @@ bool DownloadTransfer::receive(Connection& connection, const char* data, size_t 
     if (connection.probe && m_mode == Mode::Ranged)
         return true; // byte 0 comes again with the first range
     const auto size = static_cast<std::int64_t>(length);
+    if (m_param.maxBytes > 0 && m_counters.received.load() + size > m_param.maxBytes) {
+        fail(DownloadError::TooLarge,
+             "more than " + std::to_string(m_param.maxBytes) + " bytes received");
+        return false;
+    }
     if (connection.range.length >= 0 && connection.written + size > connection.range.length) {
         fail(DownloadError::BadRange, "more data than requested");
         return false;
@@ -236,6 +241,11 @@ bool DownloadTransfer::checkProbeHead(Connection& connection)
 
 bool DownloadTransfer::setTotal(std::int64_t total)
 {
+    if (m_param.maxBytes > 0 && total > m_param.maxBytes) {
+        fail(DownloadError::TooLarge, "announced " + std::to_string(total) + " bytes, at most " +
+                                          std::to_string(m_param.maxBytes) + " allowed");
+        return false;
+    }
     if (::ftruncate(m_fd, static_cast<off_t>(total)) != 0) {
         fail(DownloadError::LocalFile, m_param.localFile + ": " + std::strerror(errno));
         return false;

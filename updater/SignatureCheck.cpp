@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -95,26 +96,86 @@ bool releasePublicKey(PublicKey& key, std::string& error)
     return true;
 }
 
-bool verifyFileSignature(const std::string& path, const std::string& signature,
-                         const PublicKey& key, std::string& error)
+std::optional<EditionSignature> parseEditionSignature(const std::string& content)
+{
+    if (content.size() <= kSignatureSize || content.size() > kMaxSignatureFileSize)
+        return std::nullopt;
+    EditionSignature out{content.substr(0, kSignatureSize), content.substr(kSignatureSize)};
+    bool digit = false;
+    for (const char c : out.version) {
+        if (c == '.' && digit)
+            digit = false;
+        else if (c >= '0' && c <= '9')
+            digit = true;
+        else
+            return std::nullopt;
+    }
+    if (!digit)
+        return std::nullopt;
+    return out;
+}
+
+bool isNewerVersion(const std::string& a, const std::string& b)
+{
+    // Each part as a number; a missing part counts 0 ("3.8" == "3.8.0").
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() || j < b.size()) {
+        unsigned long x = 0;
+        unsigned long y = 0;
+        for (; i < a.size() && a[i] != '.'; ++i)
+            x = std::min(x * 10 + unsigned(a[i] - '0'), 1000000000UL);
+        for (; j < b.size() && b[j] != '.'; ++j)
+            y = std::min(y * 10 + unsigned(b[j] - '0'), 1000000000UL);
+        if (x != y)
+            return x > y;
+        i += i < a.size() ? 1 : 0;
+        j += j < b.size() ? 1 : 0;
+    }
+    return false;
+}
+
+std::string editionMessage(const std::string& version, const std::string& sha512)
+{
+    return "qorvel-edition\n" + version + "\n" + sha512;
+}
+
+std::string fileSha512(const std::string& path, std::string& error)
 {
     if (!initSodium()) {
         error = "libsodium cannot be initialised";
-        return false;
-    }
-    if (signature.size() != kSignatureSize) {
-        error = "signature of " + std::to_string(signature.size()) + " bytes";
-        return false;
+        return {};
     }
     const MappedFile file(path);
     if (!file.ok()) {
         error = path + ": " + file.error();
-        return false;
+        return {};
     }
     static const unsigned char empty = 0;
-    const unsigned char* data = file.size() ? file.data() : &empty;
-    if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()), data,
-                                    file.size(), key.data()) != 0) {
+    unsigned char digest[crypto_hash_sha512_BYTES];
+    crypto_hash_sha512(digest, file.size() ? file.data() : &empty, file.size());
+    return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+}
+
+bool verifyEdition(const std::string& path, const EditionSignature& signature, const PublicKey& key,
+                   std::string& error)
+{
+    if (!isNewerVersion(signature.version, kOwnVersion)) {
+        error = "edition " + signature.version + " is not newer than " + kOwnVersion;
+        return false;
+    }
+    if (signature.signature.size() != kSignatureSize) {
+        error = "signature of " + std::to_string(signature.signature.size()) + " bytes";
+        return false;
+    }
+    const std::string digest = fileSha512(path, error);
+    if (digest.empty())
+        return false;
+    const std::string message = editionMessage(signature.version, digest);
+    if (crypto_sign_verify_detached(
+            reinterpret_cast<const unsigned char*>(signature.signature.data()),
+            reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+            key.data()) != 0) {
         error = "signature does not match";
         return false;
     }

@@ -28,6 +28,7 @@ struct TaskParam {
     int receiveTimeoutMs = 20000;  // without any data on a connection
     int stopWaitMs = 1000;         // how long a stop waits for the task to end
     int receiveBlock = 20480;      // receive buffer per connection, bytes
+    std::int64_t maxBytes = 0;     // the task fails past this many bytes; 0: no limit
     DownloadLogRoutine logRoutine;
     DownloadStatusRoutine statusRoutine;
 };

@@ -23,6 +23,8 @@ namespace
 {
 
 constexpr int kTimeoutMs = 5000;
+// An edition larger than this is refused, whatever the server says.
+constexpr std::int64_t kMaxEditionBytes = std::int64_t(512) << 20;
 
 QString qs(const std::string& text)
 {
@@ -44,6 +46,8 @@ QString failureReason(const DownloadReport& report)
         return u"文件不完整（%1）"_s.arg(detail);
     case DownloadError::LocalFile:
         return u"无法写入文件（%1）"_s.arg(detail);
+    case DownloadError::TooLarge:
+        return u"文件过大（%1）"_s.arg(detail);
     case DownloadError::None:
         break;
     }
@@ -130,6 +134,7 @@ void UpdaterWindow::startUpdate()
     TaskParam signatureParam = m_globals.taskParam;
     signatureParam.url += ".sig";
     signatureParam.localFile = folderPath(kSignatureStagingName);
+    signatureParam.maxBytes = std::int64_t(kMaxSignatureFileSize);
     m_updateButton->setEnabled(false);
     m_progress->setRange(0, 0);
     m_speed->clear();
@@ -147,6 +152,7 @@ void UpdaterWindow::fillTaskParam()
     param.url = updateAddress();
     param.connectTimeoutMs = param.responseTimeoutMs = param.receiveTimeoutMs = kTimeoutMs;
     param.speedLimit = 0;
+    param.maxBytes = kMaxEditionBytes;
     param.statusRoutine = [this](int code, const DownloadReport& r) {
         downloadStatusEntry(code, r);
     };
@@ -253,12 +259,18 @@ void UpdaterWindow::finishSignature(const DownloadReport& report)
                        : u"下载签名失败：%1"_s.arg(failureReason(report)));
         return;
     }
-    m_signature = readSmallFile(path, kSignatureSize);
+    const auto signature = parseEditionSignature(readSmallFile(path, kMaxSignatureFileSize));
     removeFileQuietly(path);
-    if (m_signature.size() != kSignatureSize) {
+    if (!signature) {
         failUpdate(u"下载签名失败：签名长度有误"_s);
         return;
     }
+    if (!isNewerVersion(signature->version, kOwnVersion)) {
+        failUpdate(u"服务器上的版本（%1）不比本程序（%2）新，未更新"_s.arg(qs(signature->version),
+                                                                           qs(kOwnVersion)));
+        return;
+    }
+    m_signature = *signature;
     if (!startEdition())
         failUpdate(u"无法开始下载"_s);
 }
@@ -288,7 +300,7 @@ void UpdaterWindow::installAndStart()
     const std::string edition = folderPath(kEditionFileName);
     PublicKey key{};
     std::string error;
-    if (!releasePublicKey(key, error) || !verifyFileSignature(staging, m_signature, key, error)) {
+    if (!releasePublicKey(key, error) || !verifyEdition(staging, m_signature, key, error)) {
         removeFileQuietly(staging);
         failUpdate(u"签名校验失败，未安装新版本（%1）"_s.arg(qs(error)));
         return;

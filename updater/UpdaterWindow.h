@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updater/SignatureCheck.h"
+
 #include "updater/DownloadReport.h"
 #include "updater/UpdaterGlobals.h"
 
@@ -56,7 +58,7 @@ class UpdaterWindow : public QWidget
     UpdaterGlobals& m_globals;
     std::atomic<Phase> m_phase{Phase::Idle};
     std::string m_folder;
-    std::string m_signature;
+    EditionSignature m_signature;
     std::chrono::steady_clock::time_point m_lastSpeedReport; // control thread during a task
     int m_progressShift = 0;
 

@@ -3,6 +3,7 @@
 #include "calendar/CalendarState.h"
 #include "calendar/MonthRecords.h"
 #include "calendar/window/BeijingClock.h"
+#include "calendar/window/CompactComboStyle.h"
 #include "calendar/window/DateBoxes.h"
 #include "calendar/window/DrawingBoard.h"
 #include "platform/ui/DialogService.h"
@@ -124,8 +125,12 @@ CalendarWindow::CalendarWindow(QWidget* parent) : QDialog(parent)
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(12);
     setFont(font);
+    m_comboStyle = new CompactComboStyle;
+    m_comboStyle->setParent(this);
     buildControls();
     buildBand();
+    for (QComboBox* box : findChildren<QComboBox*>())
+        box->setStyle(m_comboStyle);
     onCalendarCreated();
 }
 

@@ -6,6 +6,7 @@
 
 class DrawingBoard;
 class QComboBox;
+class QStyle;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -88,6 +89,7 @@ class CalendarWindow : public QDialog
     QLabel* m_coordinates = nullptr;
     QLabel* m_time = nullptr;
     QLabel* m_localTime = nullptr;
+    QStyle* m_comboStyle = nullptr;
     MonthGrid m_grid;
 };
 

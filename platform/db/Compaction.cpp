@@ -5,6 +5,7 @@
 #include "platform/db/SqlText.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,7 +44,8 @@ class TempFile
   public:
     explicit TempFile(const std::filesystem::path& database)
     {
-        std::string pattern = database.string() + ".compact-XXXXXX";
+        std::string pattern =
+            database.string() + ".compact-" + std::to_string(::getpid()) + "-XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         const int fd = ::mkstemp(buffer.data());
@@ -157,6 +159,40 @@ CompactResult failed(const std::string& error)
     return {false, "compaction failed: " + error};
 }
 
+// Empty when the file and its folder may be written; else why not. A file
+// without any write permission counts as read-only also for root.
+std::string writableError(const std::filesystem::path& original)
+{
+    struct stat info {
+    };
+    if (::stat(original.c_str(), &info) != 0)
+        return systemError("cannot read " + original.string(), errno);
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+        ::access(original.c_str(), W_OK) != 0)
+        return "the database file is read-only: " + original.string();
+    if (::access(original.parent_path().c_str(), W_OK | X_OK) != 0)
+        return systemError("cannot write in the folder of " + original.string(), errno);
+    return {};
+}
+
+// The process id in a copy's name "<db>.compact-<pid>-XXXXXX" (also with a
+// "-journal" or "-wal" after it); 0 when the name holds none.
+long copyOwner(const std::string& name, const std::string& prefix)
+{
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    long pid = 0;
+    std::size_t i = prefix.size();
+    for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 1L << 40; ++i)
+        pid = pid * 10 + (name[i] - '0');
+    return i < name.size() && name[i] == '-' ? pid : 0;
+}
+
+bool processAlive(long pid)
+{
+    return pid > 0 && pid < 1L << 31 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
 } // namespace
 
 CompactResult compactDatabase(const std::string& path)
@@ -165,6 +201,9 @@ CompactResult compactDatabase(const std::string& path)
     const std::filesystem::path original = std::filesystem::absolute(path, ec);
     if (path.empty() || ec)
         return failed("invalid database path: " + path);
+    if (auto error = writableError(original); !error.empty())
+        return failed(error);
+    removeCompactionLeftovers(original.string());
     Connection source;
     if (!source.open(original.string()))
         return failed(source.lastError());
@@ -189,6 +228,32 @@ CompactResult compactDatabase(const std::string& path)
         return failed(error);
     copy.keep();
     return {true, {}};
+}
+
+int removeCompactionLeftovers(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path database(path);
+    const std::string prefix = database.filename().string() + ".compact-";
+    std::error_code ec;
+    fs::directory_iterator it(
+        database.parent_path().empty() ? fs::path(".") : database.parent_path(), ec);
+    std::vector<fs::path> doomed;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        // Copies of the old naming (no pid) and of dead processes go.
+        const long owner = copyOwner(name, prefix);
+        if (owner == 0 || !processAlive(owner))
+            doomed.push_back(it->path());
+    }
+    int removed = 0;
+    for (const fs::path& file : doomed) {
+        std::error_code removeError;
+        removed += fs::remove(file, removeError) ? 1 : 0;
+    }
+    return removed;
 }
 
 namespace testing

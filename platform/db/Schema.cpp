@@ -1,5 +1,7 @@
 #include "platform/db/Schema.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/TableName.h"
 
 #include <string_view>
@@ -83,6 +85,31 @@ std::string volumeTableCreateSql(const std::string& tableName)
                                       {"zz", Kind::Nvarchar, 50},
                                       {"xc", Kind::Nvarchar, 1},
                                   });
+}
+
+std::vector<std::string> volumeTableIndexSql(const std::string& tableName)
+{
+    const auto identifier = tableIdentifier(tableName);
+    if (!identifier || tableName == "卷目录")
+        return {};
+    std::vector<std::string> statements;
+    for (const char* column : {"fbh", "zfbh"})
+        statements.push_back("CREATE INDEX IF NOT EXISTS \"idx_" + tableName + "_" + column +
+                             "\" ON " + *identifier + " (" + column + ")");
+    return statements;
+}
+
+bool ensureVolumeIndexes(Connection& connection)
+{
+    Recordset tables;
+    tables.bind(connection);
+    if (!tables.open("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))
+        return false;
+    bool ok = true;
+    for (int i = 1; i <= tables.recordCount(); ++i, tables.moveNext())
+        for (const std::string& sql : volumeTableIndexSql(tables.text(0)))
+            ok = connection.execute(sql) && ok;
+    return ok;
 }
 
 } // namespace db

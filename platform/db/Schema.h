@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace db
 {
@@ -12,5 +13,17 @@ std::string catalogCreateSql();
 // sdh, zhn, ph, fz, js, zf, li, zz, xc); "" when `tableName` is not a volume
 // table name (卷 + two numerals), so nothing can be executed from it.
 std::string volumeTableCreateSql(const std::string& tableName);
+
+// CREATE INDEX statements for the parent columns (fbh, zfbh) of volume
+// table `tableName`, each a no-op when the index exists; empty for any other
+// name.
+std::vector<std::string> volumeTableIndexSql(const std::string& tableName);
+
+class Connection;
+
+// Indexes the parent columns of every volume table of the database (files
+// made before the indexes existed get them when opened). False when a
+// statement failed; the connection keeps the error.
+bool ensureVolumeIndexes(Connection& connection);
 
 } // namespace db

@@ -22,6 +22,12 @@ struct CellRange {
     int rowCount() const { return lastRow - firstRow + 1; }
     int columnCount() const { return lastColumn - firstColumn + 1; }
     std::int64_t cellCount() const { return std::int64_t(rowCount()) * columnCount(); }
+    // Inside the sheet's grid and not inverted.
+    bool isInGrid() const
+    {
+        return firstRow >= 1 && firstColumn >= 1 && lastRow <= kMaxRows &&
+               lastColumn <= kMaxColumns && firstRow <= lastRow && firstColumn <= lastColumn;
+    }
     bool isSingleCell() const { return firstRow == lastRow && firstColumn == lastColumn; }
     bool contains(int row, int column) const
     {

@@ -1,5 +1,6 @@
 #include "platform/office/FreexlReader.h"
 
+#include "platform/office/SheetFormat.h"
 #include "platform/office/WorkbookReader.h"
 
 #include <freexl.h>
@@ -47,7 +48,8 @@ std::unique_ptr<Workbook> readWithFreexl(const std::string& path, std::string* e
     if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
         return fail("cannot read the .xls file");
     auto book = std::make_unique<Workbook>(0);
-    for (unsigned short index = 0; index < sheets; ++index) {
+    ReadBudget budget;
+    for (unsigned short index = 0; index < sheets && index < 1024; ++index) {
         const char* name = nullptr;
         freexl_get_worksheet_name(handle, index, &name);
         Sheet& sheet = book->addSheet(name ? name : "Sheet" + std::to_string(index + 1));
@@ -57,11 +59,13 @@ std::unique_ptr<Workbook> readWithFreexl(const std::string& path, std::string* e
             freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
             return fail("cannot read a sheet of the .xls file");
         for (unsigned int r = 0; r < rows && r < unsigned(kMaxRows); ++r) {
-            for (unsigned short c = 0; c < columns; ++c) {
+            for (unsigned short c = 0; c < columns && c < unsigned(kMaxColumns); ++c) {
                 FreeXL_CellValue value;
                 if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK)
                     continue;
                 const std::string text = cellText(value);
+                if (!text.empty() && !budget.take(text))
+                    return fail(budget.problem.c_str());
                 if (!text.empty())
                     sheet.setValue({int(r) + 1, int(c) + 1, int(r) + 1, int(c) + 1}, text);
             }

@@ -1,14 +1,14 @@
 #include "platform/office/OdsReader.h"
 
+#include "platform/office/SheetFormat.h"
 #include "platform/office/WorkbookReader.h"
-
-#include <orcus/zip_archive.hpp>
-#include <orcus/zip_archive_stream.hpp>
+#include "platform/office/ZipArchive.h"
 
 #include <QByteArray>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <vector>
 
@@ -23,19 +23,22 @@ const QString kOfficeNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:
 const QString kTextNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
 constexpr int kMaxRepeatedContentRows = 65536;
 
+// Counts and positions in 64 bits: a file may claim repeats near 2^31 and more.
 struct OdsCell {
-    int column = 0; // 1-based
-    int repeat = 1;
+    std::int64_t column = 0; // 1-based
+    std::int64_t repeat = 1;
     std::string text;
-    int columnSpan = 1;
-    int rowSpan = 1;
+    std::int64_t columnSpan = 1;
+    std::int64_t rowSpan = 1;
 };
 
-int intAttribute(const QXmlStreamAttributes& attributes, const QString& name)
+// A positive count attribute, at most `limit`; 1 when missing or not a number.
+std::int64_t countAttribute(const QXmlStreamAttributes& attributes, const QString& name,
+                            std::int64_t limit)
 {
     bool ok = false;
-    const int value = attributes.value(kTableNs, name).toInt(&ok);
-    return ok && value > 0 ? value : 1;
+    const qlonglong value = attributes.value(kTableNs, name).toLongLong(&ok);
+    return ok && value > 0 ? std::min<std::int64_t>(value, limit) : 1;
 }
 
 // Text of the current text:p (or nested span) up to its end element.
@@ -46,11 +49,15 @@ void appendParagraph(QXmlStreamReader& xml, QString* out)
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement:
             ++depth;
-            if (xml.namespaceUri() == kTextNs && xml.name() == u"s")
+            if (xml.namespaceUri() == kTextNs && xml.name() == u"s") {
+                // Never more blanks than a cell can hold.
+                const qsizetype room = qsizetype(kMaxCellText) + 1 - out->size();
+                const qlonglong count =
+                    xml.attributes().value(kTextNs, QStringLiteral("c")).toLongLong();
                 out->append(QString(
-                    std::max(1, xml.attributes().value(kTextNs, QStringLiteral("c")).toInt()),
+                    qsizetype(std::clamp<qlonglong>(count, 1, std::max<qsizetype>(room, 1))),
                     QChar(u' ')));
-            else if (xml.namespaceUri() == kTextNs && xml.name() == u"tab")
+            } else if (xml.namespaceUri() == kTextNs && xml.name() == u"tab")
                 out->append(QChar(u'\t'));
             else if (xml.namespaceUri() == kTextNs && xml.name() == u"line-break")
                 out->append(QChar(u'\n'));
@@ -59,7 +66,8 @@ void appendParagraph(QXmlStreamReader& xml, QString* out)
             --depth;
             break;
         case QXmlStreamReader::Characters:
-            out->append(xml.text());
+            if (out->size() <= qsizetype(kMaxCellText))
+                out->append(xml.text().left(qsizetype(kMaxCellText) + 1 - out->size()));
             break;
         default:
             break;
@@ -97,11 +105,12 @@ std::string cellValue(QXmlStreamReader& xml)
     return value;
 }
 
-void readRow(QXmlStreamReader& xml, Sheet& sheet, int* row)
+void readRow(QXmlStreamReader& xml, Sheet& sheet, ReadBudget& budget, std::int64_t* row)
 {
-    const int repeat = intAttribute(xml.attributes(), QStringLiteral("number-rows-repeated"));
+    const std::int64_t repeat =
+        countAttribute(xml.attributes(), QStringLiteral("number-rows-repeated"), kMaxRows);
     std::vector<OdsCell> cells;
-    int column = 1;
+    std::int64_t column = 1;
     while (xml.readNextStartElement()) {
         const bool covered = xml.name() == u"covered-table-cell";
         if (xml.namespaceUri() != kTableNs || (xml.name() != u"table-cell" && !covered)) {
@@ -111,47 +120,54 @@ void readRow(QXmlStreamReader& xml, Sheet& sheet, int* row)
         OdsCell cell;
         cell.column = column;
         const QXmlStreamAttributes a = xml.attributes();
-        cell.repeat = intAttribute(a, QStringLiteral("number-columns-repeated"));
-        cell.columnSpan = intAttribute(a, QStringLiteral("number-columns-spanned"));
-        cell.rowSpan = intAttribute(a, QStringLiteral("number-rows-spanned"));
+        cell.repeat = countAttribute(a, QStringLiteral("number-columns-repeated"), kMaxColumns);
+        cell.columnSpan = countAttribute(a, QStringLiteral("number-columns-spanned"), kMaxColumns);
+        cell.rowSpan = countAttribute(a, QStringLiteral("number-rows-spanned"), kMaxRows);
         if (covered)
             xml.skipCurrentElement();
         else
             cell.text = cellValue(xml);
-        column += cell.repeat;
-        if (!cell.text.empty() || cell.columnSpan > 1 || cell.rowSpan > 1)
+        const bool kept = column <= kMaxColumns &&
+                          (!cell.text.empty() || cell.columnSpan > 1 || cell.rowSpan > 1);
+        column = std::min<std::int64_t>(column + cell.repeat, kMaxColumns + 1);
+        if (kept)
             cells.push_back(std::move(cell));
     }
-    const int rows = cells.empty() ? repeat : std::min(repeat, kMaxRepeatedContentRows);
-    for (int k = 0; k < rows && *row + k <= kMaxRows; ++k) {
-        const int r = *row + k;
+    const std::int64_t rows =
+        cells.empty() ? repeat : std::min<std::int64_t>(repeat, kMaxRepeatedContentRows);
+    // Every expanded cell is counted: a small file cannot make a billion.
+    for (std::int64_t k = 0; k < rows && *row + k <= kMaxRows && !budget.exhausted(); ++k) {
+        const int r = int(*row + k);
         for (const OdsCell& cell : cells) {
-            for (int i = 0; i < cell.repeat && cell.column + i <= kMaxColumns; ++i) {
-                const int c = cell.column + i;
+            for (std::int64_t i = 0; i < cell.repeat && cell.column + i <= kMaxColumns; ++i) {
+                const int c = int(cell.column + i);
+                if (!budget.take(cell.text))
+                    return;
                 if (!cell.text.empty())
                     sheet.setValue({r, c, r, c}, cell.text);
                 if (cell.columnSpan > 1 || cell.rowSpan > 1)
-                    sheet.merge({r, c, std::min(kMaxRows, r + cell.rowSpan - 1),
-                                 std::min(kMaxColumns, c + cell.columnSpan - 1)});
+                    sheet.merge(
+                        {r, c, int(std::min<std::int64_t>(kMaxRows, r + cell.rowSpan - 1)),
+                         int(std::min<std::int64_t>(kMaxColumns, c + cell.columnSpan - 1))});
             }
         }
     }
-    *row += repeat;
+    *row = std::min<std::int64_t>(*row + repeat, kMaxRows + 1);
 }
 
-void readTable(QXmlStreamReader& xml, Workbook& book)
+void readTable(QXmlStreamReader& xml, Workbook& book, ReadBudget& budget)
 {
     Sheet& sheet = book.addSheet(
         xml.attributes().value(kTableNs, QStringLiteral("name")).toString().toStdString());
-    int row = 1;
+    std::int64_t row = 1;
     int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
+    while (depth > 0 && !xml.atEnd() && !budget.exhausted()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::EndElement) {
             --depth;
         } else if (token == QXmlStreamReader::StartElement) {
             if (xml.namespaceUri() == kTableNs && xml.name() == u"table-row")
-                readRow(xml, sheet, &row);
+                readRow(xml, sheet, budget, &row);
             else if (xml.namespaceUri() == kTableNs && xml.name() == u"table")
                 xml.skipCurrentElement(); // a table inside a cell
             else
@@ -164,33 +180,32 @@ void readTable(QXmlStreamReader& xml, Workbook& book)
 
 std::unique_ptr<Workbook> readOds(const std::string& path, std::string* error)
 {
-    std::vector<unsigned char> content;
-    try {
-        orcus::zip_archive_stream_fd stream(path.c_str());
-        orcus::zip_archive archive(&stream);
-        archive.load();
-        if (!archive.read_file_entry("content.xml", content))
-            throw std::runtime_error("no content.xml");
-    } catch (const std::exception& e) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<Workbook> {
         if (error)
-            *error = "cannot read " + path + ": " + e.what();
+            *error = "cannot read " + path + ": " + why;
         return nullptr;
-    }
-    while (!content.empty() && content.back() == 0)
-        content.pop_back(); // the zip reader ends the buffer with a 0 byte
+    };
+    std::string content;
+    ZipArchive zip;
+    if (!zip.open(path))
+        return fail(zip.error());
+    const ZipArchive::Entry* entry = zip.find("content.xml");
+    if (!entry)
+        return fail("no content.xml");
+    if (!zip.read(*entry, kMaxZipEntryBytes, &content))
+        return fail(zip.error());
     auto book = std::make_unique<Workbook>(0);
-    QXmlStreamReader xml(QByteArray::fromRawData(reinterpret_cast<const char*>(content.data()),
-                                                 qsizetype(content.size())));
-    while (!xml.atEnd()) {
+    ReadBudget budget;
+    QXmlStreamReader xml(QByteArray::fromRawData(content.data(), qsizetype(content.size())));
+    while (!xml.atEnd() && !budget.exhausted()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.namespaceUri() == kTableNs &&
             xml.name() == u"table")
-            readTable(xml, *book);
+            readTable(xml, *book, budget);
     }
-    if (xml.hasError()) {
-        if (error)
-            *error = "cannot read " + path + ": " + xml.errorString().toStdString();
-        return nullptr;
-    }
+    if (budget.exhausted())
+        return fail(budget.problem);
+    if (xml.hasError())
+        return fail(xml.errorString().toStdString());
     if (book->sheetCount() == 0)
         book->addSheet("Sheet1");
     return book;

@@ -1,5 +1,6 @@
 #include "platform/office/OrcusReader.h"
 
+#include "platform/office/SheetFormat.h"
 #include "platform/office/WorkbookReader.h"
 
 #include <orcus/orcus_ods.hpp>
@@ -24,6 +25,11 @@ class SharedStrings : public ss::iface::import_shared_strings
   public:
     std::size_t append(std::string_view s) override
     {
+        // Longer texts than a cell can hold, or more strings than cells, are dropped.
+        if (s.size() > 4 * kMaxCellText || m_strings.size() >= std::size_t(kMaxReadCells)) {
+            m_overflow = true;
+            s = {};
+        }
         m_strings.emplace_back(s);
         return m_strings.size() - 1;
     }
@@ -37,7 +43,13 @@ class SharedStrings : public ss::iface::import_shared_strings
                                 ss::color_elem_t) override
     {
     }
-    void append_segment(std::string_view s) override { m_segments.append(s); }
+    void append_segment(std::string_view s) override
+    {
+        if (m_segments.size() + s.size() <= 4 * kMaxCellText)
+            m_segments.append(s);
+        else
+            m_overflow = true;
+    }
     std::size_t commit_segments() override
     {
         const std::size_t id = append(m_segments);
@@ -49,16 +61,22 @@ class SharedStrings : public ss::iface::import_shared_strings
         return id < m_strings.size() ? std::string_view(m_strings[id]) : std::string_view();
     }
 
+    bool overflow() const { return m_overflow; }
+
   private:
     std::vector<std::string> m_strings;
     std::string m_segments;
+    bool m_overflow = false;
 };
 
-void setCell(Sheet& sheet, ss::row_t row, ss::col_t col, std::string_view text)
+// Coordinates are checked in 64 bits against Excel's grid before use.
+void setCell(Sheet& sheet, ReadBudget& budget, std::int64_t row, std::int64_t col,
+             std::string_view text)
 {
-    if (row < 0 || col < 0 || row >= kMaxRows || col >= kMaxColumns || text.empty())
+    if (row < 0 || col < 0 || row >= kMaxRows || col >= kMaxColumns || text.empty() ||
+        !budget.take(text))
         return;
-    sheet.setValue({row + 1, col + 1, row + 1, col + 1}, text);
+    sheet.setValue({int(row) + 1, int(col) + 1, int(row) + 1, int(col) + 1}, text);
 }
 
 class SheetProperties : public ss::iface::import_sheet_properties
@@ -72,7 +90,8 @@ class SheetProperties : public ss::iface::import_sheet_properties
     void set_merge_cell_range(const ss::range_t& r) override
     {
         if (r.first.row < 0 || r.first.column < 0 || r.last.row >= kMaxRows ||
-            r.last.column >= kMaxColumns)
+            r.last.column >= kMaxColumns || r.first.row > r.last.row ||
+            r.first.column > r.last.column)
             return;
         m_sheet.merge({r.first.row + 1, r.first.column + 1, r.last.row + 1, r.last.column + 1});
     }
@@ -85,7 +104,7 @@ class SheetProperties : public ss::iface::import_sheet_properties
 class Formula : public ss::iface::import_formula
 {
   public:
-    explicit Formula(Sheet& sheet) : m_sheet(sheet) {}
+    Formula(Sheet& sheet, ReadBudget& budget) : m_sheet(sheet), m_budget(budget) {}
     void set_position(ss::row_t row, ss::col_t col) override
     {
         m_row = row;
@@ -98,10 +117,11 @@ class Formula : public ss::iface::import_formula
     void set_result_value(double value) override { m_result = numberText(value); }
     void set_result_bool(bool value) override { m_result = value ? "TRUE" : "FALSE"; }
     void set_result_empty() override { m_result.clear(); }
-    void commit() override { setCell(m_sheet, m_row, m_col, m_result); }
+    void commit() override { setCell(m_sheet, m_budget, m_row, m_col, m_result); }
 
   private:
     Sheet& m_sheet;
+    ReadBudget& m_budget;
     ss::row_t m_row = -1;
     ss::col_t m_col = -1;
     std::string m_result;
@@ -110,27 +130,28 @@ class Formula : public ss::iface::import_formula
 class ImportSheet : public ss::iface::import_sheet
 {
   public:
-    ImportSheet(Sheet& sheet, const SharedStrings& strings)
-        : m_sheet(sheet), m_strings(strings), m_properties(sheet), m_formula(sheet)
+    ImportSheet(Sheet& sheet, const SharedStrings& strings, ReadBudget& budget)
+        : m_sheet(sheet), m_strings(strings), m_budget(budget), m_properties(sheet),
+          m_formula(sheet, budget)
     {
     }
     ss::iface::import_sheet_properties* get_sheet_properties() override { return &m_properties; }
     ss::iface::import_formula* get_formula() override { return &m_formula; }
     void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override
     {
-        setCell(m_sheet, row, col, s);
+        setCell(m_sheet, m_budget, row, col, s);
     }
     void set_string(ss::row_t row, ss::col_t col, ss::string_id_t id) override
     {
-        setCell(m_sheet, row, col, m_strings.at(id));
+        setCell(m_sheet, m_budget, row, col, m_strings.at(id));
     }
     void set_value(ss::row_t row, ss::col_t col, double value) override
     {
-        setCell(m_sheet, row, col, numberText(value));
+        setCell(m_sheet, m_budget, row, col, numberText(value));
     }
     void set_bool(ss::row_t row, ss::col_t col, bool value) override
     {
-        setCell(m_sheet, row, col, value ? "TRUE" : "FALSE");
+        setCell(m_sheet, m_budget, row, col, value ? "TRUE" : "FALSE");
     }
     void set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int hour,
                        int minute, double second) override
@@ -141,21 +162,24 @@ class ImportSheet : public ss::iface::import_sheet
         else
             std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day,
                           hour, minute, int(second));
-        setCell(m_sheet, row, col, text);
+        setCell(m_sheet, m_budget, row, col, text);
     }
     void set_format(ss::row_t, ss::col_t, std::size_t) override {}
     void set_format(ss::row_t, ss::col_t, ss::row_t, ss::col_t, std::size_t) override {}
     void fill_down_cells(ss::row_t row, ss::col_t col, ss::row_t size) override
     {
+        if (row < 0 || col < 0 || row >= kMaxRows || col >= kMaxColumns)
+            return;
         const std::string text(m_sheet.text(row + 1, col + 1));
-        for (ss::row_t r = 1; r <= size; ++r)
-            setCell(m_sheet, row + r, col, text);
+        for (std::int64_t r = 1; r <= size && row + r < kMaxRows && !m_budget.exhausted(); ++r)
+            setCell(m_sheet, m_budget, row + r, col, text);
     }
     ss::range_size_t get_sheet_size() const override { return {kMaxRows, kMaxColumns}; }
 
   private:
     Sheet& m_sheet;
     const SharedStrings& m_strings;
+    ReadBudget& m_budget;
     SheetProperties m_properties;
     Formula m_formula;
 };
@@ -194,7 +218,7 @@ class ImportFactory : public ss::iface::import_factory
     ss::iface::import_sheet* append_sheet(ss::sheet_t, std::string_view name) override
     {
         Sheet& sheet = m_book.addSheet(std::string(name));
-        m_sheets.push_back(std::make_unique<ImportSheet>(sheet, m_strings));
+        m_sheets.push_back(std::make_unique<ImportSheet>(sheet, m_strings, m_budget));
         m_names.emplace_back(name);
         return m_sheets.back().get();
     }
@@ -212,11 +236,14 @@ class ImportFactory : public ss::iface::import_factory
         return m_sheets[std::size_t(index)].get();
     }
     void finalize() override {}
+    const ReadBudget& budget() const { return m_budget; }
+    bool sharedStringsOverflow() const { return m_strings.overflow(); }
 
   private:
     Workbook& m_book;
     SharedStrings m_strings;
     ReferenceResolver m_resolver;
+    ReadBudget m_budget;
     std::vector<std::unique_ptr<ImportSheet>> m_sheets;
     std::vector<std::string> m_names;
 };
@@ -238,6 +265,14 @@ std::unique_ptr<Workbook> readWithOrcus(const std::string& path, bool ods, std::
     } catch (const std::exception& e) {
         if (error)
             *error = std::string("cannot read ") + path + ": " + e.what();
+        return nullptr;
+    }
+    std::string problem = factory.budget().problem;
+    if (problem.empty() && factory.sharedStringsOverflow())
+        problem = "a text longer than a cell can hold";
+    if (!problem.empty()) {
+        if (error)
+            *error = "cannot read " + path + ": " + problem;
         return nullptr;
     }
     if (book->sheetCount() == 0)

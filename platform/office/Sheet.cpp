@@ -97,6 +97,8 @@ int Sheet::fontNameIndex(std::string_view name)
 
 void Sheet::setValue(const CellRange& range, std::string_view text)
 {
+    if (!range.isInGrid())
+        return;
     if (range.cellCount() > kMaxCellsPerWrite)
         return;
     touch(range);
@@ -130,6 +132,8 @@ void Sheet::removeMerge(std::uint32_t index)
 
 void Sheet::merge(const CellRange& range)
 {
+    if (!range.isInGrid())
+        return;
     if (range.isSingleCell() || range.cellCount() > kMaxCellsPerWrite)
         return;
     touch(range);
@@ -174,6 +178,8 @@ std::uint16_t Sheet::patched(std::uint16_t format, const FormatPatch& patch)
 
 void Sheet::applyFormat(const CellRange& range, const FormatPatch& patch)
 {
+    if (!range.isInGrid())
+        return;
     if (patch.isEmpty() || range.cellCount() > kMaxCellsPerWrite)
         return;
     touch(range);
@@ -192,6 +198,8 @@ void Sheet::applyFormat(const CellRange& range, const FormatPatch& patch)
 void Sheet::writeCells(const CellRange& range, std::string_view text, const FormatPatch& patch,
                        std::optional<LineStyle> lines)
 {
+    if (!range.isInGrid())
+        return;
     if (range.cellCount() > kMaxCellsPerWrite)
         return;
     if (lines && *lines == LineStyle::None) {

@@ -39,7 +39,8 @@ class Sheet
 
     const std::string& name() const { return m_name; }
 
-    // Cell writes. Ranges of more than kMaxCellsPerWrite cells are refused.
+    // Cell writes. Ranges of more than kMaxCellsPerWrite cells, or outside
+    // the grid (1 .. kMaxRows, 1 .. kMaxColumns), are refused.
     static constexpr std::int64_t kMaxCellsPerWrite = std::int64_t(1) << 22;
     void setValue(const CellRange& range, std::string_view text);
     void merge(const CellRange& range);

@@ -3,23 +3,15 @@
 #include "platform/office/FreexlReader.h"
 #include "platform/office/OdsReader.h"
 #include "platform/office/OrcusReader.h"
-
-#include <orcus/format_detection.hpp>
+#include "platform/office/SheetFormat.h"
+#include "platform/office/ZipArchive.h"
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <vector>
 
 namespace office
 {
-
-namespace
-{
-
-constexpr unsigned char kOleSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-
-} // namespace
 
 std::string numberText(double value)
 {
@@ -37,32 +29,37 @@ std::string numberText(double value)
 
 std::unique_ptr<Workbook> readWorkbook(const std::string& path, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error)
-            *error = "cannot open " + path;
-        return nullptr;
-    }
-    std::vector<unsigned char> head(sizeof kOleSignature);
-    in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
-    if (in.gcount() == std::streamsize(head.size()) &&
-        std::equal(head.begin(), head.end(), std::begin(kOleSignature)))
+    std::string why;
+    switch (detectSheetFormat(path, &why)) {
+    case SheetFormat::Xls:
         return readWithFreexl(path, error);
-    in.clear();
-    in.seekg(0);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                           std::istreambuf_iterator<char>());
-    orcus::format_t format = orcus::format_t::unknown;
-    try {
-        format = orcus::detect(bytes.data(), bytes.size());
-    } catch (const std::exception&) {
-    }
-    if (format == orcus::format_t::xlsx)
-        return readWithOrcus(path, false, error);
-    if (format == orcus::format_t::ods)
+    case SheetFormat::Ods:
         return readOds(path, error);
+    case SheetFormat::Xlsx: {
+        // Every entry is inflated once, counted, before liborcus sees the
+        // file: none may be larger than claimed or than the limits.
+        ZipArchive zip;
+        std::uint64_t total = 0;
+        bool ok = zip.open(path);
+        for (std::size_t i = 0; ok && i < zip.entries().size(); ++i) {
+            const ZipArchive::Entry& entry = zip.entries()[i];
+            total += entry.uncompressedSize;
+            ok = total <= kMaxZipBytes && zip.read(entry, kMaxZipEntryBytes, nullptr);
+            if (!ok && zip.error().empty())
+                why =
+                    "the unpacked file would exceed " + std::to_string(kMaxZipBytes >> 20) + " MB";
+        }
+        if (ok)
+            return readWithOrcus(path, false, error);
+        if (why.empty())
+            why = zip.error();
+        break;
+    }
+    case SheetFormat::Unknown:
+        break;
+    }
     if (error)
-        *error = "not a spreadsheet file: " + path;
+        *error = "cannot read " + path + ": " + why;
     return nullptr;
 }
 

@@ -2,13 +2,46 @@
 
 // Finding and choosing things in the main window's trees, for the tests.
 
+#include <QAction>
+#include <QEventLoop>
+#include <QMenu>
+#include <QMenuBar>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QWidget>
 
 namespace mainwindowtest {
+
+// Chooses `action` the way a user does: a click on the menu's title in the
+// menu bar, then on the item from the running event loop, so the menu bar
+// and the menu are still at work while the command runs.
+inline void chooseFromMenu(QMenu* menu, QAction* action)
+{
+    QVERIFY(menu && action && menu->actions().contains(action));
+    auto* bar = qobject_cast<QMenuBar*>(menu->parentWidget());
+    QVERIFY(bar);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    const QPoint item = menu->actionGeometry(action).center();
+    QEventLoop loop;
+    QTimer::singleShot(0, menu,
+                       [menu, item] { QTest::mouseClick(menu, Qt::LeftButton, {}, item); });
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Clicks the toolbar button of `action`.
+inline void clickToolButton(QToolBar* toolbar, QAction* action)
+{
+    QWidget* button = toolbar->widgetForAction(action);
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
 
 inline QTreeWidget* tree(QWidget* w, const char* name)
 {

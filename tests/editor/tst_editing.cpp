@@ -11,9 +11,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -24,7 +24,8 @@
 namespace fs = std::filesystem;
 using store::MemberDialogMode;
 
-namespace {
+namespace
+{
 
 const std::string kId = "湖南长沙张氏宗谱百忍堂";
 
@@ -61,11 +62,13 @@ db::Connection makeGenealogy(const char* type = "世系")
     conn.execute(db::volumeTableCreateSql("卷零一"));
     conn.execute("insert into 卷目录 (bh,mz,sdh,nx) values (1,'卷零一',1,?)",
                  {db::Value(std::string(type))});
-    const char* rows[] = {
-        "(1,'长房',0,0,1,'','','')",          "(2,'德华',1,0,20,'子','1','某长子')",
-        "(3,'正林',2,2,21,'子','2','德华次子')", "(4,'明才',3,3,22,'子','1','正林长子')",
-        "(5,'光贵',4,4,23,'子','1','明才长子')", "(6,'远清',5,5,24,'子','1','光贵长子')",
-        "(7,'二房',0,0,2,'','','')"};
+    const char* rows[] = {"(1,'长房',0,0,1,'','','')",
+                          "(2,'德华',1,0,20,'子','1','某长子')",
+                          "(3,'正林',2,2,21,'子','2','德华次子')",
+                          "(4,'明才',3,3,22,'子','1','正林长子')",
+                          "(5,'光贵',4,4,23,'子','1','明才长子')",
+                          "(6,'远清',5,5,24,'子','1','光贵长子')",
+                          "(7,'二房',0,0,2,'','','')"};
     for (const char* r : rows)
         conn.execute(std::string("insert into 卷零一 (bh,mz,fbh,zfbh,sdh,zhn,ph,fz) values ") + r);
     store::ProgramState& state = store::programState();
@@ -90,7 +93,7 @@ class TestEditing : public QObject
     Q_OBJECT
     QTemporaryDir m_home;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         fs::remove_all(m_home.path().toStdString());
@@ -149,7 +152,9 @@ private Q_SLOTS:
         });
         QVERIFY(editor::checkFiveGenerations(conn));
         QCOMPARE(script.messages(),
-                 (QStringList{QStringLiteral("插入记录失败"), QStringLiteral("插入记录成功")}));
+                 (QStringList{
+                     QStringLiteral("插入记录失败\r\n图标号（世代号）不能为空，请填入一个整数。"),
+                     QStringLiteral("插入记录成功")}));
         const auto row = store::readRow(conn, "卷零一", 8);
         QCOMPARE(row->fbh, 7);
         QCOMPARE(row->zfbh, 7);
@@ -167,7 +172,8 @@ private Q_SLOTS:
         QCOMPARE(script.shown().size(), 1); // no dialog
         store::programState().selectedBh.clear();
         QVERIFY(!editor::checkFiveGenerations(conn));
-        QCOMPARE(script.messages().last(), QStringLiteral("你还没有选择要插入谁的子代呢,,请先选择!"));
+        QCOMPARE(script.messages().last(),
+                 QStringLiteral("你还没有选择要插入谁的子代呢,,请先选择!"));
         select(conn, 5); // fourth generation: the dialog opens
         editor::checkFiveGenerations(conn);
         QCOMPARE(script.shown().last().kind, QStringLiteral("dialog"));
@@ -331,9 +337,10 @@ private Q_SLOTS:
         grid->item(last, 1)->setText(QStringLiteral(" 德 "));
         QCOMPARE(q(store::readRow(conn, "卷零一", 8)->mz), QStringLiteral("德"));
         grid->item(last, 3)->setText(QStringLiteral("x")); // refused
-        QCOMPARE(script.messages(), QStringList{QStringLiteral("操作失败!.")});
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("操作失败!.\r\n不是有效的整数")});
         QCOMPARE(grid->rowCount(), 8);
-        grid->item(last, 1)->setText(QStringLiteral("德")); // differs from the typed " 德 ": written again
+        grid->item(last, 1)->setText(
+            QStringLiteral("德")); // differs from the typed " 德 ": written again
         grid->item(last, 6)->setText(QStringLiteral("1"));
         QCOMPARE(grid->rowCount(), 9);
         QCOMPARE(grid->item(8, 0)->text(), QStringLiteral("9"));

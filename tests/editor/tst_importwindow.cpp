@@ -10,6 +10,7 @@
 #include "support/GenealogyFixture.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -17,12 +18,13 @@
 
 using editor::ImportWindow;
 
-namespace {
+namespace
+{
 
 QString data(const char* name)
 {
-    return qEnvironmentVariable("ZONGPU_SOURCE_DIR") + QStringLiteral("/tests/data/import/")
-           + QString::fromUtf8(name);
+    return qEnvironmentVariable("ZONGPU_SOURCE_DIR") + QStringLiteral("/tests/data/import/") +
+           QString::fromUtf8(name);
 }
 
 QPushButton* button(QWidget* w, const char* name)
@@ -55,13 +57,14 @@ void runImport(ImportWindow& w, ui::ScriptedDialogService& script, const QString
 }
 
 const char* const kColumns[] = {"bh", "mz", "fbh", "zfbh", "sdh", "zhn", "ph",
-                                "fz", "js", "zf", "li", "zz", "xc"};
+                                "fz", "js", "zf",  "li",   "zz",  "xc"};
 
 std::string rowDump(GenealogyFixture& g, const std::string& table)
 {
     db::Recordset rs;
     rs.bind(g.db());
-    rs.open("select bh,mz,fbh,zfbh,sdh,zhn,ph,fz,js,zf,li,zz,xc from \"" + table + "\" order by bh");
+    rs.open("select bh,mz,fbh,zfbh,sdh,zhn,ph,fz,js,zf,li,zz,xc from \"" + table +
+            "\" order by bh");
     std::string out;
     for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext())
         for (int c = 0; c < 13; ++c)
@@ -74,7 +77,7 @@ std::string rowDump(GenealogyFixture& g, const std::string& table)
 class TestImportWindow : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void cleanup() { sheets::releaseExcelSession(); }
 
     void eachFormat_data()
@@ -103,16 +106,19 @@ private Q_SLOTS:
         if (const QByteArray shots = qgetenv("ZONGPU_SCREENSHOTS"); !shots.isEmpty())
             w.grab().save(QString::fromUtf8(shots) + QStringLiteral("/import-window.png"));
         QCOMPARE(script.shown().at(1).title, QStringLiteral("删除提示"));
-        QCOMPARE(script.shown().at(1).text,
-                 QStringLiteral("您真的要导入数据吗？\r\n注意!这将删除[卷零二]内所有数据并不可恢复!!"));
+        QCOMPARE(
+            script.shown().at(1).text,
+            QStringLiteral("您真的要导入数据吗？\r\n注意!这将删除[卷零二]内所有数据并不可恢复!!"));
         QCOMPARE(script.messages().last(), QStringLiteral("OK！导入成功！共导入3行。"));
         QCOMPARE(script.shown().last().title, QStringLiteral("关闭提示"));
         QCOMPARE(w.result(), int(QDialog::Accepted));
-        QCOMPARE(QString::fromStdString(rowDump(g, "卷零二")),
-                 QString::fromUtf8("1|长房|0|0|1||||||||\n"
-                             "2|德华|1|0|20|子|1|某长子|生于二零零八年正月初一日，卒于一九八七年腊月卅日。|1|"
-                             "13800000000|湖南长沙|0\n"
-                             "3|正林|2|2|21|子|2|德华次子||0|||1\n"));
+        QCOMPARE(
+            QString::fromStdString(rowDump(g, "卷零二")),
+            QString::fromUtf8(
+                "1|长房|0|0|1||||||||\n"
+                "2|德华|1|0|20|子|1|某长子|生于二零零八年正月初一日，卒于一九八七年腊月卅日。|1|"
+                "13800000000|湖南长沙|0\n"
+                "3|正林|2|2|21|子|2|德华次子||0|||1\n"));
     }
 
     void cancelsChangeNothing()
@@ -147,6 +153,69 @@ private Q_SLOTS:
         QVERIFY(!button(&w, "按钮_导入")->isEnabled());
     }
 
+    // Files no reader library copes with are refused with a reason; the
+    // program and the open volume stay as they were.
+    void hostileFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("nine bytes of a zip") << QByteArray("PK\x03\x04\x14\x00\x00\x00\x08", 9);
+        QTest::newRow("damaged ole")
+            << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(4096, '\x7f');
+        QTest::newRow("empty") << QByteArray();
+    }
+    void hostileFilesAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        GenealogyFixture g;
+        g.addVolumes(1);
+        g.addRow("卷零一", 7, "旧人", 0, 1);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("hostile.xlsx"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        ui::ScriptedDialogService script;
+        ImportWindow w;
+        script.answer(file);
+        button(&w, "按钮_选择EXCEL文件")->click();
+        QCOMPARE(script.shown().size(), 2);
+        QVERIFY(script.shown().last().text.startsWith(QStringLiteral("无法读取文件") + file +
+                                                      QStringLiteral("：")));
+        QCOMPARE(script.shown().last().flags, 16);
+        QVERIFY(!button(&w, "按钮_导入")->isEnabled());
+        QCOMPARE(rowDump(g, "卷零一"), std::string("7|旧人|0|0|1|子|1|||1|||0\n"));
+    }
+
+    // Cells at A1 and far down and right: only columns A .. M of the rows
+    // that hold data are read; the far row is checked like any other.
+    void farCellsReadOnlyDataRows()
+    {
+        GenealogyFixture g;
+        g.addVolumes(1);
+        QTemporaryDir dir;
+        office::Workbook book;
+        office::Sheet& sheet = *book.sheet(1);
+        for (int c = 0; c < 13; ++c)
+            sheet.setValue({1, c + 1, 1, c + 1}, kColumns[c]);
+        const char* row[] = {"1", "长房", "0", "0", "1"};
+        for (int c = 0; c < 5; ++c)
+            sheet.setValue({2, c + 1, 2, c + 1}, row[c]);
+        sheet.setValue({office::kMaxRows, 13, office::kMaxRows, 13}, "1");
+        sheet.setValue(
+            {office::kMaxRows, office::kMaxColumns, office::kMaxRows, office::kMaxColumns}, "far");
+        const QString file = dir.filePath(QStringLiteral("far.xlsx"));
+        QVERIFY(office::saveXlsx(book, file.toStdString()));
+        ui::ScriptedDialogService script;
+        ImportWindow w;
+        runImport(w, script, file, QStringLiteral("卷零一"));
+        QCOMPARE(script.messages().last(),
+                 QStringLiteral(
+                     "表中有以下问题，谱卷未作任何改动：\r\n第1048576行：编号不是有效的整数"
+                     "\r\n第1048576行：父编号不是有效的整数\r\n第1048576行：真父编号不是有效的整数"
+                     "\r\n第1048576行：世代号不是有效的整数"));
+    }
+
     void badRowsChangeNothing()
     {
         GenealogyFixture g;
@@ -157,8 +226,10 @@ private Q_SLOTS:
         office::Sheet& sheet = *book.sheet(1);
         for (int c = 0; c < 13; ++c)
             sheet.setValue({1, c + 1, 1, c + 1}, kColumns[c]);
-        const char* rows[][5] = {{"1", "长房", "0", "0", "1"}, {"x", "德华", "1", "0", "20"},
-                                 {"3", "正林", "1", "0", "二十"}, {"1", "重号", "0", "0", "1"}};
+        const char* rows[][5] = {{"1", "长房", "0", "0", "1"},
+                                 {"x", "德华", "1", "0", "20"},
+                                 {"3", "正林", "1", "0", "二十"},
+                                 {"1", "重号", "0", "0", "1"}};
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 5; ++c)
                 sheet.setValue({r + 2, c + 1, r + 2, c + 1}, rows[r][c]);
@@ -196,13 +267,14 @@ private Q_SLOTS:
             sheet.setValue({1, c + 1, 1, c + 1}, kColumns[c]);
         db::Recordset rs;
         rs.bind(source);
-        QVERIFY(rs.open("select bh,mz,fbh,zfbh,sdh,zhn,ph,fz,js,zf,li,zz,xc from 卷零一 order by bh"));
+        QVERIFY(
+            rs.open("select bh,mz,fbh,zfbh,sdh,zhn,ph,fz,js,zf,li,zz,xc from 卷零一 order by bh"));
         std::string expected;
         for (int r = 0; r < rs.recordCount(); ++r, rs.moveNext())
             for (int c = 0; c < 13; ++c) {
                 sheet.setValue({r + 2, c + 1, r + 2, c + 1}, rs.text(c));
-                expected += (c == 8 ? sheets::convertDateWords(rs.text(c)) : rs.text(c))
-                            + (c == 12 ? "\n" : "|");
+                expected += (c == 8 ? sheets::convertDateWords(rs.text(c)) : rs.text(c)) +
+                            (c == 12 ? "\n" : "|");
             }
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("volume.xlsx"));

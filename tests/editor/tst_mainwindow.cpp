@@ -52,6 +52,12 @@ void leave(QWidget* box)
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(box, &out);
 }
+// Types Chinese text into the focused control, as an input method does.
+void typeChinese(QWidget* box, const QString& text)
+{
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(box, &key);
+}
 void settle()
 {
     QCoreApplication::sendPostedEvents();
@@ -120,6 +126,11 @@ class TestMainWindow : public QObject
         ui::ScriptedDialogService script;
         QPointer<MainWindow> w = new MainWindow;
         QCOMPARE(w->windowTitle(), q(GenealogyFixture::kId));
+        // The file had no indexes: opening it indexes fbh and zfbh of both volumes.
+        QCOMPARE(g.number("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
+                          "name IN ('idx_卷零一_fbh', 'idx_卷零一_zfbh', 'idx_卷零二_fbh', "
+                          "'idx_卷零二_zfbh')"),
+                 4LL);
         QTreeWidget* volumes = tree(w, "树型框_谱卷目录");
         QCOMPARE(volumes->topLevelItemCount(), 2);
         QCOMPARE(volumes->topLevelItem(1)->text(0), QStringLiteral("卷零二"));
@@ -131,7 +142,7 @@ class TestMainWindow : public QObject
         QVERIFY(!w->menuAction(QStringLiteral("万年历"))->isEnabled());
         QVERIFY(!w->toolbarAction(22)->isEnabled());
         QVERIFY(w->menuAction(QStringLiteral("插入卷次"))->isEnabled());
-        QVERIFY(w->menuAction(QStringLiteral("导出数据"))->isEnabled());
+        QVERIFY(!w->menuAction(QStringLiteral("导出数据"))->isEnabled()); // no command
         QVERIFY(w->toolbarAction(1)->isEnabled());
         QCOMPARE(w->toolbarAction(1)->toolTip(), QStringLiteral("插入卷次"));
         delete w;
@@ -340,7 +351,7 @@ class TestMainWindow : public QObject
         QCOMPARE(store::programState().memberDialogMode, int(store::InsertSibling));
         w.runToolbarCaption(QStringLiteral("枝繁叶茂"));
         w.runToolbarCaption(QStringLiteral("万年历"));
-        w.menuAction(QStringLiteral("导出数据"))->trigger();
+        QVERIFY(!w.menuAction(QStringLiteral("导出数据"))->isEnabled()); // no command: greyed
         QCOMPARE(m_loaded,
                  (QStringList{names::memberDialog(), names::memberDialog(),
                               names::flourishingBranchesWindow(), names::calendarWindow()}));
@@ -386,7 +397,7 @@ class TestMainWindow : public QObject
         QApplication::sendEvent(child<QWidget>(&w, "图片框1"), &press);
         QCOMPARE(m_loaded, (QStringList{names::moveDirectoryDown(), names::deletePhoto()}));
 
-        w.menuAction(QStringLiteral("退出"))->trigger();
+        chooseFromMenu(child<QMenu>(&w, "菜单_退出系统"), w.menuAction(QStringLiteral("退出")));
         QVERIFY(!w.isVisible());
         QVERIFY(!store::programState().mainConnectionOpen);
         QVERIFY(script.messages().isEmpty());
@@ -469,6 +480,43 @@ class TestMainWindow : public QObject
                  QStringLiteral("旧电话旧住址"));
     }
 
+    void typedBiographyIsKeptWhenTheSelectionMoves()
+    {
+        GenealogyFixture g;
+        fillGenealogy(g);
+        ui::ScriptedDialogService script;
+        QPointer<MainWindow> w = new MainWindow;
+        w->show();
+        selectVolume(w, 0);
+        contentItem(w, QStringLiteral("长房"))->setExpanded(true);
+        contentItem(w, QStringLiteral("张发"))->setExpanded(true);
+        auto* text = child<QPlainTextEdit>(w, "编辑框_生平事迹");
+
+        // Another row, another volume, closing the window: each keeps the typing.
+        selectRow(w, QStringLiteral("张发"));
+        text->setFocus();
+        text->moveCursor(QTextCursor::End);
+        typeChinese(text, QStringLiteral("勤俭"));
+        selectRow(w, QStringLiteral("张国"));
+        QCOMPARE(q(g.text("SELECT js FROM 卷零一 WHERE bh = 3")), QStringLiteral("生平勤俭"));
+        selectRow(w, QStringLiteral("张发"));
+        QCOMPARE(text->toPlainText(), QStringLiteral("生平勤俭"));
+
+        text->moveCursor(QTextCursor::End);
+        typeChinese(text, QStringLiteral("持家"));
+        selectVolume(w, 1);
+        QCOMPARE(q(g.text("SELECT js FROM 卷零一 WHERE bh = 3")), QStringLiteral("生平勤俭持家"));
+
+        selectRow(w, QStringLiteral("张画"));
+        text->setPlainText(QStringLiteral("改写"));
+        w->close();
+        settle();
+        QVERIFY(!w);
+        QCOMPARE(q(g.text("SELECT js FROM 卷零二 WHERE bh = 2")), QStringLiteral("改写"));
+        QCOMPARE(q(g.text("SELECT js FROM 卷零二 WHERE bh = 1")), QStringLiteral("传记正文"));
+        QVERIFY(script.shown().isEmpty());
+    }
+
     void showPhotoBoxStoresTheChoice()
     {
         GenealogyFixture g;
@@ -539,6 +587,26 @@ class TestMainWindow : public QObject
         QVERIFY(!script.messages().contains(QStringLiteral("插入卷失败,系统将关闭!")));
     }
 
+    // A description the database refuses (here a trigger standing in for a
+    // full disk) is reported, not dropped silently.
+    void failedVolumeDescriptionIsReported()
+    {
+        GenealogyFixture g;
+        fillGenealogy(g);
+        QVERIFY(g.db().execute("CREATE TRIGGER full BEFORE UPDATE ON 卷目录 "
+                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        const std::string before = g.text("SELECT js FROM 卷目录 WHERE bh = 2");
+        ui::ScriptedDialogService script;
+        MainWindow w;
+        selectVolume(&w, 1);
+        script.answer(QStringLiteral("新说明"));
+        w.menuAction(QStringLiteral("写卷说明"))->trigger();
+        QCOMPARE(script.messages().size(), 1);
+        QVERIFY(script.messages().at(0).startsWith(QStringLiteral("卷说明保存失败：")));
+        QVERIFY(script.messages().at(0).contains(QStringLiteral("disk full")));
+        QCOMPARE(g.text("SELECT js FROM 卷目录 WHERE bh = 2"), before);
+    }
+
     void volumeTypeGrid()
     {
         GenealogyFixture g;
@@ -579,7 +647,8 @@ class TestMainWindow : public QObject
         QPointer<MainWindow> w = new MainWindow;
         w->show();
         db::testing::setCompactionFault(db::testing::CompactionFault(fault));
-        w->menuAction(QStringLiteral("压缩修复数据库"))->trigger();
+        chooseFromMenu(child<QMenu>(w.data(), "菜单_数据管理"),
+                       w->menuAction(QStringLiteral("压缩修复数据库")));
         settle();
         QVERIFY(!w);
         const QString path = q(g.path());
@@ -604,7 +673,7 @@ class TestMainWindow : public QObject
         QPointer<MainWindow> w = new MainWindow;
         w->show();
         script.answer(QStringLiteral("1"));
-        w->toolbarAction(1)->trigger();
+        clickToolButton(child<QToolBar>(w.data(), "工具条_顶部"), w->toolbarAction(1));
         settle();
         QVERIFY(!w);
         QCOMPARE(script.messages(), QStringList{QStringLiteral("插入卷失败,系统将关闭!")});
@@ -680,7 +749,11 @@ class TestMainWindow : public QObject
         for (const auto& [name, rect] : layout.rects) {
             QWidget* widget = w.findChild<QWidget*>(q(name));
             QVERIFY2(widget, name.c_str());
-            QCOMPARE(widget->geometry(), QRect(rect.left, rect.top, rect.width, rect.height));
+            QRect expected(rect.left, rect.top, rect.width, rect.height);
+            if (name == "图片框1") // the photo keeps clear of its group's caption
+                expected.setTop(
+                    std::max(rect.top, widget->parentWidget()->fontMetrics().height() + 10));
+            QCOMPARE(widget->geometry(), expected);
         }
         QCOMPARE(w.designCanvas()->zoomPercent(), layout.canvasZoom);
         const QByteArray dir = qgetenv("ZONGPU_SCREENSHOT_DIR");

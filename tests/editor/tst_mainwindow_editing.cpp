@@ -1,13 +1,16 @@
-#include "MainWindowTestSupport.h"
 #include "GenealogyFixture.h"
+#include "MainWindowTestSupport.h"
 #include "editor/EditingRegistration.h"
 #include "editor/MainWindow.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "platform/ui/WindowRegistry.h"
 #include "store/PhotoFiles.h"
+#include "store/ProgramState.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +69,113 @@ private Q_SLOTS:
         QVERIFY(w.findChild<QPlainTextEdit*>(QStringLiteral("编辑框_生平事迹"))->toPlainText().isEmpty());
         contentItem(&w, QStringLiteral("长房"))->setExpanded(true);
         QVERIFY(contentItem(&w, QStringLiteral("德明")));
+    }
+
+    void siblingPresetsAfterAChildWithBirthOrderOne()
+    {
+        GenealogyFixture g;
+        fill(g);
+        ui::ScriptedDialogService script;
+        MainWindow w;
+        selectVolume(&w, 0);
+        contentItem(&w, QStringLiteral("长房"))->setExpanded(true);
+        contentItem(&w, QStringLiteral("德华"))->setExpanded(true);
+        selectRow(&w, QStringLiteral("正林"));
+        int opened = 0;
+        QString relation, order, father;
+        script.onDialog([&](QDialog* d) {
+            if (++opened == 2) {
+                relation = d->findChild<QComboBox*>(QStringLiteral("组合框_关系"))->currentText();
+                order = d->findChild<QComboBox*>(QStringLiteral("组合框_排行"))->currentText();
+                father = d->findChild<QLineEdit*>(QStringLiteral("编辑框_父名"))->text();
+            }
+            d->findChild<QLineEdit*>(QStringLiteral("编辑框_名字"))
+                ->setText(opened == 1 ? QStringLiteral("明") : QStringLiteral("亮"));
+            d->findChild<QPushButton*>(QStringLiteral("按钮_保存"))->click();
+            return d->result();
+        });
+        w.menuAction(QStringLiteral("插入子代"))->trigger(); // birth order left at 一
+        QCOMPARE(g.text("select fz || ph from 卷零一 where bh=5"), std::string("正林一"));
+        QCOMPARE(tree(&w, "树型框_卷内容")->currentItem()->text(0), QStringLiteral("明"));
+        w.menuAction(QStringLiteral("插入同辈"))->trigger();
+        QCOMPARE(opened, 2);
+        QCOMPARE(relation, QStringLiteral("子"));
+        QCOMPARE(order, QStringLiteral("2"));
+        QCOMPARE(father, QStringLiteral("正林"));
+        QCOMPARE(g.text("select fz from 卷零一 where bh=6"), std::string("正林次子"));
+    }
+
+    void treeShowsTheChangedRow()
+    {
+        GenealogyFixture g;
+        fill(g);
+        ui::ScriptedDialogService script;
+        MainWindow w;
+        selectVolume(&w, 0);
+        contentItem(&w, QStringLiteral("长房"))->setExpanded(true);
+        contentItem(&w, QStringLiteral("德华"))->setExpanded(true);
+        QTreeWidget* content = tree(&w, "树型框_卷内容");
+        auto* panel = w.findChild<QGroupBox*>(QStringLiteral("分组框_个人生平"));
+        auto typeName = [&script](const QString& name) {
+            script.onDialog([name](QDialog* d) {
+                auto* box = d->findChild<QLineEdit*>(QStringLiteral("编辑框_名字"));
+                box->setText(name);
+                d->findChild<QPushButton*>(QStringLiteral("按钮_保存"))->click();
+                return d->result();
+            });
+        };
+
+        // Insert: the new row is selected, the open branches stay open.
+        selectRow(&w, QStringLiteral("德华"));
+        typeName(QStringLiteral("德明"));
+        w.menuAction(QStringLiteral("插入同辈"))->trigger();
+        QCOMPARE(content->currentItem()->text(0), QStringLiteral("德明"));
+        QVERIFY(contentItem(&w, QStringLiteral("正林"))); // 德华 still open
+        QCOMPARE(store::programState().selectedBh, std::string("5"));
+
+        // Rename: the row keeps its place and the panel shows the new name.
+        selectRow(&w, QStringLiteral("德华"));
+        typeName(QStringLiteral("德辉"));
+        w.menuAction(QStringLiteral("修改记录"))->trigger();
+        QCOMPARE(content->currentItem()->text(0), QStringLiteral("德辉"));
+        QCOMPARE(panel->title(), QStringLiteral("某长子[德辉]的资料"));
+        QVERIFY(contentItem(&w, QStringLiteral("正林")));
+
+        // Delete: the parent is selected; after a directory, nothing.
+        selectRow(&w, QStringLiteral("正林"));
+        script.answer(0);
+        w.menuAction(QStringLiteral("删除记录"))->trigger();
+        QCOMPARE(script.messages().last(), QStringLiteral("删除成功！"));
+        QCOMPARE(content->currentItem()->text(0), QStringLiteral("德辉"));
+        QVERIFY(!contentItem(&w, QStringLiteral("正林")));
+        selectRow(&w, QStringLiteral("二房"));
+        script.answer(0);
+        w.toolbarAction(7)->trigger();
+        QCOMPARE(roots(&w), QStringList{QStringLiteral("长房")});
+        QVERIFY(store::programState().selectedBh.empty());
+        QVERIFY(!w.menuAction(QStringLiteral("修改记录"))->isEnabled());
+    }
+
+    void expandAllLoadsEveryLevel()
+    {
+        GenealogyFixture g;
+        fill(g);
+        g.addRow("卷零一", 5, "明", 4, 22, "正林长子");
+        g.addRow("卷零一", 6, "亮", 5, 23, "明长子");
+        ui::ScriptedDialogService script;
+        MainWindow w;
+        w.show();
+        selectVolume(&w, 0);
+        selectRow(&w, QStringLiteral("长房"));
+        QTreeWidget* content = tree(&w, "树型框_卷内容");
+        QTest::keyClick(content, Qt::Key_Asterisk);
+        QTreeWidgetItem* deepest = contentItem(&w, QStringLiteral("亮"));
+        QVERIFY(deepest);
+        QCOMPARE(deepest->childCount(), 0);
+        for (QTreeWidgetItem* up = deepest->parent(); up; up = up->parent())
+            QVERIFY(up->isExpanded());
+        QVERIFY(!contentItem(&w, QStringLiteral("添加中")));
+        QVERIFY(!content->topLevelItem(1)->isExpanded()); // 二房 untouched
     }
 
     void deleteAndMoveThroughTheWindow()

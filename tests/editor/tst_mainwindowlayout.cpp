@@ -83,8 +83,9 @@ class TestMainWindowLayout : public QObject
         const MainLayout l = layoutMainWindow(designLayout(), {0, 0, 960, 720}, input(1920, 1080));
         QCOMPARE(l.rects.at("分组框_卷目录"), (Rect{6, 64, 952 * 111 / 960, 670 - 72}));
         QCOMPARE(l.rects.at("树型框_谱卷目录"), (Rect{5, 26, 110 - 12, 598 - 36}));
-        QCOMPARE(l.rects.at("分组框_卷内容"), (Rect{118, 64, 267, 550}));
-        QCOMPARE(l.rects.at("树型框_卷内容"), (Rect{8, 26, 252, 514}));
+        // CH - 120 would reach 614: the content group stops above the move group.
+        QCOMPARE(l.rects.at("分组框_卷内容"), (Rect{118, 64, 267, 612 - 2 - 64}));
+        QCOMPARE(l.rects.at("树型框_卷内容"), (Rect{8, 26, 252, 546 - 36}));
         QCOMPARE(l.rects.at("分组框_移动"), (Rect{118, 612, 267, 45}));
         const int A = 110 + 267;
         QCOMPARE(l.rects.at("分组框_保存资料"), (Rect{A + 12, 614, 178, 45}));

@@ -1,4 +1,6 @@
+#include "MainWindowTestSupport.h"
 #include "editor/ManualWindow.h"
+#include "editor/ProgramEntry.h"
 #include "editor/ProgramFonts.h"
 #include "editor/StartRules.h"
 #include "editor/StartWindow.h"
@@ -21,7 +23,8 @@ namespace fs = std::filesystem;
 using editor::StartTextsCheck;
 using editor::StartWindow;
 
-namespace {
+namespace
+{
 QString q(const std::string& s)
 {
     return QString::fromStdString(s);
@@ -40,6 +43,12 @@ void clickEnter(QWidget* w)
 {
     w->findChild<QPushButton*>(QStringLiteral("进入按钮"))->click();
 }
+// Chooses a menu item of the start window by mouse, as a user does.
+void choose(QWidget* w, const char* menu, const char* item)
+{
+    mainwindowtest::chooseFromMenu(w->findChild<QMenu*>(QString::fromUtf8(menu)),
+                                   w->findChild<QAction*>(QString::fromUtf8(item)));
+}
 } // namespace
 
 Q_DECLARE_METATYPE(StartTextsCheck)
@@ -51,7 +60,7 @@ class TestStartWindow : public QObject
     QTemporaryDir m_program;
     int m_mainLoads = 0;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         fs::remove_all(m_home.path().toStdString());
@@ -77,16 +86,26 @@ private Q_SLOTS:
                                        << QStringLiteral("abcdef") << StartTextsCheck::Ok;
         QTest::newRow("empty location") << QString() << QStringLiteral("张氏宗谱")
                                         << QStringLiteral("百忍堂") << StartTextsCheck::WrongLength;
-        QTest::newRow("three-character name") << QStringLiteral("湖南") << QStringLiteral("张宗谱")
-                                              << QStringLiteral("百忍堂") << StartTextsCheck::WrongLength;
+        QTest::newRow("three-character name")
+            << QStringLiteral("湖南") << QStringLiteral("张宗谱") << QStringLiteral("百忍堂")
+            << StartTextsCheck::WrongLength;
         QTest::newRow("long hall") << QStringLiteral("湖南") << QStringLiteral("张氏宗谱")
                                    << QStringLiteral("百忍堂堂") << StartTextsCheck::WrongLength;
-        QTest::newRow("slash in location") << QStringLiteral("湖南/长沙") << QStringLiteral("张氏宗谱")
-                                           << QStringLiteral("百忍堂") << StartTextsCheck::UnsafeText;
-        QTest::newRow("backslash in name") << QStringLiteral("湖南") << QStringLiteral("ab\\defgh")
-                                           << QStringLiteral("百忍堂") << StartTextsCheck::UnsafeText;
-        QTest::newRow("control in hall") << QStringLiteral("湖南") << QStringLiteral("张氏宗谱")
-                                         << QStringLiteral("百忍\t\t") << StartTextsCheck::UnsafeText;
+        QTest::newRow("slash in location")
+            << QStringLiteral("湖南/长沙") << QStringLiteral("张氏宗谱") << QStringLiteral("百忍堂")
+            << StartTextsCheck::UnsafeText;
+        QTest::newRow("backslash in name")
+            << QStringLiteral("湖南") << QStringLiteral("ab\\defgh") << QStringLiteral("百忍堂")
+            << StartTextsCheck::UnsafeText;
+        QTest::newRow("control in hall")
+            << QStringLiteral("湖南") << QStringLiteral("张氏宗谱") << QStringLiteral("百忍\t\t")
+            << StartTextsCheck::UnsafeText;
+        QTest::newRow("folder name too long")
+            << QString(79, QChar(0x6E56)) << QStringLiteral("张氏宗谱") << QStringLiteral("百忍堂")
+            << StartTextsCheck::TooLong;
+        QTest::newRow("255 bytes")
+            << QString(77, QChar(0x6E56)) + QStringLiteral("xxx") << QStringLiteral("张氏宗谱")
+            << QStringLiteral("百忍堂") << StartTextsCheck::Ok;
     }
     void rules()
     {
@@ -94,9 +113,9 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, hall);
         QFETCH(StartTextsCheck, result);
-        QCOMPARE(editor::checkStartTexts(location.toStdString(), name.toStdString(),
-                                         hall.toStdString()),
-                 result);
+        QCOMPARE(
+            editor::checkStartTexts(location.toStdString(), name.toStdString(), hall.toStdString()),
+            result);
     }
 
     void refusedTextsChangeNothing_data() { rules_data(); }
@@ -150,11 +169,55 @@ private Q_SLOTS:
         QVERIFY(fs::is_regular_file(store::databasePath("湖南长沙张氏宗谱百忍堂")));
     }
 
+    // A config.ini naming a folder the file system refuses: the window opens
+    // with the boxes filled and says so.
+    void impossibleFolderInConfigStartsNormally()
+    {
+        const std::string longLocation =
+            std::string(30, 'x') + QString(90, QChar(0x6E56)).toStdString();
+        fs::create_directories(m_home.path().toStdString());
+        std::ofstream(store::configPath())
+            << "[config]\ntest=" << longLocation << "张氏宗谱百忍堂\n"
+            << "test1=张氏宗谱\ntest2=百忍堂\n";
+        ui::ScriptedDialogService script;
+        StartWindow w;
+        QCOMPARE(edit(&w, "编辑框_所在地")->text(), q(longLocation));
+        QCOMPARE(edit(&w, "编辑框_宗谱名称")->text(), QStringLiteral("张氏宗谱"));
+        QCOMPARE(edit(&w, "编辑框_堂号")->text(), QStringLiteral("百忍堂"));
+        QCOMPARE(script.shown().size(), 1);
+        QVERIFY2(script.shown().at(0).text.startsWith(QStringLiteral("宗谱无法使用：")),
+                 qPrintable(script.shown().at(0).text));
+        // Entering a shorter location works from there.
+        type(&w, QStringLiteral("湖南"), QStringLiteral("张氏宗谱"), QStringLiteral("百忍堂"));
+        clickEnter(&w);
+        QCOMPARE(m_mainLoads, 1);
+    }
+
+    // Blanks around the texts never reach the folder or config.ini.
+    void blanksAroundTextsAreTrimmed()
+    {
+        ui::ScriptedDialogService script;
+        StartWindow* w = new StartWindow;
+        type(w, QStringLiteral(" 湖南长沙\u3000"), QStringLiteral("张氏宗谱 "),
+             QStringLiteral("\t百忍堂"));
+        clickEnter(w);
+        QCOMPARE(m_mainLoads, 1);
+        QVERIFY(script.shown().isEmpty());
+        QCOMPARE(q(store::programState().genealogyId), QStringLiteral("湖南长沙张氏宗谱百忍堂"));
+        QCOMPARE(q(store::readStartSettings().genealogyId),
+                 QStringLiteral("湖南长沙张氏宗谱百忍堂"));
+        QVERIFY(fs::is_regular_file(store::databasePath("湖南长沙张氏宗谱百忍堂")));
+        QVERIFY(!fs::exists(store::dataFolder() / " 湖南长沙\u3000张氏宗谱 \t百忍堂"));
+        StartWindow again;
+        QCOMPARE(edit(&again, "编辑框_所在地")->text(), QStringLiteral("湖南长沙"));
+    }
+
     void locationCutByFourteenBytes_data()
     {
         QTest::addColumn<QString>("test");
         QTest::addColumn<QString>("location");
-        QTest::newRow("chinese") << QStringLiteral("湖南长沙张氏宗谱百忍堂") << QStringLiteral("湖南长沙");
+        QTest::newRow("chinese") << QStringLiteral("湖南长沙张氏宗谱百忍堂")
+                                 << QStringLiteral("湖南长沙");
         QTest::newRow("ascii") << QStringLiteral("Hunanabcdefghijklmn") << QStringLiteral("Hunan");
         QTest::newRow("short") << QStringLiteral("张氏宗谱") << QString();
         QTest::newRow("exactly 14") << QStringLiteral("张氏宗谱百忍堂") << QString();
@@ -186,15 +249,16 @@ private Q_SLOTS:
     {
         QVERIFY(store::saveStartSettings("湖南长沙", "张氏宗谱", "百忍堂"));
         QVERIFY(store::createGenealogyDatabase("湖南长沙张氏宗谱百忍堂"));
-        std::ofstream(store::genealogyFolder("湖南长沙张氏宗谱百忍堂") / "xp" / "卷零一1张三.jpg") << "x";
+        std::ofstream(store::genealogyFolder("湖南长沙张氏宗谱百忍堂") / "xp" / "卷零一1张三.jpg")
+            << "x";
         StartWindow* w = new StartWindow;
         type(w, QStringLiteral("甘肃"), QStringLiteral("李氏宗谱"), QStringLiteral("陇西堂"));
         clickEnter(w);
         QCOMPARE(m_mainLoads, 1);
         QVERIFY(fs::is_regular_file(store::databasePath("甘肃李氏宗谱陇西堂")));
         QVERIFY(fs::is_regular_file(store::databasePath("湖南长沙张氏宗谱百忍堂")));
-        QVERIFY(fs::is_regular_file(store::genealogyFolder("湖南长沙张氏宗谱百忍堂") / "xp"
-                                    / "卷零一1张三.jpg"));
+        QVERIFY(fs::is_regular_file(store::genealogyFolder("湖南长沙张氏宗谱百忍堂") / "xp" /
+                                    "卷零一1张三.jpg"));
         QCOMPARE(q(store::readStartSettings().genealogyId), QStringLiteral("甘肃李氏宗谱陇西堂"));
     }
 
@@ -218,13 +282,13 @@ private Q_SLOTS:
         QPointer<StartWindow> w = new StartWindow;
         w->show();
         script.answer(1); // 取消
-        w->onStartExitMenu();
+        choose(w, "菜单_系统", "退出");
         QVERIFY(w->isVisible());
         QCOMPARE(script.shown().at(0).text, QStringLiteral("你确定要退出吗？"));
         QCOMPARE(script.shown().at(0).title, QStringLiteral("退出"));
         QCOMPARE(script.shown().at(0).flags, 33);
         script.answer(0); // 确定
-        w->onStartExitMenu();
+        choose(w, "菜单_系统", "退出");
         QTRY_VERIFY(w.isNull());
     }
 
@@ -291,7 +355,13 @@ private Q_SLOTS:
         ui::ScriptedDialogService script;
         QPointer<StartWindow> w = new StartWindow;
         w->show();
-        w->launchUpdater();
+        // The menu that chose the command is still at work after it: the
+        // window must outlive the command and close afterwards.
+        bool keptWhileChosen = false;
+        connect(w->findChild<QAction*>(QStringLiteral("软件更新")), &QAction::triggered, this,
+                [&] { keptWhileChosen = w && w->isVisible(); });
+        choose(w, "菜单_系统", "软件更新");
+        QVERIFY(keptWhileChosen);
         QTRY_VERIFY(w.isNull());
         QTRY_VERIFY(fs::exists(marker) && fs::file_size(marker) > 0);
         std::ifstream in(marker);
@@ -307,9 +377,16 @@ private Q_SLOTS:
         ui::ScriptedDialogService script;
         QPointer<StartWindow> w = new StartWindow;
         w->show();
-        w->launchUpdater();
+        choose(w, "菜单_系统", "软件更新");
         QTRY_VERIFY(w.isNull());
         QVERIFY(script.shown().isEmpty());
+    }
+
+    void qtDialogsSpeakChinese()
+    {
+        QVERIFY(editor::loadQtTranslations());
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("打开"));
     }
 
     void missingMainWindowKeepsTheStartWindow()

@@ -254,6 +254,14 @@ class TestVolumes : public QObject
         QVERIFY(children[0].hasChildren);
         QCOMPARE(children[1].bh, 5);
         QVERIFY(!children[1].hasChildren);
+        const std::vector<ContentItem> level =
+            readChildItems(g.db(), "卷零一", std::vector<int>{4, 2, 3});
+        QCOMPARE(level.size(), std::size_t(3));
+        QCOMPARE(level[0].bh, 4);
+        QCOMPARE(level[1].bh, 5);
+        QCOMPARE(level[2].bh, 6);
+        QCOMPARE(level[2].fbh, 4);
+        QVERIFY(level[0].hasChildren && !level[1].hasChildren && !level[2].hasChildren);
         QCOMPARE(maxDirectoryPosition(g.db(), "卷零一"), 3);
         QVERIFY(readDirectoryItems(g.db(), "卷目录 --").empty());
     }

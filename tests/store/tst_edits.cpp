@@ -4,6 +4,7 @@
 #include "store/DirectoryEdits.h"
 #include "store/EntryDeletion.h"
 #include "store/Folders.h"
+#include "store/GenealogyRecovery.h"
 #include "store/GenealogyStore.h"
 #include "store/GridWrites.h"
 #include "store/MemberEdits.h"
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <fstream>
+#include <unistd.h>
 
 using namespace store;
 namespace fs = std::filesystem;
@@ -267,6 +269,99 @@ class TestEdits : public QObject
         QCOMPARE(rowNumbers(conn), (QList<int>{1, 2, 3, 4}));
     }
 
+    void refusedInsertNamesItsReason_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QString>("generation");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty generation")
+            << QStringLiteral("3") << QStringLiteral("2") << QStringLiteral("")
+            << QStringLiteral("图标号（世代号）不能为空，请填入一个整数。");
+        QTest::newRow("blank generation")
+            << QStringLiteral("3") << QStringLiteral("2") << QStringLiteral("  ")
+            << QStringLiteral("图标号（世代号）不能为空，请填入一个整数。");
+        QTest::newRow("letters") << QStringLiteral("3") << QStringLiteral("2")
+                                 << QStringLiteral("2x")
+                                 << QStringLiteral(
+                                        "图标号（世代号）“2x”不是 -32768 到 32767 之间的整数。");
+        QTest::newRow("too large")
+            << QStringLiteral("3") << QStringLiteral("2") << QStringLiteral("40000")
+            << QStringLiteral("图标号（世代号）“40000”不是 -32768 到 32767 之间的整数。");
+        QTest::newRow("empty parent")
+            << QStringLiteral("3") << QStringLiteral("") << QStringLiteral("21")
+            << QStringLiteral("父编号不能为空，请填入一个整数。");
+        QTest::newRow("number taken")
+            << QStringLiteral("2") << QStringLiteral("1") << QStringLiteral("21")
+            << QStringLiteral("编号 2 已被另一条记录使用。");
+    }
+    void refusedInsertNamesItsReason()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, parent);
+        QFETCH(QString, generation);
+        QFETCH(QString, reason);
+        db::Connection conn = makeVolume({{1, "长房", 0, 0, 1}, {2, "德华", 1, 0, 20, "1", ""}});
+        MemberInput in;
+        in.number = number.toStdString();
+        in.parent = parent.toStdString();
+        in.trueFather = "2";
+        in.generation = generation.toStdString();
+        in.name = "明";
+        const EditResult r = insertMember(conn, kTable, in);
+        QVERIFY(!r.ok);
+        QCOMPARE(q(r.error), reason);
+        QCOMPARE(rowNumbers(conn), (QList<int>{1, 2}));
+    }
+
+    void siblingAndModifyPresets_data()
+    {
+        QTest::addColumn<QString>("fz");
+        QTest::addColumn<QString>("ph");
+        QTest::addColumn<QString>("siblingRelation");
+        QTest::addColumn<QString>("siblingOrder");
+        QTest::addColumn<QString>("modifyFather");
+        QTest::newRow("一, no phrase")
+            << QStringLiteral("明远") << QStringLiteral("一") << QStringLiteral("子")
+            << QStringLiteral("2") << QStringLiteral("明远");
+        QTest::newRow("second son")
+            << QStringLiteral("明远次子") << QStringLiteral("2") << QStringLiteral("子")
+            << QStringLiteral("3") << QStringLiteral("明远");
+        QTest::newRow("eldest daughter")
+            << QStringLiteral("明远长女") << QStringLiteral("1") << QStringLiteral("女")
+            << QStringLiteral("2") << QStringLiteral("明远");
+        QTest::newRow("之子") << QStringLiteral("明远之子") << QStringLiteral("之")
+                              << QStringLiteral("子") << QStringLiteral("1")
+                              << QStringLiteral("明远");
+        QTest::newRow("empty") << QStringLiteral("") << QStringLiteral("") << QStringLiteral("子")
+                               << QStringLiteral("1") << QStringLiteral("");
+    }
+    void siblingAndModifyPresets()
+    {
+        QFETCH(QString, fz);
+        QFETCH(QString, ph);
+        QFETCH(QString, siblingRelation);
+        QFETCH(QString, siblingOrder);
+        QFETCH(QString, modifyFather);
+        const std::string fzText = fz.toStdString();
+        const std::string phText = ph.toStdString();
+        db::Connection conn = makeVolume({{1, "长房", 0, 0, 1},
+                                          {2, "明远", 1, 1, 20, "1", "某长子"},
+                                          {3, "承志", 2, 2, 21, phText.c_str(), fzText.c_str()}});
+        const MemberPresets sibling =
+            memberPresets(conn, kTable, 3, MemberDialogMode::InsertSibling);
+        QCOMPARE(q(sibling.relation), siblingRelation);
+        QCOMPARE(q(sibling.birthOrder), siblingOrder);
+        QCOMPARE(q(sibling.fatherName), QStringLiteral("明远"));
+        const MemberPresets child = memberPresets(conn, kTable, 3, MemberDialogMode::InsertChild);
+        QCOMPARE(q(child.relation), QStringLiteral("子"));
+        QCOMPARE(q(child.birthOrder), QStringLiteral("一"));
+        const MemberPresets modify = memberPresets(conn, kTable, 3, MemberDialogMode::ModifyMember);
+        QCOMPARE(q(modify.relation), QStringLiteral("子")); // the stored zhn
+        QCOMPARE(q(modify.birthOrder), ph);
+        QCOMPARE(q(modify.fatherName), modifyFather);
+    }
+
     void unchangedModifyKeepsTheRow_data()
     {
         QTest::addColumn<QString>("fz");
@@ -476,20 +571,173 @@ class TestEdits : public QObject
     {
         db::Connection conn = makeVolume({{1, "长房", 0, 0, 1}});
         // A first edit of a non-name cell creates the row.
-        QVERIFY(writeGridCell(conn, kTable, 2, GridParent, "1").ok);
+        QVERIFY(writeGridCell(conn, kId, kTable, 2, GridParent, "1").ok);
         QCOMPARE(readRow(conn, kTable, 2)->fbh, 1);
-        QVERIFY(writeGridCell(conn, kTable, 2, GridName, " 德华 ").ok);
+        QVERIFY(writeGridCell(conn, kId, kTable, 2, GridName, " 德华 ").ok);
         QCOMPARE(q(readRow(conn, kTable, 2)->mz), QStringLiteral("德华"));
-        QVERIFY(writeGridCell(conn, kTable, 2, GridBiography, "他说'好'").ok);
+        QVERIFY(writeGridCell(conn, kId, kTable, 2, GridBiography, "他说'好'").ok);
         QCOMPARE(q(readRow(conn, kTable, 2)->js), QStringLiteral("他说'好'"));
-        QVERIFY(writeGridCell(conn, kTable, 2, GridRelation, "某長子").ok);
+        QVERIFY(writeGridCell(conn, kId, kTable, 2, GridRelation, "某長子").ok);
         QCOMPARE(q(readRow(conn, kTable, 2)->fz), QStringLiteral("某長子")); // as typed
-        QVERIFY(!writeGridCell(conn, kTable, 2, GridGeneration, "二十").ok);
-        QVERIFY(!writeGridCell(conn, kTable, 2, GridGeneration, "").ok);
-        QVERIFY(!writeGridCell(conn, kTable, 3, GridName, "  ").ok);
-        QVERIFY(!writeGridCell(conn, kTable, 3, GridParent, "abc").ok);
+        QVERIFY(!writeGridCell(conn, kId, kTable, 2, GridGeneration, "二十").ok);
+        QVERIFY(!writeGridCell(conn, kId, kTable, 2, GridGeneration, "").ok);
+        QVERIFY(!writeGridCell(conn, kId, kTable, 3, GridName, "  ").ok);
+        QVERIFY(!writeGridCell(conn, kId, kTable, 3, GridParent, "abc").ok);
         QCOMPARE(rowNumbers(conn), (QList<int>{1, 2}));
-        QVERIFY(!writeGridCell(conn, kTable, 2, GridNumber, "5").ok);
+        QVERIFY(!writeGridCell(conn, kId, kTable, 2, GridNumber, "5").ok);
+    }
+
+    // A delete killed after its commit leaves a record of the files to
+    // remove; the next open removes those whose rows are gone and keeps the
+    // files of rows that are still there (a delete that never committed).
+    void removalsOfAnInterruptedDeleteFinishAtTheNextOpen()
+    {
+        db::Connection conn = makeVolume(deepChart());
+        for (int bh : {3, 4, 5, 8})
+            touchPhoto(bh, readRow(conn, kTable, bh)->mz);
+        std::vector<RowFile> files;
+        for (int bh : {3, 4, 5})
+            files.push_back({bh, readRow(conn, kTable, bh)->mz,
+                             photoFileName(kId, kTable, bh, readRow(conn, kTable, bh)->mz)});
+        files.push_back({8, "正平", photoFileName(kId, kTable, 8, "正平")});
+        // Escapes from the genealogy folder are never followed.
+        const fs::path outside = genealogyFolder(kId).parent_path() / "outside.jpg";
+        std::ofstream(outside) << "keep";
+        files.push_back({6, "远清", genealogyFolder(kId) / "xp" / ".." / ".." / "outside.jpg"});
+        const fs::path record = recordPendingRemovals(kId, kTable, files);
+        QVERIFY(!record.empty());
+        QVERIFY(conn.execute("DELETE FROM 卷零一 WHERE bh IN (3,4,5,6)")); // 8 stays
+        conn.close();
+
+        QVERIFY(prepareGenealogy(kId));
+        for (int bh : {3, 4, 5})
+            QVERIFY(!fs::exists(files[std::size_t(bh - 3)].file));
+        QVERIFY(hasPhoto(kId, kTable, 8, "正平"));
+        QVERIFY(fs::exists(outside));
+        QVERIFY(!fs::exists(record));
+    }
+
+    void deleteLeavesNoRecord()
+    {
+        db::Connection conn = makeVolume(deepChart());
+        touchPhoto(4, "明才");
+        QVERIFY(deleteEntry(conn, kId, kTable, 3, EntryKind::Member).result.ok);
+        QVERIFY(!hasPhoto(kId, kTable, 4, "明才"));
+        for (const auto& entry : fs::directory_iterator(genealogyFolder(kId)))
+            QVERIFY2(entry.path().filename().string().rfind(".removals-", 0) != 0,
+                     entry.path().c_str());
+    }
+
+    void temporaryFilesOfDeadProcessesGo()
+    {
+        makeVolume({});
+        const fs::path xp = genealogyFolder(kId) / "xp";
+        std::ofstream(xp / "卷零一3正林.jpg.tmp999999999") << "half";
+        const fs::path live = xp / ("卷零一4明才.jpg.tmp" + std::to_string(::getpid()));
+        std::ofstream(live) << "being written";
+        std::ofstream(genealogyFolder(kId) / "test.db.new999999999") << "half";
+        QVERIFY(prepareGenealogy(kId));
+        QVERIFY(!fs::exists(xp / "卷零一3正林.jpg.tmp999999999"));
+        QVERIFY(!fs::exists(genealogyFolder(kId) / "test.db.new999999999"));
+        QVERIFY(fs::exists(live));
+    }
+
+    // A database with damaged data pages (header intact) is refused and not
+    // written.
+    void damagedDatabaseIsRefused()
+    {
+        {
+            db::Connection conn = makeVolume(deepChart());
+            for (int bh = 100; bh < 400; ++bh)
+                conn.execute("insert into 卷零一 (bh,mz,js) values (?,?,?)",
+                             {sqlNumber(bh), db::Value(std::string("名")),
+                              db::Value(std::string(300, 'x'))});
+        }
+        const std::string path = databasePath(kId).string();
+        QVERIFY2(fs::file_size(path) > 40000, std::to_string(fs::file_size(path)).c_str());
+        {
+            std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(std::streamoff(fs::file_size(path) / 2));
+            const std::string junk(3000, char(0xA5));
+            f.write(junk.data(), std::streamsize(junk.size()));
+        }
+        std::ifstream in(path, std::ios::binary);
+        const std::string before((std::istreambuf_iterator<char>(in)), {});
+        std::string why;
+        QVERIFY(!prepareGenealogy(kId, &why));
+        QVERIFY2(q(why).startsWith(QStringLiteral("数据库文件已损坏")), why.c_str());
+        std::ifstream again(path, std::ios::binary);
+        QCOMPARE(std::string((std::istreambuf_iterator<char>(again)), {}) == before, true);
+    }
+
+    void gridRenameMovesThePhoto()
+    {
+        db::Connection conn = makeVolume({{1, "长房", 0, 0, 1}, {2, "正林", 1, 1, 20}});
+        touchPhoto(2, "正林", "JPEG-BYTES");
+        QVERIFY(writeGridCell(conn, kId, kTable, 2, GridName, "正森 ").ok);
+        QVERIFY(!hasPhoto(kId, kTable, 2, "正林"));
+        QCOMPARE(q(readPhoto(kId, kTable, 2, "正森")), QStringLiteral("JPEG-BYTES"));
+    }
+
+    // Too long a text is refused in words naming the field, before any write.
+    void tooLongTextsNameTheField_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("grid name")
+            << QStringLiteral("grid mz") << QStringLiteral("名字不能超过50个字");
+        QTest::newRow("grid fz") << QStringLiteral("grid fz")
+                                 << QStringLiteral("父名不能超过8个字");
+        QTest::newRow("grid zf") << QStringLiteral("grid zf")
+                                 << QStringLiteral("在否不能超过1个字");
+        QTest::newRow("member fz")
+            << QStringLiteral("member fz") << QStringLiteral("父名不能超过8个字");
+        QTest::newRow("member ph")
+            << QStringLiteral("member ph") << QStringLiteral("排行不能超过2个字");
+        QTest::newRow("new member")
+            << QStringLiteral("insert") << QStringLiteral("名字不能超过50个字");
+        QTest::newRow("directory")
+            << QStringLiteral("directory") << QStringLiteral("名字不能超过50个字");
+    }
+    void tooLongTextsNameTheField()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, message);
+        db::Connection conn =
+            makeVolume({{1, "长房", 0, 0, 1}, {2, "正林", 1, 1, 20, "1", "某长子"}});
+        MemberInput in;
+        in.parent = "1";
+        in.generation = "20";
+        in.name = "正森";
+        in.relation = "子";
+        in.birthOrder = "1";
+        EditResult r;
+        if (what == QStringLiteral("grid mz"))
+            r = writeGridCell(conn, kId, kTable, 2, GridName, std::string(51, 'a'));
+        else if (what == QStringLiteral("grid fz"))
+            r = writeGridCell(conn, kId, kTable, 2, GridRelation, "某某某某某某某长子");
+        else if (what == QStringLiteral("grid zf"))
+            r = writeGridCell(conn, kId, kTable, 2, GridLiving, "10");
+        else if (what == QStringLiteral("member fz")) {
+            in.fatherName = "某某某某某某某";
+            r = modifyMember(conn, kId, kTable, 2, in);
+        } else if (what == QStringLiteral("member ph")) {
+            in.birthOrder = "123";
+            r = modifyMember(conn, kId, kTable, 2, in);
+        } else if (what == QStringLiteral("insert")) {
+            in.number = "3";
+            in.trueFather = "1";
+            in.name = std::string(51, 'b');
+            r = insertMember(conn, kTable, in);
+        } else {
+            r = renameDirectory(conn, kId, kTable, 1, std::string(60, 'c'), "1");
+        }
+        QVERIFY(!r.ok);
+        QCOMPARE(q(r.error), message);
+        QCOMPARE(rowNumbers(conn), (QList<int>{1, 2}));
+        QCOMPARE(q(readRow(conn, kTable, 2)->mz), QStringLiteral("正林"));
+        QCOMPARE(q(readRow(conn, kTable, 2)->fz), QStringLiteral("某长子"));
+        QCOMPARE(q(readRow(conn, kTable, 1)->mz), QStringLiteral("长房"));
     }
 };
 

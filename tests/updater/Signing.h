@@ -24,6 +24,19 @@ struct TestKeyPair {
         return hex;
     }
 
+    // The ".sig" file of an edition: the signature of its version and
+    // content, then the version.
+    std::string signEdition(const std::string& content, const std::string& version = "3.9") const
+    {
+        unsigned char digest[crypto_hash_sha512_BYTES];
+        crypto_hash_sha512(digest, reinterpret_cast<const unsigned char*>(content.data()),
+                           content.size());
+        const std::string message =
+            "qorvel-edition\n" + version + "\n" +
+            std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+        return sign(message) + version;
+    }
+
     // The detached signature of `content`, 64 bytes.
     std::string sign(const std::string& content) const
     {

@@ -5,6 +5,7 @@
 #include "updater/Downloader.h"
 #include "updater/ResponseHead.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -272,6 +273,12 @@ void DownloaderTest::reportsFailure_data()
     QTest::newRow("short body") << shortBody << true << true << DownloadError::Incomplete;
     QTest::newRow("shorter range answered")
         << shortRanges << true << true << DownloadError::BadRange;
+    LoopbackServerOptions endless;
+    endless.ignoreRanges = true;
+    endless.omitLength = true;
+    QTest::newRow("past the limit, announced") << plain << true << true << DownloadError::TooLarge;
+    QTest::newRow("past the limit, no length")
+        << endless << true << true << DownloadError::TooLarge;
 }
 
 void DownloaderTest::reportsFailure()
@@ -291,11 +298,16 @@ void DownloaderTest::reportsFailure()
     const std::string target = dir.filePath(u"edition.part"_s).toStdString();
     StatusRecorder recorder;
     Downloader downloader;
-    QVERIFY(downloader.startDownloadTask(taskFor(url, target, recorder)));
+    TaskParam param = taskFor(url, target, recorder);
+    if (error == DownloadError::TooLarge)
+        param.maxBytes = 100000;
+    QVERIFY(downloader.startDownloadTask(param));
     QVERIFY(recorder.waitForEnd());
     const DownloadReport report = recorder.final();
     QCOMPARE(int(report.outcome), int(DownloadOutcome::Failed));
     QCOMPARE(int(report.error), int(error));
+    if (error == DownloadError::TooLarge)
+        QVERIFY(QFileInfo(QString::fromStdString(target)).size() <= 100000);
     QVERIFY(!report.detail.empty());
     if (error == DownloadError::HttpStatus)
         QCOMPARE(report.httpCode, 404L);

@@ -55,6 +55,8 @@ class UpdateCoreTest : public QObject
     void installsEdition();
     void checksSignature_data();
     void checksSignature();
+    void readsEditionSignature_data();
+    void readsEditionSignature();
     void readsPublicKey_data();
     void readsPublicKey();
     void freeingGlobalsStopsTheTask();
@@ -218,11 +220,14 @@ void UpdateCoreTest::checksSignature()
     const TestKeyPair keys;
     const TestKeyPair otherKeys;
     std::string content = fault == u"empty"_s ? std::string() : noiseBytes(300000);
-    std::string signature = (fault == u"other key"_s ? otherKeys : keys).sign(content);
+    const auto parsed =
+        parseEditionSignature((fault == u"other key"_s ? otherKeys : keys).signEdition(content));
+    QVERIFY(parsed);
+    EditionSignature signature = *parsed;
     if (fault == u"tampered"_s)
         content[123456] ^= 1;
     if (fault == u"short"_s)
-        signature.pop_back();
+        signature.signature.pop_back();
     QTemporaryDir dir;
     const QString path = dir.filePath(u"edition"_s);
     if (fault != u"missing"_s)
@@ -230,8 +235,38 @@ void UpdateCoreTest::checksSignature()
     PublicKey key{};
     std::copy(keys.publicKey.begin(), keys.publicKey.end(), key.begin());
     std::string error;
-    QCOMPARE(verifyFileSignature(path.toStdString(), signature, key, error), valid);
+    QCOMPARE(verifyEdition(path.toStdString(), signature, key, error), valid);
     QCOMPARE(error.empty(), valid);
+}
+
+void UpdateCoreTest::readsEditionSignature_data()
+{
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<bool>("parsed");
+    QTest::addColumn<bool>("newer");
+    QTest::newRow("newer") << QByteArray("3.9") << true << true;
+    QTest::newRow("newer by a two-digit part") << QByteArray("3.10") << true << true;
+    QTest::newRow("next major") << QByteArray("4") << true << true;
+    QTest::newRow("same") << QByteArray("3.8") << true << false;
+    QTest::newRow("same, longer") << QByteArray("3.8.0") << true << false;
+    QTest::newRow("older") << QByteArray("3.7.99") << true << false;
+    QTest::newRow("no version") << QByteArray() << false << false;
+    QTest::newRow("letters") << QByteArray("3.9b") << false << false;
+    QTest::newRow("empty part") << QByteArray("3..9") << false << false;
+    QTest::newRow("too long") << QByteArray("3.999999999999999") << false << false;
+}
+
+void UpdateCoreTest::readsEditionSignature()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(bool, parsed);
+    QFETCH(bool, newer);
+    const auto signature = parseEditionSignature(std::string(64, 's') + version.toStdString());
+    QCOMPARE(bool(signature), parsed);
+    if (signature) {
+        QCOMPARE(QByteArray::fromStdString(signature->version), version);
+        QCOMPARE(isNewerVersion(signature->version, kOwnVersion), newer);
+    }
 }
 
 void UpdateCoreTest::readsPublicKey_data()

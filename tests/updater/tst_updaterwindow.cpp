@@ -181,7 +181,7 @@ void UpdaterWindowTest::installsAndStartsVerifiedEdition()
         seedFolder();
     const std::string edition = editionScript(2048000);
     LoopbackHttpServer server(options);
-    serve(server, edition, m_keys->sign(edition));
+    serve(server, edition, m_keys->signEdition(edition));
     QTest::mouseClick(control<QPushButton>(u"按钮_软件更新"_s), Qt::LeftButton);
 
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder() + u"/started"_s), kWaitMs);
@@ -226,6 +226,12 @@ void UpdaterWindowTest::failureLeavesFolderUntouched_data()
     QTest::newRow("signature of another file") << u"tampered"_s << u"签名校验失败"_s;
     QTest::newRow("signature of wrong length")
         << u"long signature"_s << u"下载签名失败：签名长度有误"_s;
+    QTest::newRow("huge signature file") << u"huge signature"_s << u"下载签名失败：文件过大"_s;
+    QTest::newRow("older signed edition")
+        << u"older"_s << u"服务器上的版本（3.7）不比本程序（3.8）新"_s;
+    QTest::newRow("same signed edition")
+        << u"same"_s << u"服务器上的版本（3.8）不比本程序（3.8）新"_s;
+    QTest::newRow("version changed after signing") << u"relabelled"_s << u"签名校验失败"_s;
 }
 
 void UpdaterWindowTest::failureLeavesFolderUntouched()
@@ -235,7 +241,7 @@ void UpdaterWindowTest::failureLeavesFolderUntouched()
     seedFolder();
     const QStringList before = folderState(folder());
     const std::string edition = editionScript(2048000);
-    std::string signature = m_keys->sign(edition);
+    std::string signature = m_keys->signEdition(edition);
     LoopbackServerOptions options;
     if (fault == u"drop"_s)
         options.dropAfter = 100000;
@@ -244,11 +250,19 @@ void UpdaterWindowTest::failureLeavesFolderUntouched()
         options.shortBy = 5000;
     }
     if (fault == u"wrong signature"_s)
-        signature = TestKeyPair().sign(edition);
+        signature = TestKeyPair().signEdition(edition);
     if (fault == u"tampered"_s)
-        signature = m_keys->sign(edition + "x");
+        signature = m_keys->signEdition(edition + "x");
     if (fault == u"long signature"_s)
-        signature += "x";
+        signature.resize(kSignatureSize - 4);
+    if (fault == u"huge signature"_s)
+        signature = std::string(3 << 20, 'x');
+    if (fault == u"older"_s)
+        signature = m_keys->signEdition(edition, "3.7");
+    if (fault == u"same"_s)
+        signature = m_keys->signEdition(edition, "3.8");
+    if (fault == u"relabelled"_s)
+        signature = m_keys->signEdition(edition, "3.7").substr(0, 64) + "3.9";
     LoopbackHttpServer server(options);
     serve(server, fault == u"404"_s ? std::string() : edition,
           fault == u"no signature"_s ? std::string() : signature);
@@ -272,7 +286,7 @@ void UpdaterWindowTest::showsProgressAndStopsWhenClosed()
     LoopbackServerOptions slow;
     slow.bytesPerSecond = 100000; // per connection
     LoopbackHttpServer server(slow);
-    serve(server, edition, m_keys->sign(edition));
+    serve(server, edition, m_keys->signEdition(edition));
     auto* button = control<QPushButton>(u"按钮_软件更新"_s);
     auto* status = control<QLabel>(u"标签_说明"_s);
     auto* progress = control<QProgressBar>(u"多功能条1"_s);

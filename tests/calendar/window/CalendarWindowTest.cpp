@@ -111,6 +111,18 @@ class CalendarWindowTest : public QObject
         QCOMPARE(board(w)->pixel(64, 100), QColor(182, 189, 209));
     }
 
+    void narrowBoxesShowTheirWholeText()
+    {
+        CalendarWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QLineEdit* year = box(w, "组合框1")->lineEdit();
+        QVERIFY(year->width() >=
+                year->fontMetrics().horizontalAdvance(QStringLiteral("-4713")) + 4);
+        QLineEdit* month = box(w, "组合框2")->lineEdit();
+        QVERIFY(month->width() >= month->fontMetrics().horizontalAdvance(QStringLiteral("12")) + 4);
+    }
+
     void registeredUnderItsName()
     {
         ui::clearWindows();

@@ -153,6 +153,44 @@ class CompactionTest : public QObject
         QCOMPARE(dbtest::filesIn(m_dir), filesBefore);
     }
 
+    void readOnlyDatabaseIsRefusedAndKept()
+    {
+        ::chmod(m_db.c_str(), 0444);
+        struct stat before {
+        };
+        QCOMPARE(::stat(m_db.c_str(), &before), 0);
+        const QByteArray original = dbtest::fileBytes(m_db);
+        const db::CompactResult result = db::compactDatabase(m_db);
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.find("read-only") != std::string::npos, result.error.c_str());
+        struct stat after {
+        };
+        QCOMPARE(::stat(m_db.c_str(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino); // never replaced by a new file
+        QCOMPARE(after.st_mode & 07777, 0444u);
+        QCOMPARE(dbtest::fileBytes(m_db), original);
+        QCOMPARE(dbtest::filesIn(m_dir), QStringList{u"test.db"_s});
+        ::chmod(m_db.c_str(), 0644);
+    }
+
+    // Copies left by a compaction that died (kill -9) go at the next run;
+    // a live process's copy stays.
+    void leftoversOfDeadRunsAreRemoved()
+    {
+        dbtest::writeFile(m_db + ".compact-AbCdEf", "old naming");
+        dbtest::writeFile(m_db + ".compact-999999999-AbCdEf", "dead process");
+        dbtest::writeFile(m_db + ".compact-999999999-AbCdEf-journal", "dead process");
+        const std::string live = m_db + ".compact-" + std::to_string(::getpid()) + "-XyZ123";
+        dbtest::writeFile(live, "running");
+        QCOMPARE(db::removeCompactionLeftovers(m_db), 3);
+        QCOMPARE(dbtest::filesIn(m_dir),
+                 (QStringList{u"test.db"_s, QString::fromStdString(live).section(u'/', -1)}));
+        QFile::remove(QString::fromStdString(live));
+        dbtest::writeFile(m_db + ".compact-999999998-AbCdEf", "dead process");
+        QVERIFY(db::compactDatabase(m_db).ok);
+        QCOMPARE(dbtest::filesIn(m_dir), QStringList{u"test.db"_s});
+    }
+
     void compactionRefusesWhileAWriterHoldsTheDatabase()
     {
         // A writer that holds its transaction keeps the database as it is.

@@ -315,6 +315,29 @@ class TestXlsxRoundTrip : public QObject
         QVERIFY2(drawing.contains("<a:ext cx=\"381000\" cy=\"571500\"/>"), drawing.constData());
     }
 
+    void pageFramesCloseAtManualBreaksAndFitThePaperWidth()
+    {
+        QTemporaryDir dir;
+        Workbook book;
+        Sheet& s = *book.sheet(1);
+        // Two framed pages, the second starting at row 4; B3 is never written.
+        s.setValue(at("A1"), "甲");
+        s.setOutline(at("A1:C3"), LineStyle::Double);
+        s.setOutline(at("A4:C6"), LineStyle::Double);
+        s.pageSetup().rowBreaks = {4};
+        s.pageSetup().fitToPageWidth = true;
+        const QString path = dir.filePath(QStringLiteral("页.xlsx"));
+        QVERIFY(saveXlsx(book, path.toStdString()));
+        const QByteArray sheet = zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+        QVERIFY(sheet.contains("<c r=\"B3\" s="));
+        QVERIFY(sheet.contains("fitToPage=\"1\""));
+
+        // Without the setting the print is not scaled.
+        s.pageSetup().fitToPageWidth = false;
+        QVERIFY(saveXlsx(book, path.toStdString()));
+        QVERIFY(!zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")).contains("fitToPage"));
+    }
+
     void formatsAreSharedByManyCells()
     {
         QTemporaryDir dir;

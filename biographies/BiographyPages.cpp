@@ -1,0 +1,166 @@
+#include "biographies/BiographyPages.h"
+
+#include "platform/text/ByteText.h"
+#include "platform/text/FullWidth.h"
+#include "sheets/TextHelpers.h"
+
+#include <algorithm>
+
+namespace biographies
+{
+
+namespace
+{
+
+const std::string kFullSpace = "　";
+
+std::string trimSpaces(std::string text)
+{
+    auto blankAt = [&text](std::size_t i) {
+        return text.compare(i, kFullSpace.size(), kFullSpace) == 0 ? kFullSpace.size()
+               : text[i] == ' '                                    ? std::size_t(1)
+                                                                   : std::size_t(0);
+    };
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t n = blankAt(start);
+        if (!n)
+            break;
+        start += n;
+    }
+    std::size_t end = text.size();
+    while (end > start) {
+        if (text[end - 1] == ' ')
+            --end;
+        else if (end - start >= kFullSpace.size() &&
+                 text.compare(end - kFullSpace.size(), kFullSpace.size(), kFullSpace) == 0)
+            end -= kFullSpace.size();
+        else
+            break;
+    }
+    return text.substr(start, end - start);
+}
+
+// Paragraphs of a text: split at CR LF (a lone LF breaks as well).
+std::vector<std::string_view> paragraphs(std::string_view text)
+{
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::size_t stop = end;
+        if (stop > start && text[stop - 1] == '\r')
+            --stop;
+        out.push_back(text.substr(start, stop - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string removePunctuation(std::string_view text)
+{
+    return trimSpaces(sheets::keepHanziOnly(text::toFullWidth(text)));
+}
+
+std::vector<std::string> cutUnits(std::string_view text, int unitBytes, bool pad)
+{
+    std::vector<std::string> units;
+    const auto limit = std::size_t(unitBytes);
+    std::string unit;
+    std::size_t weight = 0;
+    auto finish = [&] {
+        if (pad) {
+            if (weight % 2)
+                unit += ' ', ++weight;
+            for (; weight < limit; weight += 2)
+                unit += kFullSpace;
+        }
+        units.push_back(std::move(unit));
+        unit.clear();
+        weight = 0;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = std::min(
+            text::utf8SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        const std::size_t w = static_cast<unsigned char>(text[i]) < 0x80 ? 1 : 2;
+        if (weight + w > limit && weight > 0)
+            finish();
+        unit.append(text.substr(i, length));
+        weight += w;
+        i += length;
+    }
+    if (weight > 0)
+        finish();
+    return units;
+}
+
+std::vector<std::string> bodyUnits(BiographyLayout layout, std::string_view text)
+{
+    const LayoutParameters& p = layoutParameters(layout);
+    if (layout != BiographyLayout::Rows)
+        return cutUnits(text, p.unitBytes, p.padUnits);
+    std::vector<std::string> lines;
+    for (std::string_view paragraph : paragraphs(text))
+        for (std::string& line : cutUnits(paragraph, p.unitBytes, p.padUnits))
+            lines.push_back(std::move(line));
+    return lines;
+}
+
+std::vector<BiographyPage>
+buildBiographyPages(BiographyLayout layout, const std::vector<BiographyEntry>& entries,
+                    bool filterPunctuation,
+                    const std::function<std::string(const BiographyEntry&)>& photoPath)
+{
+    const LayoutParameters& p = layoutParameters(layout);
+    std::vector<BiographyPage> pages;
+    for (const BiographyEntry& entry : entries) {
+        std::string text = filterPunctuation ? removePunctuation(entry.js) : entry.js;
+        if (layout != BiographyLayout::Vertical)
+            text = text::toFullWidth(text);
+        std::vector<std::string> units = bodyUnits(layout, text);
+        const bool photo = entry.xc == "1";
+        std::size_t count =
+            (units.size() + std::size_t(p.unitsPerPage) - 1) / std::size_t(p.unitsPerPage);
+        if (count == 0 && photo)
+            count = 1;
+        units.resize(count * std::size_t(p.unitsPerPage));
+        const std::string path = photo && photoPath ? photoPath(entry) : std::string();
+        for (std::size_t k = 0; k < count; ++k) {
+            BiographyPage page;
+            page.bh = entry.bh;
+            page.name = entry.mz;
+            page.photoPath = path;
+            page.isPhotoPage = photo;
+            if (!photo) {
+                const auto first = units.begin() + std::ptrdiff_t(k * std::size_t(p.unitsPerPage));
+                page.body.assign(std::make_move_iterator(first),
+                                 std::make_move_iterator(first + p.unitsPerPage));
+            }
+            pages.push_back(std::move(page));
+        }
+    }
+    return pages;
+}
+
+std::string pageLabel(int page)
+{
+    return "第" + sheets::formatCountNumeral(page) + "页";
+}
+
+std::string printedName(BiographyLayout layout, std::string_view name)
+{
+    std::string full = text::toFullWidth(name);
+    if (layout != BiographyLayout::Vertical)
+        return full;
+    std::vector<std::string> characters = text::characters(full);
+    std::string reversed;
+    for (auto it = characters.rbegin(); it != characters.rend(); ++it)
+        reversed += *it;
+    return reversed;
+}
+
+} // namespace biographies

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace biographies
+{
+
+// The two names of the register form and its button; stays open after each
+// form so that it can be produced again.
+class RegisterSheetWindow : public QDialog
+{
+    Q_OBJECT
+  public:
+    explicit RegisterSheetWindow(QWidget* parent = nullptr);
+
+    QLineEdit* nameBox() const { return m_nameBox; }
+    QLineEdit* hallBox() const { return m_hallBox; }
+    QPushButton* printButton() const { return m_print; }
+
+  public Q_SLOTS:
+    void exportRegisterSheet();
+
+  private:
+    QLineEdit* m_nameBox = nullptr;
+    QLineEdit* m_hallBox = nullptr;
+    QPushButton* m_print = nullptr;
+};
+
+} // namespace biographies

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/office/SheetFormat.h"
+#include "platform/office/SheetReaderProcess.h"
+#include "platform/office/ZipArchive.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+// The fuzz input as a file, as the import window would get it.
+class FuzzSheetFile
+{
+  public:
+    FuzzSheetFile(const std::uint8_t* data, std::size_t size)
+    {
+        char name[] = "/tmp/zongpu-fuzz-XXXXXX";
+        const int fd = ::mkstemp(name);
+        if (fd < 0)
+            std::abort();
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t n = ::write(fd, data + done, size - done);
+            if (n <= 0)
+                std::abort();
+            done += std::size_t(n);
+        }
+        ::close(fd);
+        m_path = name;
+    }
+    ~FuzzSheetFile() { ::unlink(m_path.c_str()); }
+    const std::string& path() const { return m_path; }
+
+  private:
+    std::string m_path;
+};
+
+// Every entry of a zip, inflated and counted.
+inline void inflateEveryEntry(const std::string& path)
+{
+    office::ZipArchive zip;
+    if (!zip.open(path))
+        return;
+    for (const auto& entry : zip.entries())
+        zip.read(entry, office::kMaxZipEntryBytes, nullptr);
+}
+
+// The reader program beside the fuzz target: what the libraries do with
+// the file happens there; here the answer, whatever it is, must be sound.
+inline void readInReaderProcess(const std::string& path)
+{
+    static const std::string reader = [] {
+        char self[4096] = {};
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        std::string folder(self, n > 0 ? std::size_t(n) : 0);
+        folder = folder.substr(0, folder.rfind('/') + 1);
+        return folder + office::kSheetReaderName;
+    }();
+    std::string error;
+    const auto book = office::readWorkbookInReader(reader, path, &error, 20000);
+    if (!book && error.empty())
+        std::abort(); // a refusal always says why
+}

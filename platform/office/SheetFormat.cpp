@@ -1,0 +1,53 @@
+#include "platform/office/SheetFormat.h"
+
+#include "platform/office/ZipArchive.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace office
+{
+
+namespace
+{
+
+constexpr unsigned char kOleSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+constexpr unsigned char kZipSignature[] = {'P', 'K', 3, 4};
+constexpr unsigned char kEmptyZipSignature[] = {'P', 'K', 5, 6};
+
+} // namespace
+
+SheetFormat detectSheetFormat(const std::string& path, std::string* error)
+{
+    auto fail = [error](const std::string& why) {
+        if (error)
+            *error = why;
+        return SheetFormat::Unknown;
+    };
+    unsigned char head[8] = {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return fail("cannot open the file");
+    const std::size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    if (got == sizeof head && std::memcmp(head, kOleSignature, sizeof head) == 0)
+        return SheetFormat::Xls;
+    if (got < 4 ||
+        (std::memcmp(head, kZipSignature, 4) != 0 && std::memcmp(head, kEmptyZipSignature, 4) != 0))
+        return fail("not a spreadsheet file (.xlsx, .ods or .xls)");
+    ZipArchive zip;
+    if (!zip.open(path))
+        return fail(zip.error());
+    if (const ZipArchive::Entry* mimetype = zip.find("mimetype")) {
+        std::string type;
+        if (zip.read(*mimetype, 200, &type) &&
+            type == "application/vnd.oasis.opendocument.spreadsheet")
+            return SheetFormat::Ods;
+    }
+    if (zip.find("xl/workbook.xml"))
+        return SheetFormat::Xlsx;
+    return fail("a zip file, but not an .xlsx or .ods spreadsheet");
+}
+
+} // namespace office

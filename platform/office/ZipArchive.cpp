@@ -1,0 +1,208 @@
+#include "platform/office/ZipArchive.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+namespace office
+{
+
+namespace
+{
+
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::uint32_t kCentralSignature = 0x02014b50;
+constexpr std::uint32_t kLocalSignature = 0x04034b50;
+constexpr std::size_t kEndSize = 22;
+constexpr std::size_t kMaxEntries = 100000;
+
+std::uint16_t u16(const unsigned char* p)
+{
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
+
+std::uint32_t u32(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
+}
+
+} // namespace
+
+ZipArchive::~ZipArchive()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+bool ZipArchive::fail(const std::string& why)
+{
+    m_error = why;
+    return false;
+}
+
+bool ZipArchive::readAt(std::uint64_t offset, void* buffer, std::size_t length)
+{
+    if (offset > m_size || length > m_size - offset)
+        return false;
+    return fseeko(m_file, off_t(offset), SEEK_SET) == 0 &&
+           std::fread(buffer, 1, length, m_file) == length;
+}
+
+bool ZipArchive::open(const std::string& path)
+{
+    m_file = std::fopen(path.c_str(), "rb");
+    if (!m_file)
+        return fail("cannot open the file");
+    if (fseeko(m_file, 0, SEEK_END) != 0)
+        return fail("cannot read the file");
+    m_size = std::uint64_t(ftello(m_file));
+    if (m_size < kEndSize)
+        return fail("not a zip file");
+
+    // The end record lies within the last 22 + 65535 bytes (its comment).
+    const std::uint64_t tailSize = std::min<std::uint64_t>(m_size, kEndSize + 65535);
+    std::vector<unsigned char> tail(tailSize);
+    if (!readAt(m_size - tailSize, tail.data(), tail.size()))
+        return fail("cannot read the file");
+    std::size_t at = tail.size() - kEndSize + 1;
+    const unsigned char* end = nullptr;
+    while (at-- > 0)
+        if (u32(&tail[at]) == kEndSignature) {
+            end = &tail[at];
+            break;
+        }
+    if (!end)
+        return fail("no zip directory");
+    const std::uint16_t count = u16(end + 10);
+    const std::uint32_t directorySize = u32(end + 12);
+    const std::uint32_t directoryOffset = u32(end + 16);
+    if (count == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF)
+        return fail("zip64 archives are not read");
+    if (std::uint64_t(directoryOffset) + directorySize > m_size || count > kMaxEntries)
+        return fail("damaged zip directory");
+    std::vector<unsigned char> directory(directorySize);
+    if (!readAt(directoryOffset, directory.data(), directory.size()))
+        return fail("cannot read the zip directory");
+
+    std::size_t p = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        if (p + 46 > directory.size() || u32(&directory[p]) != kCentralSignature)
+            return fail("damaged zip directory");
+        const unsigned char* h = &directory[p];
+        Entry entry;
+        entry.method = u16(h + 10);
+        entry.compressedSize = u32(h + 20);
+        entry.uncompressedSize = u32(h + 24);
+        const std::size_t nameLength = u16(h + 28);
+        const std::size_t extraLength = u16(h + 30);
+        const std::size_t commentLength = u16(h + 32);
+        entry.localHeaderOffset = u32(h + 42);
+        if (p + 46 + nameLength + extraLength + commentLength > directory.size())
+            return fail("damaged zip directory");
+        entry.name.assign(reinterpret_cast<const char*>(h + 46), nameLength);
+        p += 46 + nameLength + extraLength + commentLength;
+        if (entry.compressedSize == 0xFFFFFFFF || entry.uncompressedSize == 0xFFFFFFFF ||
+            entry.localHeaderOffset == 0xFFFFFFFF)
+            return fail("zip64 archives are not read");
+        m_entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+const ZipArchive::Entry* ZipArchive::find(const std::string& name) const
+{
+    for (const Entry& entry : m_entries)
+        if (entry.name == name)
+            return &entry;
+    return nullptr;
+}
+
+bool ZipArchive::read(const Entry& entry, std::uint64_t limit, std::string* out)
+{
+    if (out)
+        out->clear();
+    if (entry.uncompressedSize > limit)
+        return fail(entry.name + ": larger than " + std::to_string(limit) + " bytes");
+    unsigned char local[30];
+    if (!readAt(entry.localHeaderOffset, local, sizeof local) || u32(local) != kLocalSignature)
+        return fail(entry.name + ": damaged zip entry");
+    const std::uint64_t dataOffset =
+        entry.localHeaderOffset + 30 + u16(local + 26) + u16(local + 28);
+    if (dataOffset > m_size || entry.compressedSize > m_size - dataOffset)
+        return fail(entry.name + ": damaged zip entry");
+    if (entry.method != 0 && entry.method != 8)
+        return fail(entry.name + ": unknown compression");
+
+    z_stream z{};
+    if (entry.method == 8 && inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        return fail("zlib cannot start");
+    std::uint64_t produced = 0;
+    std::uint64_t remaining = entry.compressedSize;
+    std::vector<unsigned char> input(64 * 1024);
+    std::vector<unsigned char> output(256 * 1024);
+    if (fseeko(m_file, off_t(dataOffset), SEEK_SET) != 0)
+        return fail(entry.name + ": cannot read");
+    bool ended = entry.method == 0 && remaining == 0;
+    std::string why;
+    while (!ended && why.empty()) {
+        const std::size_t chunk = std::size_t(std::min<std::uint64_t>(remaining, input.size()));
+        if (chunk == 0 && entry.method == 0)
+            break;
+        if (chunk > 0 && std::fread(input.data(), 1, chunk, m_file) != chunk) {
+            why = "cannot read";
+            break;
+        }
+        remaining -= chunk;
+        if (entry.method == 0) {
+            produced += chunk;
+            if (produced > entry.uncompressedSize)
+                why = "more data than the zip directory claims";
+            else if (out)
+                out->append(reinterpret_cast<const char*>(input.data()), chunk);
+            ended = remaining == 0;
+            continue;
+        }
+        z.next_in = input.data();
+        z.avail_in = uInt(chunk);
+        do {
+            z.next_out = output.data();
+            z.avail_out = uInt(output.size());
+            const int rc = inflate(&z, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && z.avail_in == 0)) {
+                why = "damaged compressed data";
+                break;
+            }
+            const std::size_t n = output.size() - z.avail_out;
+            // Counted as it comes: never more than the directory claims,
+            // which was checked against the limit.
+            produced += n;
+            if (produced > entry.uncompressedSize) {
+                why = "more data than the zip directory claims";
+                break;
+            }
+            if (out)
+                out->append(reinterpret_cast<const char*>(output.data()), n);
+            if (rc == Z_STREAM_END) {
+                ended = true;
+                break;
+            }
+            if (n == 0 && z.avail_in == 0)
+                break;
+        } while (z.avail_in > 0 || z.avail_out == 0);
+        if (!ended && remaining == 0 && why.empty())
+            why = "compressed data ends early";
+    }
+    if (entry.method == 8)
+        inflateEnd(&z);
+    if (why.empty() && produced != entry.uncompressedSize)
+        why = "size differs from the zip directory";
+    if (!why.empty()) {
+        if (out)
+            out->clear();
+        return fail(entry.name + ": " + why);
+    }
+    return true;
+}
+
+} // namespace office

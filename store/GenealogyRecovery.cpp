@@ -1,0 +1,235 @@
+#include "store/GenealogyRecovery.h"
+
+#include "platform/db/Compaction.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "store/Folders.h"
+#include "store/GenealogyStore.h"
+#include "store/VolumeRows.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+
+namespace store
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const std::string kRecordPrefix = ".removals-";
+
+// Fields are tab-separated; tabs, newlines and backslashes inside are escaped.
+std::string escaped(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::vector<std::string> fields(const std::string& line)
+{
+    std::vector<std::string> out(1);
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\t') {
+            out.emplace_back();
+        } else if (line[i] == '\\' && i + 1 < line.size()) {
+            const char next = line[++i];
+            out.back() += next == 't' ? '\t' : next == 'n' ? '\n' : next;
+        } else {
+            out.back() += line[i];
+        }
+    }
+    return out;
+}
+
+bool processAlive(long pid)
+{
+    return pid > 0 && pid < 1L << 31 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// The process id after `marker` at the end of a name ("x.jpg.tmp1234"); 0 when none.
+long trailingPid(const std::string& name, const std::string& marker)
+{
+    const std::size_t at = name.rfind(marker);
+    if (at == std::string::npos || at + marker.size() >= name.size())
+        return 0;
+    long pid = 0;
+    for (std::size_t i = at + marker.size(); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9' || pid > 1L << 40)
+            return 0;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+void flushFolder(const fs::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Removes temporary files of dead processes whose names end in marker + pid.
+int removeDeadTemporaries(const fs::path& folder, const std::string& marker)
+{
+    std::error_code ec;
+    std::vector<fs::path> doomed;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const long pid = trailingPid(it->path().filename().string(), marker);
+        if (pid != 0 && !processAlive(pid))
+            doomed.push_back(it->path());
+    }
+    int removed = 0;
+    for (const fs::path& file : doomed) {
+        std::error_code removeError;
+        removed += fs::remove(file, removeError) ? 1 : 0;
+    }
+    return removed;
+}
+
+} // namespace
+
+bool databaseIntact(const std::string& path, std::string* error)
+{
+    db::Connection conn;
+    db::Recordset check;
+    check.bind(conn);
+    std::string why;
+    if (!conn.open(path))
+        why = conn.lastError();
+    else if (!check.open("PRAGMA quick_check(5)"))
+        why = check.lastError();
+    else if (check.recordCount() != 1 || check.text(0) != "ok")
+        why = check.text(0);
+    if (why.empty())
+        return true;
+    if (error)
+        *error = why;
+    return false;
+}
+
+fs::path recordPendingRemovals(const std::string& genealogyId, const std::string& table,
+                               const std::vector<RowFile>& files)
+{
+    const fs::path folder = genealogyFolder(genealogyId);
+    std::string pattern = (folder / (kRecordPrefix + "XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return {};
+    std::string text = escaped(table) + "\n";
+    for (const RowFile& f : files)
+        text += std::to_string(f.bh) + "\t" + escaped(f.name) + "\t" +
+                escaped(f.file.lexically_relative(folder).string()) + "\n";
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        ok = n > 0;
+        done += ok ? std::size_t(n) : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) {
+        std::error_code ec;
+        fs::remove(pattern, ec);
+        return {};
+    }
+    flushFolder(folder);
+    return pattern;
+}
+
+bool finishPendingRemovals(const std::string& genealogyId, const fs::path& record)
+{
+    const fs::path folder = genealogyFolder(genealogyId);
+    std::ifstream in(record, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line))
+        return false;
+    const std::string table = fields(line).front();
+    db::Connection conn;
+    if (!conn.open(databasePath(genealogyId).string()))
+        return false;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> f = fields(line);
+        if (f.size() != 3)
+            continue;
+        const auto bh = parseSmallInt(f[0]);
+        // Only a file directly in one of the genealogy's own sub-folders.
+        const fs::path relative(f[2]);
+        const std::string sub = relative.parent_path().string();
+        if (!bh || (sub != "xp" && sub != "xc" && sub != "ejp"))
+            continue;
+        const auto file = pathInFolder(folder / sub, relative.filename().string());
+        if (!file || file->filename() != relative.filename())
+            continue;
+        db::Recordset rs;
+        rs.bind(conn);
+        const auto id = volumeIdentifier(table);
+        if (!id || !rs.open("select mz from " + *id + " where bh=?", {sqlNumber(*bh)}))
+            return false;
+        if (rs.recordCount() > 0 && rs.text(0) == f[1])
+            continue; // the row is still there: the delete never committed
+        std::error_code ec;
+        fs::remove(*file, ec);
+    }
+    std::error_code ec;
+    fs::remove(record, ec);
+    return true;
+}
+
+int finishInterruptedWork(const std::string& genealogyId)
+{
+    const fs::path folder = genealogyFolder(genealogyId);
+    int removed = db::removeCompactionLeftovers(databasePath(genealogyId).string());
+    removed += removeDeadTemporaries(folder / "xp", ".tmp");
+    removed += removeDeadTemporaries(folder, ".db.new");
+    std::error_code ec;
+    std::vector<fs::path> records;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (it->path().filename().string().compare(0, kRecordPrefix.size(), kRecordPrefix) == 0)
+            records.push_back(it->path());
+    for (const fs::path& record : records)
+        finishPendingRemovals(genealogyId, record);
+    return removed;
+}
+
+bool prepareGenealogy(const std::string& genealogyId, std::string* error)
+{
+    std::string why;
+    if (!createGenealogyDatabase(genealogyId, &why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    if (!databaseIntact(databasePath(genealogyId).string(), &why)) {
+        if (error)
+            *error = "数据库文件已损坏（" + why +
+                     "），为免数据进一步受损，系统不会使用它。"
+                     "请用备份替换 " +
+                     databasePath(genealogyId).string();
+        return false;
+    }
+    finishInterruptedWork(genealogyId);
+    return true;
+}
+
+} // namespace store

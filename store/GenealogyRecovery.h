@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace store
+{
+
+// Makes a genealogy ready for use: its folders and database exist
+// (createGenealogyDatabase), the database passes a quick integrity check,
+// and what an interrupted run left behind is finished: file removals of
+// deleted rows, temporary photo and database files, compaction copies.
+// False with the reason when the genealogy must not be used: the folder
+// cannot be made, or the database is damaged (it is then never written).
+bool prepareGenealogy(const std::string& genealogyId, std::string* error = nullptr);
+
+// Quick integrity check of a database file; false with what is wrong.
+bool databaseIntact(const std::string& path, std::string* error = nullptr);
+
+// A file of a row that goes with the row: removed once the row is gone.
+struct RowFile {
+    int bh = 0;
+    std::string name;           // the row's stored name
+    std::filesystem::path file; // inside the genealogy folder
+};
+
+// Records, durably, the files to remove once the rows of `table` are
+// deleted; written before the deleting transaction commits. Returns the
+// record's path, empty when it could not be written.
+std::filesystem::path recordPendingRemovals(const std::string& genealogyId,
+                                            const std::string& table,
+                                            const std::vector<RowFile>& files);
+
+// Carries out a record: removes every listed file whose row (same number,
+// same name) is no longer in the table, keeps the others, then drops the
+// record. False (the record stays) when the database cannot be read.
+bool finishPendingRemovals(const std::string& genealogyId, const std::filesystem::path& record);
+
+// Finishes every record left in the genealogy folder and removes temporary
+// files of processes that are gone. Returns the number of files removed.
+int finishInterruptedWork(const std::string& genealogyId);
+
+} // namespace store

@@ -1,0 +1,263 @@
+#include "tables/FiveGenEngine.h"
+
+#include "platform/db/Recordset.h"
+#include "platform/text/ByteText.h"
+#include "platform/text/FullWidth.h"
+#include "sheets/TextHelpers.h"
+#include "store/VolumeRows.h"
+#include "tables/TableText.h"
+#include "tables/VolumeChildren.h"
+
+#include <algorithm>
+
+namespace tables
+{
+
+namespace
+{
+
+constexpr int kLevels = 5;
+constexpr int kFirstPieceLines = 7;
+constexpr int kFurtherPieceLines = 9;
+constexpr int kVerticalPiecesWritten = 8;
+constexpr std::size_t kFirstHorizontalPiece = 120;
+constexpr std::size_t kFurtherHorizontalPiece = 144;
+
+std::string withoutPunctuation(const std::string& text)
+{
+    return trimSpaces(sheets::keepHanziOnly(text::toFullWidth(text)));
+}
+
+std::vector<store::VolumeRow> generationRows(db::Connection& conn, const std::string& table,
+                                             int generation)
+{
+    const auto id = store::volumeIdentifier(table);
+    db::Recordset rs;
+    rs.bind(conn);
+    if (!id || !rs.open("select * from " + *id + " where sdh=? and fbh<>0 order by sdh asc, bh asc",
+                        {db::Value(static_cast<long long>(generation))}))
+        return {};
+    return store::rowsFromRecordset(rs);
+}
+
+// Placement and writing of the members of one table.
+class TableWalk
+{
+  public:
+    TableWalk(const FiveGenOptions& options, FiveGenSheet& sheet, TableProgress& progress,
+              int spreadOffset)
+        : m_options(options), m_sheet(sheet), m_progress(progress)
+    {
+        m_placement.nextPosition.fill(1);
+        m_placement.spreadOffset = spreadOffset;
+    }
+
+    void visit(const sheets::MemberVisit& v)
+    {
+        if (v.moment == sheets::MemberVisit::Leaving) {
+            m_progress.advance();
+            return;
+        }
+        const store::VolumeRow& row = *v.row;
+        const int c = v.level;
+        FiveGenPlacement& p = m_placement;
+        if (c == 1) {
+            p.position = m_firstRowWritten
+                             ? *std::max_element(p.nextPosition.begin() + 1, p.nextPosition.end())
+                             : 1;
+            if (m_options.order == TableOrder::ByGeneration)
+                m_heading = inScript(row.fz + row.mz + "世系", m_options.traditional);
+        } else if (m_lastLevel == c - 1) {
+            p.position = m_levelPosition[c - 1]; // first child: on its parent's first page
+        } else {
+            p.position = *std::max_element(p.nextPosition.begin() + c, p.nextPosition.end());
+        }
+        m_firstRowWritten = true;
+        m_lastLevel = c;
+        p.levelRow = m_sheet.isVertical() ? c + 1 : 2 * c;
+
+        FiveGenMember member;
+        member.name = row.mz;
+        member.headingText = m_heading;
+        member.position = p.position;
+        member.levelRow = p.levelRow;
+        member.spreadOffset = p.spreadOffset;
+        if (m_sheet.isVertical()) {
+            VerticalText shaped = shapeMemberTextVertical(row.js, row.fz, m_options);
+            p.pieceCount = shaped.pieceCount;
+            member.lines = std::move(shaped.lines);
+        } else {
+            member.pieces = shapeMemberTextHorizontal(row.js, m_options);
+            p.pieceCount = int(member.pieces.size());
+        }
+        member.pieceCount = p.pieceCount;
+        m_sheet.writeMember(member);
+
+        m_levelPosition[c] = p.position;
+        p.position += p.pieceCount;
+        p.nextPosition[c] = p.position;
+    }
+
+    // The first position after every page that a member of the table reached.
+    int nextFreePosition() const
+    {
+        return *std::max_element(m_placement.nextPosition.begin() + 1,
+                                 m_placement.nextPosition.end());
+    }
+
+  private:
+    const FiveGenOptions& m_options;
+    FiveGenSheet& m_sheet;
+    TableProgress& m_progress;
+    FiveGenPlacement m_placement;
+    std::array<int, 6> m_levelPosition{};
+    bool m_firstRowWritten = false;
+    int m_lastLevel = 0;
+    std::string m_heading;
+};
+
+} // namespace
+
+VerticalText shapeMemberTextVertical(const std::string& js, const std::string& fz,
+                                     const FiveGenOptions& options)
+{
+    std::string text = options.removePunctuation ? withoutPunctuation(js) : js;
+    if (options.addRelation)
+        text = fz + "　　" + text;
+    const std::size_t width = std::size_t(std::max(2, options.columnLineBytes));
+
+    // Every line of the text starts a new column line; a line of odd length
+    // gets a half-width blank so that it fills whole characters.
+    std::vector<std::string> columnLines;
+    for (std::string line : splitLines(text)) {
+        if (text::byteLength(line) % 2 == 1)
+            line += ' ';
+        for (std::string& part : cutPieces(line, width, width))
+            columnLines.push_back(std::move(part));
+    }
+
+    VerticalText shaped;
+    const int count = int(columnLines.size());
+    if (count > kFirstPieceLines)
+        shaped.pieceCount =
+            1 + (count - kFirstPieceLines + kFurtherPieceLines - 1) / kFurtherPieceLines;
+    const int written = std::min(shaped.pieceCount, kVerticalPiecesWritten);
+    int next = 0;
+    for (int k = 1; k <= written; ++k) {
+        const int lines = k == 1 ? kFirstPieceLines : kFurtherPieceLines;
+        std::vector<std::string> piece(lines);
+        for (int l = 0; l < lines && next < count; ++l)
+            piece[l] = columnLines[next++];
+        shaped.lines.push_back(std::move(piece));
+    }
+    return shaped;
+}
+
+std::vector<std::string> shapeMemberTextHorizontal(const std::string& js,
+                                                   const FiveGenOptions& options)
+{
+    std::string text = options.removePunctuation ? withoutPunctuation(js) : js;
+    text = text::toFullWidth(text);
+    std::string joined;
+    for (const std::string& line : splitLines(text))
+        joined += line;
+    std::vector<std::string> pieces =
+        cutPieces(joined, kFirstHorizontalPiece, kFurtherHorizontalPiece);
+    if (pieces.empty())
+        pieces.emplace_back();
+    return pieces;
+}
+
+GenerationSpan generationSpan(db::Connection& conn, const std::string& volumeTable)
+{
+    GenerationSpan span;
+    const auto id = store::volumeIdentifier(volumeTable);
+    db::Recordset rs;
+    rs.bind(conn);
+    if (!id || !rs.open("select min(sdh), max(sdh) from " + *id + " where fbh>0") ||
+        rs.recordCount() == 0 || rs.isNull(0) || rs.isNull(1))
+        return span;
+    const int low = int(rs.integer(0));
+    const int high = int(rs.integer(1));
+    const int generations = high - low + 1;
+    span.first = low;
+    span.tables = generations / kLevels + (generations % kLevels ? 1 : 0);
+    return span;
+}
+
+std::string volumeDescription(db::Connection& conn, const std::string& volumeTable)
+{
+    db::Recordset rs;
+    rs.bind(conn);
+    if (!rs.open("select js from 卷目录 where mz=? order by bh", {db::Value(volumeTable)}) ||
+        rs.recordCount() == 0)
+        return {};
+    return rs.text(0);
+}
+
+int memberCount(db::Connection& conn, const std::string& volumeTable, bool membersOnly)
+{
+    const auto id = store::volumeIdentifier(volumeTable);
+    db::Recordset rs;
+    rs.bind(conn);
+    if (!id || !rs.open("select count(*) from " + *id + (membersOnly ? " where fbh>0" : "")) ||
+        rs.recordCount() == 0)
+        return 0;
+    return int(rs.integer(0));
+}
+
+int layOutFiveGenerationTables(db::Connection& conn, const FiveGenOptions& options,
+                               FiveGenSheet& sheet, TableProgress& progress)
+{
+    int tables = 0;
+    GenerationSpan span;
+    if (options.order == TableOrder::ByDirectory) {
+        tables = int(options.roots.size());
+    } else if (options.order == TableOrder::ByGeneration) {
+        span = generationSpan(conn, options.volumeTable);
+        tables = span.tables;
+    }
+    const std::string description = volumeDescription(conn, options.volumeTable);
+    const int members = memberCount(conn, options.volumeTable, true);
+    const VolumeChildren volume(conn, options.volumeTable);
+    const sheets::ChildrenFunction children = [&volume](int parent) {
+        return volume.byNumber(parent);
+    };
+
+    int spreadOffset = 0;
+    for (int i = 1; i <= tables; ++i) {
+        progress.setCaption("请稍等...正在置总数" + decimal(tables) + "之" + decimal(i) +
+                            "的数据！");
+        progress.setMaximum(members);
+        progress.setValue(0);
+
+        FiveGenTable table;
+        table.tableCount = tables;
+        table.tableIndex = i;
+        table.order = options.order;
+        table.volumeDescription = description;
+        std::vector<store::VolumeRow> firstLevel;
+        if (options.order == TableOrder::ByDirectory) {
+            const sheets::DirectoryEntry& root = options.roots[std::size_t(i - 1)];
+            table.title = tableTitle(root.name, options.traditional);
+            firstLevel = volume.byGeneration(root.bh);
+        } else {
+            const int generation = span.first + (i - 1) * kLevels;
+            table.firstGeneration = generation;
+            firstLevel = generationRows(conn, options.volumeTable, generation);
+        }
+        if (!firstLevel.empty())
+            table.firstGeneration = firstLevel.front().sdh;
+
+        TableWalk walk(options, sheet, progress, spreadOffset);
+        sheets::walkGenerations(firstLevel, children,
+                                [&walk](const sheets::MemberVisit& v) { walk.visit(v); });
+        progress.setValue(0);
+        table.nextFreePosition = walk.nextFreePosition();
+        spreadOffset += sheet.formatSpreads(table, spreadOffset);
+    }
+    progress.setCaption("置数据完毕！");
+    return spreadOffset;
+}
+
+} // namespace tables

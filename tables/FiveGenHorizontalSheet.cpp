@@ -1,0 +1,227 @@
+#include "tables/FiveGenHorizontalSheet.h"
+
+#include "sheets/ExcelSession.h"
+#include "sheets/SheetHelpers.h"
+#include "sheets/TextHelpers.h"
+#include "tables/TableText.h"
+
+namespace tables
+{
+
+namespace
+{
+
+constexpr int kRowsPerSpread = 11;
+constexpr int kCentre = -4108;
+constexpr int kTop = -4160;
+constexpr int kGeneral = 1;
+constexpr int kNoLine = -4142;
+constexpr int kThin = 1;
+constexpr int kDouble = -4119;
+
+int firstRowOf(int spread)
+{
+    return (spread - 1) * kRowsPerSpread + 1;
+}
+
+std::string sheetText(int row, int column)
+{
+    const office::Sheet* sheet = sheets::activeSheet();
+    return sheet ? std::string(sheet->text(row, column)) : std::string();
+}
+
+} // namespace
+
+void setFiveGenHorizontalColumnWidths()
+{
+    sheets::setColumnWidth("A1", 4.36);
+    sheets::setColumnWidth("B1", 5.5);
+    sheets::setColumnWidth("C1", 27.63);
+    sheets::setColumnWidth("D1", 5.5);
+    sheets::setColumnWidth("E1", 27.63);
+    sheets::setColumnWidth("F1", 4.36);
+}
+
+FiveGenHorizontalSheet::FiveGenHorizontalSheet(SheetTexts texts, TableOrder order,
+                                               TableProgress& progress)
+    : m_texts(std::move(texts)), m_order(order), m_progress(progress)
+{
+}
+
+void FiveGenHorizontalSheet::writeMember(const FiveGenMember& m)
+{
+    const int p = m.position;
+    const bool left = p % 2 == 1;
+    const int s = m.spreadOffset + (p + 1) / 2;
+    auto bandTop = [&m](int spread) { return firstRowOf(spread) + m.levelRow - 1; };
+    // Columns first..last over the band of a spread.
+    auto band = [&bandTop](char first, char last, int spread) {
+        return area(first, bandTop(spread), last, bandTop(spread) + 1);
+    };
+    const std::string& font = m_texts.fontName;
+
+    sheets::RangeFormat name;
+    name.range = left ? band('B', 'B', s) : band('D', 'D', s);
+    name.merge = 1;
+    name.value = inScript(m.name, m_texts.traditional);
+    name.fontName = font;
+    name.fontSize = 24;
+    name.bold = 1;
+    name.horizontalAlignment = kCentre;
+    name.verticalAlignment = kCentre;
+    name.lineStyle = kNoLine;
+    name.verticalText = 1;
+    sheets::writeRange(name);
+
+    if (m_order == TableOrder::ByGeneration) {
+        const int header = firstRowOf(s);
+        sheets::RangeFormat heading;
+        heading.range = left ? area('B', header, 'C', header) : area('D', header, 'E', header);
+        heading.merge = 1;
+        heading.value = m.headingText;
+        heading.fontName = font;
+        heading.fontSize = 18;
+        heading.horizontalAlignment = kCentre;
+        heading.verticalAlignment = kCentre;
+        heading.wrapText = 1;
+        sheets::writeRange(heading);
+    }
+
+    // Pieces that fall on one spread share one range.
+    const std::vector<std::string>& pieces = m.pieces;
+    auto piece = [&pieces](std::size_t k) {
+        return k <= pieces.size() ? pieces[k - 1] : std::string();
+    };
+    auto writeText = [&](const std::string& range, const std::string& value, double size) {
+        sheets::RangeFormat f;
+        f.range = range;
+        f.merge = 1;
+        f.value = inScript(value, m_texts.traditional);
+        f.fontName = font;
+        f.fontSize = size;
+        f.horizontalAlignment = kGeneral;
+        f.verticalAlignment = kTop;
+        f.lineStyle = kNoLine;
+        f.wrapText = 1;
+        sheets::writeRange(f);
+    };
+    const int n = int(pieces.size());
+    if (left) {
+        if (n == 1) {
+            writeText(band('C', 'C', s), piece(1), 16);
+        } else {
+            writeText(band('C', 'E', s), piece(1) + piece(2), 16.5);
+            if (n == 3)
+                writeText(band('B', 'C', s + 1), piece(3), 16);
+            else if (n >= 4)
+                writeText(band('B', 'E', s + 1), piece(3) + piece(4), 16.5);
+        }
+    } else {
+        writeText(band('E', 'E', s), piece(1), 16);
+        if (n == 2)
+            writeText(band('B', 'C', s + 1), piece(2), 16);
+        else if (n >= 3)
+            writeText(band('B', 'E', s + 1), piece(2) + piece(3), 16.5);
+        if (n >= 4)
+            writeText(band('B', 'C', s + 2), piece(4), 16);
+    }
+}
+
+void FiveGenHorizontalSheet::mergeHeadings(int row)
+{
+    const std::string left = sheets::readCellText(1, row, 2);
+    const std::string right = sheets::readCellText(1, row, 4);
+    const std::string leftHeading = sheetText(row, 2);
+    const std::string rightHeading = sheetText(row, 4);
+    sheets::RangeFormat f;
+    f.merge = 1;
+    f.fontName = m_texts.fontName;
+    f.fontSize = 18;
+    f.horizontalAlignment = kCentre;
+    f.verticalAlignment = kCentre;
+    f.wrapText = 1;
+    auto write = [&f](const std::string& range, const std::string& value) {
+        f.range = range;
+        f.value = value;
+        sheets::writeRange(f);
+    };
+    if (left == right) {
+        write(area('B', row, 'C', row), "");
+        write(area('D', row, 'E', row), "");
+        write(area('B', row, 'E', row), leftHeading);
+    } else if (right.empty()) {
+        write(area('B', row, 'C', row), "");
+        write(area('B', row, 'E', row), leftHeading);
+    } else if (left.empty()) {
+        write(area('D', row, 'E', row), "");
+        write(area('B', row, 'E', row), rightHeading);
+    }
+}
+
+int FiveGenHorizontalSheet::formatSpreads(const FiveGenTable& table, int spreadOffset)
+{
+    const int spreads = table.nextFreePosition / 2;
+    m_progress.setValue(0);
+    m_progress.setMaximum(spreads);
+    const bool traditional = m_texts.traditional;
+    const std::string registerName = inScript(m_texts.registerName, traditional);
+    const std::string hallName = inScript(m_texts.hallName, traditional);
+    const std::string description = inScript(table.volumeDescription, traditional);
+    m_progress.setCaption("请稍等...正在置总数" + decimal(table.tableCount) + "之" +
+                          decimal(table.tableIndex) + "版面格式化！");
+    const bool firstSpreadOdd = (spreadOffset + 1) % 2 == 1;
+
+    sheets::RangeFormat f;
+    f.fontName = m_texts.fontName;
+    f.merge = 1;
+    f.horizontalAlignment = kCentre;
+    f.lineStyle = kThin;
+    auto write = [&f](const std::string& range, const std::string& value, double size, int bold,
+                      int vertical, int shrink, int wrap, int stacked) {
+        f.range = range;
+        f.value = value;
+        f.fontSize = size;
+        f.bold = bold;
+        f.verticalAlignment = vertical;
+        f.shrinkToFit = shrink;
+        f.wrapText = wrap;
+        f.verticalText = stacked;
+        sheets::writeRange(f);
+    };
+
+    for (int d = 1; d <= spreads; ++d) {
+        const int g = spreadOffset + d;
+        const int r0 = firstRowOf(g) - 1;
+        const std::string numeral = sheets::formatCountNumeral(g);
+        // One printed page per spread, whatever the viewer's own breaks.
+        sheets::addRowPageBreak(r0 + 1);
+        sheets::setRowHeight(cell('A', r0 + 1), 40);
+        for (int r = r0 + 2; r <= r0 + 11; ++r)
+            sheets::setRowHeight(cell('A', r), 69);
+        if (m_order == TableOrder::ByGeneration)
+            mergeHeadings(r0 + 1);
+
+        const bool odd = g % 2 == 1;
+        const char info = odd ? 'F' : 'A';
+        const char labels = odd ? 'A' : 'F';
+        if (table.order == TableOrder::ByDirectory)
+            write(odd ? area('A', r0 + 1, 'E', r0 + 1) : area('B', r0 + 1, 'F', r0 + 1),
+                  table.title, 20, 0, kCentre, firstSpreadOdd ? 1 : 0, firstSpreadOdd ? 0 : 1, 0);
+        write(area(info, r0 + 1, info, r0 + 3), registerName, 30, 1, kTop, 1, 0, 1);
+        write(area(info, r0 + 4, info, r0 + 5), m_texts.volumeTable, 18, 0, kCentre, 1, 0, 1);
+        write(area(info, r0 + 6, info, r0 + 7), description, 16, 0, kCentre, 1, 0, 1);
+        write(area(info, r0 + 8, info, r0 + 9), "第" + numeral + "页", 16, 0, kCentre, 1, 0, 1);
+        write(area(info, r0 + 10, info, r0 + 11), hallName, 30, 1, kCentre, 1, 0, 1);
+        for (int k = 1; k <= 5; ++k)
+            write(area(labels, r0 + 2 * k, labels, r0 + 2 * k + 1),
+                  sheets::formatCountNumeral(table.firstGeneration + k - 1) + "世", 16, 0, kCentre,
+                  1, 0, 1);
+        m_progress.advance();
+        for (int k = 1; k <= 5; ++k)
+            sheets::setBorderAround(area('B', r0 + 2 * k, 'E', r0 + 2 * k + 1), kThin);
+        sheets::setBorderAround(area('A', r0 + 1, 'F', r0 + 11), kDouble);
+    }
+    return spreads;
+}
+
+} // namespace tables

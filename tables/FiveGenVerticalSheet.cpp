@@ -1,0 +1,241 @@
+#include "tables/FiveGenVerticalSheet.h"
+
+#include "sheets/ExcelSession.h"
+#include "sheets/SheetHelpers.h"
+#include "sheets/TextHelpers.h"
+#include "tables/TableText.h"
+
+namespace tables
+{
+
+namespace
+{
+
+constexpr int kRowsPerSpread = 6;
+constexpr int kCentre = -4108;
+constexpr int kTop = -4160;
+constexpr int kNoLine = -4142;
+constexpr int kThin = 1;
+constexpr int kDouble = -4119;
+
+int spreadOf(int spreadOffset, int position)
+{
+    return spreadOffset + (position + 1) / 2;
+}
+
+int firstRowOf(int spread)
+{
+    return (spread - 1) * kRowsPerSpread + 1;
+}
+
+std::string sheetText(int row, int column)
+{
+    const office::Sheet* sheet = sheets::activeSheet();
+    return sheet ? std::string(sheet->text(row, column)) : std::string();
+}
+
+} // namespace
+
+double defaultBodyFontSize(int columnLineBytes, const std::string& font)
+{
+    if (columnLineBytes == 14)
+        return font == "华文中宋" ? 14.5 : 0;
+    if (font == "华文中宋")
+        return 16.5;
+    if (font == "华文行楷" || font == "华文隶书")
+        return 19.5;
+    if (font == "华文新魏")
+        return 20.5;
+    if (font == "汉仪行楷简" || font == "汉仪行楷繁")
+        return 24.5;
+    if (font == "楷体_GB2312")
+        return 18.5;
+    return 0;
+}
+
+void setFiveGenVerticalColumnWidths()
+{
+    sheets::setColumnWidth("A1", 4.38);
+    for (int i = 1; i <= 18; ++i)
+        sheets::setColumnWidth(std::string(1, char(65 + i)) + "1", 3.43);
+    sheets::setColumnWidth("T1", 4.38);
+}
+
+FiveGenVerticalSheet::FiveGenVerticalSheet(SheetTexts texts, double bodyFontSize, TableOrder order,
+                                           TableProgress& progress)
+    : m_texts(std::move(texts)), m_bodyFontSize(bodyFontSize), m_order(order), m_progress(progress)
+{
+}
+
+void FiveGenVerticalSheet::writeMember(const FiveGenMember& m)
+{
+    const int p = m.position;
+    const int spread = spreadOf(m.spreadOffset, p);
+    const int bandRow = firstRowOf(spread) + m.levelRow - 1;
+    const bool right = p % 2 == 1;
+    const std::string& font = m_texts.fontName;
+
+    sheets::RangeFormat name;
+    name.range = right ? area('R', bandRow, 'S', bandRow) : area('I', bandRow, 'J', bandRow);
+    name.merge = 1;
+    name.value = inScript(m.name, m_texts.traditional);
+    name.fontName = font;
+    name.fontSize = 24;
+    name.bold = 1;
+    name.horizontalAlignment = kCentre;
+    name.verticalAlignment = kCentre;
+    name.lineStyle = kNoLine;
+    name.shrinkToFit = 1;
+    name.verticalText = 1;
+    sheets::writeRange(name);
+
+    if (m_order == TableOrder::ByGeneration) {
+        const int headingRow = firstRowOf(spread);
+        sheets::RangeFormat heading;
+        heading.range =
+            right ? area('K', headingRow, 'S', headingRow) : area('B', headingRow, 'J', headingRow);
+        heading.merge = 1;
+        heading.value = m.headingText;
+        heading.fontName = font;
+        heading.fontSize = 18;
+        heading.horizontalAlignment = kCentre;
+        heading.verticalAlignment = kCentre;
+        heading.wrapText = 1;
+        heading.verticalText = 1;
+        sheets::writeRange(heading);
+    }
+
+    sheets::RangeFormat line;
+    line.merge = 1;
+    line.fontName = font;
+    line.fontSize = m_bodyFontSize;
+    line.horizontalAlignment = kCentre;
+    line.verticalAlignment = kTop;
+    line.lineStyle = kNoLine;
+    line.verticalText = 1;
+    for (std::size_t k = 1; k <= m.lines.size(); ++k) {
+        const int page = p + int(k) - 1;
+        const int row = firstRowOf(spreadOf(m.spreadOffset, page)) + m.levelRow - 1;
+        const bool onRight = page % 2 == 1;
+        // The first piece leaves the name's two columns free.
+        const int firstLetter = k == 1 ? (onRight ? 'Q' : 'H') : (onRight ? 'S' : 'J');
+        const std::vector<std::string>& lines = m.lines[k - 1];
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            line.range = cell(char(firstLetter - int(l)), row);
+            line.value = inScript(lines[l], m_texts.traditional);
+            sheets::writeRange(line);
+        }
+    }
+}
+
+void FiveGenVerticalSheet::mergeHeadings(int row)
+{
+    const std::string right = sheets::readCellText(1, row, 11);
+    const std::string left = sheets::readCellText(1, row, 2);
+    sheets::RangeFormat f;
+    f.merge = 1;
+    f.fontName = m_texts.fontName;
+    f.fontSize = 18;
+    f.horizontalAlignment = kCentre;
+    f.verticalAlignment = kCentre;
+    f.wrapText = 1;
+    f.verticalText = 1;
+    auto write = [&f](const std::string& range, const std::string& value) {
+        f.range = range;
+        f.value = value;
+        sheets::writeRange(f);
+    };
+    if (right == left) {
+        const std::string heading = sheetText(row, 2);
+        write(area('B', row, 'J', row), "");
+        write(area('K', row, 'S', row), "");
+        write(area('B', row, 'S', row), heading);
+    } else if (right.empty()) {
+        const std::string heading = sheetText(row, 2);
+        write(area('B', row, 'J', row), "");
+        write(area('B', row, 'S', row), heading);
+    } else if (left.empty()) {
+        const std::string heading = sheetText(row, 11);
+        write(area('K', row, 'S', row), "");
+        write(area('B', row, 'S', row), heading);
+    }
+}
+
+void FiveGenVerticalSheet::writeSideColumns(const FiveGenTable& table, int t, int r0, int spread,
+                                            bool firstSpreadEven)
+{
+    const bool odd = t % 2 == 1;
+    const char info = odd ? 'T' : 'A';
+    const char labels = odd ? 'A' : 'T';
+    const bool traditional = m_texts.traditional;
+
+    sheets::RangeFormat f;
+    f.fontName = m_texts.fontName;
+    f.horizontalAlignment = kCentre;
+    f.lineStyle = kThin;
+    f.verticalText = 1;
+    auto write = [&f](const std::string& range, const std::string& value, double size, int bold,
+                      int vertical, int merge, int shrink, int wrap) {
+        f.range = range;
+        f.value = value;
+        f.fontSize = size;
+        f.bold = bold;
+        f.verticalAlignment = vertical;
+        f.merge = merge;
+        f.shrinkToFit = shrink;
+        f.wrapText = wrap;
+        sheets::writeRange(f);
+    };
+
+    if (table.order == TableOrder::ByDirectory)
+        write(odd ? area('A', r0, 'S', r0) : area('B', r0, 'T', r0), table.title, 20, 0, kCentre, 1,
+              0, 1);
+    const int registerAlign = odd && firstSpreadEven ? kCentre : kTop;
+    const int hallAlign = !odd && firstSpreadEven ? kTop : kCentre;
+    write(area(info, r0, info, r0 + 1), inScript(m_texts.registerName, traditional), 30, 1,
+          registerAlign, 1, 1, 0);
+    write(cell(info, r0 + 2), m_texts.volumeTable, 18, 0, kCentre, 0, 1, 0);
+    write(cell(info, r0 + 3), inScript(table.volumeDescription, traditional), 16, 0, kCentre, 0, 1,
+          0);
+    write(cell(info, r0 + 4), "第" + sheets::formatCountNumeral(spread) + "页", 16, 0, kCentre, 0,
+          1, 0);
+    write(cell(info, r0 + 5), inScript(m_texts.hallName, traditional), 30, 1, hallAlign, 0, 1, 0);
+    for (int j = 1; j <= 5; ++j)
+        write(cell(labels, r0 + j),
+              sheets::formatCountNumeral(table.firstGeneration + j - 1) + "世", 16, 0, kCentre, 0,
+              1, 0);
+}
+
+int FiveGenVerticalSheet::formatSpreads(const FiveGenTable& table, int spreadOffset)
+{
+    sheets::setPageMargins(50, 50, 50, 41);
+    setFiveGenVerticalColumnWidths();
+    const int spreads = table.nextFreePosition / 2;
+    m_progress.setValue(0);
+    m_progress.setMaximum(spreads);
+    m_progress.setCaption("请稍等...正在对总数" + decimal(table.tableCount) + "之" +
+                          decimal(table.tableIndex) + "的数据版面格式化！");
+    const bool firstSpreadEven = (spreadOffset + 1) % 2 == 0;
+    for (int t = 1; t <= spreads; ++t) {
+        const int g = spreadOffset + t;
+        const int r0 = firstRowOf(g);
+        // One printed page per spread, whatever the viewer's own breaks.
+        sheets::addRowPageBreak(r0);
+        sheets::setRowHeight(cell('A', r0), 40);
+        for (int j = 1; j <= 5; ++j)
+            sheets::setRowHeight(cell('A', r0 + j), 138);
+        if (table.order == TableOrder::ByGeneration)
+            mergeHeadings(r0);
+        writeSideColumns(table, t, r0, g, firstSpreadEven);
+        for (int j = 1; j <= 5; ++j) {
+            sheets::setBorderAround(area('B', r0 + j, 'S', r0 + j), kThin);
+            if (j == 1)
+                m_progress.advance();
+        }
+        sheets::setBorderAround(area('A', r0, 'T', r0 + 5), kDouble);
+    }
+    m_progress.setValue(0);
+    return spreads;
+}
+
+} // namespace tables

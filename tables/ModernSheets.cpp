@@ -1,0 +1,260 @@
+#include "tables/ModernSheets.h"
+
+#include "sheets/SheetHelpers.h"
+#include "sheets/TextHelpers.h"
+#include "tables/TableText.h"
+
+namespace tables
+{
+
+namespace
+{
+
+constexpr int kCentre = -4108;
+constexpr int kTop = -4160;
+constexpr int kLeft = -4131;
+constexpr int kRight = -4152;
+constexpr int kNoLine = -4142;
+constexpr int kThin = 1;
+constexpr int kDouble = -4119;
+constexpr int kEdgeLeft = 7;
+constexpr int kEdgeTop = 8;
+constexpr int kEdgeBottom = 9;
+constexpr int kEdgeRight = 10;
+
+std::string generationNumeral(const std::string& generation)
+{
+    if (generation.empty())
+        return {};
+    return sheets::formatCountNumeral(std::stoll(generation));
+}
+
+// Entries on page i (1-based) of a directory.
+int entriesOnPage(const ModernDirectory& d, int page, int perPage)
+{
+    const int n = int(d.entries.size());
+    if (page == d.pageCount && n % perPage != 0)
+        return n % perPage;
+    return perPage;
+}
+
+sheets::RangeFormat format(const std::string& font, double size, int horizontal, int vertical)
+{
+    sheets::RangeFormat f;
+    f.fontName = font;
+    f.fontSize = size;
+    f.horizontalAlignment = horizontal;
+    f.verticalAlignment = vertical;
+    return f;
+}
+
+void write(sheets::RangeFormat f, const std::string& range, const std::string& value)
+{
+    f.range = range;
+    f.value = value;
+    sheets::writeRange(f);
+}
+
+} // namespace
+
+void setModernVerticalColumnWidths()
+{
+    sheets::setColumnWidth("A1", 4.38);
+    for (char c = 'B'; c <= 'U'; ++c)
+        sheets::setColumnWidth(cell(c, 1), 3.0);
+    sheets::setColumnWidth("V1", 4.38);
+}
+
+void setModernHorizontalColumnWidths()
+{
+    sheets::setColumnWidth("A1", 4.38);
+    sheets::setColumnWidth("B1", 4.88);
+    sheets::setColumnWidth("C1", 3.0);
+    sheets::setColumnWidth("D1", 4.5);
+    sheets::setColumnWidth("E1", 54.13);
+    sheets::setColumnWidth("F1", 4.38);
+}
+
+ModernVerticalSheet::ModernVerticalSheet(SheetTexts texts, TableProgress& progress)
+    : m_texts(std::move(texts)), m_progress(progress)
+{
+}
+
+void ModernVerticalSheet::writePages(const ModernDirectory& d)
+{
+    const int first = m_pageCounter + 1;
+    m_pageCounter += d.pageCount;
+    m_progress.setValue(0);
+    m_progress.setMaximum(d.pageCount);
+    const bool traditional = m_texts.traditional;
+    const std::string registerName = inScript(m_texts.registerName, traditional);
+    const std::string hallName = inScript(m_texts.hallName, traditional);
+    const std::string description = inScript(d.description, traditional);
+    const std::string& font = m_texts.fontName;
+    const bool firstEven = first % 2 == 0;
+    static const double kHeights[] = {42, 24, 72, 146.25, 146.25, 146.25, 146.25};
+
+    for (int i = 1; i <= d.pageCount; ++i) {
+        const int page = first + i - 1;
+        const int r = (page - 1) * 7;
+        sheets::addRowPageBreak(r + 1);
+        for (int k = 0; k < 7; ++k)
+            sheets::setRowHeight(cell('A', r + 1 + k), kHeights[k]);
+
+        const bool odd = page % 2 == 1;
+        const char info = odd ? 'A' : 'V';
+        const char title = odd ? 'V' : 'A';
+        sheets::RangeFormat side = format(font, 18, kRight, kTop);
+        side.lineStyle = kThin;
+        side.verticalText = 1;
+        side.merge = 1;
+        side.wrapText = 1;
+        write(side, area(title, r + 1, title, r + 7), d.title);
+        side.wrapText = 0;
+        side.shrinkToFit = 1;
+        side.horizontalAlignment = kCentre;
+        side.fontSize = 30;
+        side.bold = 1;
+        side.verticalAlignment = firstEven && !odd ? kCentre : kTop;
+        write(side, area(info, r + 1, info, r + 3), registerName);
+        side.merge = 0;
+        side.bold = 0;
+        side.verticalAlignment = kCentre;
+        side.fontSize = 18;
+        write(side, cell(info, r + 4), m_texts.volumeTable);
+        side.fontSize = 16;
+        write(side, cell(info, r + 5), description);
+        write(side, cell(info, r + 6), "第" + sheets::formatCountNumeral(page) + "页");
+        side.fontSize = 30;
+        side.bold = 1;
+        side.verticalAlignment = firstEven && odd ? kTop : kCentre;
+        write(side, cell(info, r + 7), hallName);
+        m_progress.advance();
+
+        const int count = entriesOnPage(d, i, 10);
+        for (int j = 1; j <= count; ++j) {
+            const ModernEntry& e = d.entries[std::size_t((i - 1) * 10 + j - 1)];
+            const char c1 = char(84 - 2 * (j - 1));
+            const char c2 = char(c1 + 1);
+            sheets::RangeFormat f = format(font, 14, kCentre, kCentre);
+            f.merge = 1;
+            f.verticalText = 1;
+            f.wrapText = 1;
+            write(f, area(c1, r + 1, c2, r + 1), e.relation);
+            write(f, area(c1, r + 2, c2, r + 2), generationNumeral(e.generation));
+            f.fontSize = 20;
+            write(f, area(c1, r + 3, c2, r + 3), e.shortName);
+            f.fontSize = 13.5;
+            f.horizontalAlignment = kRight;
+            f.verticalAlignment = kTop;
+            write(f, area(c2, r + 4, c2, r + 7), e.lines[0]);
+            write(f, area(c1, r + 4, c1, r + 7), e.lines[1]);
+
+            const std::string ranges[] = {area(c1, r + 1, c2, r + 1), area(c1, r + 2, c2, r + 2),
+                                          area(c1, r + 3, c2, r + 3), area(c1, r + 4, c2, r + 7)};
+            if (count < 10 && j == count)
+                for (const std::string& range : ranges)
+                    sheets::setBorderLineStyle(range, kEdgeLeft, kThin);
+            if (!e.relation.empty())
+                for (const std::string& range : ranges)
+                    sheets::setBorderLineStyle(range, kEdgeRight, kThin);
+        }
+        for (int k = 1; k <= 3; ++k)
+            sheets::setBorderAround(area('B', r + k, 'U', r + k), kThin);
+        sheets::setBorderAround(area('A', r + 1, 'V', r + 7), kDouble);
+    }
+    m_progress.setValue(0);
+}
+
+ModernHorizontalSheet::ModernHorizontalSheet(SheetTexts texts, TableProgress& progress)
+    : m_texts(std::move(texts)), m_progress(progress)
+{
+}
+
+void ModernHorizontalSheet::writePages(const ModernDirectory& d)
+{
+    m_pageCounter += d.pageCount;
+    m_progress.setValue(0);
+    m_progress.setMaximum(d.pageCount);
+    const bool traditional = m_texts.traditional;
+    const std::string registerName = inScript(m_texts.registerName, traditional);
+    const std::string hallName = inScript(m_texts.hallName, traditional);
+    const std::string description = inScript(d.description, traditional);
+    const std::string& font = m_texts.fontName;
+
+    for (int k = 1; k <= d.pageCount; ++k) {
+        const int page = m_pageCounter - d.pageCount + k;
+        const int b = (page - 1) * 31;
+        sheets::addRowPageBreak(b + 1);
+        for (int row = b + 1; row <= b + 31; ++row)
+            sheets::setRowHeight(cell('A', row), 24);
+        sheets::setRowHeight(cell('A', b + 31), 3);
+
+        const bool odd = page % 2 == 1;
+        const char title = odd ? 'A' : 'F';
+        const char info = odd ? 'F' : 'A';
+        sheets::RangeFormat side = format(font, 18, kRight, kTop);
+        side.merge = 1;
+        side.lineStyle = kThin;
+        side.verticalText = 1;
+        side.wrapText = 1;
+        write(side, area(title, b + 1, title, b + 30), d.title);
+        side.wrapText = 0;
+        side.shrinkToFit = 1;
+        side.horizontalAlignment = kCentre;
+        side.fontSize = 31;
+        side.bold = 1;
+        write(side, area(info, b + 1, info, b + 7), registerName);
+        side.bold = 0;
+        side.verticalAlignment = kCentre;
+        side.fontSize = 18;
+        write(side, area(info, b + 8, info, b + 13), m_texts.volumeTable);
+        side.fontSize = 16;
+        write(side, area(info, b + 14, info, b + 19), description);
+        write(side, area(info, b + 20, info, b + 24),
+              "第" + sheets::formatCountNumeral(page) + "页");
+        side.fontSize = 31;
+        side.bold = 1;
+        write(side, area(info, b + 25, info, b + 30), hallName);
+        m_progress.advance();
+
+        const int count = entriesOnPage(d, k, 15);
+        for (int j = 1; j <= count; ++j) {
+            const ModernEntry& e = d.entries[std::size_t((k - 1) * 15 + j - 1)];
+            const int r1 = b + 2 * j - 1;
+            const int r2 = b + 2 * j;
+            sheets::RangeFormat f = format(font, 13, kCentre, kCentre);
+            f.lineStyle = kNoLine;
+            f.merge = 1;
+            f.wrapText = 1;
+            write(f, area('B', r1, 'B', r2), e.relation);
+            f.fontSize = 14;
+            f.verticalText = 1;
+            write(f, area('C', r1, 'C', r2), generationNumeral(e.generation));
+            f.fontSize = 18;
+            f.wrapText = 0;
+            write(f, area('D', r1, 'D', r2), e.shortName);
+            sheets::RangeFormat line = format(font, 13, kLeft, kTop);
+            line.lineStyle = kNoLine;
+            write(line, cell('E', r1), e.lines[0]);
+            write(line, cell('E', r2), e.lines[1]);
+
+            if (count < 15 && j == count) {
+                for (char c : {'B', 'C', 'D'})
+                    sheets::setBorderLineStyle(area(c, r1, c, r2), kEdgeBottom, kThin);
+                sheets::setBorderLineStyle(cell('E', r2), kEdgeBottom, kThin);
+            }
+            if (!e.relation.empty()) {
+                for (char c : {'B', 'C', 'D'})
+                    sheets::setBorderLineStyle(area(c, r1, c, r2), kEdgeTop, kThin);
+                sheets::setBorderLineStyle(cell('E', r1), kEdgeTop, kThin);
+            }
+        }
+        for (char c : {'B', 'C', 'D'})
+            sheets::setBorderAround(area(c, b + 1, c, b + 30), kThin);
+        sheets::setBorderAround(area('A', b + 1, 'F', b + 30), kDouble);
+    }
+    m_progress.setValue(0);
+}
+
+} // namespace tables

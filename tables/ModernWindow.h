@@ -1,0 +1,23 @@
+#pragma once
+
+#include "tables/TableWindow.h"
+
+namespace tables
+{
+
+// ModernVerticalWindow and ModernHorizontalWindow: the frame's options and
+// the generate button of a modern table.
+class ModernWindow : public TableWindow
+{
+    Q_OBJECT
+  public:
+    ModernWindow(bool vertical, QWidget* parent = nullptr);
+
+  protected:
+    void generate() override;
+
+  private:
+    bool m_vertical;
+};
+
+} // namespace tables

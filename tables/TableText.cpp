@@ -1,0 +1,106 @@
+#include "tables/TableText.h"
+
+#include "platform/text/ByteText.h"
+#include "platform/text/ChineseScript.h"
+#include "platform/text/FullWidth.h"
+
+namespace tables
+{
+
+namespace
+{
+
+const std::string kFullWidthSpace = "　";
+
+} // namespace
+
+std::vector<std::string> cutPieces(std::string_view text, std::size_t firstBytes,
+                                   std::size_t furtherBytes)
+{
+    std::vector<std::string> pieces;
+    std::string current;
+    std::size_t used = 0;
+    std::size_t limit = firstBytes;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = std::min(
+            text::utf8SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        const std::string_view ch = text.substr(i, n);
+        const std::size_t weight = text::byteLength(ch);
+        if (used + weight > limit && !current.empty()) {
+            pieces.push_back(std::move(current));
+            current.clear();
+            used = 0;
+            limit = furtherBytes;
+        }
+        current.append(ch);
+        used += weight;
+        i += n;
+    }
+    if (!current.empty())
+        pieces.push_back(std::move(current));
+    return pieces;
+}
+
+std::vector<std::string> splitLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = text.find("\r\n", start);
+        if (at == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            return lines;
+        }
+        lines.emplace_back(text.substr(start, at - start));
+        start = at + 2;
+    }
+}
+
+std::string trimSpaces(std::string_view text)
+{
+    auto startsWithSpace = [](std::string_view t) {
+        return !t.empty() &&
+               (t.front() == ' ' || t.substr(0, kFullWidthSpace.size()) == kFullWidthSpace);
+    };
+    auto endsWithSpace = [](std::string_view t) {
+        return !t.empty() && (t.back() == ' ' ||
+                              (t.size() >= kFullWidthSpace.size() &&
+                               t.substr(t.size() - kFullWidthSpace.size()) == kFullWidthSpace));
+    };
+    while (startsWithSpace(text))
+        text.remove_prefix(text.front() == ' ' ? 1 : kFullWidthSpace.size());
+    while (endsWithSpace(text))
+        text.remove_suffix(text.back() == ' ' ? 1 : kFullWidthSpace.size());
+    return std::string(text);
+}
+
+std::string tableTitle(std::string_view name, bool traditional)
+{
+    std::string kept;
+    for (const std::string& ch : text::characters(name))
+        if (ch != " " && ch != kFullWidthSpace)
+            kept += ch;
+    return inScript(text::toFullWidth(kept), traditional);
+}
+
+std::string inScript(std::string_view text, bool traditional)
+{
+    return traditional ? text::convertToTraditional(text) : std::string(text);
+}
+
+std::string decimal(long long n)
+{
+    return std::to_string(n);
+}
+
+std::string cell(char column, int row)
+{
+    return std::string(1, column) + decimal(row);
+}
+
+std::string area(char firstColumn, int firstRow, char lastColumn, int lastRow)
+{
+    return cell(firstColumn, firstRow) + ":" + cell(lastColumn, lastRow);
+}
+
+} // namespace tables

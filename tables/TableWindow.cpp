@@ -1,0 +1,112 @@
+#include "tables/TableWindow.h"
+
+#include "platform/ui/Utf8.h"
+#include "sheets/ExcelSession.h"
+#include "store/Folders.h"
+#include "store/ProgramState.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace tables
+{
+
+using ui::qs;
+
+TableWindow::TableWindow(const QString& title, const QString& buttonName,
+                         const QString& buttonCaption, bool modernLabels, QWidget* parent)
+    : sheets::OutputWindow(sheets::OutputFamily::LineageTable, true, parent)
+{
+    setWindowTitle(title);
+    setKeepFontOnCancel(true);
+    m_grid = new QGridLayout(this);
+    auto addRow = [this](const QString& label, QWidget* field, QWidget* extra = nullptr) {
+        const int row = nextRow();
+        m_grid->addWidget(new QLabel(label, this), row, 0);
+        m_grid->addWidget(field, row, 1);
+        if (extra)
+            m_grid->addWidget(extra, row, 2);
+    };
+    addRow(modernLabels ? QStringLiteral("姓氏谱名：") : QStringLiteral("姓氏谱名"), nameBox());
+    addRow(QStringLiteral("堂  号："), hallBox());
+    addRow(modernLabels ? QStringLiteral("卷次：") : QStringLiteral("选择卷次"), volumeBox());
+    addRow(modernLabels ? QStringLiteral("繁简：") : QStringLiteral("选择繁简"), scriptBox());
+    addRow(QStringLiteral("字体："), fontBox(), fontButton());
+
+    m_generate = new QPushButton(buttonCaption, this);
+    m_generate->setObjectName(buttonName);
+    m_generate->setEnabled(true);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("透明标签1"));
+    connect(m_generate, &QPushButton::clicked, this, [this] { generate(); });
+}
+
+void TableWindow::placeBottom()
+{
+    m_grid->addWidget(progressBar(), nextRow(), 0, 1, 3);
+    m_grid->addWidget(m_status, nextRow(), 0, 1, 3);
+    m_grid->addWidget(m_generate, nextRow(), 0, 1, 3);
+}
+
+void TableWindow::openTableWorkbook()
+{
+    sheets::openExcelSession();
+    // The tables fill the page's width at 100 %; a viewer that draws columns
+    // a little wider shrinks them instead of moving the last one to a page of its own.
+    sheets::activeSheet()->pageSetup().fitToPageWidth = true;
+}
+
+bool TableWindow::traditional() const
+{
+    return store::programState().textMode == store::Traditional;
+}
+
+SheetTexts TableWindow::sheetTexts() const
+{
+    SheetTexts texts;
+    texts.fontName = fontBox()->text().toStdString();
+    texts.registerName = nameBox()->text().toStdString();
+    texts.hallName = hallBox()->text().toStdString();
+    texts.volumeTable = outputVolume();
+    texts.traditional = traditional();
+    return texts;
+}
+
+void TableWindow::finish(const std::string& folder, const std::string& fileStem, bool isProtected)
+{
+    const std::string genealogy =
+        store::genealogyFolder(store::programState().genealogyId).string();
+    const std::string file = store::safeFileName(fileStem) + ".xls";
+    if (sheets::finishExcelSession(genealogy, {folder, file, isProtected}))
+        accept();
+    else
+        m_generate->setEnabled(true);
+}
+
+void TableWindow::Progress::setCaption(const std::string& text)
+{
+    m_window.m_status->setText(qs(text));
+}
+
+void TableWindow::Progress::setMaximum(int maximum)
+{
+    m_window.progressBar()->setMaximum(std::max(1, maximum));
+}
+
+void TableWindow::Progress::setValue(int value)
+{
+    m_window.progressBar()->setValue(value);
+}
+
+void TableWindow::Progress::advance()
+{
+    QProgressBar* bar = m_window.progressBar();
+    if (bar->value() < bar->maximum())
+        bar->setValue(bar->value() + 1);
+}
+
+} // namespace tables

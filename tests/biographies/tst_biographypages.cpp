@@ -1,0 +1,313 @@
+// Biography pages on the workbook model: text cuts, pages and their numbers,
+// the three page geometries, photos inside their pages.
+#include "biographies/BiographyPages.h"
+#include "biographies/BiographySheet.h"
+#include "platform/office/CellRange.h"
+#include "platform/office/Pagination.h"
+#include "platform/text/ByteText.h"
+#include "platform/text/ChineseScript.h"
+#include "sheets/ExcelSession.h"
+#include "sheets/OutputSession.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace biographies;
+
+namespace
+{
+
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+std::string repeat(const std::string& s, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+// n distinct Chinese characters.
+std::string hanzi(int n, char32_t first = 0x4E00)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        const char32_t c = first + char32_t(i % 2000);
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+std::vector<BiographyPage> pagesOf(BiographyLayout layout, const std::vector<BiographyEntry>& e,
+                                   bool filter = false)
+{
+    return buildBiographyPages(layout, e, filter,
+                               [](const BiographyEntry& x) { return "/photo/" + x.mz; });
+}
+
+office::Sheet& sheet()
+{
+    return *sheets::activeSheet();
+}
+
+QString textAt(const char* cell)
+{
+    const auto r = office::parseRange(cell);
+    return q(std::string(sheet().text(r->firstRow, r->firstColumn)));
+}
+
+QString mergedAt(const char* cell)
+{
+    const auto r = office::parseRange(cell);
+    const auto m = sheet().mergedArea(r->firstRow, r->firstColumn);
+    return m ? q(office::rangeName(*m)) : QString();
+}
+
+// Top of a row in points from the sheet's top.
+double topOfRow(int row)
+{
+    return sheet().rowTop(row);
+}
+
+BiographySheetTexts sheetTexts()
+{
+    return {"张氏宗谱", "百忍堂", "卷零二", "传记一", "华文中宋", 17, false};
+}
+
+} // namespace
+
+class TestBiographyPages : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::string m_photo;
+
+  private Q_SLOTS:
+    void initTestCase()
+    {
+        QImage image(60, 90, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        m_photo = (m_dir.path() + QStringLiteral("/p.jpg")).toStdString();
+        QVERIFY(image.save(q(m_photo), "JPEG"));
+    }
+    void cleanup() { sheets::releaseExcelSession(); }
+
+    void cutsKeepCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<bool>("pad");
+        QTest::addColumn<int>("units");
+        QTest::newRow("even") << q(hanzi(61)) << 60 << true << 3;
+        QTest::newRow("ascii inside") << q("a" + hanzi(30)) << 60 << true << 2;
+        QTest::newRow("ascii one-range") << q(hanzi(10) + "x" + hanzi(790)) << 1560 << false << 2;
+        QTest::newRow("odd only") << QStringLiteral("abc") << 52 << true << 1;
+        QTest::newRow("empty") << QString() << 52 << true << 0;
+    }
+    void cutsKeepCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, unit);
+        QFETCH(bool, pad);
+        QFETCH(int, units);
+        const std::string t = text.toStdString();
+        const auto cut = cutUnits(t, unit, pad);
+        QCOMPARE(int(cut.size()), units);
+        std::string joined;
+        for (const std::string& u : cut) {
+            QVERIFY(text::byteLength(u) <= std::size_t(unit));
+            if (pad)
+                QCOMPARE(text::byteLength(u), std::size_t(unit));
+            QVERIFY(QString::fromUtf8(u.data(), qsizetype(u.size())).toUtf8() ==
+                    QByteArray(u.data(), qsizetype(u.size()))); // whole characters
+            joined += u;
+        }
+        // Nothing is lost: the padding is all that was added.
+        QCOMPARE(q(joined).remove(QChar(0x3000)).remove(QLatin1Char(' ')), text);
+    }
+
+    void pageCounts_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pages");
+        const int rows = int(BiographyLayout::Rows), one = int(BiographyLayout::Horizontal),
+                  vert = int(BiographyLayout::Vertical);
+        QTest::newRow("rows 26 chars") << rows << q(hanzi(26)) << 1;
+        QTest::newRow("rows 30 lines of 26") << rows << q(repeat(hanzi(26) + "\r\n", 30)) << 1;
+        QTest::newRow("rows 40 short lines") << rows << q(repeat("短句\r\n", 40)) << 2;
+        QTest::newRow("rows blank lines") << rows << q(repeat("甲\r\n\r\n", 30)) << 1;
+        QTest::newRow("one 1560") << one << q(hanzi(780)) << 1;
+        QTest::newRow("one 1562") << one << q(hanzi(781)) << 2;
+        QTest::newRow("vertical 900") << vert << q(hanzi(450)) << 1;
+        QTest::newRow("vertical 902") << vert << q(hanzi(451)) << 2;
+        QTest::newRow("vertical odd") << vert << q("x" + hanzi(5)) << 1;
+        QTest::newRow("empty") << vert << QString() << 0;
+    }
+    void pageCounts()
+    {
+        QFETCH(int, layout);
+        QFETCH(QString, text);
+        QFETCH(int, pages);
+        const auto built = pagesOf(BiographyLayout(layout), {{1, "甲", text.toStdString(), "0"}});
+        QCOMPARE(int(built.size()), pages);
+        for (const BiographyPage& p : built)
+            QCOMPARE(int(p.body.size()), layoutParameters(BiographyLayout(layout)).unitsPerPage);
+    }
+
+    void rowLinesStartParagraphs()
+    {
+        const auto pages =
+            pagesOf(BiographyLayout::Rows, {{1, "甲", hanzi(27) + "\r\n\r\nab\r\n", "0"}});
+        QCOMPARE(pages.size(), std::size_t(1));
+        const auto& body = pages[0].body;
+        QCOMPARE(q(body[0]), q(hanzi(26)));
+        QCOMPARE(q(body[1]), q(hanzi(27).substr(26 * 3) + repeat("　", 25)));
+        QCOMPARE(q(body[2]), q("ａｂ" + repeat("　", 24))); // half width printed full width
+        QCOMPARE(q(body[3]), QString());
+    }
+
+    void entriesNumberOnAndPhotos()
+    {
+        const std::vector<BiographyEntry> entries{
+            {1, "甲", hanzi(1000), "0"}, // 2 one-range pages
+            {2, "乙", "", "0"},          // no page
+            {3, "丙", "", "1"},          // photo without text: one page
+            {4, "丁", hanzi(900), "1"},  // photo: 2 pages, no body
+            {5, "Ab1", hanzi(3), "0"}};
+        const auto pages = pagesOf(BiographyLayout::Horizontal, entries);
+        QCOMPARE(pages.size(), std::size_t(6));
+        QCOMPARE(pages[1].body[0].size(), std::size_t(440 / 2 * 3));
+        QVERIFY(pages[2].isPhotoPage);
+        QCOMPARE(q(pages[2].photoPath), QStringLiteral("/photo/丙"));
+        QVERIFY(pages[3].isPhotoPage && pages[4].isPhotoPage && pages[3].body.empty());
+        QCOMPARE(pages[5].name, std::string("Ab1"));
+        QCOMPARE(q(printedName(BiographyLayout::Rows, "Ab1")), QStringLiteral("Ａｂ１"));
+        QCOMPARE(q(printedName(BiographyLayout::Vertical, "张三A")), QStringLiteral("Ａ三张"));
+    }
+
+    void punctuationFilter()
+    {
+        QCOMPARE(q(removePunctuation("，生于1949年。\r\n卒于（己未）")),
+                 QStringLiteral("生于　年　卒于　己未"));
+    }
+
+    void pageLabels_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("1") << 1 << QStringLiteral("第一页");
+        QTest::newRow("11") << 11 << QStringLiteral("第十一页");
+        QTest::newRow("20") << 20 << QStringLiteral("第廿页");
+        QTest::newRow("30") << 30 << QStringLiteral("第卅页");
+        QTest::newRow("40") << 40 << QStringLiteral("第四十页");
+    }
+    void pageLabels()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, label);
+        QCOMPARE(q(pageLabel(page)), label);
+    }
+
+    void rowLineSheet()
+    {
+        sheets::openExcelSession();
+        auto pages =
+            pagesOf(BiographyLayout::Rows,
+                    {{1, "张三", repeat(hanzi(26) + "\r\n", 31), "0"}, {2, "李四", "", "1"}});
+        pages[2].photoPath = m_photo;
+        writeBiographySheet(BiographyLayout::Rows, pages, sheetTexts());
+        QCOMPARE(pages.size(), std::size_t(3));
+        // Page 1: text A:O, side column P; page 2: B:P and A.
+        QCOMPARE(mergedAt("A2"), QStringLiteral("A2:O2"));
+        QCOMPARE(textAt("A2"), q(hanzi(26)));
+        QCOMPARE(mergedAt("A1"), QStringLiteral("A1:O1"));
+        QCOMPARE(textAt("A1"), QStringLiteral("张三"));
+        QCOMPARE(mergedAt("P1"), QStringLiteral("P1:P7"));
+        QCOMPARE(textAt("P1"), QStringLiteral("张氏宗谱"));
+        QCOMPARE(mergedAt("P26"), QStringLiteral("P26:P31"));
+        QCOMPARE(mergedAt("B32"), QStringLiteral("B32:P32"));
+        QCOMPARE(mergedAt("B33"), QStringLiteral("B33:P33"));
+        QCOMPARE(mergedAt("A32"), QStringLiteral("A32:A38"));
+        QCOMPARE(textAt("A51"), QStringLiteral("第二页"));
+        QCOMPARE(sheet().rowHeight(32), sheet().rowHeight(1));
+        QVERIFY(sheet().format(33, 2).shrink);
+        QCOMPARE(sheet().topLine(32, 1).style, office::LineStyle::Double);
+        QCOMPARE(sheet().topLine(63, 5).style, office::LineStyle::Double);
+        QVERIFY(sheet().pageSetup().rowBreaks.count(32) && sheet().pageSetup().rowBreaks.count(63));
+        // Page 3 is a photo page: the picture at left 4 inside the page.
+        QCOMPARE(sheet().pictures().size(), std::size_t(1));
+        const auto& pic = sheet().pictures()[0];
+        QCOMPARE(sheet().pictureLeft(pic), 4.0);
+        QCOMPARE(sheet().pictureTop(pic), topOfRow(63) + 38);
+        QVERIFY(!sheet().mergedArea(64, 1)); // body rows of a photo page stay unmerged
+        QCOMPARE(office::Pagination(sheet()).pageCount(), 3);
+    }
+
+    void verticalSheet()
+    {
+        sheets::openExcelSession();
+        auto pages = pagesOf(BiographyLayout::Vertical,
+                             {{1, "张三丰", hanzi(61), "0"}, {2, "李四", "", "1"}});
+        pages[1].photoPath = m_photo;
+        BiographySheetTexts texts = sheetTexts();
+        texts.traditional = true;
+        writeBiographySheet(BiographyLayout::Vertical, pages, texts);
+        QCOMPARE(mergedAt("P2"), QStringLiteral("P2:P6"));
+        QCOMPARE(textAt("P2"), q(text::convertToTraditional(hanzi(30))));
+        QCOMPARE(textAt("N2"),
+                 q(text::convertToTraditional(hanzi(61).substr(60 * 3)) + repeat("　", 29)));
+        QVERIFY(sheet().format(2, 16).stacked);
+        QCOMPARE(mergedAt("B1"), QStringLiteral("B1:P1"));
+        QCOMPARE(textAt("B1"), QStringLiteral("豐三張")); // reversed, traditional
+        QCOMPARE(textAt("A2"), QStringLiteral("張氏宗譜"));
+        QCOMPARE(textAt("A3"), QStringLiteral("卷零二"));
+        QCOMPARE(textAt("A5"), QStringLiteral("第一页"));
+        // Page 2 (even): side column P, name row A:O, picture at left 4.
+        QCOMPARE(mergedAt("A7"), QStringLiteral("A7:O7"));
+        QCOMPARE(textAt("P11"), QStringLiteral("第二页"));
+        const auto& pic = sheet().pictures().at(0);
+        QCOMPARE(sheet().pictureLeft(pic), 4.0);
+        QCOMPARE(sheet().pictureTop(pic), topOfRow(7) + 40.5);
+    }
+
+    void sixtyPhotoPagesStayInsideTheirPages()
+    {
+        sheets::openExcelSession();
+        std::vector<BiographyEntry> entries;
+        for (int i = 1; i <= 60; ++i)
+            entries.push_back(
+                {i, "某" + std::to_string(i), i % 3 ? hanzi(20) : "", i % 3 ? "0" : "1"});
+        for (auto layout : {BiographyLayout::Rows, BiographyLayout::Horizontal}) {
+            sheets::openExcelSession();
+            auto pages = buildBiographyPages(layout, entries, false,
+                                             [this](const BiographyEntry&) { return m_photo; });
+            QCOMPARE(pages.size(), std::size_t(60));
+            writeBiographySheet(layout, pages, sheetTexts());
+            const office::Pagination pagination(sheet());
+            QCOMPARE(pagination.pageCount(), 60);
+            QCOMPARE(sheet().pictures().size(), std::size_t(20));
+            const int rows = layoutParameters(layout).rowsPerPage;
+            int page = 0;
+            for (const auto& pic : sheet().pictures()) {
+                // The picture's page: the one holding the row under its top.
+                while (pagination.page(page).lastRow < pic.anchorRow)
+                    ++page;
+                const auto cells = pagination.page(page);
+                QCOMPARE((cells.firstRow - 1) % rows, 0);
+                const double top = topOfRow(cells.firstRow);
+                QCOMPARE(sheet().pictureTop(pic), top + layoutParameters(layout).pictureOffsetTop);
+                QVERIFY(sheet().pictureTop(pic) + pic.height <= topOfRow(cells.lastRow + 1));
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBiographyPages)
+#include "tst_biographypages.moc"

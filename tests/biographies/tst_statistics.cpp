@@ -1,0 +1,224 @@
+// The statistics sheet counted against a volume counted by hand, and the
+// register form, each also run through its window.
+#include "biographies/BiographyRegistration.h"
+#include "biographies/RegisterSheet.h"
+#include "biographies/RegisterSheetWindow.h"
+#include "biographies/StatisticsSheet.h"
+#include "biographies/StatisticsWindow.h"
+#include "editor/WindowNames.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Schema.h"
+#include "platform/office/CellRange.h"
+#include "platform/office/Pagination.h"
+#include "platform/office/WorkbookReader.h"
+#include "platform/ui/ScriptedDialogService.h"
+#include "platform/ui/WindowRegistry.h"
+#include "sheets/ExcelSession.h"
+#include "sheets/OutputSession.h"
+#include "store/Folders.h"
+#include "store/GenealogyStore.h"
+#include "store/ProgramState.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace biographies;
+
+namespace
+{
+
+const std::string kId = "某地张氏宗谱百忍堂";
+
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// 卷零一: generations 3 and 5 (none in 4); 卷零二 without members; 卷零三
+// listed but without a table.
+void makeGenealogy()
+{
+    store::saveStartSettings("某地", "张氏宗谱", "百忍堂");
+    QVERIFY(store::createGenealogyDatabase(kId));
+    store::programState().genealogyId = kId;
+    db::Connection conn;
+    QVERIFY(conn.open(store::databasePath(kId).string()));
+    for (int v = 1; v <= 3; ++v) {
+        const std::string table = store::volumeTableName(v);
+        if (v < 3)
+            QVERIFY(conn.execute(db::volumeTableCreateSql(table)));
+        QVERIFY(conn.execute("insert into 卷目录 (bh,mz,sdh,nx) values (?,?,?,'世系')",
+                             {db::Value(static_cast<long long>(v)), db::Value(table),
+                              db::Value(static_cast<long long>(v))}));
+    }
+    QVERIFY(conn.execute("insert into 卷零一 (bh,mz,fbh,zfbh,sdh,fz,zf) values "
+                         "(1,'长房',0,0,1,'',''),"           // directory row: not counted
+                         "(2,'甲',1,1,3,'张三长子','1'),"    // male, living
+                         "(3,'乙',2,2,3,'张三长女','0'),"    // female, dead
+                         "(4,'丙',2,2,5,'张三嗣子',''),"     // male, living
+                         "(5,'丁',2,2,5,'','0'),"            // male, dead
+                         "(6,'戊',2,2,5,'甲次女','x'),"      // female, living
+                         "(7,'己',2,NULL,5,'甲三女','0')")); // zfbh empty: not counted
+    QVERIFY(conn.execute("insert into 卷零二 (bh,mz,fbh,zfbh,sdh) values (1,'长房',0,0,1)"));
+}
+
+QString cellText(const office::Sheet& sheet, const char* cell)
+{
+    const auto r = office::parseRange(cell);
+    return q(std::string(sheet.text(r->firstRow, r->firstColumn)));
+}
+
+QStringList row(const office::Sheet& sheet, int r)
+{
+    QStringList out;
+    for (int c = 3; c <= 8; ++c)
+        out << q(std::string(sheet.text(r, c)));
+    return out;
+}
+
+} // namespace
+
+class TestStatistics : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home;
+
+  private Q_SLOTS:
+    void init()
+    {
+        std::filesystem::remove_all(m_home.path().toStdString());
+        qputenv("ZONGPU_HOME", m_home.path().toUtf8());
+        store::resetProgramState();
+        ui::clearWindows();
+        registerBiographyWindows();
+    }
+    void cleanup() { sheets::releaseExcelSession(); }
+
+    void countsByHand()
+    {
+        makeGenealogy();
+        db::Connection conn;
+        QVERIFY(conn.open(store::databasePath(kId).string()));
+        VolumeStatistics s;
+        std::string error;
+        QVERIFY(countVolumeMembers(conn, "卷零一", &s, &error));
+        sheets::openExcelSession();
+        store::programState().textMode = 4; // converts nothing here
+        writeStatisticsSheet(s, store::readStartSettings().genealogyId, "卷零一", "华文中宋");
+        const office::Sheet& sheet = *sheets::activeSheet();
+        QCOMPARE(cellText(sheet, "C1"), QStringLiteral("某地张氏宗谱百忍堂[卷零一]_数据统计表"));
+        QCOMPARE(q(office::rangeName(*sheet.mergedArea(1, 3))), QStringLiteral("C1:I1"));
+        QCOMPARE(row(sheet, 3),
+                 (QStringList{QStringLiteral("统计项目"), QStringLiteral("总　　数"),
+                              QStringLiteral("男丁人数"), QStringLiteral("女性人数"),
+                              QStringLiteral("在世人数"), QStringLiteral("已故人数")}));
+        QCOMPARE(row(sheet, 4).join(u','), QStringLiteral("族人总数,5,3,2,3,2"));
+        QCOMPARE(row(sheet, 5).join(u','), QStringLiteral("第3世,2,1,1,1,1"));
+        QCOMPARE(row(sheet, 6).join(u','), QStringLiteral("第4世,0,0,0,0,0"));
+        QCOMPARE(row(sheet, 7).join(u','), QStringLiteral("第5世,3,2,1,2,1"));
+        QCOMPARE(row(sheet, 8).join(u','), QStringLiteral(",,,,,"));
+        QCOMPARE(sheet.columnWidth(2), 3.0);
+        QCOMPARE(sheet.format(4, 3).fontSize, 12.0f);
+
+        // A volume without members has no generation rows.
+        QVERIFY(countVolumeMembers(conn, "卷零二", &s, &error));
+        QCOMPARE(s.volume.total, 0);
+        QVERIFY(s.generations.empty());
+        // A missing table fails.
+        QVERIFY(!countVolumeMembers(conn, "卷零三", &s, &error));
+        QVERIFY(!countVolumeMembers(conn, "卷零一;drop", &s, &error));
+    }
+
+    void statisticsWindow()
+    {
+        makeGenealogy();
+        ui::ScriptedDialogService dialogs;
+        int shownRows = 0;
+        dialogs.onPreview(
+            [&](const auto&) { shownRows = sheets::activeSheet()->usedRange()->lastRow; });
+        dialogs.onDialog([&](QDialog* d) {
+            auto* w = qobject_cast<StatisticsWindow*>(d);
+            if (!w || w->windowTitle() != QStringLiteral("世系_数据统计窗口"))
+                return -1;
+            // The failing volume first: an error, nothing saved, window open.
+            w->volumeBox()->setCurrentIndex(2);
+            Q_EMIT w->volumeBox()->activated(2);
+            w->generateButton()->click();
+            if (w->result() == QDialog::Accepted || !w->generateButton()->isEnabled())
+                return -2;
+            w->volumeBox()->setCurrentIndex(0);
+            Q_EMIT w->volumeBox()->activated(0);
+            w->generateButton()->click();
+            return w->result();
+        });
+        QVERIFY(ui::loadWindow(editor::names::statisticsWindow()));
+        QCOMPARE(dialogs.shown().at(0).kind, QStringLiteral("dialog"));
+        const QStringList messages = dialogs.messages();
+        QVERIFY(messages.at(0).startsWith(QStringLiteral("统计卷“卷零三”失败")));
+        const QString path =
+            q(store::genealogyFolder(kId).string()) + QStringLiteral("/数据统计/卷零一统计.xlsx");
+        QCOMPARE(messages.at(1), QStringLiteral("OK!文件已经保存至") + path);
+        QCOMPARE(shownRows, 7);
+        QVERIFY(!QFileInfo::exists(q(store::genealogyFolder(kId).string()) +
+                                   QStringLiteral("/数据统计/卷零三统计.xlsx")));
+        const auto book = office::readWorkbook(path.toStdString());
+        QVERIFY(book);
+        QCOMPARE(row(*book->sheet(1), 7).join(u','), QStringLiteral("第5世,3,2,1,2,1"));
+    }
+
+    void registerGrid()
+    {
+        sheets::openExcelSession();
+        writeRegisterSheet("", "");
+        const office::Sheet& sheet = *sheets::activeSheet();
+        QCOMPARE(cellText(sheet, "A1"), QStringLiteral("新增及修改人员登记表"));
+        QCOMPARE(sheet.rowHeight(1), 40.0);
+        QCOMPARE(sheet.rowHeight(5), 150.0);
+        QCOMPARE(sheet.columnWidth(6), 38.0);
+        QVERIFY(sheet.format(2, 1).stacked && sheet.format(2, 9).stacked);
+        QVERIFY(!sheet.format(2, 6).stacked && !sheet.format(2, 8).stacked);
+        QCOMPARE(cellText(sheet, "H2"), QStringLiteral("祥细地址"));
+        QCOMPARE(cellText(sheet, "A7"), QStringLiteral("审核人签字："));
+        using office::LineStyle;
+        QCOMPARE(sheet.topLine(4, 6).style, LineStyle::Thin); // inside the rows to fill in
+        QCOMPARE(sheet.leftLine(4, 6).style, LineStyle::Thin);
+        QCOMPARE(sheet.topLine(2, 3).style, LineStyle::Double); // frame over row 2
+        QCOMPARE(sheet.topLine(8, 3).style, LineStyle::Double); // and under row 7
+        QCOMPARE(sheet.leftLine(1, 1).style, LineStyle::None);  // not around the title
+        QVERIFY(!sheet.isProtected());
+        QCOMPARE(office::Pagination(sheet).pageCount(), 1);
+    }
+
+    void registerWindowStaysOpen()
+    {
+        makeGenealogy();
+        ui::ScriptedDialogService dialogs;
+        QStringList titles;
+        dialogs.onPreview([&](const auto&) { titles << cellText(*sheets::activeSheet(), "A1"); });
+        dialogs.onDialog([&](QDialog* d) {
+            auto* w = qobject_cast<RegisterSheetWindow*>(d);
+            if (!w || w->nameBox()->text() != QStringLiteral("张氏宗谱"))
+                return -1;
+            w->printButton()->click();
+            w->nameBox()->setText(QStringLiteral("李氏宗谱"));
+            w->printButton()->click();
+            return w->result();
+        });
+        QVERIFY(ui::loadWindow(editor::names::registerSheetWindow()));
+        QCOMPARE(titles, (QStringList{QStringLiteral("张氏宗谱百忍堂新增及修改人员登记表"),
+                                      QStringLiteral("李氏宗谱百忍堂新增及修改人员登记表")}));
+        const QString path = q(store::genealogyFolder(kId).string()) +
+                             QStringLiteral("/新增及修改/新增及修改人员登记表.xlsx");
+        const auto book = office::readWorkbook(path.toStdString());
+        QVERIFY(book);
+        QCOMPARE(cellText(*book->sheet(1), "A1"),
+                 QStringLiteral("李氏宗谱百忍堂新增及修改人员登记表"));
+        QCOMPARE(q(store::readStartSettings().name), QStringLiteral("张氏宗谱"));
+    }
+};
+
+QTEST_MAIN(TestStatistics)
+#include "tst_statistics.moc"

@@ -1,0 +1,288 @@
+#include "platform/office/SheetFormat.h"
+#include "platform/office/SheetReaderProcess.h"
+#include "platform/office/SheetTransfer.h"
+#include "platform/office/WorkbookReader.h"
+#include "platform/office/XlsxWriter.h"
+#include "platform/office/ZipArchive.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <zlib.h>
+
+using namespace office;
+
+namespace
+{
+
+struct ZipPart {
+    std::string name;
+    std::string data;
+    bool deflate = true;
+    long long claimedSize = -1; // the size the headers claim; -1: the true one
+};
+
+void put16(std::string& out, unsigned v)
+{
+    out += char(v & 0xFF);
+    out += char((v >> 8) & 0xFF);
+}
+void put32(std::string& out, unsigned long v)
+{
+    put16(out, unsigned(v & 0xFFFF));
+    put16(out, unsigned((v >> 16) & 0xFFFF));
+}
+
+std::string rawDeflate(const std::string& data)
+{
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, uLong(data.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// A zip file of the parts, with sizes as claimed.
+std::string zipOf(const std::vector<ZipPart>& parts)
+{
+    std::string out;
+    std::string directory;
+    for (const ZipPart& p : parts) {
+        const std::string body = p.deflate ? rawDeflate(p.data) : p.data;
+        const unsigned long crc =
+            crc32(0, reinterpret_cast<const Bytef*>(p.data.data()), uInt(p.data.size()));
+        const unsigned long size =
+            p.claimedSize >= 0 ? (unsigned long)p.claimedSize : p.data.size();
+        const unsigned long offset = out.size();
+        put32(out, 0x04034b50);
+        put16(out, 20);
+        put16(out, 0);
+        put16(out, p.deflate ? 8 : 0);
+        put32(out, 0);
+        put32(out, crc);
+        put32(out, body.size());
+        put32(out, size);
+        put16(out, unsigned(p.name.size()));
+        put16(out, 0);
+        out += p.name + body;
+        put32(directory, 0x02014b50);
+        put16(directory, 20);
+        put16(directory, 20);
+        put16(directory, 0);
+        put16(directory, p.deflate ? 8 : 0);
+        put32(directory, 0);
+        put32(directory, crc);
+        put32(directory, body.size());
+        put32(directory, size);
+        put16(directory, unsigned(p.name.size()));
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put32(directory, 0);
+        put32(directory, offset);
+        directory += p.name;
+    }
+    const unsigned long directoryOffset = out.size();
+    out += directory;
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, unsigned(parts.size()));
+    put16(out, unsigned(parts.size()));
+    put32(out, directory.size());
+    put32(out, directoryOffset);
+    put16(out, 0);
+    return out;
+}
+
+const std::string kOdsMime = "application/vnd.oasis.opendocument.spreadsheet";
+
+// An .ods whose table holds `rows` (table:table-row elements).
+std::string odsOf(const std::string& rows)
+{
+    const std::string content =
+        "<?xml version=\"1.0\"?><office:document-content "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body>"
+        "<office:spreadsheet><table:table table:name=\"表1\">" +
+        rows + "</table:table></office:spreadsheet></office:body></office:document-content>";
+    return zipOf({{"mimetype", kOdsMime, false}, {"content.xml", content}});
+}
+
+std::string cell(const std::string& text, const std::string& attributes = {})
+{
+    return "<table:table-cell " + attributes + " office:value-type=\"string\"><text:p>" + text +
+           "</text:p></table:table-cell>";
+}
+
+} // namespace
+
+class TestSheetReader : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    std::string file(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = m_dir.filePath(QString::fromStdString(name)).toStdString();
+        QFile f(QString::fromStdString(path));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes.data(), qint64(bytes.size()));
+        return path;
+    }
+    std::string reader() const
+    {
+        return (qEnvironmentVariable("ZONGPU_PROGRAM_DIR") + QLatin1Char('/') +
+                QString::fromLatin1(kSheetReaderName))
+            .toStdString();
+    }
+
+  private Q_SLOTS:
+    // Files that must be refused with a reason, in the reader process and
+    // in this one alike, never crash or exhaust memory.
+    void hostileFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        const auto b = [](const std::string& s) {
+            return QByteArray(s.data(), qsizetype(s.size()));
+        };
+        QTest::newRow("nine bytes") << b(std::string("PK\x03\x04\x14\0\0\0\x08", 9)) << "zip";
+        QTest::newRow("nine text bytes") << b("<?xml ver") << "not a spreadsheet";
+        QTest::newRow("empty") << QByteArray() << "not a spreadsheet";
+        QTest::newRow("damaged ole")
+            << b(std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\x01'))
+            << ".xls";
+        QTest::newRow("zip without sheet") << b(zipOf({{"a.txt", "hello"}})) << "not an .xlsx";
+        // 1 GiB of blanks in a small file; the claim in the headers is true.
+        QTest::newRow("inflates past the limit")
+            << b(zipOf(
+                   {{"mimetype", kOdsMime, false}, {"content.xml", std::string(300u << 20, ' ')}}))
+            << "larger than";
+        QTest::newRow("header claims 4 GiB")
+            << b(zipOf(
+                   {{"mimetype", kOdsMime, false}, {"content.xml", "<x/>", true, 0xFFFFFFF0LL}}))
+            << "larger than";
+        QTest::newRow("header claims less than it holds")
+            << b(zipOf({{"mimetype", kOdsMime, false},
+                        {"content.xml", std::string(100000, 'x'), true, 10}}))
+            << "claims";
+        QTest::newRow("xlsx entry claims less")
+            << b(zipOf({{"xl/workbook.xml", std::string(5000, ' '), true, 100}})) << "claims";
+        QTest::newRow("a billion repeated cells")
+            << b(odsOf("<table:table-row table:number-rows-repeated=\"65536\">" +
+                       cell("x", "table:number-columns-repeated=\"16384\"") + "</table:table-row>"))
+            << "cells";
+        QTest::newRow("repeat near 2^31")
+            << b(odsOf("<table:table-row table:number-rows-repeated=\"2147483647\">" +
+                       cell("x", "table:number-columns-repeated=\"2147483647\"") +
+                       cell("y", "table:number-columns-repeated=\"2147483647\"") +
+                       "</table:table-row>"))
+            << "cells";
+        QTest::newRow("two billion blanks")
+            << b(odsOf("<table:table-row>" + cell("a<text:s text:c=\"2000000000\"/>b") +
+                       "</table:table-row>"))
+            << "32767";
+    }
+    void hostileFilesAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const std::string path = file("hostile", bytes.toStdString());
+        std::string error;
+        QVERIFY(!readWorkbookInReader(reader(), path, &error));
+        QVERIFY2(QString::fromStdString(error).contains(reason), error.c_str());
+        error.clear();
+        QVERIFY(!readWorkbook(path, &error));
+        QVERIFY2(!error.empty(), "no reason");
+    }
+
+    // Cells at A1 and XFD1048576: only columns A .. M come back, and the
+    // import's rows are those that hold data, not the million between.
+    void farCellsComeBackAsColumnsAToM()
+    {
+        Workbook book(0);
+        Sheet& sheet = book.addSheet("表1");
+        sheet.setValue({1, 1, 1, 1}, "编号");
+        sheet.setValue({kMaxRows, 13, kMaxRows, 13}, "M");
+        sheet.setValue({kMaxRows, kMaxColumns, kMaxRows, kMaxColumns}, "XFD");
+        const std::string path = m_dir.filePath(QStringLiteral("far.xlsx")).toStdString();
+        QVERIFY(saveXlsx(book, path));
+        std::string error;
+        const auto read = readWorkbookInReader(reader(), path, &error);
+        QVERIFY2(read, error.c_str());
+        const Sheet& s = *read->sheet(1);
+        QCOMPARE(QString::fromStdString(std::string(s.text(1, 1))), QStringLiteral("编号"));
+        QCOMPARE(QString::fromStdString(std::string(s.text(kMaxRows, 13))), QStringLiteral("M"));
+        QVERIFY(s.text(kMaxRows, kMaxColumns).empty());
+        QCOMPARE(s.usedRange()->lastColumn, 13);
+    }
+
+    // A reader that dies (a library's abort or crash) or hangs costs only
+    // its own process.
+    void deadOrHangingReaderIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("aborts") << QByteArray("#!/bin/sh\nkill -ABRT $$\n") << "crashed";
+        QTest::newRow("half an answer") << QByteArray("#!/bin/sh\nprintf 'ZSR1S'\n") << "failed";
+        QTest::newRow("hangs") << QByteArray("#!/bin/sh\nexec sleep 30\n") << "too long";
+        QTest::newRow("missing") << QByteArray() << "cannot start";
+    }
+    void deadOrHangingReaderIsReported()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, reason);
+        const std::string fake = m_dir.filePath(QStringLiteral("fake-reader")).toStdString();
+        QFile::remove(QString::fromStdString(fake));
+        if (!script.isEmpty()) {
+            file("fake-reader", script.toStdString());
+            ::chmod(fake.c_str(), 0755);
+        }
+        std::string error;
+        QVERIFY(!readWorkbookInReader(fake, file("any.xlsx", "x"), &error, 1500));
+        QVERIFY2(QString::fromStdString(error).contains(reason), error.c_str());
+    }
+
+    void framesRefuseCellsOutsideTheColumns()
+    {
+        Workbook book(0);
+        book.addSheet("a").setValue({2, 14, 2, 14}, "N");
+        book.sheet(1)->setValue({2, 2, 2, 2}, "B");
+        const std::string frames = encodeSheetFrames(book, kImportColumns);
+        std::string error;
+        const auto back = decodeSheetFrames(frames, kImportColumns, &error);
+        QVERIFY(back);
+        QVERIFY(back->sheet(1)->text(2, 14).empty());
+        QCOMPARE(std::string(back->sheet(1)->text(2, 2)), std::string("B"));
+        for (std::size_t cut = 0; cut < frames.size(); ++cut)
+            QVERIFY(!decodeSheetFrames(std::string_view(frames).substr(0, cut), kImportColumns,
+                                       &error));
+        QVERIFY(!decodeSheetFrames(encodeSheetFrames(book, 20), kImportColumns, &error));
+    }
+
+    void sheetModelRefusesOutsideTheGrid()
+    {
+        Sheet s;
+        s.setValue({-5, 1, -5, 1}, "x");
+        s.setValue({1, 0, 1, 0}, "x");
+        s.setValue({kMaxRows + 1, 1, kMaxRows + 1, 1}, "x");
+        s.setValue({1, kMaxColumns + 1, 1, kMaxColumns + 1}, "x");
+        s.merge({3, 3, 1, 1});
+        QVERIFY(!s.usedRange());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSheetReader)
+#include "tst_sheetreader.moc"
