@@ -2,21 +2,19 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/Utf8.h"
 #include "store/GridWrites.h"
 #include "store/ProgramState.h"
+#include "platform/ui/Utf8.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace editor
-{
+namespace editor {
 
 using ui::qs;
 
-namespace
-{
+namespace {
 
 // The text a cell held when it was last filled or written.
 constexpr int kStoredText = Qt::UserRole + 1;

@@ -4,11 +4,11 @@
 #include "platform/db/Recordset.h"
 #include "platform/office/SheetReaderProcess.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/Utf8.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/SheetHelpers.h"
 #include "store/Folders.h"
 #include "store/ProgramState.h"
+#include "platform/ui/Utf8.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,13 +17,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-namespace editor
-{
+namespace editor {
 
 using ui::qs;
 
-namespace
-{
+namespace {
 
 // Columns A .. M of the data rows of sheet n of the active workbook.
 SheetCells readSheetCells(int sheetNumber, std::vector<int>* rowNumbers)
@@ -92,9 +90,9 @@ void ImportWindow::onImportWindowCreated()
 
 void ImportWindow::openImportWorkbook()
 {
-    const QString file =
-        ui::dialogs().openFileName(QStringLiteral("选择EXCEL文件"), QDir::homePath(),
-                                   QStringLiteral("电子表格 (*.xlsx *.xls *.ods);;所有文件 (*)"));
+    const QString file = ui::dialogs().openFileName(
+        QStringLiteral("选择EXCEL文件"), QDir::homePath(),
+        QStringLiteral("电子表格 (*.xlsx *.xls *.ods);;所有文件 (*)"));
     if (file.isEmpty())
         return;
     // Read in the reader program: a file no library can cope with ends that
@@ -103,8 +101,8 @@ void ImportWindow::openImportWorkbook()
     auto book = office::readWorkbookInReader(
         (store::programFolder() / office::kSheetReaderName).string(), file.toStdString(), &error);
     if (!book) {
-        ui::dialogs().messageBox(QStringLiteral("无法读取文件") + file + QStringLiteral("：") +
-                                     qs(error),
+        ui::dialogs().messageBox(QStringLiteral("无法读取文件") + file + QStringLiteral("：")
+                                     + qs(error),
                                  ui::IconStop, QStringLiteral("提示"));
         return;
     }
@@ -126,9 +124,10 @@ void ImportWindow::listWorkbookSheets()
 void ImportWindow::importSheetRows()
 {
     const QString volume = m_volumes->currentText();
-    if (ui::dialogs().messageBox(QStringLiteral("您真的要导入数据吗？\r\n注意!这将删除[") + volume +
-                                     QStringLiteral("]内所有数据并不可恢复!!"),
-                                 49, QStringLiteral("删除提示")) != 0)
+    if (ui::dialogs().messageBox(QStringLiteral("您真的要导入数据吗？\r\n注意!这将删除[") + volume
+                                     + QStringLiteral("]内所有数据并不可恢复!!"),
+                                 49, QStringLiteral("删除提示"))
+        != 0)
         return;
     std::vector<int> rowNumbers;
     const SheetCells cells = readSheetCells(store::programState().importSheetNumber, &rowNumbers);
@@ -136,8 +135,8 @@ void ImportWindow::importSheetRows()
     if (!check.problems.empty()) {
         QString text = QStringLiteral("表中有以下问题，谱卷未作任何改动：");
         for (std::size_t i = 0; i < check.problems.size() && i < 10; ++i)
-            text += QStringLiteral("\r\n第%1行：").arg(check.problems[i].sheetRow) +
-                    qs(check.problems[i].why);
+            text += QStringLiteral("\r\n第%1行：").arg(check.problems[i].sheetRow)
+                    + qs(check.problems[i].why);
         if (check.problems.size() > 10)
             text += QStringLiteral("\r\n……共%1处问题。").arg(check.problems.size());
         ui::dialogs().messageBox(text, ui::IconWarning, QStringLiteral("提示"));
@@ -149,8 +148,8 @@ void ImportWindow::importSheetRows()
     m_import->setEnabled(false);
     m_choose->setEnabled(false);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const store::EditResult result =
-        replaceVolumeRows(m_connection, volume.toStdString(), check.rows, [this](int done) {
+    const store::EditResult result = replaceVolumeRows(
+        m_connection, volume.toStdString(), check.rows, [this](int done) {
             m_progress->setValue(done);
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });

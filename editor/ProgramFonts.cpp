@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
-namespace editor
-{
+namespace editor {
 
 namespace fs = std::filesystem;
 

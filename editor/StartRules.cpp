@@ -2,16 +2,15 @@
 
 #include "platform/text/ByteText.h"
 
-namespace editor
-{
+namespace editor {
 
 StartTextsCheck checkStartTexts(const std::string& location, const std::string& name,
                                 const std::string& hall)
 {
     if (location.empty() || text::byteLength(name) != 8 || text::byteLength(hall) != 6)
         return StartTextsCheck::WrongLength;
-    if (text::hasPathOrControlCharacter(location) || text::hasPathOrControlCharacter(name) ||
-        text::hasPathOrControlCharacter(hall))
+    if (text::hasPathOrControlCharacter(location) || text::hasPathOrControlCharacter(name)
+        || text::hasPathOrControlCharacter(hall))
         return StartTextsCheck::UnsafeText;
     if (location.size() + name.size() + hall.size() > kMaxFolderNameBytes)
         return StartTextsCheck::TooLong;

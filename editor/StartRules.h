@@ -3,8 +3,7 @@
 #include <cstddef>
 #include <string>
 
-namespace editor
-{
+namespace editor {
 
 // What the start window's enter button finds in the three texts (trimmed
 // by trimStartText first).

@@ -5,12 +5,12 @@
 #include "editor/ProgramFonts.h"
 #include "editor/StartRules.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/Utf8.h"
 #include "platform/ui/WindowRegistry.h"
 #include "store/Folders.h"
 #include "store/GenealogyRecovery.h"
 #include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
+#include "platform/ui/Utf8.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -23,14 +23,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace editor
-{
+namespace editor {
 
 using ui::qs;
 using ui::ss;
 
-namespace
-{
+namespace {
 
 QGroupBox* groupAt(QWidget* parent, const QString& objectName, int x, int y, int w, int h)
 {
@@ -137,18 +135,17 @@ void StartWindow::onStartWindowCreated()
     state.genealogyId = settings.genealogyId;
     installProgramFonts(store::programFolder() / "fonts", userFontsFolder());
 
-    // A config.ini naming a folder that cannot be made leaves the boxes
-    // filled for the user to mend.
+    // A config.ini naming a folder that cannot be made (or a damaged
+    // database) leaves the boxes filled for the user to mend.
     std::string why;
-    if (!store::prepareGenealogy(state.genealogyId, &why)) {
-        ui::dialogs().messageBox(QStringLiteral("宗谱无法使用：") +
-                                     qs(store::genealogyFolder(state.genealogyId).string()) +
-                                     QStringLiteral("\r\n") + qs(why) +
-                                     QStringLiteral("\r\n请检查所在地、宗谱名称及堂号后重新进入。"),
+    if (!store::prepareGenealogy(state.genealogyId, &why))
+        ui::dialogs().messageBox(QStringLiteral("宗谱无法使用：")
+                                     + qs(store::genealogyFolder(state.genealogyId).string())
+                                     + QStringLiteral("\r\n") + qs(why)
+                                     + QStringLiteral("\r\n请检查所在地、宗谱名称及堂号后重新进入。"),
                                  ui::IconWarning, QStringLiteral("提示信息"));
-    } else {
+    else
         m_connection.open(store::databasePath(state.genealogyId).string());
-    }
 
     {
         const QSignalBlocker block(m_script);
@@ -192,24 +189,21 @@ void StartWindow::onEnterClicked()
     const std::string hall = trimStartText(ss(m_hall->text()));
     switch (checkStartTexts(location, name, hall)) {
     case StartTextsCheck::WrongLength:
-        ui::dialogs().messageBox(
-            QStringLiteral("请检查所在地、宗谱名称及堂号的输入是否正确！\r\n"
-                           "所在地不能为空，宗谱名称为四个汉字，堂号为三个汉字。"),
-            ui::IconInformation, QStringLiteral("提示信息"));
+        ui::dialogs().messageBox(QStringLiteral("请检查所在地、宗谱名称及堂号的输入是否正确！\r\n"
+                                                "所在地不能为空，宗谱名称为四个汉字，堂号为三个汉字。"),
+                                 ui::IconInformation, QStringLiteral("提示信息"));
         return;
     case StartTextsCheck::UnsafeText:
-        ui::dialogs().messageBox(
-            QStringLiteral("请检查所在地、宗谱名称及堂号的输入是否正确！\r\n"
-                           "所在地、宗谱名称及堂号中不能有“/”、“\\”或控制字符。"),
-            ui::IconInformation, QStringLiteral("提示信息"));
+        ui::dialogs().messageBox(QStringLiteral("请检查所在地、宗谱名称及堂号的输入是否正确！\r\n"
+                                                "所在地、宗谱名称及堂号中不能有“/”、“\\”或控制字符。"),
+                                 ui::IconInformation, QStringLiteral("提示信息"));
         return;
     case StartTextsCheck::TooLong:
-        ui::dialogs().messageBox(
-            QStringLiteral("请检查所在地、宗谱名称及堂号的输入是否正确！\r\n"
-                           "所在地太长：所在地、宗谱名称及堂号合起来不能超过%1字节"
-                           "（一个汉字占3字节）。")
-                .arg(kMaxFolderNameBytes),
-            ui::IconInformation, QStringLiteral("提示信息"));
+        ui::dialogs().messageBox(QStringLiteral("请检查所在地、宗谱名称及堂号的输入是否正确！\r\n"
+                                                "所在地太长：所在地、宗谱名称及堂号合起来不能超过%1字节"
+                                                "（一个汉字占3字节）。")
+                                     .arg(kMaxFolderNameBytes),
+                                 ui::IconInformation, QStringLiteral("提示信息"));
         return;
     case StartTextsCheck::Ok:
         break;
@@ -220,9 +214,9 @@ void StartWindow::onEnterClicked()
     const std::string genealogyId = location + name + hall;
     std::string why;
     if (!store::prepareGenealogy(genealogyId, &why)) {
-        ui::dialogs().messageBox(QStringLiteral("宗谱无法使用：") +
-                                     qs(store::genealogyFolder(genealogyId).string()) +
-                                     QStringLiteral("\r\n") + qs(why),
+        ui::dialogs().messageBox(QStringLiteral("宗谱无法使用：")
+                                     + qs(store::genealogyFolder(genealogyId).string())
+                                     + QStringLiteral("\r\n") + qs(why),
                                  ui::IconStop, QStringLiteral("提示信息"));
         return;
     }
@@ -232,8 +226,7 @@ void StartWindow::onEnterClicked()
     m_name->setText(qs(name));
     m_hall->setText(qs(hall));
     if (!store::saveStartSettings(location, name, hall, &why))
-        ui::dialogs().messageBox(QStringLiteral("配置文件保存失败，下次启动时需重新输入：") +
-                                     qs(why),
+        ui::dialogs().messageBox(QStringLiteral("配置文件保存失败，下次启动时需重新输入：") + qs(why),
                                  ui::IconWarning, QStringLiteral("提示信息"));
     m_connection.close();
     if (!ui::loadWindow(mainWindowName())) {
@@ -251,8 +244,9 @@ void StartWindow::onStartExitButton()
 
 void StartWindow::onStartExitMenu()
 {
-    if (ui::dialogs().messageBox(QStringLiteral("你确定要退出吗？"),
-                                 ui::OkCancel + ui::IconQuestion, QStringLiteral("退出")) == 0)
+    if (ui::dialogs().messageBox(QStringLiteral("你确定要退出吗？"), ui::OkCancel + ui::IconQuestion,
+                                 QStringLiteral("退出"))
+        == 0)
         close();
 }
 

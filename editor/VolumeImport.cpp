@@ -8,18 +8,16 @@
 #include <algorithm>
 #include <set>
 
-namespace editor
-{
+namespace editor {
 
-namespace
-{
+namespace {
 
 constexpr int kColumns = 13;
 
 // Character limits of the text columns, by 0-based column; 0 = unlimited.
 constexpr int kTextLimit[kColumns] = {0, 50, 0, 0, 0, 2, 2, 8, 0, 1, 50, 50, 1};
-const char* const kColumnNames[kColumns] = {"编号",     "名字", "父编号",  "真父编号", "世代号",
-                                            "关系",     "排行", "父名",    "生平",     "在否",
+const char* const kColumnNames[kColumns] = {"编号", "名字", "父编号", "真父编号", "世代号",
+                                            "关系", "排行", "父名", "生平", "在否",
                                             "联系方式", "住址", "显示照片"};
 
 bool isNumberColumn(int c)
@@ -82,7 +80,7 @@ ImportCheck checkImportSheet(const SheetCells& cells, const std::vector<int>& ro
         for (int c = 0; c < kColumns; ++c)
             if (!isNumberColumn(c))
                 texts.push_back(std::size_t(c) < cells[r].size() ? cells[r][std::size_t(c)]
-                                                                 : std::string());
+                                                                  : std::string());
     std::vector<std::string> simplified = text::convertToSimplified(texts);
     std::size_t nextText = 0;
 
@@ -100,8 +98,7 @@ ImportCheck checkImportSheet(const SheetCells& cells, const std::vector<int>& ro
             if (isNumberColumn(c)) {
                 const auto v = store::parseSmallInt(t[c]);
                 if (!v) {
-                    out.problems.push_back(
-                        {sheetRow, std::string(kColumnNames[c]) + "不是有效的整数"});
+                    out.problems.push_back({sheetRow, std::string(kColumnNames[c]) + "不是有效的整数"});
                     rowOk = false;
                 } else {
                     n[c] = *v;
@@ -111,8 +108,8 @@ ImportCheck checkImportSheet(const SheetCells& cells, const std::vector<int>& ro
             if (c == 8)
                 t[c] = sheets::convertDateWords(t[c]);
             if (kTextLimit[c] > 0 && characterCount(t[c]) > std::size_t(kTextLimit[c])) {
-                out.problems.push_back({sheetRow, std::string(kColumnNames[c]) + "超过" +
-                                                      std::to_string(kTextLimit[c]) + "个字"});
+                out.problems.push_back({sheetRow, std::string(kColumnNames[c]) + "超过"
+                                                      + std::to_string(kTextLimit[c]) + "个字"});
                 rowOk = false;
             }
         }
@@ -142,8 +139,8 @@ ImportCheck checkImportSheet(const SheetCells& cells, const std::vector<int>& ro
 }
 
 store::EditResult replaceVolumeRows(db::Connection& conn, const std::string& table,
-                                    const std::vector<store::VolumeRow>& rows,
-                                    const std::function<void(int)>& progress)
+                             const std::vector<store::VolumeRow>& rows,
+                             const std::function<void(int)>& progress)
 {
     const auto id = store::volumeIdentifier(table);
     if (!id)
@@ -151,18 +148,17 @@ store::EditResult replaceVolumeRows(db::Connection& conn, const std::string& tab
     db::Transaction tx(conn);
     if (!tx.ok() || !conn.execute("DELETE FROM " + *id))
         return store::EditResult::failure(conn.lastError());
-    const std::string insert = "INSERT INTO " + *id +
-                               " (bh,mz,fbh,zfbh,sdh,zhn,ph,fz,js,zf,li,zz,xc)"
-                               " values (?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    const std::string insert = "INSERT INTO " + *id
+                               + " (bh,mz,fbh,zfbh,sdh,zhn,ph,fz,js,zf,li,zz,xc)"
+                                 " values (?,?,?,?,?,?,?,?,?,?,?,?,?)";
     int done = 0;
     for (const store::VolumeRow& r : rows) {
         auto num = [](int v) { return db::Value(static_cast<long long>(v)); };
-        if (!conn.execute(insert,
-                          {num(r.bh), db::Value(r.mz), num(r.fbh), num(r.zfbh), num(r.sdh),
-                           db::Value(r.zhn), db::Value(r.ph), db::Value(r.fz), db::Value(r.js),
-                           db::Value(r.zf), db::Value(r.li), db::Value(r.zz), db::Value(r.xc)}))
-            return store::EditResult::failure("第" + std::to_string(done + 2) + "行：" +
-                                              conn.lastError());
+        if (!conn.execute(insert, {num(r.bh), db::Value(r.mz), num(r.fbh), num(r.zfbh), num(r.sdh),
+                                   db::Value(r.zhn), db::Value(r.ph), db::Value(r.fz),
+                                   db::Value(r.js), db::Value(r.zf), db::Value(r.li),
+                                   db::Value(r.zz), db::Value(r.xc)}))
+            return store::EditResult::failure("第" + std::to_string(done + 2) + "行：" + conn.lastError());
         ++done;
         if (progress && (done % 256 == 0 || done == int(rows.size())))
             progress(done);

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace editor
-{
+namespace editor {
 
 // A sheet's used range as texts: row 0 holds the headings, every later row
 // one volume row in columns A .. M (bh, mz, fbh, zfbh, sdh, zhn, ph, fz, js,
@@ -26,8 +25,8 @@ struct ImportProblem {
 };
 
 struct ImportCheck {
-    std::vector<store::VolumeRow> rows;  // ready to store (texts simplified, dates in words)
-    std::vector<ImportProblem> problems; // every problem found, in sheet order
+    std::vector<store::VolumeRow> rows;          // ready to store (texts simplified, dates in words)
+    std::vector<ImportProblem> problems;  // every problem found, in sheet order
 };
 
 // Reads and checks every row of the sheet before anything is stored: whole
@@ -40,7 +39,7 @@ ImportCheck checkImportSheet(const SheetCells& cells, const std::vector<int>& ro
 // Replaces every row of the volume table with `rows`, in one transaction:
 // on any failure the old rows stay. `progress` is told the rows stored so far.
 store::EditResult replaceVolumeRows(db::Connection& conn, const std::string& table,
-                                    const std::vector<store::VolumeRow>& rows,
-                                    const std::function<void(int)>& progress = {});
+                             const std::vector<store::VolumeRow>& rows,
+                             const std::function<void(int)>& progress = {});
 
 } // namespace editor

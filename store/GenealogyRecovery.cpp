@@ -13,6 +13,8 @@
 
 #include <cerrno>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <system_error>
 
 namespace store
@@ -24,6 +26,7 @@ namespace
 {
 
 const std::string kRecordPrefix = ".removals-";
+const std::string kRecordEnd = "end\n"; // the last line of a complete record
 
 // Fields are tab-separated; tabs, newlines and backslashes inside are escaped.
 std::string escaped(const std::string& text)
@@ -139,6 +142,7 @@ fs::path recordPendingRemovals(const std::string& genealogyId, const std::string
     for (const RowFile& f : files)
         text += std::to_string(f.bh) + "\t" + escaped(f.name) + "\t" +
                 escaped(f.file.lexically_relative(folder).string()) + "\n";
+    text += kRecordEnd;
     bool ok = true;
     for (std::size_t done = 0; ok && done < text.size();) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -159,10 +163,21 @@ fs::path recordPendingRemovals(const std::string& genealogyId, const std::string
 bool finishPendingRemovals(const std::string& genealogyId, const fs::path& record)
 {
     const fs::path folder = genealogyFolder(genealogyId);
-    std::ifstream in(record, std::ios::binary);
-    std::string line;
-    if (!in || !std::getline(in, line))
+    std::ifstream file(record, std::ios::binary);
+    if (!file)
         return false;
+    const std::string content((std::istreambuf_iterator<char>(file)), {});
+    std::error_code ec;
+    // A record cut short was never complete, so its delete never committed:
+    // every row is still there and nothing is to be removed.
+    if (content.size() < kRecordEnd.size() ||
+        content.compare(content.size() - kRecordEnd.size(), kRecordEnd.size(), kRecordEnd) != 0) {
+        fs::remove(record, ec);
+        return true;
+    }
+    std::istringstream in(content.substr(0, content.size() - kRecordEnd.size()));
+    std::string line;
+    std::getline(in, line);
     const std::string table = fields(line).front();
     db::Connection conn;
     if (!conn.open(databasePath(genealogyId).string()))
@@ -177,8 +192,8 @@ bool finishPendingRemovals(const std::string& genealogyId, const fs::path& recor
         const std::string sub = relative.parent_path().string();
         if (!bh || (sub != "xp" && sub != "xc" && sub != "ejp"))
             continue;
-        const auto file = pathInFolder(folder / sub, relative.filename().string());
-        if (!file || file->filename() != relative.filename())
+        const auto path = pathInFolder(folder / sub, relative.filename().string());
+        if (!path || path->filename() != relative.filename())
             continue;
         db::Recordset rs;
         rs.bind(conn);
@@ -187,10 +202,8 @@ bool finishPendingRemovals(const std::string& genealogyId, const fs::path& recor
             return false;
         if (rs.recordCount() > 0 && rs.text(0) == f[1])
             continue; // the row is still there: the delete never committed
-        std::error_code ec;
-        fs::remove(*file, ec);
+        fs::remove(*path, ec);
     }
-    std::error_code ec;
     fs::remove(record, ec);
     return true;
 }

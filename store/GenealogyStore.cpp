@@ -54,7 +54,7 @@ bool createGenealogyDatabase(const std::string& genealogyId, std::string* error)
         return false;
     };
     if (!ensureGenealogyFolders(genealogyId))
-        return fail("cannot make the folders of " + genealogyFolder(genealogyId).string());
+        return fail("无法建立宗谱文件夹（名称过长、磁盘已满或没有写入权限）");
     const fs::path target = databasePath(genealogyId);
     std::error_code ec;
     if (fs::exists(target, ec))

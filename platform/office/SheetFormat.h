@@ -18,8 +18,8 @@ SheetFormat detectSheetFormat(const std::string& path, std::string* error = null
 // Limits of what a reader builds from one file, whatever the file claims.
 inline constexpr long long kMaxReadCells = 2'000'000; // non-empty cells, all sheets
 inline constexpr std::size_t kMaxCellText = 32767;    // characters of one cell (Excel's)
-inline constexpr unsigned long long kMaxZipEntryBytes = 256ULL << 20; // one inflated entry
-inline constexpr unsigned long long kMaxZipBytes = 512ULL << 20;      // all entries together
+inline constexpr unsigned long long kMaxZipEntryBytes = 64ULL << 20; // one inflated entry
+inline constexpr unsigned long long kMaxZipBytes = 256ULL << 20;     // all entries together
 
 // Counts what a reader stores against those limits. The first limit passed
 // is kept in `problem`; the reader then stores nothing more and fails.

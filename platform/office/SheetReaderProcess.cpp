@@ -67,6 +67,8 @@ std::unique_ptr<Workbook> readWorkbookInReader(const std::string& reader, const 
             *error = why;
         return nullptr;
     };
+    if (reader.empty() || reader.front() != '/')
+        return fail("the sheet reader has no absolute path (" + reader + ")"); // never from $PATH
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ASAN_OPTIONS"),

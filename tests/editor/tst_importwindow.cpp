@@ -18,13 +18,12 @@
 
 using editor::ImportWindow;
 
-namespace
-{
+namespace {
 
 QString data(const char* name)
 {
-    return qEnvironmentVariable("ZONGPU_SOURCE_DIR") + QStringLiteral("/tests/data/import/") +
-           QString::fromUtf8(name);
+    return qEnvironmentVariable("ZONGPU_SOURCE_DIR") + QStringLiteral("/tests/data/import/")
+           + QString::fromUtf8(name);
 }
 
 QPushButton* button(QWidget* w, const char* name)
@@ -57,14 +56,13 @@ void runImport(ImportWindow& w, ui::ScriptedDialogService& script, const QString
 }
 
 const char* const kColumns[] = {"bh", "mz", "fbh", "zfbh", "sdh", "zhn", "ph",
-                                "fz", "js", "zf",  "li",   "zz",  "xc"};
+                                "fz", "js", "zf", "li", "zz", "xc"};
 
 std::string rowDump(GenealogyFixture& g, const std::string& table)
 {
     db::Recordset rs;
     rs.bind(g.db());
-    rs.open("select bh,mz,fbh,zfbh,sdh,zhn,ph,fz,js,zf,li,zz,xc from \"" + table +
-            "\" order by bh");
+    rs.open("select bh,mz,fbh,zfbh,sdh,zhn,ph,fz,js,zf,li,zz,xc from \"" + table + "\" order by bh");
     std::string out;
     for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext())
         for (int c = 0; c < 13; ++c)
@@ -77,7 +75,7 @@ std::string rowDump(GenealogyFixture& g, const std::string& table)
 class TestImportWindow : public QObject
 {
     Q_OBJECT
-  private Q_SLOTS:
+private Q_SLOTS:
     void cleanup() { sheets::releaseExcelSession(); }
 
     void eachFormat_data()
@@ -106,19 +104,16 @@ class TestImportWindow : public QObject
         if (const QByteArray shots = qgetenv("ZONGPU_SCREENSHOTS"); !shots.isEmpty())
             w.grab().save(QString::fromUtf8(shots) + QStringLiteral("/import-window.png"));
         QCOMPARE(script.shown().at(1).title, QStringLiteral("删除提示"));
-        QCOMPARE(
-            script.shown().at(1).text,
-            QStringLiteral("您真的要导入数据吗？\r\n注意!这将删除[卷零二]内所有数据并不可恢复!!"));
+        QCOMPARE(script.shown().at(1).text,
+                 QStringLiteral("您真的要导入数据吗？\r\n注意!这将删除[卷零二]内所有数据并不可恢复!!"));
         QCOMPARE(script.messages().last(), QStringLiteral("OK！导入成功！共导入3行。"));
         QCOMPARE(script.shown().last().title, QStringLiteral("关闭提示"));
         QCOMPARE(w.result(), int(QDialog::Accepted));
-        QCOMPARE(
-            QString::fromStdString(rowDump(g, "卷零二")),
-            QString::fromUtf8(
-                "1|长房|0|0|1||||||||\n"
-                "2|德华|1|0|20|子|1|某长子|生于二零零八年正月初一日，卒于一九八七年腊月卅日。|1|"
-                "13800000000|湖南长沙|0\n"
-                "3|正林|2|2|21|子|2|德华次子||0|||1\n"));
+        QCOMPARE(QString::fromStdString(rowDump(g, "卷零二")),
+                 QString::fromUtf8("1|长房|0|0|1||||||||\n"
+                             "2|德华|1|0|20|子|1|某长子|生于二零零八年正月初一日，卒于一九八七年腊月卅日。|1|"
+                             "13800000000|湖南长沙|0\n"
+                             "3|正林|2|2|21|子|2|德华次子||0|||1\n"));
     }
 
     void cancelsChangeNothing()
@@ -163,6 +158,22 @@ class TestImportWindow : public QObject
             << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(4096, '\x7f');
         QTest::newRow("empty") << QByteArray();
     }
+    // FreeXL reads past a stack buffer on this file; whatever the reader
+    // process makes of it, this process goes on and the volume stays.
+    void damagedXlsLeavesTheProgram()
+    {
+        GenealogyFixture g;
+        g.addVolumes(1);
+        g.addRow("卷零一", 7, "旧人", 0, 1);
+        ui::ScriptedDialogService script;
+        ImportWindow w;
+        script.answer(data("damaged-byte.xls"));
+        button(&w, "按钮_选择EXCEL文件")->click();
+        if (script.shown().size() == 2) // refused
+            QVERIFY(script.shown().last().text.startsWith(QStringLiteral("无法读取文件")));
+        QCOMPARE(rowDump(g, "卷零一"), std::string("7|旧人|0|0|1|子|1|||1|||0\n"));
+    }
+
     void hostileFilesAreRefused()
     {
         QFETCH(QByteArray, bytes);
@@ -226,10 +237,8 @@ class TestImportWindow : public QObject
         office::Sheet& sheet = *book.sheet(1);
         for (int c = 0; c < 13; ++c)
             sheet.setValue({1, c + 1, 1, c + 1}, kColumns[c]);
-        const char* rows[][5] = {{"1", "长房", "0", "0", "1"},
-                                 {"x", "德华", "1", "0", "20"},
-                                 {"3", "正林", "1", "0", "二十"},
-                                 {"1", "重号", "0", "0", "1"}};
+        const char* rows[][5] = {{"1", "长房", "0", "0", "1"}, {"x", "德华", "1", "0", "20"},
+                                 {"3", "正林", "1", "0", "二十"}, {"1", "重号", "0", "0", "1"}};
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 5; ++c)
                 sheet.setValue({r + 2, c + 1, r + 2, c + 1}, rows[r][c]);
@@ -267,14 +276,13 @@ class TestImportWindow : public QObject
             sheet.setValue({1, c + 1, 1, c + 1}, kColumns[c]);
         db::Recordset rs;
         rs.bind(source);
-        QVERIFY(
-            rs.open("select bh,mz,fbh,zfbh,sdh,zhn,ph,fz,js,zf,li,zz,xc from 卷零一 order by bh"));
+        QVERIFY(rs.open("select bh,mz,fbh,zfbh,sdh,zhn,ph,fz,js,zf,li,zz,xc from 卷零一 order by bh"));
         std::string expected;
         for (int r = 0; r < rs.recordCount(); ++r, rs.moveNext())
             for (int c = 0; c < 13; ++c) {
                 sheet.setValue({r + 2, c + 1, r + 2, c + 1}, rs.text(c));
-                expected += (c == 8 ? sheets::convertDateWords(rs.text(c)) : rs.text(c)) +
-                            (c == 12 ? "\n" : "|");
+                expected += (c == 8 ? sheets::convertDateWords(rs.text(c)) : rs.text(c))
+                            + (c == 12 ? "\n" : "|");
             }
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("volume.xlsx"));

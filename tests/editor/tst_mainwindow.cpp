@@ -1,5 +1,5 @@
-#include "GenealogyFixture.h"
 #include "MainWindowTestSupport.h"
+#include "GenealogyFixture.h"
 #include "editor/MainWindow.h"
 #include "editor/MainWindowRegistration.h"
 #include "editor/StartWindow.h"
@@ -34,8 +34,7 @@ namespace names = editor::names;
 
 using namespace mainwindowtest;
 
-namespace
-{
+namespace {
 QString q(const std::string& s)
 {
     return QString::fromStdString(s);

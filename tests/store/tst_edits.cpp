@@ -617,6 +617,25 @@ class TestEdits : public QObject
         QVERIFY(!fs::exists(record));
     }
 
+    // A record cut short by the crash (before the commit) removes nothing
+    // and goes.
+    void cutRecordRemovesNothing()
+    {
+        db::Connection conn = makeVolume(deepChart());
+        touchPhoto(3, "正林");
+        const fs::path record = recordPendingRemovals(
+            kId, kTable, {{3, "正林", photoFileName(kId, kTable, 3, "正林")}});
+        QVERIFY(!record.empty());
+        QVERIFY(conn.execute("DELETE FROM 卷零一 WHERE bh=3")); // as if it had committed
+        fs::resize_file(record, fs::file_size(record) - 2);
+        std::ofstream(genealogyFolder(kId) / ".removals-empty");
+        conn.close();
+        QVERIFY(prepareGenealogy(kId));
+        QVERIFY(hasPhoto(kId, kTable, 3, "正林"));
+        QVERIFY(!fs::exists(record));
+        QVERIFY(!fs::exists(genealogyFolder(kId) / ".removals-empty"));
+    }
+
     void deleteLeavesNoRecord()
     {
         db::Connection conn = makeVolume(deepChart());

@@ -168,7 +168,7 @@ class TestSheetReader : public QObject
         // 1 GiB of blanks in a small file; the claim in the headers is true.
         QTest::newRow("inflates past the limit")
             << b(zipOf(
-                   {{"mimetype", kOdsMime, false}, {"content.xml", std::string(300u << 20, ' ')}}))
+                   {{"mimetype", kOdsMime, false}, {"content.xml", std::string(80u << 20, ' ')}}))
             << "larger than";
         QTest::newRow("header claims 4 GiB")
             << b(zipOf(
@@ -253,6 +253,13 @@ class TestSheetReader : public QObject
         std::string error;
         QVERIFY(!readWorkbookInReader(fake, file("any.xlsx", "x"), &error, 1500));
         QVERIFY2(QString::fromStdString(error).contains(reason), error.c_str());
+    }
+
+    void readerIsNeverLookedUpOnThePath()
+    {
+        std::string error;
+        QVERIFY(!readWorkbookInReader(kSheetReaderName, file("any.xlsx", "x"), &error));
+        QVERIFY2(QString::fromStdString(error).contains(u"absolute"), error.c_str());
     }
 
     void framesRefuseCellsOutsideTheColumns()
