@@ -42,7 +42,9 @@ class ChartKeyFilter : public QObject
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_canvas || event->type() != QEvent::KeyPress)
+        // Without a selected shape the keys scroll the view as usual.
+        if (watched != m_canvas || event->type() != QEvent::KeyPress ||
+            selectedChartShape(*m_canvas).isEmpty())
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         int code = 0;

@@ -5,6 +5,7 @@
 #include "charts/ChartWindow.h"
 #include "charts/HangingLineChart.h"
 #include "charts/MelonVineChart.h"
+#include "charts/OutlineCharts.h"
 #include "editor/MainWindow.h"
 #include "editor/WindowNames.h"
 #include "platform/ui/DialogService.h"
@@ -32,6 +33,8 @@ void registerChartWindows()
     setChartGenerator(ChartKind::HangingLineVertical, exportHangingLineVertical);
     setChartGenerator(ChartKind::HangingLineHorizontal, exportHangingLineHorizontal);
     setChartGenerator(ChartKind::MelonVine, exportMelonVineChart);
+    setChartGenerator(ChartKind::FullVerticalLine, exportFullVerticalLineChart);
+    setChartGenerator(ChartKind::FlourishingBranches, exportFlourishingBranchesChart);
     registerChart(names::hangingLineVerticalWindow(), ChartKind::HangingLineVertical);
     registerChart(names::hangingLineHorizontalWindow(), ChartKind::HangingLineHorizontal);
     registerChart(names::melonVineWindow(), ChartKind::MelonVine);

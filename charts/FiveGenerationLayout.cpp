@@ -1,5 +1,7 @@
 #include "charts/FiveGenerationLayout.h"
 
+#include "charts/LeafSlots.h"
+
 #include "platform/text/ByteText.h"
 #include "platform/text/ChineseScript.h"
 
@@ -45,7 +47,7 @@ class Layout
             const int level = m_level + 1;
             m_groupSize[level] = int(kids.size());
             m_position[level] = 0;
-            m_placed[level].clear();
+            m_slots.openLevel(level);
             return kids;
         };
         sheets::walkGenerations(firstLevel, children, [this](const sheets::MemberVisit& v) {
@@ -69,22 +71,10 @@ class Layout
         shapes.push_back({kind, role, left, top, width, height, std::move(text)});
     }
 
-    int memberX(const sheets::MemberVisit& v)
-    {
-        const std::vector<int>& kids = m_placed[v.level + 1];
-        if (v.level == kLevels || v.childCount <= 0 || kids.empty()) {
-            m_leaf += kPitch;
-            return m_leaf;
-        }
-        if (kids.size() == 1)
-            return kids.front();
-        return (kids.front() + kids.back()) / 2;
-    }
-
     void place(const sheets::MemberVisit& v)
     {
         const int k = v.level;
-        const int x = memberX(v);
+        const int x = placeLeafSlots(m_slots, k, v.childCount).slot;
         std::string name = v.row->mz;
         if (m_traditional)
             name = text::convertToTraditional(name);
@@ -104,7 +94,6 @@ class Layout
                 firstLevelLeft = x;
             firstLevelRight = x;
         }
-        m_placed[k].push_back(x);
         if (m_position[k] == m_groupSize[k]) {
             const int first = m_groupFirst[k];
             add(HorizontalLineShape, ChartShapeRole::Bar, first + (k == 1 ? 26 : 28), kBarTop[k],
@@ -118,11 +107,10 @@ class Layout
     const sheets::ChildrenFunction& m_children;
     bool m_traditional = false;
     int m_level = 0; // level of the member whose children are asked for
-    int m_leaf = 0;
+    LeafSlotState m_slots{0, kPitch};
     std::array<int, kLevels + 2> m_groupSize{};
     std::array<int, kLevels + 2> m_position{};
     std::array<int, kLevels + 2> m_groupFirst{};
-    std::array<std::vector<int>, kLevels + 2> m_placed{};
 };
 
 void addLabelsAndTitle(std::vector<ChartShape>& shapes, const std::vector<store::VolumeRow>& first,

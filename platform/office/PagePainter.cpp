@@ -283,6 +283,7 @@ struct PagePainter::Geometry {
     std::vector<double> ys;
     const Sheet* sheet = nullptr;
     QRectF printable;
+    double textRight = 0; // how far a text may spill to the right on this page
     double sheetLeft = 0; // the page's first column, in points from column A
     double sheetTop = 0;
 
@@ -319,6 +320,10 @@ void PagePainter::paintPage(QPainter& painter, int index) const
         g.xs.push_back(g.printable.left() + m_sheet.columnLeft(c) - g.sheetLeft);
     for (int r = g.cells.firstRow; r <= g.cells.lastRow + 1; ++r)
         g.ys.push_back(g.printable.top() + m_sheet.rowTop(r) - g.sheetTop);
+    // On the rightmost pages a text may run on over the empty paper beyond
+    // the last used column, as it does in Excel.
+    const bool rightmost = g.cells.lastColumn >= m_pagination.page(pageCount() - 1).lastColumn;
+    g.textRight = rightmost ? std::max(g.xs.back(), g.printable.right()) : g.xs.back();
 
     painter.save();
     // Crisp grid lines, smooth text and pictures.
@@ -327,7 +332,7 @@ void PagePainter::paintPage(QPainter& painter, int index) const
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const double slack = 2 * kThinLine;
     painter.setClipRect(QRectF(g.xs.front() - slack, g.ys.front() - slack,
-                               g.xs.back() - g.xs.front() + 2 * slack,
+                               g.textRight - g.xs.front() + 2 * slack,
                                g.ys.back() - g.ys.front() + 2 * slack));
     paintTexts(painter, g);
     paintLines(painter, g);
@@ -404,13 +409,17 @@ QRectF PagePainter::overflowRect(QPainter& painter, const Geometry& g, int row, 
     int next = column + 1;
     int previous = column - 1;
     while (rect.width() < need) {
-        const bool canRight = right && next <= g.cells.lastColumn && isFreeCell(m_sheet, row, next);
+        const bool onPage = next <= g.cells.lastColumn;
+        const bool canRight =
+            right && (onPage ? isFreeCell(m_sheet, row, next) : rect.right() < g.textRight);
         const bool canLeft =
             left && previous >= g.cells.firstColumn && isFreeCell(m_sheet, row, previous);
         if (!canRight && !canLeft)
             break;
-        if (canRight)
+        if (canRight && onPage)
             rect.setRight(g.x(++next));
+        else if (canRight)
+            rect.setRight(g.textRight);
         if (canLeft)
             rect.setLeft(g.x(previous--));
     }

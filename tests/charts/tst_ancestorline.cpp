@@ -178,6 +178,40 @@ class TestAncestorLine : public QObject
                  QStringLiteral("　　└03丙"));
         QCOMPARE(QString::fromStdString(sheets::readCellText(1, 6, 3)), QString());
     }
+
+    // In traditional mode the title and the file carry the name as the tree
+    // shows it; the rows keep the stored names.
+    void traditionalModeKeepsStoredRows()
+    {
+        GenealogyFixture g;
+        g.addVolumes(1);
+        g.addRow("卷零一", 1, "长房", 0, 1);
+        g.addRow("卷零一", 2, "张国", 1, 1);
+        g.addRow("卷零一", 3, "张华", 2, 2);
+        QVERIFY(store::saveStartSettings("湖南长沙", "张氏宗谱", "百忍堂"));
+        store::programState().textMode = store::Traditional;
+        charts::registerChartWindows();
+        ui::ScriptedDialogService script;
+        editor::MainWindow w;
+        mainwindowtest::selectVolume(&w, 0);
+        QTreeWidget* content = mainwindowtest::tree(&w, "树型框_卷内容");
+        w.fillContentTree(content->topLevelItem(0));
+        w.fillContentTree(content->topLevelItem(0)->child(0));
+        content->setCurrentItem(content->topLevelItem(0)->child(0)->child(0));
+        QCOMPARE(store::programState().selectedBh, std::string("3"));
+        script.clear();
+        w.menuAction(QStringLiteral("世系_寻根问祖"))->trigger();
+        const auto file =
+            store::genealogyFolder(GenealogyFixture::kId) / "寻根问祖图" / "張華_寻根问祖图.xlsx";
+        QVERIFY(std::filesystem::exists(file));
+        QVERIFY(sheets::openWorkbookFile(file.string()));
+        const office::Sheet& sheet = *sheets::activeSheet();
+        QCOMPARE(QString::fromUtf8(sheet.text(1, 3).data()),
+                 QString::fromStdString(GenealogyFixture::kId) +
+                     QStringLiteral("[卷零一]_張華_寻根问祖图"));
+        QCOMPARE(QString::fromUtf8(sheet.text(3, 3).data()), QStringLiteral("◎01张国"));
+        QCOMPARE(QString::fromUtf8(sheet.text(4, 3).data()), QStringLiteral("　└02张华"));
+    }
 };
 
 QTEST_MAIN(TestAncestorLine)

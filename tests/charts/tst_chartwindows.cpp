@@ -1,6 +1,8 @@
 #include "charts/ChartRegistration.h"
 #include "charts/ChartWindow.h"
 #include "editor/WindowNames.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "platform/ui/WindowRegistry.h"
 #include "sheets/ExcelSession.h"
@@ -8,6 +10,7 @@
 #include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
 #include "support/GenealogyFixture.h"
+#include "support/ZipEntry.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -122,6 +125,68 @@ class TestChartWindows : public QObject
         QVERIFY2(sheets::openWorkbookFile(path.toStdString(), &error), error.c_str());
         const std::string_view text = sheets::activeSheet()->text(row, column);
         QCOMPARE(QString::fromUtf8(text.data(), qsizetype(text.size())), cell);
+    }
+
+    // The two outline windows generate, save, preview and close; the first
+    // rows of the saved files read back.
+    void outlineWindowsGenerate_data()
+    {
+        QTest::addColumn<bool>("branches");
+        QTest::newRow("full vertical-line chart") << false;
+        QTest::newRow("flourishing branches") << true;
+    }
+    void outlineWindowsGenerate()
+    {
+        QFETCH(bool, branches);
+        db::Connection conn;
+        QVERIFY(conn.open(store::databasePath(kId).string()));
+        db::Recordset rs;
+        rs.bind(conn);
+        QVERIFY(
+            rs.open("select mz, sdh from 卷零一 where fbh<>0 and zfbh>0 order by zfbh, sdh, bh"));
+        const std::string name = rs.text(0);
+        const QString generation = QStringLiteral("%1").arg(rs.integer(1), 2, 10, QLatin1Char('0'));
+        store::programState().currentVolume = "卷零一";
+        store::programState().selectedName = name;
+
+        ui::ScriptedDialogService dialogs;
+        int result = -1;
+        dialogs.onDialog([&](QDialog* d) {
+            auto* weight = d->findChild<QComboBox*>(QStringLiteral("组合框_粗细"));
+            choose(weight, QStringLiteral("粗"));
+            auto* generate =
+                d->findChild<QPushButton*>(branches ? QStringLiteral("查询按钮_世系_竖线图")
+                                                    : QStringLiteral("查询按钮_世系_竖线全图"));
+            if (!generate || !generate->isEnabled())
+                return int(QDialog::Rejected);
+            generate->click();
+            result = d->result();
+            return result;
+        });
+        QVERIFY(ui::loadWindow(branches ? editor::names::flourishingBranchesWindow()
+                                        : editor::names::fullVerticalLineWindow()));
+        QCOMPARE(result, int(QDialog::Accepted));
+        const QString path = q(store::genealogyFolder(kId).string()) +
+                             (branches ? QStringLiteral("/枝繁叶茂临时/") + q(name) +
+                                             QStringLiteral("_枝繁叶茂图.xlsx")
+                                       : QStringLiteral("/世系竖线全图/卷零一_世系竖线全图.xlsx"));
+        QCOMPARE(dialogs.messages().value(0), QStringLiteral("OK!文件已经保存至") + path);
+        QVERIFY(!sheets::activeSheet());
+        std::string error;
+        QVERIFY2(sheets::openWorkbookFile(path.toStdString(), &error), error.c_str());
+        const office::Sheet& sheet = *sheets::activeSheet();
+        QCOMPARE(q(std::string(sheet.text(1, 3))),
+                 q(kId) + (branches
+                               ? QStringLiteral("[卷零一]_") + q(name) + QStringLiteral("_世系")
+                               : QStringLiteral("[卷零一]_世系竖线全图")));
+        const QString first = q(std::string(sheet.text(2, 3)));
+        QVERIFY2(first.startsWith(branches ? QStringLiteral("◎") : QStringLiteral("┏")),
+                 qPrintable(first));
+        QCOMPARE(first.mid(1), generation + q(name));
+        QVERIFY(!sheet.text(3, 3).empty());
+        QCOMPARE(
+            zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")).contains("<sheetProtection"),
+            branches);
     }
 
     void windowsCarryTheirControls_data()

@@ -230,6 +230,20 @@ class TestPagePainter : public QObject
         QCOMPARE(ink.left() < (36 + 2 * col) * kScale, spillsLeft);
     }
 
+    // A text in the last used column runs on over the empty paper beyond it.
+    void longTextSpillsPastTheLastUsedColumn()
+    {
+        Sheet s;
+        PageSetup& page = s.pageSetup();
+        page.leftMargin = page.topMargin = 36;
+        s.setValue(at("C2"), "一二三四五六七八九十一二三四五六七八九十");
+        const QImage image = renderPage(s, 0, kDpi);
+        const double col = 54;
+        const QRect ink = inkBox(image, pixels(36, 36 + 14.25, 8 * col, 14.25));
+        QVERIFY(!ink.isEmpty());
+        QVERIFY(ink.right() > (36 + 4 * col) * kScale);
+    }
+
     void paginatesLikeExcel_data()
     {
         QTest::addColumn<int>("rows");

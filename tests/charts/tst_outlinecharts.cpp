@@ -1,0 +1,281 @@
+#include "charts/OutlineCharts.h"
+#include "charts/TrueLineWalk.h"
+#include "editor/GenealogyFixture.h"
+#include "sheets/ExcelSession.h"
+#include "sheets/OutputSession.h"
+#include "store/GenealogyStore.h"
+
+#include <QtTest>
+
+#include <map>
+
+using charts::OutlineMember;
+
+namespace
+{
+
+// Members kept in memory: bh -> true children.
+struct Tree {
+    std::vector<OutlineMember> first;
+    std::map<int, std::vector<OutlineMember>> children;
+
+    void add(int bh, int father, const std::string& mz, const std::string& sdh)
+    {
+        (father == 0 ? first : children[father]).push_back({bh, mz, sdh});
+    }
+    QStringList rows(const charts::OutlineStyle& style) const
+    {
+        QStringList out;
+        for (const std::string& r : charts::outlineRows(
+                 first,
+                 [this](int bh) {
+                     auto it = children.find(bh);
+                     return it == children.end() ? std::vector<OutlineMember>{} : it->second;
+                 },
+                 style))
+            out << QString::fromStdString(r);
+        return out;
+    }
+};
+
+charts::OutlineStyle style(const char* weight, const std::string& surname = "张氏",
+                           bool traditional = false)
+{
+    charts::OutlineStyle s;
+    s.glyphs = *charts::glyphSetForWeight(weight);
+    s.surname = surname;
+    s.traditional = traditional;
+    return s;
+}
+
+// The example of two roots A and B, A with C and D, C with E.
+Tree example()
+{
+    Tree t;
+    t.add(1, 0, "甲甲", "1");
+    t.add(2, 0, "乙乙", "1");
+    t.add(3, 1, "丙丙", "2");
+    t.add(4, 1, "丁丁", "2");
+    t.add(5, 3, "戊戊", "3");
+    return t;
+}
+
+// 卷零一: directories 1 长房 and 2 二房; under 1 the members 3 甲甲 and 4
+// 乙乙, under 3 the members 5 丙丙 and 6 丁; 7 戊戊 under 2; directory 8 三房
+// recorded with 3 as true father; 9 and 10 both 国华 under 4; 11 无父
+// without a true father.
+void fillVolume(GenealogyFixture& g)
+{
+    g.addVolumes(1);
+    g.addRow("卷零一", 1, "长房", 0, 1);
+    g.addRow("卷零一", 2, "二房", 0, 2);
+    g.addRow("卷零一", 3, "甲甲", 1, 1);
+    g.addRow("卷零一", 4, "乙乙", 1, 1);
+    g.addRow("卷零一", 5, "丙丙", 3, 2);
+    g.addRow("卷零一", 6, "丁", 3, 2);
+    g.addRow("卷零一", 7, "戊戊", 2, 1);
+    g.addRow("卷零一", 8, "三房", 0, 3);
+    g.addRow("卷零一", 9, "国华", 4, 2);
+    g.addRow("卷零一", 10, "国华", 4, 2);
+    g.addRow("卷零一", 11, "无父", 4, 2);
+    g.exec("update 卷零一 set zfbh=3 where bh=8");
+    g.exec("update 卷零一 set zfbh=NULL where bh=11");
+}
+
+QStringList column(int firstRow)
+{
+    QStringList out;
+    const office::Sheet& sheet = *sheets::activeSheet();
+    for (int row = firstRow; !sheet.text(row, 3).empty(); ++row)
+        out << QString::fromUtf8(sheet.text(row, 3).data(), int(sheet.text(row, 3).size()));
+    return out;
+}
+
+charts::ChartOptions options(GenealogyFixture& g, const std::string& name = {})
+{
+    charts::ChartOptions o;
+    o.connection = &g.db();
+    o.outputVolume = "卷零一";
+    o.fontName = "华文中宋";
+    o.glyphs = charts::heavyGlyphs();
+    o.genealogyName = "张氏宗谱";
+    o.memberName = name;
+    return o;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Tree)
+
+class TestOutlineCharts : public QObject
+{
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void rows_data()
+    {
+        QTest::addColumn<Tree>("tree");
+        QTest::addColumn<QString>("weight");
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<bool>("traditional");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("heavy example")
+            << example() << "粗"
+            << "张" << false
+            << QStringList{QStringLiteral("┏01甲甲"), QStringLiteral("┃┣02丙丙"),
+                           QStringLiteral("┃┃┗03戊戊"), QStringLiteral("┃┗02丁丁"),
+                           QStringLiteral("┗01乙乙")};
+        QTest::newRow("light example")
+            << example() << "细"
+            << "张" << false
+            << QStringList{QStringLiteral("┌01甲甲"), QStringLiteral("│├02丙丙"),
+                           QStringLiteral("││└03戊戊"), QStringLiteral("│└02丁丁"),
+                           QStringLiteral("└01乙乙")};
+        Tree one;
+        one.add(1, 0, "东", "7");
+        one.add(2, 1, "国", "8");
+        one.add(3, 1, "国强", "12");
+        one.add(4, 3, "华", "");
+        QTest::newRow("one root, surname, generations")
+            << one << "粗"
+            << "张氏" << false
+            << QStringList{QStringLiteral("◎07东"), QStringLiteral("　┣08张国"),
+                           QStringLiteral("　┗12国强"), QStringLiteral("　　┗0张华")};
+        QTest::newRow("traditional names, surname as typed")
+            << one << "粗"
+            << "张" << true
+            << QStringList{QStringLiteral("◎07東"), QStringLiteral("　┣08张國"),
+                           QStringLiteral("　┗12國強"), QStringLiteral("　　┗0张華")};
+        Tree three;
+        three.add(1, 0, "甲甲", "1");
+        three.add(2, 0, "乙乙", "1");
+        three.add(3, 0, "丙丙", "1");
+        three.add(4, 3, "丁丁", "2");
+        three.add(5, 3, "戊戊", "2");
+        three.add(6, 4, "己己", "3");
+        three.add(7, 6, "庚庚", "4");
+        QTest::newRow("three roots, prefix units")
+            << three << "粗"
+            << "" << false
+            << QStringList{QStringLiteral("┏01甲甲"),    QStringLiteral("┣01乙乙"),
+                           QStringLiteral("┗01丙丙"),    QStringLiteral("　┣02丁丁"),
+                           QStringLiteral("　┃┗03己己"), QStringLiteral("　┃　┗04庚庚"),
+                           QStringLiteral("　┗02戊戊")};
+    }
+    void rows()
+    {
+        QFETCH(Tree, tree);
+        QFETCH(QString, weight);
+        QFETCH(QString, surname);
+        QFETCH(bool, traditional);
+        QFETCH(QStringList, rows);
+        QCOMPARE(tree.rows(style(weight.toUtf8().constData(), surname.toStdString(), traditional)),
+                 rows);
+    }
+
+    void depthIsLimited()
+    {
+        Tree chain;
+        for (int bh = 1; bh <= 30; ++bh)
+            chain.add(bh, bh - 1, "名名", std::to_string(bh));
+        QCOMPARE(chain.rows(style("粗")).size(), 25);
+        // Fathers in a loop: the walk still ends.
+        Tree loop;
+        loop.add(1, 0, "甲甲", "1");
+        loop.add(2, 1, "乙乙", "2");
+        loop.add(1, 2, "甲甲", "3");
+        const QStringList rows = loop.rows(style("粗"));
+        QCOMPARE(rows.size(), 25);
+        QCOMPARE(rows.last(), QString(24, QChar(0x3000)) + QStringLiteral("┗03甲甲"));
+    }
+
+    void fullChartSheet()
+    {
+        GenealogyFixture g;
+        fillVolume(g);
+        QVERIFY(store::saveStartSettings("湖南长沙", "张氏宗谱", "百忍堂"));
+        sheets::openExcelSession();
+        int range = -1;
+        int steps = 0;
+        charts::ChartOptions o = options(g);
+        o.progress = {[&](int max) { range = max; }, [&](int position) { steps = position; }};
+        const int written = charts::writeFullVerticalLineChart(o);
+        QCOMPARE(written, 6);
+        const office::Sheet& sheet = *sheets::activeSheet();
+        QCOMPARE(QString::fromUtf8(sheet.text(1, 3).data()),
+                 QStringLiteral("湖南长沙张氏宗谱百忍堂[卷零一]_世系竖线全图"));
+        QCOMPARE(sheet.format(1, 3).fontSize, 15.0f);
+        QVERIFY(!sheet.format(1, 3).bold);
+        QCOMPARE(sheet.rowHeight(1), 50.0);
+        QCOMPARE(column(2),
+                 (QStringList{QStringLiteral("┏01甲甲"), QStringLiteral("┃┣02丙丙"),
+                              QStringLiteral("┃┗02张丁"), QStringLiteral("┗01乙乙"),
+                              QStringLiteral("　┣02国华"), QStringLiteral("　┗02国华")}));
+        QCOMPARE(QString::fromStdString(sheet.fontName(sheet.format(3, 3))),
+                 QStringLiteral("华文中宋"));
+        QCOMPARE(store::programState().outputFont, std::string("华文中宋"));
+        QCOMPARE(sheet.columnWidth(1), 4.36);
+        QCOMPARE(sheet.columnWidth(2), 3.0);
+        // Rows with a true father: 3-7, 9, 10 and the directory 8.
+        QCOMPARE(range, 8);
+        QCOMPARE(steps, 6);
+    }
+
+    void branchesSheet()
+    {
+        GenealogyFixture g;
+        fillVolume(g);
+        QVERIFY(store::saveStartSettings("湖南长沙", "张氏宗谱", "百忍堂"));
+        sheets::openExcelSession();
+        int steps = -1;
+        charts::ChartOptions o = options(g, "甲甲");
+        o.progress.setPosition = [&](int position) { steps = position; };
+        QCOMPARE(charts::writeFlourishingBranchesChart(o), 4);
+        const office::Sheet& sheet = *sheets::activeSheet();
+        QCOMPARE(QString::fromUtf8(sheet.text(1, 3).data()),
+                 QStringLiteral("湖南长沙张氏宗谱百忍堂[卷零一]_甲甲_世系"));
+        QVERIFY(sheet.format(1, 3).bold);
+        // Every true child, directory rows included, in bh order.
+        QCOMPARE(column(2),
+                 (QStringList{QStringLiteral("◎01甲甲"), QStringLiteral("　┣02丙丙"),
+                              QStringLiteral("　┣02张丁"), QStringLiteral("　┗03三房")}));
+        QCOMPARE(sheet.fontName(sheet.format(2, 3)), std::string());
+        QCOMPARE(sheet.columnWidth(1), 3.36);
+        QCOMPARE(steps, 1);
+    }
+
+    void branchesLookup_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("bh");
+        QTest::newRow("stored name") << QStringLiteral("乙乙") << 4;
+        QTest::newRow("traditional form, first in bh order") << QStringLiteral("國華") << 9;
+        QTest::newRow("directory row") << QStringLiteral("长房") << 0;
+        QTest::newRow("no true father") << QStringLiteral("无父") << 0;
+        QTest::newRow("no such name") << QStringLiteral("某某") << 0;
+        QTest::newRow("quote") << QStringLiteral("国'华") << 0;
+        QTest::newRow("empty") << QString() << 0;
+    }
+    void branchesLookup()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, bh);
+        GenealogyFixture g;
+        fillVolume(g);
+        const auto first = charts::branchesFirstLevel(g.db(), "卷零一", name.toStdString());
+        QCOMPARE(first.empty() ? 0 : first.front().bh, bh);
+        QVERIFY(first.size() <= 1);
+    }
+
+    void volumeWithoutTrueFathers()
+    {
+        GenealogyFixture g;
+        g.addVolumes(1);
+        g.addRow("卷零一", 1, "长房", 0, 1);
+        QVERIFY(charts::fullChartFirstLevel(g.db(), "卷零一").empty());
+        QVERIFY(charts::fullChartFirstLevel(g.db(), "卷零一; drop table 卷目录").empty());
+    }
+};
+
+QTEST_MAIN(TestOutlineCharts)
+#include "tst_outlinecharts.moc"
