@@ -166,18 +166,29 @@ void drawStacked(QPainter& p, const QRectF& rect, const QString& text, const Tex
     QFont font = makeFont(s.family, size, f.bold, s.fontScale);
     QFontMetricsF fm(font, p.device());
     const double room = rect.height() - 2;
+    const double roomWidth = rect.width() - 2 * kTextPadding;
     const auto count = double(chars.size());
     LineBox box = lineBox(s, size, fm);
-    if (f.shrink && !f.wrap && count * box.pitch > room && room > 0) {
-        size = size * room / (count * box.pitch);
-        font = makeFont(s.family, size, f.bold, s.fontScale);
-        fm = QFontMetricsF(font, p.device());
-        box = lineBox(s, size, fm);
+    auto widest = [&chars](const QFontMetricsF& metrics) {
+        double width = 0;
+        for (const QString& c : chars)
+            width = std::max(width, metrics.horizontalAdvance(c));
+        return width;
+    };
+    double columnWidth = widest(fm);
+    // Shrinking fits the stack both into the cell's height and its width.
+    if (f.shrink && !f.wrap && room > 0 && roomWidth > 0) {
+        const double scale =
+            std::min({1.0, room / (count * box.pitch), roomWidth / std::max(columnWidth, 1e-9)});
+        if (scale < 1) {
+            size *= scale;
+            font = makeFont(s.family, size, f.bold, s.fontScale);
+            fm = QFontMetricsF(font, p.device());
+            box = lineBox(s, size, fm);
+            columnWidth = widest(fm);
+        }
     }
     const double lineHeight = box.pitch;
-    double columnWidth = 0;
-    for (const QString& c : chars)
-        columnWidth = std::max(columnWidth, fm.horizontalAdvance(c));
     const int perColumn =
         f.wrap ? std::max(1, int(std::floor(room / lineHeight + 1e-9))) : int(chars.size());
     const int columns = int((chars.size() + perColumn - 1) / perColumn);

@@ -176,6 +176,52 @@ class TestPagePainter : public QObject
                      qPrintable(QStringLiteral("%1 -> %2").arg(strokes[i - 1]).arg(strokes[i])));
     }
 
+    // Stacked text that may shrink also shrinks to its cell's width, so a name
+    // in a narrow box never runs over the box's sides; text that fits keeps
+    // its size.
+    void stackedTextShrinksToTheCellWidth_data()
+    {
+        QTest::addColumn<double>("widthChars");
+        QTest::addColumn<bool>("shrinks");
+        QTest::newRow("narrower than a character") << 1.0 << true;
+        QTest::newRow("room for a character") << 3.0 << false;
+    }
+    void stackedTextShrinksToTheCellWidth()
+    {
+        QFETCH(double, widthChars);
+        QFETCH(bool, shrinks);
+        Sheet s;
+        PageSetup& page = s.pageSetup();
+        page.leftMargin = page.topMargin = 36;
+        s.setColumnWidth(2, 2, widthChars);
+        s.setRowHeight(1, 1, 60);
+        s.setValue(at("B1"), "远兰");
+        FormatPatch f;
+        f.fontName = s.fontNameIndex("华文中宋");
+        f.fontSize = 11;
+        f.setHorizontal = true;
+        f.horizontal = HAlign::Center;
+        f.setVertical = true;
+        f.vertical = VAlign::Center;
+        f.setStacked = true;
+        f.setShrink = true;
+        s.applyFormat(at("B1"), f);
+        const QImage image = renderPage(s, 0, kDpi);
+        const double left = 36 + s.columnWidthPoints(1);
+        const double width = s.columnWidthPoints(2);
+        const QRect ink = inkBox(image, pixels(left - 10, 36, width + 20, 60));
+        QVERIFY(!ink.isEmpty());
+        const double inkWidth = ink.width() / kScale;
+        if (shrinks) {
+            QVERIFY2(
+                inkWidth < width - 2.5,
+                qPrintable(QStringLiteral("ink %1 pt in a %2 pt cell").arg(inkWidth).arg(width)));
+            QVERIFY(ink.left() > left * kScale && ink.right() < (left + width) * kScale);
+        } else {
+            QVERIFY2(inkWidth > 9, qPrintable(QStringLiteral("ink %1 pt").arg(inkWidth)));
+        }
+    }
+
     // The outer strokes of a double frame meet in full corners.
     void doubleFrameCornersAreClosed()
     {
