@@ -440,8 +440,18 @@ void PagePainter::paintLines(QPainter& painter, const Geometry& g) const
 {
     const auto& cells = g.cells;
     auto isDouble = [this](GridLine line) { return line.style == LineStyle::Double; };
-    auto top = [this](int row, int column) { return m_sheet.topLine(row, column); };
-    auto left = [this](int row, int column) { return m_sheet.leftLine(row, column); };
+    // Lines as printed on this page: corners at the page's edges close
+    // whatever lines the neighbouring pages carry.
+    auto top = [this, &cells](int row, int column) {
+        const bool on = column >= cells.firstColumn && column <= cells.lastColumn &&
+                        row >= cells.firstRow && row <= cells.lastRow + 1;
+        return on ? m_sheet.topLine(row, column) : GridLine{};
+    };
+    auto left = [this, &cells](int row, int column) {
+        const bool on = row >= cells.firstRow && row <= cells.lastRow &&
+                        column >= cells.firstColumn && column <= cells.lastColumn + 1;
+        return on ? m_sheet.leftLine(row, column) : GridLine{};
+    };
     // Encoded line on the top edge of (row, column) as printed; 0 inside a merge.
     auto topCode = [this](int row, int column) -> std::uint8_t {
         const Sheet::Entry* e = m_sheet.entry(row, column);

@@ -240,6 +240,39 @@ class TestPagePainter : public QObject
         QVERIFY(qAbs(frame.left() / kScale - (36 + 54 - 0.75 - 0.375)) < 0.5);
     }
 
+    // Pages framed one right under the other share the line between them;
+    // each page closes its own frame's corners on it, whatever the next
+    // page's frame does beyond the page.
+    void framesOfStackedPagesAreClosed_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("first page, bottom corners") << 0;
+        QTest::newRow("second page, top corners") << 1;
+    }
+    void framesOfStackedPagesAreClosed()
+    {
+        QFETCH(int, index);
+        Sheet s;
+        PageSetup& page = s.pageSetup();
+        page.leftMargin = page.topMargin = 36;
+        s.setOutline(at("A1:C3"), LineStyle::Double);
+        s.setOutline(at("A4:C6"), LineStyle::Double);
+        page.rowBreaks.insert(4);
+        QCOMPARE(Pagination(s).pageCount(), 2);
+        const QImage image = renderPage(s, index, kDpi);
+        const QRect frame = inkBox(image, pixels(36 - 10, 36 - 10, 3 * 54 + 20, 3 * 14.25 + 20));
+        QVERIFY(!frame.isEmpty());
+        QVERIFY(dark(image, frame.left(), frame.top()));
+        QVERIFY(dark(image, frame.right(), frame.top()));
+        QVERIFY(dark(image, frame.left(), frame.bottom()));
+        QVERIFY(dark(image, frame.right(), frame.bottom()));
+        // The inner strokes meet too: the inner corner is 1.5 pt inside the outer one.
+        const int inset = qRound(2 * 0.75 * kScale);
+        const int y = index == 0 ? frame.bottom() - inset : frame.top() + inset;
+        QVERIFY(dark(image, frame.left() + inset, y));
+        QVERIFY(dark(image, frame.right() - inset, y));
+    }
+
     void longTextSpillsOverEmptyNeighbours_data()
     {
         QTest::addColumn<int>("alignment");
