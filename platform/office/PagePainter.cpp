@@ -166,18 +166,29 @@ void drawStacked(QPainter& p, const QRectF& rect, const QString& text, const Tex
     QFont font = makeFont(s.family, size, f.bold, s.fontScale);
     QFontMetricsF fm(font, p.device());
     const double room = rect.height() - 2;
+    const double roomWidth = rect.width() - 2 * kTextPadding;
     const auto count = double(chars.size());
     LineBox box = lineBox(s, size, fm);
-    if (f.shrink && !f.wrap && count * box.pitch > room && room > 0) {
-        size = size * room / (count * box.pitch);
-        font = makeFont(s.family, size, f.bold, s.fontScale);
-        fm = QFontMetricsF(font, p.device());
-        box = lineBox(s, size, fm);
+    auto widest = [&chars](const QFontMetricsF& metrics) {
+        double width = 0;
+        for (const QString& c : chars)
+            width = std::max(width, metrics.horizontalAdvance(c));
+        return width;
+    };
+    double columnWidth = widest(fm);
+    // Shrinking fits the stack both into the cell's height and its width.
+    if (f.shrink && !f.wrap && room > 0 && roomWidth > 0) {
+        const double scale =
+            std::min({1.0, room / (count * box.pitch), roomWidth / std::max(columnWidth, 1e-9)});
+        if (scale < 1) {
+            size *= scale;
+            font = makeFont(s.family, size, f.bold, s.fontScale);
+            fm = QFontMetricsF(font, p.device());
+            box = lineBox(s, size, fm);
+            columnWidth = widest(fm);
+        }
     }
     const double lineHeight = box.pitch;
-    double columnWidth = 0;
-    for (const QString& c : chars)
-        columnWidth = std::max(columnWidth, fm.horizontalAdvance(c));
     const int perColumn =
         f.wrap ? std::max(1, int(std::floor(room / lineHeight + 1e-9))) : int(chars.size());
     const int columns = int((chars.size() + perColumn - 1) / perColumn);
@@ -438,8 +449,18 @@ void PagePainter::paintLines(QPainter& painter, const Geometry& g) const
 {
     const auto& cells = g.cells;
     auto isDouble = [this](GridLine line) { return line.style == LineStyle::Double; };
-    auto top = [this](int row, int column) { return m_sheet.topLine(row, column); };
-    auto left = [this](int row, int column) { return m_sheet.leftLine(row, column); };
+    // Lines as printed on this page: corners at the page's edges close
+    // whatever lines the neighbouring pages carry.
+    auto top = [this, &cells](int row, int column) {
+        const bool on = column >= cells.firstColumn && column <= cells.lastColumn &&
+                        row >= cells.firstRow && row <= cells.lastRow + 1;
+        return on ? m_sheet.topLine(row, column) : GridLine{};
+    };
+    auto left = [this, &cells](int row, int column) {
+        const bool on = row >= cells.firstRow && row <= cells.lastRow &&
+                        column >= cells.firstColumn && column <= cells.lastColumn + 1;
+        return on ? m_sheet.leftLine(row, column) : GridLine{};
+    };
     // Encoded line on the top edge of (row, column) as printed; 0 inside a merge.
     auto topCode = [this](int row, int column) -> std::uint8_t {
         const Sheet::Entry* e = m_sheet.entry(row, column);

@@ -176,6 +176,52 @@ class TestPagePainter : public QObject
                      qPrintable(QStringLiteral("%1 -> %2").arg(strokes[i - 1]).arg(strokes[i])));
     }
 
+    // Stacked text that may shrink also shrinks to its cell's width, so a name
+    // in a narrow box never runs over the box's sides; text that fits keeps
+    // its size.
+    void stackedTextShrinksToTheCellWidth_data()
+    {
+        QTest::addColumn<double>("widthChars");
+        QTest::addColumn<bool>("shrinks");
+        QTest::newRow("narrower than a character") << 1.0 << true;
+        QTest::newRow("room for a character") << 3.0 << false;
+    }
+    void stackedTextShrinksToTheCellWidth()
+    {
+        QFETCH(double, widthChars);
+        QFETCH(bool, shrinks);
+        Sheet s;
+        PageSetup& page = s.pageSetup();
+        page.leftMargin = page.topMargin = 36;
+        s.setColumnWidth(2, 2, widthChars);
+        s.setRowHeight(1, 1, 60);
+        s.setValue(at("B1"), "远兰");
+        FormatPatch f;
+        f.fontName = s.fontNameIndex("华文中宋");
+        f.fontSize = 11;
+        f.setHorizontal = true;
+        f.horizontal = HAlign::Center;
+        f.setVertical = true;
+        f.vertical = VAlign::Center;
+        f.setStacked = true;
+        f.setShrink = true;
+        s.applyFormat(at("B1"), f);
+        const QImage image = renderPage(s, 0, kDpi);
+        const double left = 36 + s.columnWidthPoints(1);
+        const double width = s.columnWidthPoints(2);
+        const QRect ink = inkBox(image, pixels(left - 10, 36, width + 20, 60));
+        QVERIFY(!ink.isEmpty());
+        const double inkWidth = ink.width() / kScale;
+        if (shrinks) {
+            QVERIFY2(
+                inkWidth < width - 2.5,
+                qPrintable(QStringLiteral("ink %1 pt in a %2 pt cell").arg(inkWidth).arg(width)));
+            QVERIFY(ink.left() > left * kScale && ink.right() < (left + width) * kScale);
+        } else {
+            QVERIFY2(inkWidth > 9, qPrintable(QStringLiteral("ink %1 pt").arg(inkWidth)));
+        }
+    }
+
     // The outer strokes of a double frame meet in full corners.
     void doubleFrameCornersAreClosed()
     {
@@ -192,6 +238,39 @@ class TestPagePainter : public QObject
         QVERIFY(dark(image, frame.right(), frame.bottom()));
         // The frame keeps its size: outer strokes 0.75 pt outside the grid line.
         QVERIFY(qAbs(frame.left() / kScale - (36 + 54 - 0.75 - 0.375)) < 0.5);
+    }
+
+    // Pages framed one right under the other share the line between them;
+    // each page closes its own frame's corners on it, whatever the next
+    // page's frame does beyond the page.
+    void framesOfStackedPagesAreClosed_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("first page, bottom corners") << 0;
+        QTest::newRow("second page, top corners") << 1;
+    }
+    void framesOfStackedPagesAreClosed()
+    {
+        QFETCH(int, index);
+        Sheet s;
+        PageSetup& page = s.pageSetup();
+        page.leftMargin = page.topMargin = 36;
+        s.setOutline(at("A1:C3"), LineStyle::Double);
+        s.setOutline(at("A4:C6"), LineStyle::Double);
+        page.rowBreaks.insert(4);
+        QCOMPARE(Pagination(s).pageCount(), 2);
+        const QImage image = renderPage(s, index, kDpi);
+        const QRect frame = inkBox(image, pixels(36 - 10, 36 - 10, 3 * 54 + 20, 3 * 14.25 + 20));
+        QVERIFY(!frame.isEmpty());
+        QVERIFY(dark(image, frame.left(), frame.top()));
+        QVERIFY(dark(image, frame.right(), frame.top()));
+        QVERIFY(dark(image, frame.left(), frame.bottom()));
+        QVERIFY(dark(image, frame.right(), frame.bottom()));
+        // The inner strokes meet too: the inner corner is 1.5 pt inside the outer one.
+        const int inset = qRound(2 * 0.75 * kScale);
+        const int y = index == 0 ? frame.bottom() - inset : frame.top() + inset;
+        QVERIFY(dark(image, frame.left() + inset, y));
+        QVERIFY(dark(image, frame.right() - inset, y));
     }
 
     void longTextSpillsOverEmptyNeighbours_data()
