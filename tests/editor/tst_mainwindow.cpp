@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -756,6 +757,20 @@ class TestMainWindow : public QObject
         window.saveVolumeType(1, QStringLiteral("其它"));
         QCOMPARE(script.messages().size(), 1);
         QCOMPARE(q(g.text("SELECT nx FROM 卷目录 WHERE bh = 2")), QStringLiteral("传记"));
+
+        // The headings stay in view above the rows; the three columns fit
+        // the grid's width, the type column as wide as its box needs.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(grid->horizontalHeaderItem(2)->text(), QStringLiteral("卷类型"));
+        QCOMPARE(grid->columnWidth(0), 48);
+        QCOMPARE(grid->columnWidth(1), 64);
+        QVERIFY(grid->columnWidth(2) >= 48);
+        QVERIFY(grid->columnWidth(2) >= box->sizeHint().width());
+        QVERIFY(grid->horizontalHeader()->length() <= grid->viewport()->width());
+        const QByteArray dir = qgetenv("ZONGPU_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            window.grab().save(QString::fromUtf8(dir) + QStringLiteral("/volumetypes.png"));
     }
 
     void compaction_data()
