@@ -149,8 +149,16 @@ void MainWindow::buildControls()
         label->setPixmap(markerPicture());
     }
 
-    connect(m_volumeTree, &QTreeWidget::currentItemChanged, this, &MainWindow::onVolumeSelected);
-    connect(m_contentTree, &QTreeWidget::currentItemChanged, this, &MainWindow::onMemberSelected);
+    // Only a selection the user makes loads a volume or a row: a tree that
+    // gets the focus makes its first item current without selecting it.
+    connect(m_volumeTree, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (!m_volumeTree->selectedItems().isEmpty())
+            onVolumeSelected();
+    });
+    connect(m_contentTree, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (!m_contentTree->selectedItems().isEmpty())
+            onMemberSelected();
+    });
     connect(m_contentTree, &QTreeWidget::itemExpanded, this, &MainWindow::onContentItemExpanding);
     connect(m_contentTree, &QWidget::customContextMenuRequested, this, &MainWindow::showRecordMenu);
     connect(m_saveButton, &QPushButton::clicked, this, &MainWindow::saveBiography);

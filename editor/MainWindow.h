@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <string>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -166,6 +168,9 @@ class MainWindow : public QMainWindow
     QComboBox* m_textMode = nullptr;
     canvas::DesignCanvas* m_canvas = nullptr;
 
+    // The volume whose rows the content tree shows; empty when none or when
+    // it was deleted.
+    std::string m_shownVolume;
     // Contact, address and biography as the panel showed them for the
     // selected row.
     QString m_shownContact;

@@ -49,6 +49,13 @@ std::string shown(const std::string& stored)
     return traditional() ? text::convertToTraditional(stored) : text::convertToSimplified(stored);
 }
 
+// The item the user selected (the trees select one item at most).
+QTreeWidgetItem* selectedItem(const QTreeWidget* tree)
+{
+    const QList<QTreeWidgetItem*> items = tree->selectedItems();
+    return items.isEmpty() ? nullptr : items.first();
+}
+
 int rowOf(const QTreeWidgetItem* item)
 {
     return item->data(0, Qt::UserRole).toInt();
@@ -115,10 +122,11 @@ void MainWindow::onVolumeSelected()
     m_biographyGroup->setTitle(QString());
     m_photoGroup->setTitle(QString());
 
-    QTreeWidgetItem* item = m_volumeTree->currentItem();
+    QTreeWidgetItem* item = selectedItem(m_volumeTree);
     if (item && item->text(0).contains(QStringLiteral("卷"))) {
         state.currentVolume = item->text(0).toStdString();
         state.currentVolumeBh = std::to_string(item->data(0, Qt::UserRole).toInt());
+        m_shownVolume = state.currentVolume;
     }
     db::Recordset rs;
     rs.bind(m_connection);
@@ -239,8 +247,12 @@ void MainWindow::showChangedRow(int bh)
         clearRowSelection();
         return;
     }
-    m_contentTree->setCurrentItem(item);
+    {
+        const QSignalBlocker block(m_contentTree);
+        m_contentTree->setCurrentItem(item);
+    }
     m_contentTree->scrollToItem(item);
+    onMemberSelected();
 }
 
 QTreeWidgetItem* MainWindow::revealRow(int bh)
@@ -329,7 +341,7 @@ void MainWindow::onMemberSelected()
 {
     keepTypedBiography();
     store::ProgramState& state = store::programState();
-    QTreeWidgetItem* item = m_contentTree->currentItem();
+    QTreeWidgetItem* item = selectedItem(m_contentTree);
     state.selectedBh = item ? std::to_string(item->data(0, Qt::UserRole).toInt()) : std::string();
     m_picture->clear();
     if (state.selectedBh.empty())

@@ -11,6 +11,7 @@
 #include "store/ProgramState.h"
 
 #include <QTreeWidget>
+#include <algorithm>
 #include <optional>
 
 namespace editor
@@ -52,6 +53,8 @@ void MainWindow::fillVolumeTree()
                 auto* item = new QTreeWidgetItem(m_volumeTree, {QString::fromStdString(volume.mz)});
                 item->setData(0, Qt::UserRole, volume.bh);
                 item->setData(0, Qt::UserRole + 1, volume.sdh);
+                if (volume.mz == m_shownVolume)
+                    m_volumeTree->setCurrentItem(item); // still the one shown
             }
         }
         if (!volumes.empty())
@@ -106,6 +109,9 @@ void MainWindow::deleteVolumes()
         return;
     const DeleteResult result = count ? deleteLastVolumes(m_connection, *count)
                                       : DeleteResult{DeleteOutcome::TooMany, {}, {}};
+    if (std::find(result.dropped.begin(), result.dropped.end(), m_shownVolume) !=
+        result.dropped.end())
+        m_shownVolume.clear();
     switch (result.outcome) {
     case DeleteOutcome::TooMany:
         ui::dialogs().messageBox(QStringLiteral("你输入的数大于现有卷数!请再输入!!"));

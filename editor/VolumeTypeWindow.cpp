@@ -58,9 +58,9 @@ void VolumeTypeWindow::fillVolumeTypeGrid()
         {QStringLiteral("编号"), QStringLiteral("卷名"), QStringLiteral("卷类型")});
     // The type column is wide enough for its drop-down box to show a whole
     // type with the arrow beside it.
-    m_grid->setColumnWidth(0, 40);
-    m_grid->setColumnWidth(1, 60);
-    int typeWidth = 72;
+    m_grid->setColumnWidth(0, 48);
+    m_grid->setColumnWidth(1, 64);
+    int typeWidth = 48;
 
     const std::vector<VolumeEntry> volumes = readVolumes(m_connection);
     m_grid->setRowCount(static_cast<int>(volumes.size()));

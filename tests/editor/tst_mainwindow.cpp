@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -62,6 +63,36 @@ void settle()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+// A real click on a tree item, as a user makes it.
+void clickItem(QTreeWidget* t, QTreeWidgetItem* item)
+{
+    QVERIFY(item);
+    t->scrollToItem(item);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(item).center());
+}
+// Presses Tab until `target` has the keyboard focus.
+void tabTo(QWidget* window, QWidget* target)
+{
+    for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
+                        Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), target);
+}
+// Another window takes the focus, then `w` is made active again.
+void reactivate(QWidget* w)
+{
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    other.close();
+    QApplication::setActiveWindow(w);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    settle();
 }
 // Fills the fixture: 卷零一 lineage (two directories, members under the
 // first), 卷零二 biography.
@@ -295,6 +326,106 @@ class TestMainWindow : public QObject
         QVERIFY(!child<QGroupBox>(&w, "分组框_图片")->isHidden());
         QVERIFY(child<QGroupBox>(&w, "分组框_个人生平")->isHidden());
         QCOMPARE(child<QGroupBox>(&w, "分组框_图片")->title(), QStringLiteral("张书"));
+    }
+
+    // Only the user's choice selects: the trees make their first item
+    // current when they get the focus (window shown or activated again,
+    // Tab), and that loads nothing. Clicks and arrow keys do.
+    void focusAndTabSelectNothing()
+    {
+        GenealogyFixture g;
+        fillGenealogy(g);
+        registerAll();
+        ui::ScriptedDialogService script;
+        MainWindow w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        settle();
+        const store::ProgramState& state = store::programState();
+        QTreeWidget* volumes = tree(&w, "树型框_谱卷目录");
+        QTreeWidget* content = tree(&w, "树型框_卷内容");
+        volumes->setFocus(Qt::TabFocusReason);
+        tabTo(&w, volumes);
+        QVERIFY(volumes->currentItem()); // made current by the focus
+        QVERIFY(volumes->selectedItems().isEmpty());
+        reactivate(&w);
+        QVERIFY(state.currentVolume.empty());
+        QCOMPARE(content->topLevelItemCount(), 0);
+        QCOMPARE(child<QGroupBox>(&w, "分组框_卷内容")->title(), QStringLiteral("卷内容"));
+
+        clickItem(volumes, volumes->topLevelItem(0));
+        QCOMPARE(q(state.currentVolume), QStringLiteral("卷零一"));
+        QCOMPARE(roots(&w), (QStringList{QStringLiteral("长房"), QStringLiteral("二房")}));
+
+        tabTo(&w, content);
+        QVERIFY(content->currentItem());
+        reactivate(&w);
+        QVERIFY(state.selectedBh.empty());
+        QVERIFY(content->selectedItems().isEmpty());
+        QCOMPARE(child<QGroupBox>(&w, "分组框_世系图")->title(), QString());
+        QVERIFY(!w.toolbarAction(6)->isEnabled());
+
+        content->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(content, Qt::Key_Down);
+        QCOMPARE(content->selectedItems().size(), 1);
+        QCOMPARE(q(state.selectedBh),
+                 QString::number(content->selectedItems().first()->data(0, Qt::UserRole).toInt()));
+        QVERIFY(w.toolbarAction(6)->isEnabled());
+
+        clickItem(content, content->topLevelItem(0));
+        QCOMPARE(q(state.selectedBh), QStringLiteral("2"));
+        QCOMPARE(child<QGroupBox>(&w, "分组框_世系图")->title(), QStringLiteral("长房五代世系图"));
+        QTest::keyClick(volumes, Qt::Key_Down);
+        QCOMPARE(q(state.currentVolume), QStringLiteral("卷零二"));
+        QVERIFY(state.selectedBh.empty());
+    }
+
+    // Appending or deleting volumes refills the volume tree; the volume on
+    // show stays selected and shown, also once the window is active again.
+    void volumeChangesKeepTheShownVolume_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("volumesAfter");
+        QTest::newRow("insert") << QStringLiteral("插入卷次") << 5;
+        QTest::newRow("delete") << QStringLiteral("删除卷次") << 3;
+    }
+    void volumeChangesKeepTheShownVolume()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, volumesAfter);
+        GenealogyFixture g;
+        g.addVolumes(4);
+        g.addRow("卷零一", 1, "一房", 0, 1);
+        g.addRow("卷零三", 1, "三房", 0, 1);
+        registerAll();
+        ui::ScriptedDialogService script;
+        MainWindow w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTreeWidget* volumes = tree(&w, "树型框_谱卷目录");
+        clickItem(volumes, volumes->topLevelItem(2));
+        QCOMPARE(roots(&w), QStringList{QStringLiteral("三房")});
+
+        script.answer(QStringLiteral("1"));
+        w.menuAction(command)->trigger();
+        QCOMPARE(volumes->topLevelItemCount(), volumesAfter);
+        volumes->setFocus(Qt::TabFocusReason);
+        reactivate(&w);
+        QCOMPARE(q(store::programState().currentVolume), QStringLiteral("卷零三"));
+        QCOMPARE(roots(&w), QStringList{QStringLiteral("三房")});
+        QCOMPARE(volumes->selectedItems().size(), 1);
+        QCOMPARE(volumes->selectedItems().first()->text(0), QStringLiteral("卷零三"));
+
+        // Deleting the shown volume leaves nothing selected in the tree.
+        script.answer(QStringLiteral("%1").arg(volumesAfter - 2));
+        w.menuAction(QStringLiteral("删除卷次"))->trigger();
+        QCOMPARE(volumes->topLevelItemCount(), 2);
+        QVERIFY(volumes->selectedItems().isEmpty());
+        reactivate(&w);
+        QCOMPARE(q(store::programState().currentVolume), QStringLiteral("卷零三"));
     }
 
     void traditionalModeShowsTraditionalNames()
@@ -625,6 +756,20 @@ class TestMainWindow : public QObject
         window.saveVolumeType(1, QStringLiteral("其它"));
         QCOMPARE(script.messages().size(), 1);
         QCOMPARE(q(g.text("SELECT nx FROM 卷目录 WHERE bh = 2")), QStringLiteral("传记"));
+
+        // The headings stay in view above the rows; the three columns fit
+        // the grid's width, the type column as wide as its box needs.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(grid->horizontalHeaderItem(2)->text(), QStringLiteral("卷类型"));
+        QCOMPARE(grid->columnWidth(0), 48);
+        QCOMPARE(grid->columnWidth(1), 64);
+        QVERIFY(grid->columnWidth(2) >= 48);
+        QVERIFY(grid->columnWidth(2) >= box->sizeHint().width());
+        QVERIFY(grid->horizontalHeader()->length() <= grid->viewport()->width());
+        const QByteArray dir = qgetenv("ZONGPU_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            window.grab().save(QString::fromUtf8(dir) + QStringLiteral("/volumetypes.png"));
     }
 
     void compaction_data()
