@@ -5,8 +5,8 @@
 #include "platform/text/ByteText.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Utf8.h"
-#include "sheets/OutputSession.h"
 #include "sheets/ExcelSession.h"
+#include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
@@ -58,7 +58,9 @@ bool countVolumeMembers(db::Connection& conn, const std::string& table, VolumeSt
         const std::string fz = rs.text("fz");
         const std::string zf = rs.text("zf");
         count(out->volume, fz, zf);
-        count(byGeneration[int(rs.integer("sdh"))], fz, zf);
+        // A member without generation number counts for the volume only.
+        if (!rs.isNull("sdh"))
+            count(byGeneration[int(rs.integer("sdh"))], fz, zf);
     }
     if (byGeneration.empty())
         return true;
