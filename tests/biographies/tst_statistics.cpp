@@ -124,6 +124,11 @@ class TestStatistics : public QObject
         QCOMPARE(row(sheet, 8).join(u','), QStringLiteral(",,,,,"));
         QCOMPARE(sheet.columnWidth(2), 3.0);
         QCOMPARE(sheet.format(4, 3).fontSize, 12.0f);
+        // Rows keep their height unless it has to grow for the 15-pt title,
+        // whose line needs 14.25 pt for every 12 pt of font size.
+        QVERIFY(sheet.rowHeight(1) >= 15 * 14.25 / 12);
+        for (int r = 2; r <= 7; ++r)
+            QCOMPARE(sheet.rowHeight(r), office::kDefaultRowHeight);
 
         // A volume without members has no generation rows.
         QVERIFY(countVolumeMembers(conn, "卷零二", &s, &error));
