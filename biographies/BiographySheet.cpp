@@ -186,6 +186,10 @@ void writeBiographySheet(BiographyLayout layout, const std::vector<BiographyPage
         const int number = int(i) + 1;
         const int r = int(i) * p.rowsPerPage;
         const bool odd = number % 2 == 1;
+        const bool vertical = layout == BiographyLayout::Vertical;
+        // The vertical layout counts a page as it begins it.
+        if (vertical && pageDone)
+            pageDone(number);
         if (number > 1)
             sheets::addRowPageBreak(r + 1);
         setPageRowHeights(layout, r);
@@ -197,7 +201,6 @@ void writeBiographySheet(BiographyLayout layout, const std::vector<BiographyPage
             else
                 writeVerticalBody(entry, r, odd, texts);
         }
-        const bool vertical = layout == BiographyLayout::Vertical;
         const bool nameLeft = vertical ? !odd : odd; // name row A:O, else B:P
         writeNameRow(nameLeft ? span('A', r + 1, 'O', r + 1) : span('B', r + 1, 'P', r + 1),
                      shown(texts, printedName(layout, entry.name)), texts.font);
@@ -207,7 +210,7 @@ void writeBiographySheet(BiographyLayout layout, const std::vector<BiographyPage
                                   pageTopOf(r + 1) + p.pictureOffsetTop, kBiographyPictureWidth,
                                   p.pictureHeight);
         sheets::setBorderAround(span('A', r + 1, 'P', r + p.rowsPerPage), xl::kDouble);
-        if (pageDone)
+        if (!vertical && pageDone)
             pageDone(number);
     }
     sheets::setPageMargins(50, 50, 50, 41);

@@ -25,7 +25,8 @@ struct BiographySheetTexts {
 // double frame, row heights, a manual page break before every page but the
 // first, and the margins. A photo lies inside its page; a photo file that is
 // missing or unreadable leaves the page without picture. `pageDone` is called
-// with the number of every finished page.
+// with the number of every page: when it is written, in the vertical layout
+// when it is begun.
 void writeBiographySheet(BiographyLayout layout, const std::vector<BiographyPage>& pages,
                          const BiographySheetTexts& texts,
                          const std::function<void(int)>& pageDone = {});

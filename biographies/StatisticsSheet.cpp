@@ -5,12 +5,13 @@
 #include "platform/text/ByteText.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Utf8.h"
-#include "sheets/OutputSession.h"
 #include "sheets/ExcelSession.h"
+#include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
 
+#include <cmath>
 #include <map>
 
 namespace biographies
@@ -18,6 +19,8 @@ namespace biographies
 
 namespace
 {
+
+constexpr double kTitleSize = 15;
 
 void count(MemberCounts& counts, const std::string& fz, const std::string& zf)
 {
@@ -58,7 +61,9 @@ bool countVolumeMembers(db::Connection& conn, const std::string& table, VolumeSt
         const std::string fz = rs.text("fz");
         const std::string zf = rs.text("zf");
         count(out->volume, fz, zf);
-        count(byGeneration[int(rs.integer("sdh"))], fz, zf);
+        // A member without generation number counts for the volume only.
+        if (!rs.isNull("sdh"))
+            count(byGeneration[int(rs.integer("sdh"))], fz, zf);
     }
     if (byGeneration.empty())
         return true;
@@ -81,7 +86,11 @@ void writeStatisticsSheet(const VolumeStatistics& statistics, const std::string&
                         .merge = 1,
                         .value = genealogyId + "[" + table + "]_数据统计表",
                         .fontName = font,
-                        .fontSize = 15});
+                        .fontSize = kTitleSize});
+    // Excel lets a row of unset height grow to its largest font; the sheet
+    // keeps such rows at the default height, so the title row is given the
+    // height of one title line (14.25 pt a 12-pt line) in whole pixels.
+    sheets::setRowHeight("A1", std::ceil(kTitleSize * 14.25 / 12 / 0.75) * 0.75);
     const char* headings[] = {"统计项目", "总　　数", "男丁人数",
                               "女性人数", "在世人数", "已故人数"};
     for (int i = 0; i < 6; ++i)

@@ -26,7 +26,7 @@ struct GenerationCounts {
 struct VolumeStatistics {
     MemberCounts volume;
     // Every generation from the smallest to the largest sdh of the members,
-    // those without members included; empty when the volume has none.
+    // those without members included; empty when no member has an sdh.
     std::vector<GenerationCounts> generations;
 };
 

@@ -277,6 +277,36 @@ class TestBiographyPages : public QObject
         QCOMPARE(sheet().pictureTop(pic), topOfRow(7) + 40.5);
     }
 
+    // The vertical layout counts a page when it begins it, the others when
+    // they have written it.
+    void progressCountsPages_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<bool>("countedWhenWritten");
+        QTest::newRow("rows") << int(BiographyLayout::Rows) << true;
+        QTest::newRow("one range") << int(BiographyLayout::Horizontal) << true;
+        QTest::newRow("vertical") << int(BiographyLayout::Vertical) << false;
+    }
+    void progressCountsPages()
+    {
+        QFETCH(int, layout);
+        QFETCH(bool, countedWhenWritten);
+        sheets::openExcelSession();
+        const auto pages = pagesOf(BiographyLayout(layout), {{1, "甲", hanzi(2000), "0"}});
+        QVERIFY(pages.size() >= 2);
+        const int rows = layoutParameters(BiographyLayout(layout)).rowsPerPage;
+        std::vector<int> counted;
+        writeBiographySheet(BiographyLayout(layout), pages, sheetTexts(), [&](int page) {
+            counted.push_back(page);
+            const int firstRow = (page - 1) * rows + 1;
+            // Column B lies in the name row of either side.
+            QCOMPARE(bool(sheet().mergedArea(firstRow, 2)), countedWhenWritten);
+        });
+        QCOMPARE(counted.size(), pages.size());
+        for (std::size_t i = 0; i < counted.size(); ++i)
+            QCOMPARE(counted[i], int(i) + 1);
+    }
+
     void sixtyPhotoPagesStayInsideTheirPages()
     {
         sheets::openExcelSession();

@@ -124,6 +124,11 @@ class TestStatistics : public QObject
         QCOMPARE(row(sheet, 8).join(u','), QStringLiteral(",,,,,"));
         QCOMPARE(sheet.columnWidth(2), 3.0);
         QCOMPARE(sheet.format(4, 3).fontSize, 12.0f);
+        // Rows keep their height unless it has to grow for the 15-pt title,
+        // whose line needs 14.25 pt for every 12 pt of font size.
+        QVERIFY(sheet.rowHeight(1) >= 15 * 14.25 / 12);
+        for (int r = 2; r <= 7; ++r)
+            QCOMPARE(sheet.rowHeight(r), office::kDefaultRowHeight);
 
         // A volume without members has no generation rows.
         QVERIFY(countVolumeMembers(conn, "卷零二", &s, &error));
@@ -132,6 +137,48 @@ class TestStatistics : public QObject
         // A missing table fails.
         QVERIFY(!countVolumeMembers(conn, "卷零三", &s, &error));
         QVERIFY(!countVolumeMembers(conn, "卷零一;drop", &s, &error));
+    }
+
+    // A member without generation number (sdh NULL) counts for the volume but
+    // stands in no generation row and widens no generation range.
+    void membersWithoutGeneration_data()
+    {
+        QTest::addColumn<QString>("members");
+        QTest::addColumn<QString>("volume");
+        QTest::addColumn<QString>("generations");
+        QTest::newRow("only one without") << QStringLiteral("(2,'甲',1,1,NULL,'张三长女','0')")
+                                          << QStringLiteral("1,0,1,0,1") << QString();
+        QTest::newRow("beside 3 and 5")
+            << QStringLiteral("(2,'甲',1,1,3,'',''),"
+                              "(3,'乙',1,1,NULL,'张三长女','0'),"
+                              "(4,'丙',1,1,5,'','1')")
+            << QStringLiteral("3,2,1,2,1") << QStringLiteral("3:1,4:0,5:1");
+    }
+    void membersWithoutGeneration()
+    {
+        QFETCH(QString, members);
+        QFETCH(QString, volume);
+        QFETCH(QString, generations);
+        makeGenealogy();
+        db::Connection conn;
+        QVERIFY(conn.open(store::databasePath(kId).string()));
+        QVERIFY(conn.execute("insert into 卷零二 (bh,mz,fbh,zfbh,sdh,fz,zf) values " +
+                             members.toStdString()));
+        VolumeStatistics s;
+        std::string error;
+        QVERIFY(countVolumeMembers(conn, "卷零二", &s, &error));
+        const MemberCounts& v = s.volume;
+        QCOMPARE(QStringLiteral("%1,%2,%3,%4,%5")
+                     .arg(v.total)
+                     .arg(v.male())
+                     .arg(v.female)
+                     .arg(v.living())
+                     .arg(v.dead),
+                 volume);
+        QStringList rows;
+        for (const GenerationCounts& g : s.generations)
+            rows << QStringLiteral("%1:%2").arg(g.generation).arg(g.counts.total);
+        QCOMPARE(rows.join(u','), generations);
     }
 
     void statisticsWindow()
