@@ -1,5 +1,6 @@
 #include "tables/ModernWindow.h"
 
+#include "editor/WindowNames.h"
 #include "sheets/SheetHelpers.h"
 #include "tables/ModernSheets.h"
 
@@ -17,6 +18,8 @@ ModernWindow::ModernWindow(bool vertical, QWidget* parent)
           true, parent),
       m_vertical(vertical)
 {
+    setObjectName(vertical ? editor::names::modernVerticalWindow()
+                           : editor::names::modernHorizontalWindow());
     placeBottom();
 }
 
