@@ -1,5 +1,6 @@
 #include "tables/FiveGenWindow.h"
 
+#include "editor/WindowNames.h"
 #include "platform/ui/DialogService.h"
 #include "sheets/SheetHelpers.h"
 #include "tables/FiveGenHorizontalSheet.h"
@@ -25,6 +26,8 @@ FiveGenWindow::FiveGenWindow(bool vertical, QWidget* parent)
                   QStringLiteral("世系置表至EXCEL"), false, parent),
       m_vertical(vertical)
 {
+    setObjectName(vertical ? editor::names::fiveGenVerticalWindow()
+                           : editor::names::fiveGenHorizontalWindow());
     if (vertical) {
         m_characters = new QComboBox(this);
         m_characters->setObjectName(QStringLiteral("组合框_字数"));

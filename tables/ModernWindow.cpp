@@ -1,5 +1,6 @@
 #include "tables/ModernWindow.h"
 
+#include "editor/WindowNames.h"
 #include "sheets/SheetHelpers.h"
 #include "tables/ModernSheets.h"
 
@@ -17,32 +18,53 @@ ModernWindow::ModernWindow(bool vertical, QWidget* parent)
           true, parent),
       m_vertical(vertical)
 {
+    setObjectName(vertical ? editor::names::modernVerticalWindow()
+                           : editor::names::modernHorizontalWindow());
     placeBottom();
 }
 
 void ModernWindow::generate()
 {
+    if (m_vertical)
+        exportModernVertical();
+    else
+        exportModernHorizontal();
+}
+
+void ModernWindow::openModernWorkbook()
+{
     beginOutput(nullptr);
     openTableWorkbook();
     sheets::setPageMargins(50, 50, 50, 41);
-    if (m_vertical)
-        setModernVerticalColumnWidths();
-    else
-        setModernHorizontalColumnWidths();
+}
+
+ModernOptions ModernWindow::options() const
+{
+    ModernOptions o;
+    o.volumeTable = outputVolume();
+    o.roots = directoryNames();
+    o.traditional = traditional();
+    return o;
+}
+
+void ModernWindow::exportModernVertical()
+{
+    openModernWorkbook();
+    setModernVerticalColumnWidths();
     Progress progress(*this);
-    ModernOptions options;
-    options.volumeTable = outputVolume();
-    options.roots = directoryNames();
-    options.traditional = traditional();
-    if (m_vertical) {
-        ModernVerticalSheet sheet(sheetTexts(), progress);
-        runModernTables(connection(), options, sheet, progress);
-        finish("世系现代竖排", outputVolume() + "现代", true);
-    } else {
-        ModernHorizontalSheet sheet(sheetTexts(), progress);
-        runModernTables(connection(), options, sheet, progress);
-        finish("世系现代横排", outputVolume() + "现代", true);
-    }
+    ModernVerticalSheet sheet(sheetTexts(), progress);
+    runModernTables(connection(), options(), sheet, progress);
+    finish("世系现代竖排", outputVolume() + "现代", true);
+}
+
+void ModernWindow::exportModernHorizontal()
+{
+    openModernWorkbook();
+    setModernHorizontalColumnWidths();
+    Progress progress(*this);
+    ModernHorizontalSheet sheet(sheetTexts(), progress);
+    runModernTables(connection(), options(), sheet, progress);
+    finish("世系现代横排", outputVolume() + "现代", true);
 }
 
 } // namespace tables

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tables/ModernCollection.h"
 #include "tables/TableWindow.h"
 
 namespace tables
@@ -17,6 +18,11 @@ class ModernWindow : public TableWindow
     void generate() override;
 
   private:
+    void exportModernVertical();
+    void exportModernHorizontal();
+    void openModernWorkbook();
+    ModernOptions options() const;
+
     bool m_vertical;
 };
 

@@ -298,6 +298,45 @@ class TestFiveGen : public QObject
         QCOMPARE(office::Pagination(sheet1()).pageCount(), 4);
     }
 
+    // Register name and hall name of a spread: top or centred by the spread's
+    // place in its table and the parity of the table's first spread.
+    void verticalSideAlignments_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("t");
+        QTest::addColumn<char>("info");
+        QTest::addColumn<bool>("registerTop");
+        QTest::addColumn<bool>("hallTop");
+        QTest::newRow("first spread odd, t 1") << 0 << 1 << 'T' << true << false;
+        QTest::newRow("first spread odd, t 2") << 0 << 2 << 'A' << true << false;
+        QTest::newRow("first spread even, t 1") << 1 << 1 << 'T' << false << false;
+        QTest::newRow("first spread even, t 2") << 1 << 2 << 'A' << true << true;
+    }
+    void verticalSideAlignments()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, t);
+        QFETCH(char, info);
+        QFETCH(bool, registerTop);
+        QFETCH(bool, hallTop);
+        sheets::openExcelSession();
+        TableProgress progress;
+        SheetTexts texts{"华文中宋", "张氏宗谱", "百忍堂", "卷零一", false};
+        FiveGenVerticalSheet s(texts, 16.5, TableOrder::ByDirectory, progress);
+        FiveGenTable table;
+        table.nextFreePosition = 5;
+        table.firstGeneration = 1;
+        QCOMPARE(s.formatSpreads(table, offset), 2);
+        const int r0 = (offset + t - 1) * 6 + 1;
+        QCOMPARE(text(r0, col(info)), QStringLiteral("张氏宗谱"));
+        QCOMPARE(text(r0 + 5, col(info)), QStringLiteral("百忍堂"));
+        const auto top = office::VAlign::Top;
+        const auto centre = office::VAlign::Center;
+        QCOMPARE(sheet1().format(r0, col(info)).vertical, registerTop ? top : centre);
+        QCOMPARE(sheet1().format(r0 + 5, col(info)).vertical, hallTop ? top : centre);
+        QCOMPARE(sheet1().format(r0 + 4, col(info)).vertical, centre);
+    }
+
     void verticalHeadingsAndScript()
     {
         sheets::openExcelSession();

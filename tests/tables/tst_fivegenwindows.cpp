@@ -4,12 +4,14 @@
 #include "sheets/SheetHelpers.h"
 #include "support/ZipEntry.h"
 #include "tables/FiveGenWindow.h"
+#include "tables/ModernWindow.h"
 #include "tables/TableRegistration.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <memory>
 
 using tables::FiveGenWindow;
 
@@ -120,6 +122,47 @@ class TestFiveGenWindows : public QObject
             QCOMPARE(sheets::readCellText(1, 1, 2), std::string("德华世系"));
         else
             QCOMPARE(sheets::readCellText(1, 1, 1), std::string("长房"));
+    }
+
+    void windowsCarryTheirNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        namespace names = editor::names;
+        QTest::newRow("five-generation vertical")
+            << names::fiveGenVerticalWindow() << QStringLiteral("世系竖排置表至EXCEL窗口")
+            << QStringLiteral("查询按钮_世系竖") << QStringLiteral("世系置表至EXCEL");
+        QTest::newRow("five-generation horizontal")
+            << names::fiveGenHorizontalWindow() << QStringLiteral("世系横排置表至EXCEL窗口")
+            << QStringLiteral("查询按钮_世系_横排") << QStringLiteral("世系置表至EXCEL");
+        QTest::newRow("modern vertical")
+            << names::modernVerticalWindow() << QStringLiteral("世系_现代竖置表窗口")
+            << QStringLiteral("查询按钮_世系EXCEL") << QStringLiteral("世系_现代竖置表");
+        QTest::newRow("modern horizontal")
+            << names::modernHorizontalWindow() << QStringLiteral("世系_现代横打印预览窗口")
+            << QStringLiteral("查询按钮_世系现代横") << QStringLiteral("世系_现代横打印预览");
+    }
+    void windowsCarryTheirNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        GenealogyFixture f;
+        fillLineage(f);
+        ui::ScriptedDialogService script;
+        namespace names = editor::names;
+        std::unique_ptr<tables::TableWindow> w;
+        if (name == names::fiveGenVerticalWindow() || name == names::fiveGenHorizontalWindow())
+            w = std::make_unique<FiveGenWindow>(name == names::fiveGenVerticalWindow());
+        else
+            w = std::make_unique<tables::ModernWindow>(name == names::modernVerticalWindow());
+        QCOMPARE(w->objectName(), name);
+        QCOMPARE(w->windowTitle(), title);
+        QCOMPARE(w->generateButton()->objectName(), button);
+        QCOMPARE(w->generateButton()->text(), caption);
     }
 
     void registeredUnderTheirNames()

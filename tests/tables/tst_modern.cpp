@@ -218,6 +218,45 @@ class TestModern : public QObject
         QCOMPARE(s.pagesWritten(), 5);
     }
 
+    // Two directories of 3 and 2 pages: the second starts on an even page, so
+    // its even page centres the genealogy name and its odd page tops the hall name.
+    void verticalSideAlignments_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<char>("info");
+        QTest::addColumn<bool>("registerTop");
+        QTest::addColumn<bool>("hallTop");
+        QTest::newRow("page 1") << 1 << 'A' << true << false;
+        QTest::newRow("page 2") << 2 << 'V' << true << false;
+        QTest::newRow("page 3") << 3 << 'A' << true << false;
+        QTest::newRow("page 4") << 4 << 'V' << false << false;
+        QTest::newRow("page 5") << 5 << 'A' << true << true;
+    }
+    void verticalSideAlignments()
+    {
+        QFETCH(int, page);
+        QFETCH(char, info);
+        QFETCH(bool, registerTop);
+        QFETCH(bool, hallTop);
+        sheets::openExcelSession();
+        TableProgress progress;
+        ModernVerticalSheet s(texts(), progress);
+        ModernDirectory d = directoryOf(30);
+        setPages(d, 10);
+        s.writePages(d);
+        ModernDirectory e = directoryOf(20, "二房");
+        setPages(e, 10);
+        s.writePages(e);
+        QCOMPARE(s.pagesWritten(), 5);
+        const int r = (page - 1) * 7;
+        QCOMPARE(at(r + 1, info), std::string("张氏宗谱"));
+        QCOMPARE(at(r + 7, info), std::string("百忍堂"));
+        const auto top = office::VAlign::Top;
+        const auto centre = office::VAlign::Center;
+        QCOMPARE(sheet1().format(r + 1, info - 'A' + 1).vertical, registerTop ? top : centre);
+        QCOMPARE(sheet1().format(r + 7, info - 'A' + 1).vertical, hallTop ? top : centre);
+    }
+
     void horizontalPages()
     {
         sheets::openExcelSession();
