@@ -429,7 +429,8 @@ void CalendarWindow::stepMonth(bool next)
         ui::dialogs().messageBox(sv(step.message), ui::Ok, sv(kWindowTitle));
         return;
     }
-    setBoxText(m_year, QString::number(step.year));
+    if (step.year != boxNumber(m_year))
+        setBoxText(m_year, QString::number(step.year));
     setBoxText(m_month, QString::number(step.month));
     fillDayList();
     drawMonth();

@@ -413,6 +413,33 @@ class CalendarWindowTest : public QObject
         QCOMPARE(zongpu::calendar::calendarState().monthDays[29].month, 4);
     }
 
+    void monthStepsWithinTheYearLeaveTheYearBox_data()
+    {
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("newMonth");
+        QTest::newRow("empty year, 下一月") << ""
+                                            << "下一月"
+                                            << "6";
+        QTest::newRow("empty year, 上一月") << ""
+                                            << "上一月"
+                                            << "4";
+        QTest::newRow("year 2024, 下一月") << "2024"
+                                           << "下一月"
+                                           << "6";
+    }
+    void monthStepsWithinTheYearLeaveTheYearBox()
+    {
+        QFETCH(QString, year);
+        QFETCH(QString, button);
+        QFETCH(QString, newMonth);
+        CalendarWindow w;
+        setBoxes(w, year, QStringLiteral("5"));
+        w.findChild<QPushButton*>(button)->click();
+        QCOMPARE(text(w, "组合框1"), year);
+        QCOMPARE(text(w, "组合框2"), newMonth);
+    }
+
     void programmaticWritesRaiseNoHandler()
     {
         CalendarWindow w;
