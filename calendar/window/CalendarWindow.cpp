@@ -87,6 +87,10 @@ QComboBox* dateBox(QWidget* parent, const char* name, int x, int y, int w, int h
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setCompleter(nullptr);
+    // Enter and focus-out would choose the item matching the typed text;
+    // only a choice from the list is a choice.
+    QObject::disconnect(box->lineEdit(), &QLineEdit::returnPressed, box, nullptr);
+    QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
     box->setGeometry(x, y, w, h);
     return box;
 }

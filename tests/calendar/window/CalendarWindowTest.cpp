@@ -440,6 +440,34 @@ class CalendarWindowTest : public QObject
         QCOMPARE(text(w, "组合框2"), newMonth);
     }
 
+    void enterInADateBoxChoosesNoItem_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("year") << "组合框1"
+                              << "2024";
+        QTest::newRow("month") << "组合框2"
+                               << "3";
+        QTest::newRow("day") << "组合框3"
+                             << "20";
+    }
+    void enterInADateBoxChoosesNoItem()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        CalendarWindow w;
+        w.onBoardClick(cellPoint(w, 20).x(), cellPoint(w, 20).y());
+        QComboBox* typedBox = box(w, name.toUtf8().constData());
+        QSignalSpy chosen(typedBox, &QComboBox::activated);
+        QLineEdit* edit = typedBox->lineEdit();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(chosen.count(), 0);
+        QCOMPARE(text(w, "日"), QStringLiteral("20"));
+        QCOMPARE(text(w, "组合框1"), QStringLiteral("2024"));
+    }
+
     void programmaticWritesRaiseNoHandler()
     {
         CalendarWindow w;
