@@ -259,6 +259,10 @@ void CalendarWindow::onCalendarCreated()
 void CalendarWindow::setBoxText(QComboBox* box, const QString& text)
 {
     const QSignalBlocker blocker(box);
+    // The list opens at the written value, and the arrow keys step from it.
+    const int item = box->findText(text);
+    if (item >= 0)
+        box->setCurrentIndex(item);
     box->setEditText(text);
 }
 

@@ -468,6 +468,24 @@ class CalendarWindowTest : public QObject
         QCOMPARE(text(w, "组合框1"), QStringLiteral("2024"));
     }
 
+    void listsOpenAtTheShownDate()
+    {
+        CalendarWindow w;
+        auto shownItem = [&w, this](const char* name) {
+            QComboBox* b = box(w, name);
+            return b->itemText(b->currentIndex());
+        };
+        QCOMPARE(shownItem("组合框1"), QStringLiteral("2024"));
+        QCOMPARE(shownItem("组合框2"), QStringLiteral("3"));
+        QCOMPARE(shownItem("组合框3"), QStringLiteral("15"));
+        w.findChild<QPushButton*>(QStringLiteral("下一月"))->click();
+        QCOMPARE(shownItem("组合框2"), QStringLiteral("4"));
+        // The arrow key chooses the year after the shown one.
+        QTest::keyClick(box(w, "组合框1")->lineEdit(), Qt::Key_Down);
+        QCOMPARE(text(w, "组合框1"), QStringLiteral("2025"));
+        QCOMPARE(zongpu::calendar::calendarState().monthDays[0].year, 2025);
+    }
+
     void programmaticWritesRaiseNoHandler()
     {
         CalendarWindow w;
