@@ -87,6 +87,10 @@ QComboBox* dateBox(QWidget* parent, const char* name, int x, int y, int w, int h
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setCompleter(nullptr);
+    // Enter and focus-out would choose the item matching the typed text;
+    // only a choice from the list is a choice.
+    QObject::disconnect(box->lineEdit(), &QLineEdit::returnPressed, box, nullptr);
+    QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
     box->setGeometry(x, y, w, h);
     return box;
 }
@@ -255,6 +259,10 @@ void CalendarWindow::onCalendarCreated()
 void CalendarWindow::setBoxText(QComboBox* box, const QString& text)
 {
     const QSignalBlocker blocker(box);
+    // The list opens at the written value, and the arrow keys step from it.
+    const int item = box->findText(text);
+    if (item >= 0)
+        box->setCurrentIndex(item);
     box->setEditText(text);
 }
 
@@ -429,7 +437,8 @@ void CalendarWindow::stepMonth(bool next)
         ui::dialogs().messageBox(sv(step.message), ui::Ok, sv(kWindowTitle));
         return;
     }
-    setBoxText(m_year, QString::number(step.year));
+    if (step.year != boxNumber(m_year))
+        setBoxText(m_year, QString::number(step.year));
     setBoxText(m_month, QString::number(step.month));
     fillDayList();
     drawMonth();

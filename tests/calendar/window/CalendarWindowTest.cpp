@@ -413,6 +413,79 @@ class CalendarWindowTest : public QObject
         QCOMPARE(zongpu::calendar::calendarState().monthDays[29].month, 4);
     }
 
+    void monthStepsWithinTheYearLeaveTheYearBox_data()
+    {
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("newMonth");
+        QTest::newRow("empty year, 下一月") << ""
+                                            << "下一月"
+                                            << "6";
+        QTest::newRow("empty year, 上一月") << ""
+                                            << "上一月"
+                                            << "4";
+        QTest::newRow("year 2024, 下一月") << "2024"
+                                           << "下一月"
+                                           << "6";
+    }
+    void monthStepsWithinTheYearLeaveTheYearBox()
+    {
+        QFETCH(QString, year);
+        QFETCH(QString, button);
+        QFETCH(QString, newMonth);
+        CalendarWindow w;
+        setBoxes(w, year, QStringLiteral("5"));
+        w.findChild<QPushButton*>(button)->click();
+        QCOMPARE(text(w, "组合框1"), year);
+        QCOMPARE(text(w, "组合框2"), newMonth);
+    }
+
+    void enterInADateBoxChoosesNoItem_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("year") << "组合框1"
+                              << "2024";
+        QTest::newRow("month") << "组合框2"
+                               << "3";
+        QTest::newRow("day") << "组合框3"
+                             << "20";
+    }
+    void enterInADateBoxChoosesNoItem()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        CalendarWindow w;
+        w.onBoardClick(cellPoint(w, 20).x(), cellPoint(w, 20).y());
+        QComboBox* typedBox = box(w, name.toUtf8().constData());
+        QSignalSpy chosen(typedBox, &QComboBox::activated);
+        QLineEdit* edit = typedBox->lineEdit();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(chosen.count(), 0);
+        QCOMPARE(text(w, "日"), QStringLiteral("20"));
+        QCOMPARE(text(w, "组合框1"), QStringLiteral("2024"));
+    }
+
+    void listsOpenAtTheShownDate()
+    {
+        CalendarWindow w;
+        auto shownItem = [&w, this](const char* name) {
+            QComboBox* b = box(w, name);
+            return b->itemText(b->currentIndex());
+        };
+        QCOMPARE(shownItem("组合框1"), QStringLiteral("2024"));
+        QCOMPARE(shownItem("组合框2"), QStringLiteral("3"));
+        QCOMPARE(shownItem("组合框3"), QStringLiteral("15"));
+        w.findChild<QPushButton*>(QStringLiteral("下一月"))->click();
+        QCOMPARE(shownItem("组合框2"), QStringLiteral("4"));
+        // The arrow key chooses the year after the shown one.
+        QTest::keyClick(box(w, "组合框1")->lineEdit(), Qt::Key_Down);
+        QCOMPARE(text(w, "组合框1"), QStringLiteral("2025"));
+        QCOMPARE(zongpu::calendar::calendarState().monthDays[0].year, 2025);
+    }
+
     void programmaticWritesRaiseNoHandler()
     {
         CalendarWindow w;
