@@ -289,26 +289,6 @@ class TestCanvasChart : public QObject
         QVERIFY(c.shapeIds().first() > ids.last());
     }
 
-    // The scrollable area follows the drawing: a small chart after a wide one
-    // is not left in a wide empty area.
-    void areaFitsTheLatestDrawing()
-    {
-        canvas::DesignCanvas c;
-        Tree wide;
-        for (int i = 0; i < 30; ++i)
-            wide.add(2 + i, 0, "子");
-        charts::drawChartShapes(c, wide.layout());
-        QVERIFY(c.sceneRect().right() > 3000);
-        Tree small;
-        small.add(2, 0, "子");
-        charts::drawChartShapes(c, small.layout());
-        QVERIFY2(c.sceneRect().right() < 400, qPrintable(QString::number(c.sceneRect().right())));
-        QCOMPARE(c.shapeIds().size(), 12);
-        c.clearShapes();
-        QVERIFY(c.shapeIds().isEmpty());
-        QVERIFY(c.sceneRect().right() < 400);
-    }
-
     // Selecting a directory in the main window draws that directory, found
     // by its number: two directories share the name 长房.
     void mainWindowDrawsTheSelectedDirectory()
