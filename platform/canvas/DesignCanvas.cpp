@@ -182,6 +182,11 @@ void DesignCanvas::clearShapes()
     const QList<int> ids = shapeIds();
     for (auto it = ids.crbegin(); it != ids.crend(); ++it)
         deleteShape(*it);
+    // A scene's area only ever grows; a fresh one fits the next drawing.
+    QGraphicsScene* old = m_scene;
+    m_scene = new QGraphicsScene(this);
+    setScene(m_scene);
+    delete old;
 }
 
 void DesignCanvas::setZoomPercent(int percent)

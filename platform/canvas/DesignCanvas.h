@@ -47,7 +47,8 @@ class DesignCanvas : public QGraphicsView
     int shapeNumber(int id) const;
     void setShapeNumber(int id, int value);
 
-    // Removes every shape, the newest first.
+    // Removes every shape, the newest first; the scrollable area then fits
+    // what is drawn next.
     void clearShapes();
 
     // Repaints the drawing.

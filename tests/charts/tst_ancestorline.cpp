@@ -6,6 +6,7 @@
 #include "platform/ui/ScriptedDialogService.h"
 #include "platform/ui/WindowRegistry.h"
 #include "sheets/ExcelSession.h"
+#include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
 #include "store/GenealogyStore.h"
 
@@ -114,6 +115,30 @@ class TestAncestorLine : public QObject
         GenealogyFixture g;
         fillVolume(g);
         QCOMPARE(qlist(charts::ancestorLineRows(g.db(), "卷零一", bh)), rows);
+    }
+
+    // Title in the chosen font, rows from C3 in the default font; the page
+    // keeps its default set-up.
+    void sheetLayout()
+    {
+        sheets::openExcelSession();
+        const office::PageSetup defaults = sheets::activeSheet()->pageSetup();
+        charts::writeAncestorLine("题", "华文中宋", {"◎01甲", "　└02乙"});
+        const office::Sheet& sheet = *sheets::activeSheet();
+        QCOMPARE(sheet.fontName(sheet.format(1, 3)), std::string("华文中宋"));
+        QCOMPARE(sheet.format(1, 3).fontSize, 15.0f);
+        QVERIFY(sheet.format(1, 3).bold);
+        QCOMPARE(sheet.rowHeight(1), 50.0);
+        QVERIFY(sheet.text(2, 3).empty());
+        QCOMPARE(std::string(sheet.text(4, 3)), std::string("　└02乙"));
+        for (int row : {3, 4}) {
+            QCOMPARE(sheet.fontName(sheet.format(row, 3)), std::string());
+            QCOMPARE(sheet.format(row, 3).fontSize, 12.0f);
+            QVERIFY(!sheet.format(row, 3).bold);
+        }
+        QCOMPARE(sheet.columnWidth(1), 3.36);
+        QCOMPARE(sheet.columnWidth(2), 1.0);
+        QVERIFY(sheet.pageSetup() == defaults);
     }
 
     void nothingSelectedWritesNothing()

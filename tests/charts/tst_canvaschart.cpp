@@ -260,11 +260,17 @@ class TestCanvasChart : public QObject
         charts::drawChartShapes(c, t.layout());
         const int count = c.shapeIds().size();
         charts::attachChartKeys(c);
-        charts::attachChartKeys(c); // once only: one key press moves once
+        charts::attachChartKeys(c);             // once only: one key press moves once
+        charts::drawChartShapes(c, t.layout()); // keys still reach a redrawn chart
         QTest::keyClick(&c, Qt::Key_Delete);
         QCOMPARE(c.shapeIds().size(), count);
         const int id = c.shapeIds().first();
-        c.selectShape(id);
+        // A click on the box's text selects the box.
+        c.resize(400, 700);
+        c.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        QTest::mouseClick(c.viewport(), Qt::LeftButton, {}, c.mapFromScene(QPointF(124, 470)));
+        QCOMPARE(c.selectedShapeIds(), QList<int>{id});
         QTest::keyClick(&c, Qt::Key_Left);
         QCOMPARE(c.shapeBounds(id).left(), 95);
         QTest::keyClick(&c, Qt::Key_Up, Qt::ControlModifier);

@@ -103,6 +103,18 @@ charts::ChartOptions options(GenealogyFixture& g, const std::string& name = {})
     return o;
 }
 
+// Both charts print portrait with margins 50, 50, 50, 40 (left, right, top,
+// bottom).
+void checkPage(const office::Sheet& sheet)
+{
+    const office::PageSetup& page = sheet.pageSetup();
+    QCOMPARE(page.leftMargin, 50.0);
+    QCOMPARE(page.rightMargin, 50.0);
+    QCOMPARE(page.topMargin, 50.0);
+    QCOMPARE(page.bottomMargin, 40.0);
+    QVERIFY(page.orientation == office::Orientation::Portrait);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Tree)
@@ -216,6 +228,7 @@ class TestOutlineCharts : public QObject
         QCOMPARE(store::programState().outputFont, std::string("华文中宋"));
         QCOMPARE(sheet.columnWidth(1), 4.36);
         QCOMPARE(sheet.columnWidth(2), 3.0);
+        checkPage(sheet);
         // Rows with a true father: 3-7, 9, 10 and the directory 8.
         QCOMPARE(range, 8);
         QCOMPARE(steps, 6);
@@ -241,6 +254,8 @@ class TestOutlineCharts : public QObject
                               QStringLiteral("　┣02张丁"), QStringLiteral("　┗03三房")}));
         QCOMPARE(sheet.fontName(sheet.format(2, 3)), std::string());
         QCOMPARE(sheet.columnWidth(1), 3.36);
+        QCOMPARE(sheet.columnWidth(2), 1.0);
+        checkPage(sheet);
         QCOMPARE(steps, 1);
     }
 

@@ -79,6 +79,19 @@ class TestDesignCanvas : public QObject
         c.setZoomPercent(0);
         QCOMPARE(c.zoomPercent(), 80);
     }
+
+    // A scene's area only grows: after clearing, a small drawing is not left
+    // in the wide empty area of an earlier one.
+    void clearingFitsTheAreaToTheNextDrawing()
+    {
+        DesignCanvas c;
+        c.setShapeBounds(c.addShape(DesignCanvas::TextBox), 3000, 1440, 48, 155);
+        QVERIFY(c.sceneRect().right() > 3000);
+        c.clearShapes();
+        c.setShapeBounds(c.addShape(DesignCanvas::TextBox), 100, 450, 48, 155);
+        QVERIFY(c.sceneRect().contains(QRectF(100, 450, 48, 155)));
+        QVERIFY(c.sceneRect().right() < 200);
+    }
 };
 
 QTEST_MAIN(TestDesignCanvas)
