@@ -7,6 +7,7 @@
 #include "store/ProgramState.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,7 +82,13 @@ ChartWindow::ChartWindow(ChartKind kind, QWidget* parent)
     m_generate->setObjectName(qs(s.buttonName));
     m_generate->setEnabled(chartGenerator(kind) != nullptr);
     connect(m_generate, &QPushButton::clicked, this, &ChartWindow::generate);
+    onChartWindowCreated();
+    buildLayout(qs(s.hallLabel));
+}
 
+void ChartWindow::onChartWindowCreated()
+{
+    const KindSpec& s = spec(m_kind);
     if (s.weight != WeightBox::None) {
         m_weightBox = new QComboBox(this);
         m_weightBox->setObjectName(QStringLiteral("组合框_粗细"));
@@ -94,6 +101,9 @@ ChartWindow::ChartWindow(ChartKind kind, QWidget* parent)
             m_weightBox->setCurrentIndex(-1);
             m_weightBox->setEditText(QStringLiteral("粗"));
             connect(m_weightBox, &QComboBox::activated, this, [this] { m_weightChosen = true; });
+            m_weightBox->installEventFilter(this);
+            connect(m_weightBox->lineEdit(), &QLineEdit::textEdited, this,
+                    [this] { m_weightTyped = true; });
         } else {
             m_weightBox->addItems({QStringLiteral("细"), QStringLiteral("粗")});
             m_weightBox->setCurrentIndex(0);
@@ -115,7 +125,6 @@ ChartWindow::ChartWindow(ChartKind kind, QWidget* parent)
         m_memberBox->setObjectName(QStringLiteral("编辑框_名字"));
         m_memberBox->setText(qs(state.selectedName));
     }
-    buildLayout(qs(s.hallLabel));
 }
 
 void ChartWindow::buildLayout(const QString& hallLabel)
@@ -141,6 +150,26 @@ void ChartWindow::buildLayout(const QString& hallLabel)
     grid->addWidget(progressBar(), row++, 0, 1, 3);
     grid->addWidget(m_generate, row, 0, 1, 3);
     setMinimumWidth(360);
+}
+
+bool ChartWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving the box with its text untouched must not pick the item of that
+    // text, as the box would on its own: nothing was chosen.
+    if (watched == m_weightBox && m_kind == ChartKind::MelonVine &&
+        event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !m_weightTyped) {
+        const QSignalBlocker block(m_weightBox);
+        const int index = m_weightBox->currentIndex();
+        const QString text = m_weightBox->currentText();
+        const bool handled = m_weightBox->event(event);
+        if (m_weightBox->currentIndex() != index) {
+            m_weightBox->setCurrentIndex(index);
+            m_weightBox->setEditText(text);
+        }
+        return handled;
+    }
+    return sheets::OutputWindow::eventFilter(watched, event);
 }
 
 void ChartWindow::onLineWeightChanged()

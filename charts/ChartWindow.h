@@ -47,12 +47,18 @@ class ChartWindow : public sheets::OutputWindow
     void onLineWeightChanged();
     void generate();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // The chart's own controls, after the frame's creation steps.
+    void onChartWindowCreated();
     void buildLayout(const QString& hallLabel);
 
     ChartKind m_kind;
     GlyphSet m_glyphs = lightGlyphs();
     bool m_weightChosen = false;
+    bool m_weightTyped = false;
     QPushButton* m_generate = nullptr;
     QComboBox* m_weightBox = nullptr;
     QLineEdit* m_memberBox = nullptr;

@@ -69,7 +69,7 @@ class MelonVineWriter
         m_levelRows[level].push_back(row);
         if (level < 5)
             joinToFirstSibling(level, row);
-        writeCell(node, position, siblings, row);
+        writeMelonVineCell(node, position, siblings, row);
     }
 
     // Fills the empty cells between the first sibling's row and this one.
@@ -88,7 +88,7 @@ class MelonVineWriter
         }
     }
 
-    void writeCell(const ChartNode& node, int position, int siblings, int row) const
+    void writeMelonVineCell(const ChartNode& node, int position, int siblings, int row) const
     {
         std::string name = node.row.mz;
         if (text::byteLength(name) == 2)

@@ -217,6 +217,8 @@ class TestChartWindows : public QObject
         QFETCH(QString, title);
         QFETCH(QString, button);
         QFETCH(QString, caption);
+        // They start on the first lineage volume, whatever the main window shows.
+        store::programState().currentVolume = "卷零三";
         ChartWindow w{ChartKind(kind)};
         QCOMPARE(w.windowTitle(), title);
         auto* generate = w.findChild<QPushButton*>(button);
@@ -237,6 +239,30 @@ class TestChartWindows : public QObject
         QCOMPARE(w.options().glyphs, heavyGlyphs());
         choose(w.weightBox(), QStringLiteral("细"));
         QCOMPARE(w.options().glyphs, lightGlyphs());
+    }
+
+    // Passing through the untouched box chooses nothing: the chart stays light.
+    void melonVineWeightUntouchedByFocus()
+    {
+        ChartWindow w(ChartKind::MelonVine);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.weightBox()->setFocus();
+        QTRY_VERIFY(w.weightBox()->lineEdit()->hasFocus());
+        w.fontBox()->setFocus();
+        QTRY_VERIFY(w.fontBox()->hasFocus());
+        QCOMPARE(w.weightBox()->currentText(), QStringLiteral("粗"));
+        QCOMPARE(w.options().glyphs, lightGlyphs());
+        // Typing the weight and leaving the box chooses it.
+        w.weightBox()->setFocus();
+        QTRY_VERIFY(w.weightBox()->lineEdit()->hasFocus());
+        w.weightBox()->lineEdit()->clear();
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("粗"));
+        QApplication::sendEvent(w.weightBox()->lineEdit(), &typed);
+        QCOMPARE(w.weightBox()->currentText(), QStringLiteral("粗"));
+        w.fontBox()->setFocus();
+        QTRY_VERIFY(w.fontBox()->hasFocus());
+        QCOMPARE(w.options().glyphs, heavyGlyphs());
     }
 
     void outlineWeightBox()

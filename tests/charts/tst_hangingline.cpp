@@ -293,6 +293,32 @@ class TestHangingLine : public QObject
         QCOMPARE(s.usedRange()->lastColumn, lastColumn);
     }
 
+    // A chain of seven generations: five name boxes, the fifth a leaf without a
+    // stub below; the level-1 member without a relation text still gets its box.
+    void fiveGenerationsOnly()
+    {
+        chartsupport::makeGenealogy(m_conn);
+        addRow(m_conn, 1, "长房", 0, 1);
+        for (int i = 0; i < 7; ++i)
+            addRow(m_conn, 10 + i, "代" + std::to_string(i + 1), i == 0 ? 1 : 9 + i, 3 + i);
+        QVERIFY(exportHangingLineVertical(optionsFor(m_conn, {{1, "长房"}})));
+        office::Sheet& s = sheet1();
+        for (int level = 1; level <= 5; ++level) {
+            const int row = 6 + 3 * (level - 1);
+            QCOMPARE(mergedAt(row, 4), QStringLiteral("D%1:E%1").arg(row));
+            QCOMPARE(text(row, 4), QStringLiteral("代%1").arg(level));
+        }
+        QCOMPARE(mergedAt(4, 4), QStringLiteral("D4:E4"));
+        QCOMPARE(text(4, 4), QString());
+        QCOMPARE(s.topLine(4, 4).rgb, kRed);
+        QCOMPARE(s.leftLine(17, 5).style, LineStyle::Thin);
+        QCOMPARE(s.leftLine(19, 5).style, LineStyle::None);
+        int boxes = 0;
+        for (const office::CellRange& m : s.mergedAreas())
+            boxes += text(m.firstRow, m.firstColumn).startsWith(u'代');
+        QCOMPARE(boxes, 5);
+    }
+
     void emptyListSavesEmptySheet()
     {
         chartsupport::makeGenealogy(m_conn);

@@ -144,6 +144,19 @@ class TestMelonVine : public QObject
         QCOMPARE(text(1, 1), QStringLiteral("湖南长沙张氏宗谱百忍堂卷零一长房卷世系瓜瓞图"));
     }
 
+    // Generations below the fifth are not written; the fifth stands as a leaf.
+    void fiveGenerationsOnly()
+    {
+        chartsupport::makeGenealogy(m_conn);
+        addRow(m_conn, 1, "长房", 0, 1);
+        for (int i = 0; i < 7; ++i)
+            addRow(m_conn, 10 + i, "代" + std::to_string(i + 1), i == 0 ? 1 : 9 + i, 3 + i);
+        QVERIFY(exportMelonVineChart(optionsFor(m_conn, {{1, "长房"}})));
+        QCOMPARE(line(3), QStringLiteral("|—03代1|—04代2|—05代3|—06代4|—07代5"));
+        QCOMPARE(sheet1().usedRange()->lastRow, 3);
+        QCOMPARE(text(3, 9), QString());
+    }
+
     // Manual breaks where a page is full, never right below a heading; the
     // preview paginates at them and every page keeps some room to spare.
     void pagesBreakAtFullPages()
