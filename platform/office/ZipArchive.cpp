@@ -84,6 +84,8 @@ bool ZipArchive::open(const std::string& path)
     std::vector<unsigned char> directory(directorySize);
     if (!readAt(directoryOffset, directory.data(), directory.size()))
         return fail("cannot read the zip directory");
+    m_directoryOffset = directoryOffset;
+    m_endRecordOffset = m_size - tailSize + std::uint64_t(end - tail.data());
 
     std::size_t p = 0;
     for (unsigned i = 0; i < count; ++i) {
@@ -101,7 +103,9 @@ bool ZipArchive::open(const std::string& path)
         if (p + 46 + nameLength + extraLength + commentLength > directory.size())
             return fail("damaged zip directory");
         entry.name.assign(reinterpret_cast<const char*>(h + 46), nameLength);
-        p += 46 + nameLength + extraLength + commentLength;
+        entry.centralHeaderOffset = directoryOffset + p;
+        entry.centralHeaderSize = 46 + nameLength + extraLength + commentLength;
+        p += entry.centralHeaderSize;
         if (entry.compressedSize == 0xFFFFFFFF || entry.uncompressedSize == 0xFFFFFFFF ||
             entry.localHeaderOffset == 0xFFFFFFFF)
             return fail("zip64 archives are not read");
@@ -118,19 +122,26 @@ const ZipArchive::Entry* ZipArchive::find(const std::string& name) const
     return nullptr;
 }
 
+bool ZipArchive::dataOffset(const Entry& entry, std::uint64_t* offset)
+{
+    unsigned char local[30];
+    if (!readAt(entry.localHeaderOffset, local, sizeof local) || u32(local) != kLocalSignature)
+        return fail(entry.name + ": damaged zip entry");
+    *offset = entry.localHeaderOffset + 30 + u16(local + 26) + u16(local + 28);
+    if (*offset > m_size || entry.compressedSize > m_size - *offset)
+        return fail(entry.name + ": damaged zip entry");
+    return true;
+}
+
 bool ZipArchive::read(const Entry& entry, std::uint64_t limit, std::string* out)
 {
     if (out)
         out->clear();
     if (entry.uncompressedSize > limit)
         return fail(entry.name + ": larger than " + std::to_string(limit) + " bytes");
-    unsigned char local[30];
-    if (!readAt(entry.localHeaderOffset, local, sizeof local) || u32(local) != kLocalSignature)
-        return fail(entry.name + ": damaged zip entry");
-    const std::uint64_t dataOffset =
-        entry.localHeaderOffset + 30 + u16(local + 26) + u16(local + 28);
-    if (dataOffset > m_size || entry.compressedSize > m_size - dataOffset)
-        return fail(entry.name + ": damaged zip entry");
+    std::uint64_t dataAt = 0;
+    if (!dataOffset(entry, &dataAt))
+        return false;
     if (entry.method != 0 && entry.method != 8)
         return fail(entry.name + ": unknown compression");
 
@@ -141,7 +152,7 @@ bool ZipArchive::read(const Entry& entry, std::uint64_t limit, std::string* out)
     std::uint64_t remaining = entry.compressedSize;
     std::vector<unsigned char> input(64 * 1024);
     std::vector<unsigned char> output(256 * 1024);
-    if (fseeko(m_file, off_t(dataOffset), SEEK_SET) != 0)
+    if (fseeko(m_file, off_t(dataAt), SEEK_SET) != 0)
         return fail(entry.name + ": cannot read");
     bool ended = entry.method == 0 && remaining == 0;
     std::string why;

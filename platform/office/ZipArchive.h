@@ -21,6 +21,8 @@ class ZipArchive
         std::uint64_t compressedSize = 0;
         std::uint64_t uncompressedSize = 0; // as the directory claims
         std::uint64_t localHeaderOffset = 0;
+        std::uint64_t centralHeaderOffset = 0;
+        std::uint64_t centralHeaderSize = 0; // with its name, extra field and comment
     };
 
     ZipArchive() = default;
@@ -39,6 +41,14 @@ class ZipArchive
     // claimed, and on damaged data.
     bool read(const Entry& entry, std::uint64_t limit, std::string* out);
 
+    // Where an entry's data starts, after its local header. False with
+    // error() when the local header is damaged or lies outside the file.
+    bool dataOffset(const Entry& entry, std::uint64_t* offset);
+
+    std::uint64_t size() const { return m_size; }
+    std::uint64_t directoryOffset() const { return m_directoryOffset; }
+    std::uint64_t endRecordOffset() const { return m_endRecordOffset; }
+
     const std::string& error() const { return m_error; }
 
   private:
@@ -47,6 +57,8 @@ class ZipArchive
 
     std::FILE* m_file = nullptr;
     std::uint64_t m_size = 0;
+    std::uint64_t m_directoryOffset = 0;
+    std::uint64_t m_endRecordOffset = 0;
     std::vector<Entry> m_entries;
     std::string m_error;
 };
