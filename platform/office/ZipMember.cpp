@@ -1,5 +1,7 @@
 #include "platform/office/ZipMember.h"
 
+#include "platform/office/ZipArchive.h"
+
 #include <zlib.h>
 
 #include <cstdint>
@@ -14,15 +16,10 @@ namespace office
 namespace
 {
 
-constexpr std::uint32_t kLocalSignature = 0x04034b50;
-constexpr std::uint32_t kCentralSignature = 0x02014b50;
-constexpr std::uint32_t kEndSignature = 0x06054b50;
-constexpr std::size_t kLocalHeaderSize = 30;
-constexpr std::size_t kCentralHeaderSize = 46;
-constexpr std::size_t kEndSize = 22;
 constexpr std::uint16_t kDataDescriptorFlag = 0x0008;
-constexpr std::uint16_t kStored = 0;
 constexpr std::uint16_t kDeflated = 8;
+// Our own file: no cap below what a zip without zip64 can name.
+constexpr std::uint64_t kMaxMemberBytes = 0xFFFFFFFE;
 
 std::uint32_t get(const std::string& s, std::size_t at, int bytes)
 {
@@ -38,19 +35,16 @@ void put(std::string& s, std::size_t at, std::uint32_t v, int bytes)
         s[at + std::size_t(i)] = char(v & 0xFF);
 }
 
-bool inflateRaw(const std::string& in, std::size_t size, std::string* out)
+// Sets flags, method, crc and sizes of a local (at 6) or central (at 8)
+// header: deflated, without a data descriptor.
+void describe(std::string& header, std::size_t at, std::uint32_t crc, std::size_t packed,
+              std::size_t full)
 {
-    out->assign(size, '\0');
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-        return false;
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-    z.avail_in = uInt(in.size());
-    z.next_out = reinterpret_cast<Bytef*>(out->data());
-    z.avail_out = uInt(out->size());
-    const int result = inflate(&z, Z_FINISH);
-    inflateEnd(&z);
-    return result == Z_STREAM_END && z.total_out == size;
+    put(header, at, get(header, at, 2) & ~kDataDescriptorFlag, 2);
+    put(header, at + 2, kDeflated, 2);
+    put(header, at + 8, crc, 4);
+    put(header, at + 12, std::uint32_t(packed), 4);
+    put(header, at + 16, std::uint32_t(full), 4);
 }
 
 bool deflateRaw(const std::string& in, std::string* out)
@@ -70,18 +64,12 @@ bool deflateRaw(const std::string& in, std::string* out)
     return result == Z_STREAM_END;
 }
 
-bool fail(std::string* error, const char* reason)
+bool fail(std::string* error, const std::string& reason)
 {
     if (error)
         *error = reason;
     return false;
 }
-
-struct Entry {
-    std::size_t central = 0; // offset of its central header
-    std::size_t local = 0;   // offset of its local header
-    std::size_t end = 0;     // end of its local header, data and descriptor
-};
 
 } // namespace
 
@@ -96,57 +84,51 @@ bool rewriteZipMember(const std::string& path, const std::string& member,
             return fail(error, "cannot read the file");
         zip.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    if (zip.size() < kEndSize)
-        return fail(error, "not a zip file");
-    std::size_t endAt = zip.size() - kEndSize;
-    while (endAt > 0 && get(zip, endAt, 4) != kEndSignature)
-        --endAt;
-    if (get(zip, endAt, 4) != kEndSignature)
-        return fail(error, "not a zip file");
-    const std::size_t count = get(zip, endAt + 10, 2);
-    const std::size_t centralAt = get(zip, endAt + 16, 4);
-    if (count == 0xFFFF || centralAt == 0xFFFFFFFF || centralAt > endAt)
-        return fail(error, "zip64 archives are not supported");
 
-    std::vector<Entry> entries;
-    std::size_t target = count;
-    for (std::size_t i = 0, at = centralAt; i < count; ++i) {
-        if (at + kCentralHeaderSize > endAt || get(zip, at, 4) != kCentralSignature)
-            return fail(error, "damaged central directory");
-        const std::size_t nameLength = get(zip, at + 28, 2);
-        if (zip.compare(at + kCentralHeaderSize, nameLength, member) == 0 &&
-            nameLength == member.size())
-            target = i;
-        entries.push_back({at, get(zip, at + 42, 4), 0});
-        at += kCentralHeaderSize + nameLength + get(zip, at + 30, 2) + get(zip, at + 32, 2);
+    // The archive's layout and the member's content, read with the checks of
+    // the sheet readers; closed again before the file is written.
+    std::vector<ZipArchive::Entry> entries;
+    std::size_t target = 0;
+    std::size_t dataAt = 0;
+    std::size_t centralAt = 0;
+    std::size_t endAt = 0;
+    std::string content;
+    {
+        ZipArchive archive;
+        if (!archive.open(path))
+            return fail(error, archive.error());
+        if (archive.size() != zip.size())
+            return fail(error, "cannot read the file");
+        entries = archive.entries();
+        centralAt = std::size_t(archive.directoryOffset());
+        endAt = std::size_t(archive.endRecordOffset());
+        const ZipArchive::Entry* found = archive.find(member);
+        if (!found)
+            return fail(error, "member not found");
+        target = std::size_t(found - archive.entries().data());
+        std::uint64_t offset = 0;
+        if (!archive.dataOffset(*found, &offset) ||
+            !archive.read(*found, kMaxMemberBytes, &content))
+            return fail(error, archive.error());
+        dataAt = std::size_t(offset);
     }
-    if (target == count)
-        return fail(error, "member not found");
+    const std::size_t count = entries.size();
+
+    // Each member's local part runs up to the next one, or to the directory.
+    std::vector<std::size_t> ends(count, centralAt);
     for (std::size_t i = 0; i < count; ++i) {
-        std::size_t next = centralAt;
-        for (const Entry& e : entries)
-            if (e.local > entries[i].local && e.local < next)
-                next = e.local;
-        entries[i].end = next;
+        if (entries[i].localHeaderOffset >= centralAt)
+            return fail(error, "damaged zip directory");
+        for (const ZipArchive::Entry& e : entries)
+            if (e.localHeaderOffset > entries[i].localHeaderOffset && e.localHeaderOffset < ends[i])
+                ends[i] = std::size_t(e.localHeaderOffset);
     }
+    const ZipArchive::Entry& t = entries[target];
+    const std::size_t targetAt = std::size_t(t.localHeaderOffset);
+    if (dataAt + t.compressedSize > ends[target])
+        return fail(error, "damaged member");
 
     // The member's content, changed and compressed again.
-    const Entry& t = entries[target];
-    const std::uint32_t method = get(zip, t.central + 10, 2);
-    const std::size_t packedSize = get(zip, t.central + 20, 4);
-    const std::size_t fullSize = get(zip, t.central + 24, 4);
-    if (get(zip, t.local, 4) != kLocalSignature)
-        return fail(error, "damaged member");
-    const std::size_t dataAt =
-        t.local + kLocalHeaderSize + get(zip, t.local + 26, 2) + get(zip, t.local + 28, 2);
-    if (dataAt + packedSize > t.end || (method != kStored && method != kDeflated))
-        return fail(error, "damaged member");
-    const std::string packed = zip.substr(dataAt, packedSize);
-    std::string content;
-    if (method == kStored)
-        content = packed;
-    else if (!inflateRaw(packed, fullSize, &content))
-        return fail(error, "damaged member");
     const std::string changed = change(content);
     std::string repacked;
     if (!deflateRaw(changed, &repacked))
@@ -159,33 +141,23 @@ bool rewriteZipMember(const std::string& path, const std::string& member,
     std::vector<std::size_t> newLocal(count);
     for (std::size_t i = 0; i < count; ++i) {
         newLocal[i] = out.size();
+        const std::size_t at = std::size_t(entries[i].localHeaderOffset);
         if (i != target) {
-            out.append(zip, entries[i].local, entries[i].end - entries[i].local);
+            out.append(zip, at, ends[i] - at);
             continue;
         }
-        std::string header = zip.substr(t.local, dataAt - t.local);
-        put(header, 6, get(header, 6, 2) & ~kDataDescriptorFlag, 2);
-        put(header, 8, kDeflated, 2);
-        put(header, 14, crc, 4);
-        put(header, 18, std::uint32_t(repacked.size()), 4);
-        put(header, 22, std::uint32_t(changed.size()), 4);
+        std::string header = zip.substr(targetAt, dataAt - targetAt);
+        describe(header, 6, crc, repacked.size(), changed.size());
         out += header;
         out += repacked;
     }
     const std::size_t newCentralAt = out.size();
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t at = entries[i].central;
-        const std::size_t length =
-            kCentralHeaderSize + get(zip, at + 28, 2) + get(zip, at + 30, 2) + get(zip, at + 32, 2);
-        std::string header = zip.substr(at, length);
+        std::string header = zip.substr(std::size_t(entries[i].centralHeaderOffset),
+                                        std::size_t(entries[i].centralHeaderSize));
         put(header, 42, std::uint32_t(newLocal[i]), 4);
-        if (i == target) {
-            put(header, 8, get(header, 8, 2) & ~kDataDescriptorFlag, 2);
-            put(header, 10, kDeflated, 2);
-            put(header, 16, crc, 4);
-            put(header, 20, std::uint32_t(repacked.size()), 4);
-            put(header, 24, std::uint32_t(changed.size()), 4);
-        }
+        if (i == target)
+            describe(header, 8, crc, repacked.size(), changed.size());
         out += header;
     }
     std::string end = zip.substr(endAt);

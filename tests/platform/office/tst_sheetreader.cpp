@@ -4,6 +4,7 @@
 #include "platform/office/WorkbookReader.h"
 #include "platform/office/XlsxWriter.h"
 #include "platform/office/ZipArchive.h"
+#include "platform/office/ZipMember.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -277,6 +278,38 @@ class TestSheetReader : public QObject
             QVERIFY(!decodeSheetFrames(std::string_view(frames).substr(0, cut), kImportColumns,
                                        &error));
         QVERIFY(!decodeSheetFrames(encodeSheetFrames(book, 20), kImportColumns, &error));
+    }
+
+    // A damaged archive makes the rewrite (and so the save) fail, never
+    // read outside the file, and leaves the file as it was.
+    void rewriterRefusesDamagedZips_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const auto b = [](const std::string& s) {
+            return QByteArray(s.data(), qsizetype(s.size()));
+        };
+        QTest::newRow("not a zip") << b(std::string(100, 'x'));
+        QTest::newRow("no such member") << b(zipOf({{"a.txt", "hello"}}));
+        QTest::newRow("claims less than it holds")
+            << b(zipOf({{"xl/styles.xml", std::string(5000, ' '), true, 100}}));
+        // The directory places the member's local header past the end.
+        std::string far = zipOf({{"xl/styles.xml", "<x/>"}});
+        const std::size_t directory = std::size_t(std::uint8_t(far[far.size() - 6])) |
+                                      std::size_t(std::uint8_t(far[far.size() - 5])) << 8;
+        far[directory + 42 + 2] = '\x7F';
+        QTest::newRow("local header past the end") << b(far);
+    }
+    void rewriterRefusesDamagedZips()
+    {
+        QFETCH(QByteArray, bytes);
+        const std::string path = file("damaged.zip", bytes.toStdString());
+        std::string error;
+        QVERIFY(!rewriteZipMember(
+            path, "xl/styles.xml", [](const std::string& s) { return s + "!"; }, &error));
+        QVERIFY(!error.empty());
+        QFile back(QString::fromStdString(path));
+        QVERIFY(back.open(QIODevice::ReadOnly));
+        QCOMPARE(back.readAll(), bytes);
     }
 
     void sheetModelRefusesOutsideTheGrid()
