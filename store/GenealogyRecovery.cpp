@@ -2,16 +2,15 @@
 
 #include "platform/db/Compaction.h"
 #include "platform/db/Connection.h"
+#include "platform/db/LeftoverFiles.h"
 #include "platform/db/Recordset.h"
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
 #include "store/VolumeRows.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -61,11 +60,6 @@ std::vector<std::string> fields(const std::string& line)
     return out;
 }
 
-bool processAlive(long pid)
-{
-    return pid > 0 && pid < 1L << 31 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
-}
-
 // The process id after `marker` at the end of a name ("x.jpg.tmp1234"); 0 when none.
 long trailingPid(const std::string& name, const std::string& marker)
 {
@@ -93,20 +87,11 @@ void flushFolder(const fs::path& folder)
 // Removes temporary files of dead processes whose names end in marker + pid.
 int removeDeadTemporaries(const fs::path& folder, const std::string& marker)
 {
-    std::error_code ec;
-    std::vector<fs::path> doomed;
-    fs::directory_iterator it(folder, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const long pid = trailingPid(it->path().filename().string(), marker);
-        if (pid != 0 && !processAlive(pid))
-            doomed.push_back(it->path());
-    }
-    int removed = 0;
-    for (const fs::path& file : doomed) {
-        std::error_code removeError;
-        removed += fs::remove(file, removeError) ? 1 : 0;
-    }
-    return removed;
+    return db::removeFilesOfDeadProcesses(folder,
+                                          [&](const std::string& name) -> std::optional<long> {
+                                              const long pid = trailingPid(name, marker);
+                                              return pid != 0 ? std::optional(pid) : std::nullopt;
+                                          });
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "platform/db/Compaction.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/LeftoverFiles.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,11 +188,6 @@ long copyOwner(const std::string& name, const std::string& prefix)
     return i < name.size() && name[i] == '-' ? pid : 0;
 }
 
-bool processAlive(long pid)
-{
-    return pid > 0 && pid < 1L << 31 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
-}
-
 } // namespace
 
 CompactResult compactDatabase(const std::string& path)
@@ -232,28 +227,16 @@ CompactResult compactDatabase(const std::string& path)
 
 int removeCompactionLeftovers(const std::string& path)
 {
-    namespace fs = std::filesystem;
-    const fs::path database(path);
+    const std::filesystem::path database(path);
     const std::string prefix = database.filename().string() + ".compact-";
-    std::error_code ec;
-    fs::directory_iterator it(
-        database.parent_path().empty() ? fs::path(".") : database.parent_path(), ec);
-    std::vector<fs::path> doomed;
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        // Copies of the old naming (no pid) and of dead processes go.
-        const long owner = copyOwner(name, prefix);
-        if (owner == 0 || !processAlive(owner))
-            doomed.push_back(it->path());
-    }
-    int removed = 0;
-    for (const fs::path& file : doomed) {
-        std::error_code removeError;
-        removed += fs::remove(file, removeError) ? 1 : 0;
-    }
-    return removed;
+    // Copies of the old naming (no pid) and of dead processes go.
+    return removeFilesOfDeadProcesses(database.parent_path().empty() ? std::filesystem::path(".")
+                                                                     : database.parent_path(),
+                                      [&](const std::string& name) -> std::optional<long> {
+                                          if (name.compare(0, prefix.size(), prefix) != 0)
+                                              return std::nullopt;
+                                          return copyOwner(name, prefix);
+                                      });
 }
 
 namespace testing
