@@ -9,6 +9,7 @@
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
 #include "store/GenealogyStore.h"
+#include "support/QtStrings.h"
 
 #include <QAction>
 #include <QTreeWidgetItemIterator>
@@ -16,16 +17,10 @@
 
 #include <filesystem>
 
+using testsupport::qlist;
+
 namespace
 {
-
-QStringList qlist(const std::vector<std::string>& rows)
-{
-    QStringList out;
-    for (const std::string& r : rows)
-        out << QString::fromStdString(r);
-    return out;
-}
 
 // 卷零一: directory 1; 2 甲 (1) - 3 乙 (2) - 4 丙 (3) by zfbh; 5 戊 (3) with a
 // missing father; 6 己 (2) whose father is the directory; 7 庚 (5) and 8 辛 (4)

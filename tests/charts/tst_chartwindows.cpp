@@ -9,7 +9,10 @@
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
+#include "support/Controls.h"
 #include "support/GenealogyFixture.h"
+#include "support/QtStrings.h"
+#include "support/TestHome.h"
 #include "support/ZipEntry.h"
 
 #include <QComboBox>
@@ -21,23 +24,13 @@
 
 using namespace charts;
 
+using testsupport::choose;
+using testsupport::q;
+
 namespace
 {
 
 const std::string kId = "湖南长沙张氏宗谱百忍堂";
-
-QString q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
-void choose(QComboBox* box, const QString& item)
-{
-    const int index = box->findText(item);
-    QVERIFY(index >= 0);
-    box->setCurrentIndex(index);
-    Q_EMIT box->activated(index);
-}
 
 } // namespace
 
@@ -49,9 +42,7 @@ class TestChartWindows : public QObject
   private Q_SLOTS:
     void init()
     {
-        std::filesystem::remove_all(m_home.path().toStdString());
-        qputenv("ZONGPU_HOME", m_home.path().toUtf8());
-        store::resetProgramState();
+        testsupport::useFreshHome(m_home);
         store::programState().textMode = store::Simplified;
         store::programState().genealogyId = kId;
         store::saveStartSettings("湖南长沙", "张氏宗谱", "百忍堂");
