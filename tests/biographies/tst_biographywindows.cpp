@@ -19,6 +19,8 @@
 #include "store/PhotoFiles.h"
 #include "store/ProgramState.h"
 #include "support/GenealogyFixture.h"
+#include "support/QtStrings.h"
+#include "support/TestHome.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -34,15 +36,12 @@
 
 using namespace biographies;
 
+using testsupport::q;
+
 namespace
 {
 
 const std::string kId = "湖南长沙张氏宗谱百忍堂";
-
-QString q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 std::string jpegBytes()
 {
@@ -110,9 +109,7 @@ class TestBiographyWindows : public QObject
   private Q_SLOTS:
     void init()
     {
-        std::filesystem::remove_all(m_home.path().toStdString());
-        qputenv("ZONGPU_HOME", m_home.path().toUtf8());
-        store::resetProgramState();
+        testsupport::useFreshHome(m_home);
         store::programState().textMode = 3;
         ui::clearWindows();
         registerBiographyWindows();

@@ -2,6 +2,7 @@
 #include "platform/office/Pagination.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
+#include "support/SheetCells.h"
 #include "tables/FiveGenEngine.h"
 #include "tables/FiveGenHorizontalSheet.h"
 #include "tables/FiveGenVerticalSheet.h"
@@ -9,6 +10,8 @@
 #include <QtTest>
 
 using namespace tables;
+using testsupport::sheet1;
+using testsupport::text;
 
 namespace
 {
@@ -46,17 +49,6 @@ std::string hanzi(int count)
 std::string columnLines(int n)
 {
     return hanzi(6 * n);
-}
-
-office::Sheet& sheet1()
-{
-    return *sheets::activeSheet();
-}
-
-QString text(int row, int column)
-{
-    return QString::fromUtf8(sheet1().text(row, column).data(),
-                             qsizetype(sheet1().text(row, column).size()));
 }
 
 int col(char letter)
