@@ -77,17 +77,6 @@ void buildSample(Sheet& s, const QString& picture)
     s.protect("2195520");
 }
 
-// A portrait picture, red above and blue below.
-QImage redOverBlue()
-{
-    QImage image(40, 60, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    for (int y = 30; y < 60; ++y)
-        for (int x = 0; x < 40; ++x)
-            image.setPixelColor(x, y, Qt::blue);
-    return image;
-}
-
 bool reddish(const QColor& c)
 {
     return c.red() > 180 && c.blue() < 90;
