@@ -72,7 +72,7 @@ QStringList row(const office::Sheet& sheet, int r)
 {
     QStringList out;
     for (int c = 3; c <= 8; ++c)
-        out << q(std::string(sheet.text(r, c)));
+        out << cellText(sheet, r, c);
     return out;
 }
 

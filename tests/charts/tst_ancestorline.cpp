@@ -10,6 +10,7 @@
 #include "sheets/SheetHelpers.h"
 #include "store/GenealogyStore.h"
 #include "support/QtStrings.h"
+#include "support/SheetCells.h"
 
 #include <QAction>
 #include <QTreeWidgetItemIterator>
@@ -17,6 +18,7 @@
 
 #include <filesystem>
 
+using testsupport::cellText;
 using testsupport::qlist;
 
 namespace
@@ -226,11 +228,10 @@ class TestAncestorLine : public QObject
         QVERIFY(std::filesystem::exists(file));
         QVERIFY(sheets::openWorkbookFile(file.string()));
         const office::Sheet& sheet = *sheets::activeSheet();
-        QCOMPARE(QString::fromUtf8(sheet.text(1, 3).data()),
-                 QString::fromStdString(GenealogyFixture::kId) +
-                     QStringLiteral("[卷零一]_張華_寻根问祖图"));
-        QCOMPARE(QString::fromUtf8(sheet.text(3, 3).data()), QStringLiteral("◎01张国"));
-        QCOMPARE(QString::fromUtf8(sheet.text(4, 3).data()), QStringLiteral("　└02张华"));
+        QCOMPARE(cellText(sheet, 1, 3), QString::fromStdString(GenealogyFixture::kId) +
+                                            QStringLiteral("[卷零一]_張華_寻根问祖图"));
+        QCOMPARE(cellText(sheet, 3, 3), QStringLiteral("◎01张国"));
+        QCOMPARE(cellText(sheet, 4, 3), QStringLiteral("　└02张华"));
     }
 };
 

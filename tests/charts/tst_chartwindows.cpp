@@ -12,6 +12,7 @@
 #include "support/Controls.h"
 #include "support/GenealogyFixture.h"
 #include "support/QtStrings.h"
+#include "support/SheetCells.h"
 #include "support/TestHome.h"
 #include "support/ZipEntry.h"
 
@@ -24,6 +25,7 @@
 
 using namespace charts;
 
+using testsupport::cellText;
 using testsupport::choose;
 using testsupport::q;
 
@@ -114,8 +116,7 @@ class TestChartWindows : public QObject
 
         std::string error;
         QVERIFY2(sheets::openWorkbookFile(path.toStdString(), &error), error.c_str());
-        const std::string_view text = sheets::activeSheet()->text(row, column);
-        QCOMPARE(QString::fromUtf8(text.data(), qsizetype(text.size())), cell);
+        QCOMPARE(cellText(*sheets::activeSheet(), row, column), cell);
     }
 
     // The two outline windows generate, save, preview and close; the first
@@ -166,11 +167,11 @@ class TestChartWindows : public QObject
         std::string error;
         QVERIFY2(sheets::openWorkbookFile(path.toStdString(), &error), error.c_str());
         const office::Sheet& sheet = *sheets::activeSheet();
-        QCOMPARE(q(std::string(sheet.text(1, 3))),
+        QCOMPARE(cellText(sheet, 1, 3),
                  q(kId) + (branches
                                ? QStringLiteral("[卷零一]_") + q(name) + QStringLiteral("_世系")
                                : QStringLiteral("[卷零一]_世系竖线全图")));
-        const QString first = q(std::string(sheet.text(2, 3)));
+        const QString first = cellText(sheet, 2, 3);
         QVERIFY2(first.startsWith(branches ? QStringLiteral("◎") : QStringLiteral("┏")),
                  qPrintable(first));
         QCOMPARE(first.mid(1), generation + q(name));
