@@ -1,7 +1,6 @@
 #include "editor/PanelPictures.h"
 #include "support/OrientedJpeg.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,10 +14,7 @@ class TestPanelPictures : public QObject
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("张书.jpg"));
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(orientedJpeg(redOverBlue(), 6));
-        out.close();
+        QVERIFY(writeTurnedPhoto(path));
         const QImage shown = editor::loadPhoto(path).toImage();
         QCOMPARE(shown.size(), QSize(60, 40));
         QVERIFY(shown.pixelColor(50, 20).red() > 180);

@@ -3,7 +3,9 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QFile>
 #include <QImage>
+#include <QString>
 
 // A JPEG of `image` whose EXIF orientation tag says how to turn it for
 // showing (6: a quarter turn clockwise), as phone cameras write them. The
@@ -35,4 +37,12 @@ inline QImage redOverBlue()
         for (int x = 0; x < 40; ++x)
             image.setPixelColor(x, y, Qt::blue);
     return image;
+}
+
+// The red-over-blue picture saved to `path` as a phone photo turned a quarter
+// clockwise (orientation 6); false when the file cannot be written.
+inline bool writeTurnedPhoto(const QString& path)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(orientedJpeg(redOverBlue(), 6)) > 0;
 }

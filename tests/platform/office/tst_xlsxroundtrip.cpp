@@ -253,11 +253,7 @@ class TestXlsxRoundTrip : public QObject
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("竖.jpg"));
-        {
-            QFile out(file);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(orientedJpeg(redOverBlue(), 6));
-        }
+        QVERIFY(writeTurnedPhoto(file));
         Workbook book;
         Sheet& s = *book.sheet(1);
         s.pageSetup().leftMargin = s.pageSetup().topMargin = 36;
