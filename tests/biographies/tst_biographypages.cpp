@@ -10,6 +10,7 @@
 #include "sheets/OutputSession.h"
 #include "support/QtStrings.h"
 #include "support/SheetCells.h"
+#include "support/Texts.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -19,18 +20,11 @@ using namespace biographies;
 
 using testsupport::cellText;
 using testsupport::q;
+using testsupport::repeated;
 using testsupport::sheet1;
 
 namespace
 {
-
-std::string repeat(const std::string& s, int n)
-{
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
 
 // n distinct Chinese characters.
 std::string hanzi(int n, char32_t first = 0x4E00)
@@ -130,9 +124,9 @@ class TestBiographyPages : public QObject
         const int rows = int(BiographyLayout::Rows), one = int(BiographyLayout::Horizontal),
                   vert = int(BiographyLayout::Vertical);
         QTest::newRow("rows 26 chars") << rows << q(hanzi(26)) << 1;
-        QTest::newRow("rows 30 lines of 26") << rows << q(repeat(hanzi(26) + "\r\n", 30)) << 1;
-        QTest::newRow("rows 40 short lines") << rows << q(repeat("短句\r\n", 40)) << 2;
-        QTest::newRow("rows blank lines") << rows << q(repeat("甲\r\n\r\n", 30)) << 1;
+        QTest::newRow("rows 30 lines of 26") << rows << q(repeated(hanzi(26) + "\r\n", 30)) << 1;
+        QTest::newRow("rows 40 short lines") << rows << q(repeated("短句\r\n", 40)) << 2;
+        QTest::newRow("rows blank lines") << rows << q(repeated("甲\r\n\r\n", 30)) << 1;
         QTest::newRow("one 1560") << one << q(hanzi(780)) << 1;
         QTest::newRow("one 1562") << one << q(hanzi(781)) << 2;
         QTest::newRow("vertical 900") << vert << q(hanzi(450)) << 1;
@@ -158,8 +152,8 @@ class TestBiographyPages : public QObject
         QCOMPARE(pages.size(), std::size_t(1));
         const auto& body = pages[0].body;
         QCOMPARE(q(body[0]), q(hanzi(26)));
-        QCOMPARE(q(body[1]), q(hanzi(27).substr(26 * 3) + repeat("　", 25)));
-        QCOMPARE(q(body[2]), q("ａｂ" + repeat("　", 24))); // half width printed full width
+        QCOMPARE(q(body[1]), q(hanzi(27).substr(26 * 3) + repeated("　", 25)));
+        QCOMPARE(q(body[2]), q("ａｂ" + repeated("　", 24))); // half width printed full width
         QCOMPARE(q(body[3]), QString());
     }
 
@@ -210,7 +204,7 @@ class TestBiographyPages : public QObject
         sheets::openExcelSession();
         auto pages =
             pagesOf(BiographyLayout::Rows,
-                    {{1, "张三", repeat(hanzi(26) + "\r\n", 31), "0"}, {2, "李四", "", "1"}});
+                    {{1, "张三", repeated(hanzi(26) + "\r\n", 31), "0"}, {2, "李四", "", "1"}});
         pages[2].photoPath = m_photo;
         writeBiographySheet(BiographyLayout::Rows, pages, sheetTexts());
         QCOMPARE(pages.size(), std::size_t(3));
@@ -253,7 +247,7 @@ class TestBiographyPages : public QObject
         QCOMPARE(mergedAt("P2"), QStringLiteral("P2:P6"));
         QCOMPARE(cellText(sheet1(), "P2"), q(text::convertToTraditional(hanzi(30))));
         QCOMPARE(cellText(sheet1(), "N2"),
-                 q(text::convertToTraditional(hanzi(61).substr(60 * 3)) + repeat("　", 29)));
+                 q(text::convertToTraditional(hanzi(61).substr(60 * 3)) + repeated("　", 29)));
         QVERIFY(sheet1().format(2, 16).stacked);
         QCOMPARE(mergedAt("B1"), QStringLiteral("B1:P1"));
         QCOMPARE(cellText(sheet1(), "B1"), QStringLiteral("豐三張")); // reversed, traditional

@@ -3,6 +3,7 @@
 #include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
 #include "support/SheetCells.h"
+#include "support/Texts.h"
 #include "tables/FiveGenEngine.h"
 #include "tables/FiveGenHorizontalSheet.h"
 #include "tables/FiveGenVerticalSheet.h"
@@ -39,10 +40,7 @@ class RecordingSheet : public FiveGenSheet
 
 std::string hanzi(int count)
 {
-    std::string s;
-    for (int i = 0; i < count; ++i)
-        s += "德";
-    return s;
+    return testsupport::repeated("德", count);
 }
 
 // Vertical text of exactly n column lines of 12 bytes.
