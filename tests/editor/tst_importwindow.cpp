@@ -62,6 +62,15 @@ std::string rowDump(GenealogyFixture& g, const std::string& table)
     return out;
 }
 
+// Sheet 1 of `book` with the import heading in row 1.
+office::Sheet& headedSheet(office::Workbook& book)
+{
+    office::Sheet& sheet = *book.sheet(1);
+    for (int c = 0; c < 13; ++c)
+        sheet.setValue({1, c + 1, 1, c + 1}, kColumns[c]);
+    return sheet;
+}
+
 } // namespace
 
 class TestImportWindow : public QObject
@@ -201,9 +210,7 @@ class TestImportWindow : public QObject
         g.addVolumes(1);
         QTemporaryDir dir;
         office::Workbook book;
-        office::Sheet& sheet = *book.sheet(1);
-        for (int c = 0; c < 13; ++c)
-            sheet.setValue({1, c + 1, 1, c + 1}, kColumns[c]);
+        office::Sheet& sheet = headedSheet(book);
         const char* row[] = {"1", "长房", "0", "0", "1"};
         for (int c = 0; c < 5; ++c)
             sheet.setValue({2, c + 1, 2, c + 1}, row[c]);
@@ -229,9 +236,7 @@ class TestImportWindow : public QObject
         g.addRow("卷零一", 7, "旧人", 0, 1);
         QTemporaryDir dir;
         office::Workbook book;
-        office::Sheet& sheet = *book.sheet(1);
-        for (int c = 0; c < 13; ++c)
-            sheet.setValue({1, c + 1, 1, c + 1}, kColumns[c]);
+        office::Sheet& sheet = headedSheet(book);
         const char* rows[][5] = {{"1", "长房", "0", "0", "1"},
                                  {"x", "德华", "1", "0", "20"},
                                  {"3", "正林", "1", "0", "二十"},
@@ -268,9 +273,7 @@ class TestImportWindow : public QObject
 
         // Export the fixture's volume as an import sheet.
         office::Workbook book;
-        office::Sheet& sheet = *book.sheet(1);
-        for (int c = 0; c < 13; ++c)
-            sheet.setValue({1, c + 1, 1, c + 1}, kColumns[c]);
+        office::Sheet& sheet = headedSheet(book);
         db::Recordset rs;
         rs.bind(source);
         QVERIFY(
