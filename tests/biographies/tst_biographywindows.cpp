@@ -18,6 +18,7 @@
 #include "store/GenealogyStore.h"
 #include "store/PhotoFiles.h"
 #include "store/ProgramState.h"
+#include "support/Controls.h"
 #include "support/GenealogyFixture.h"
 #include "support/QtStrings.h"
 #include "support/TestHome.h"
@@ -159,9 +160,9 @@ class TestBiographyWindows : public QObject
             auto* w = qobject_cast<BiographyWindow*>(d);
             if (!w || w->sizeBox()->currentText() != QStringLiteral("17"))
                 return -1;
-            w->findChild<QPushButton*>(button)->click();
-            accepted = w->result() == QDialog::Accepted;
-            return w->result();
+            const int result = testsupport::clickDialogButton(w, button);
+            accepted = result == QDialog::Accepted;
+            return result;
         });
         QVERIFY(ui::loadWindow(window));
         QVERIFY(accepted);

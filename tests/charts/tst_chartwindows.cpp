@@ -94,11 +94,7 @@ class TestChartWindows : public QObject
         ui::ScriptedDialogService dialogs;
         int result = -1;
         dialogs.onDialog([&](QDialog* d) {
-            auto* generate = d->findChild<QPushButton*>(button);
-            if (!generate || !generate->isEnabled())
-                return int(QDialog::Rejected);
-            generate->click();
-            result = d->result();
+            result = testsupport::clickDialogButton(d, button);
             return result;
         });
         QVERIFY(ui::loadWindow(window));
@@ -146,13 +142,9 @@ class TestChartWindows : public QObject
         dialogs.onDialog([&](QDialog* d) {
             auto* weight = d->findChild<QComboBox*>(QStringLiteral("组合框_粗细"));
             choose(weight, QStringLiteral("粗"));
-            auto* generate =
-                d->findChild<QPushButton*>(branches ? QStringLiteral("查询按钮_世系_竖线图")
-                                                    : QStringLiteral("查询按钮_世系_竖线全图"));
-            if (!generate || !generate->isEnabled())
-                return int(QDialog::Rejected);
-            generate->click();
-            result = d->result();
+            result = testsupport::clickDialogButton(
+                d, branches ? QStringLiteral("查询按钮_世系_竖线图")
+                            : QStringLiteral("查询按钮_世系_竖线全图"));
             return result;
         });
         QVERIFY(ui::loadWindow(branches ? editor::names::flourishingBranchesWindow()

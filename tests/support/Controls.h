@@ -3,6 +3,7 @@
 // Controls of a window found by their objectName, and used as a user uses them.
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
@@ -36,6 +37,17 @@ inline QComboBox* combo(QWidget* w, const char* name)
 inline void click(QWidget* w, const char* name)
 {
     button(w, name)->click();
+}
+
+// Clicks the dialog's button `name` when it is there and enabled, and gives
+// the dialog's result then; QDialog::Rejected otherwise.
+inline int clickDialogButton(QDialog* d, const QString& name)
+{
+    auto* pressed = d->findChild<QPushButton*>(name);
+    if (!pressed || !pressed->isEnabled())
+        return int(QDialog::Rejected);
+    pressed->click();
+    return d->result();
 }
 
 // Chooses a listed item: the index set, then `activated`, as a click sends it.
