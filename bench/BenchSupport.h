@@ -1,14 +1,21 @@
 #pragma once
 
-// What the benchmarks share: timing, test texts, and running the benchmark's
-// own executable again with one argument, so that every measured run is a
-// process of its own with its own peak memory.
+// What the benchmarks share: timing, test texts, saving the session's
+// workbook, and running the benchmark's own executable again with a few
+// arguments, so that every measured run is a process of its own with its own
+// peak memory.
+
+#include "platform/office/XlsxWriter.h"
+#include "sheets/ExcelSession.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace bench
 {
@@ -36,8 +43,8 @@ struct Child {
     bool ok = false;    // it exited with 0
 };
 
-// Runs `self mode` and waits for it.
-inline Child runChild(const char* self, const char* mode)
+// Runs `self args...` and waits for it.
+inline Child runChild(const std::string& self, const std::vector<std::string>& args)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
@@ -47,7 +54,11 @@ inline Child runChild(const char* self, const char* mode)
         dup2(pipeFds[1], STDOUT_FILENO);
         close(pipeFds[0]);
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        execl(self, self, mode, static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(self.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(self.c_str(), argv.data());
         _exit(127);
     }
     close(pipeFds[1]);
@@ -63,6 +74,65 @@ inline Child runChild(const char* self, const char* mode)
     child.peakKb = usage.ru_maxrss;
     child.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return child;
+}
+
+// Runs `self mode` and waits for it.
+inline Child runChild(const std::string& self, const char* mode)
+{
+    return runChild(self, std::vector<std::string>{mode});
+}
+
+// A run with the seconds it reported: the first number of its output.
+struct Timed {
+    Child run;
+    double seconds = 1e9;
+};
+
+// Runs every one of `modes` (the arguments of a run) `rounds` times, the
+// modes in turn, and keeps for each its fastest run. A failed run is said on
+// standard error and ends the measuring with false.
+inline bool fastestRuns(const std::string& self, const std::vector<std::vector<std::string>>& modes,
+                        int rounds, std::vector<Timed>* fastest)
+{
+    fastest->assign(modes.size(), Timed{});
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t m = 0; m < modes.size(); ++m) {
+            Child run = runChild(self, modes[m]);
+            double seconds = 1e9;
+            std::sscanf(run.output.c_str(), "%lf", &seconds);
+            if (!run.ok) {
+                std::fprintf(stderr, "the %s run failed\n", modes[m].front().c_str());
+                (*fastest)[m].run = run;
+                return false;
+            }
+            if (seconds < (*fastest)[m].seconds)
+                (*fastest)[m] = {run, seconds};
+        }
+    return true;
+}
+
+// The folder for temporary files: $TMPDIR, or /tmp.
+inline std::string tempFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp ? tmp : "/tmp";
+}
+
+// A workbook file of this process in `folder`: name-pid.xlsx.
+inline std::string xlsxPath(const std::string& folder, const char* name)
+{
+    return folder + "/" + name + "-" + std::to_string(getpid()) + ".xlsx";
+}
+
+// Saves the session's workbook to `path`; a failure is said on standard error.
+inline bool saveSessionWorkbook(const std::string& path)
+{
+    std::string error;
+    if (!office::saveXlsx(*sheets::excelSession().excelApp, path, &error)) {
+        std::fprintf(stderr, "save failed: %s\n", error.c_str());
+        return false;
+    }
+    return true;
 }
 
 // The path of the running executable.

@@ -124,8 +124,7 @@ bool makeGenealogy()
 
 std::string outputPath(const char* name)
 {
-    return (store::userFolder() / (std::string(name) + "-" + std::to_string(getpid()) + ".xlsx"))
-        .string();
+    return bench::xlsxPath(store::userFolder().string(), name);
 }
 
 // The pages as both writers see them.
@@ -159,11 +158,8 @@ int runOurs(int argc, char** argv)
     sheets::protectSheet(kPassword);
     const double built = secondsSince(start);
     const std::string path = outputPath("ours");
-    std::string error;
-    if (!office::saveXlsx(*sheets::excelSession().excelApp, path, &error)) {
-        std::fprintf(stderr, "save failed: %s\n", error.c_str());
+    if (!bench::saveSessionWorkbook(path))
         return 1;
-    }
     std::printf("%.3f %.3f %zu %zu\n", secondsSince(start), built, pages.size(),
                 sheets::activeSheet()->pictures().size());
     unlink(path.c_str());
@@ -312,29 +308,14 @@ int main(int argc, char** argv)
         }
     }
     const std::string exe = bench::selfPath();
-    bench::Child direct, ours;
-    double best[2] = {1e9, 1e9};
-    for (int round = 0; round < kRounds && result == 0; ++round) {
-        const char* modes[2] = {"direct", "ours"};
-        bench::Child* slots[2] = {&direct, &ours};
-        for (int m = 0; m < 2; ++m) {
-            bench::Child run = bench::runChild(exe.c_str(), modes[m]);
-            double seconds = 1e9;
-            std::sscanf(run.output.c_str(), "%lf", &seconds);
-            if (!run.ok) {
-                std::fprintf(stderr, "the %s run failed\n", modes[m]);
-                result = 1;
-                break;
-            }
-            if (seconds < best[m]) {
-                best[m] = seconds;
-                *slots[m] = run;
-            }
-        }
-    }
+    std::vector<bench::Timed> fastest;
+    if (result == 0 && !bench::fastestRuns(exe, {{"direct"}, {"ours"}}, kRounds, &fastest))
+        result = 1;
     std::filesystem::remove_all(folder);
     if (result != 0)
         return result;
+    const bench::Child& direct = fastest[0].run;
+    const bench::Child& ours = fastest[1].run;
     double directSeconds = 0, oursSeconds = 0, builtSeconds = 0;
     std::size_t pages = 0, pictures = 0;
     std::sscanf(direct.output.c_str(), "%lf", &directSeconds);

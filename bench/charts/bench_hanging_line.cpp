@@ -3,6 +3,7 @@
 // same cells and formats written straight through libxlsxwriter from the
 // same walk and placing; each run in a process of its own so that peak
 // memory can be compared. Then the time to paint the first preview page.
+#include "bench/BenchSupport.h"
 #include "charts/HangingLineChart.h"
 #include "charts/LeafSlots.h"
 #include "platform/db/Connection.h"
@@ -28,9 +29,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -41,17 +41,12 @@ constexpr int kRounds = 3;
 const std::string kId = "湖南长沙张氏宗谱百忍堂";
 const std::string kVolume = "卷零一";
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::secondsSince;
 
 std::string outputPath(const char* name)
 {
-    return std::string(std::getenv("ZONGPU_HOME")) + "/" + name + "-" + std::to_string(getpid()) +
-           ".xlsx";
+    return bench::xlsxPath(std::getenv("ZONGPU_HOME"), name);
 }
 
 charts::ChartOptions chartOptions(db::Connection& conn)
@@ -81,11 +76,8 @@ int runOurs()
     charts::exportHangingLineVertical(chartOptions(conn));
     const double built = secondsSince(start);
     const std::string path = outputPath("ours");
-    std::string error;
-    if (!office::saveXlsx(*sheets::excelSession().excelApp, path, &error)) {
-        std::fprintf(stderr, "save failed: %s\n", error.c_str());
+    if (!bench::saveSessionWorkbook(path))
         return 1;
-    }
     const double total = secondsSince(start);
     std::printf("%.3f %.3f %d\n", total, built,
                 office::PagePainter(*sheets::activeSheet()).pageCount());
@@ -290,40 +282,6 @@ int runPaint(int argc, char** argv)
     return 0;
 }
 
-struct Child {
-    std::string output;
-    long peakKb = 0;
-    bool ok = false;
-};
-
-Child runChild(const char* self, const char* mode)
-{
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        execl(self, self, mode, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    Child child;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        child.output.append(buffer, std::size_t(n));
-    close(pipeFds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    child.peakKb = usage.ru_maxrss;
-    child.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return child;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -352,28 +310,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::string exe(4096, '\0');
-    const ssize_t len = readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-    exe.resize(len > 0 ? std::size_t(len) : 0);
-    const Child idle = runChild(exe.c_str(), "idle");
-    Child best[3];
-    double seconds[3] = {1e9, 1e9, 1e9};
-    const char* modes[3] = {"direct", "ours", "paint"};
-    for (int round = 0; round < kRounds; ++round)
-        for (int m = 0; m < 3; ++m) {
-            Child run = runChild(exe.c_str(), modes[m]);
-            if (!run.ok) {
-                std::fprintf(stderr, "the %s run failed\n", modes[m]);
-                return 1;
-            }
-            double s = 1e9;
-            std::sscanf(run.output.c_str(), "%lf", &s);
-            if (s < seconds[m]) {
-                seconds[m] = s;
-                best[m] = run;
-            }
-        }
+    const std::string exe = bench::selfPath();
+    const bench::Child idle = bench::runChild(exe, "idle");
+    std::vector<bench::Timed> fastest;
+    if (!bench::fastestRuns(exe, {{"direct"}, {"ours"}, {"paint"}}, kRounds, &fastest))
+        return 1;
     std::filesystem::remove_all(home);
+    const bench::Child best[3] = {fastest[0].run, fastest[1].run, fastest[2].run};
+    const double seconds[3] = {fastest[0].seconds, fastest[1].seconds, fastest[2].seconds};
 
     double built_ = 0;
     int pages = 0, directPages = 0;

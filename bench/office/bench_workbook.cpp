@@ -60,8 +60,7 @@ double sizeOf(int row)
 
 std::string outputPath(const char* name)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp ? tmp : "/tmp") + "/" + name + "-" + std::to_string(getpid()) + ".xlsx";
+    return bench::xlsxPath(bench::tempFolder(), name);
 }
 
 void buildThroughHelpers()
@@ -104,11 +103,8 @@ int runOurs()
     buildThroughHelpers();
     const double built = secondsSince(start);
     const std::string path = outputPath("ours");
-    std::string error;
-    if (!office::saveXlsx(*sheets::excelSession().excelApp, path, &error)) {
-        std::fprintf(stderr, "save failed: %s\n", error.c_str());
+    if (!bench::saveSessionWorkbook(path))
         return 1;
-    }
     const double total = secondsSince(start);
     std::printf("%.3f %.3f %zu\n", total, built, sheets::activeSheet()->memoryBytes() / 1024);
     unlink(path.c_str());
@@ -252,26 +248,13 @@ int main(int argc, char** argv)
 
     const std::string exe = bench::selfPath();
     // Each run several times, alternating; the fastest run of each counts.
-    const bench::Child idle = bench::runChild(exe.c_str(), "idle");
-    bench::Child direct, ours, paint;
-    double best[3] = {1e9, 1e9, 1e9};
-    for (int round = 0; round < kRounds; ++round) {
-        const char* modes[3] = {"direct", "ours", "paint"};
-        bench::Child* slots[3] = {&direct, &ours, &paint};
-        for (int m = 0; m < 3; ++m) {
-            bench::Child run = bench::runChild(exe.c_str(), modes[m]);
-            double seconds = 1e9;
-            std::sscanf(run.output.c_str(), "%lf", &seconds);
-            if (!run.ok) {
-                std::fprintf(stderr, "the %s run failed\n", modes[m]);
-                return 1;
-            }
-            if (seconds < best[m]) {
-                best[m] = seconds;
-                *slots[m] = run;
-            }
-        }
-    }
+    const bench::Child idle = bench::runChild(exe, "idle");
+    std::vector<bench::Timed> fastest;
+    if (!bench::fastestRuns(exe, {{"direct"}, {"ours"}, {"paint"}}, kRounds, &fastest))
+        return 1;
+    const bench::Child& direct = fastest[0].run;
+    const bench::Child& ours = fastest[1].run;
+    const bench::Child& paint = fastest[2].run;
     if (!direct.ok || !ours.ok || !paint.ok) {
         std::fprintf(stderr, "a benchmark run failed\n");
         return 1;
@@ -298,22 +281,17 @@ int main(int argc, char** argv)
                 pages, allPagesSeconds);
 
     // Registers with a photo on every page; the fastest of three runs counts.
+    const char* photoModes[2] = {"photos25", "photos400"};
+    std::vector<bench::Timed> photos;
+    if (!bench::fastestRuns(exe, {{photoModes[0]}, {photoModes[1]}}, 3, &photos))
+        return 1;
     double photoSeconds[2] = {1e9, 1e9};
     int photoPages[2] = {0, 0};
-    const char* photoModes[2] = {"photos25", "photos400"};
-    for (int round = 0; round < 3; ++round)
-        for (int m = 0; m < 2; ++m) {
-            const bench::Child run = bench::runChild(exe.c_str(), photoModes[m]);
-            double seconds = 1e9;
-            int count = 0;
-            if (!run.ok || std::sscanf(run.output.c_str(), "%lf %d", &seconds, &count) != 2) {
-                std::fprintf(stderr, "the %s run failed\n", photoModes[m]);
-                return 1;
-            }
-            if (seconds < photoSeconds[m]) {
-                photoSeconds[m] = seconds;
-                photoPages[m] = count;
-            }
+    for (int m = 0; m < 2; ++m)
+        if (std::sscanf(photos[m].run.output.c_str(), "%lf %d", &photoSeconds[m], &photoPages[m]) !=
+            2) {
+            std::fprintf(stderr, "the %s run failed\n", photoModes[m]);
+            return 1;
         }
     const double perPage25 = photoSeconds[0] / photoPages[0];
     const double perPage400 = photoSeconds[1] / photoPages[1];

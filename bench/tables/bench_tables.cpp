@@ -3,6 +3,7 @@
 // against writing the same cells, formats, merges and geometry straight
 // through libxlsxwriter. Every run is a process of its own so that peak
 // memory can be compared; the fastest of several runs counts.
+#include "bench/BenchSupport.h"
 #include "platform/office/XlsxWriter.h"
 #include "sheets/DirectoryWalk.h"
 #include "sheets/ExcelSession.h"
@@ -23,8 +24,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -37,12 +36,8 @@ constexpr int kRounds = 3;
 const std::string kId = "湖南长沙张氏宗谱百忍堂";
 const std::string kVolume = "卷零一";
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::secondsSince;
 
 int setup()
 {
@@ -85,8 +80,7 @@ void build(const std::string& kind)
 
 std::string outputPath(const char* name)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp ? tmp : "/tmp") + "/" + name + "-" + std::to_string(getpid()) + ".xlsx";
+    return bench::xlsxPath(bench::tempFolder(), name);
 }
 
 int runOurs(const std::string& kind)
@@ -94,11 +88,8 @@ int runOurs(const std::string& kind)
     const auto start = Clock::now();
     build(kind);
     const std::string path = outputPath("ours");
-    std::string error;
-    if (!office::saveXlsx(*sheets::excelSession().excelApp, path, &error)) {
-        std::fprintf(stderr, "save failed: %s\n", error.c_str());
+    if (!bench::saveSessionWorkbook(path))
         return 1;
-    }
     std::printf("%.3f\n", secondsSince(start));
     unlink(path.c_str());
     return 0;
@@ -336,60 +327,13 @@ int runDirect(const std::string& file)
     return 0;
 }
 
-struct Child {
-    std::string output;
-    long peakKb = 0;
-    bool ok = false;
-};
-
-Child runChild(const std::string& self, const std::vector<std::string>& args)
-{
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        std::vector<char*> argv{const_cast<char*>(self.c_str())};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(self.c_str(), argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    Child child;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        child.output.append(buffer, std::size_t(n));
-    close(pipeFds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    child.peakKb = usage.ru_maxrss;
-    child.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return child;
-}
-
 // The fastest of kRounds runs, with its peak memory.
-Child best(const std::string& self, const std::vector<std::string>& args, double* seconds)
+bench::Child best(const std::string& self, const std::vector<std::string>& args, double* seconds)
 {
-    Child chosen;
-    *seconds = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        Child run = runChild(self, args);
-        double s = 1e9;
-        std::sscanf(run.output.c_str(), "%lf", &s);
-        if (!run.ok)
-            return run;
-        if (s < *seconds) {
-            *seconds = s;
-            chosen = run;
-        }
-    }
-    return chosen;
+    std::vector<bench::Timed> fastest;
+    bench::fastestRuns(self, {args}, kRounds, &fastest);
+    *seconds = fastest[0].seconds;
+    return fastest[0].run;
 }
 
 } // namespace
@@ -410,11 +354,9 @@ int main(int argc, char** argv)
     if (!mkdtemp(home))
         return 1;
     setenv("ZONGPU_HOME", home, 1);
-    std::string exe(4096, '\0');
-    const ssize_t len = readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-    exe.resize(len > 0 ? std::size_t(len) : 0);
+    const std::string exe = bench::selfPath();
     int failed = 0;
-    if (!runChild(exe, {"setup"}).ok) {
+    if (!bench::runChild(exe, "setup").ok) {
         std::fprintf(stderr, "the genealogy could not be built\n");
         failed = 1;
     }
@@ -424,13 +366,13 @@ int main(int argc, char** argv)
         if (failed)
             break;
         const std::string dump = std::string(home) + "/" + kind + ".cells";
-        if (!runChild(exe, {"dump", kind, dump}).ok) {
+        if (!bench::runChild(exe, {"dump", kind, dump}).ok) {
             failed = 1;
             break;
         }
         double oursSeconds = 0, directSeconds = 0;
-        const Child ours = best(exe, {"ours", kind}, &oursSeconds);
-        const Child direct = best(exe, {"direct", dump}, &directSeconds);
+        const bench::Child ours = best(exe, {"ours", kind}, &oursSeconds);
+        const bench::Child direct = best(exe, {"direct", dump}, &directSeconds);
         if (!ours.ok || !direct.ok) {
             std::fprintf(stderr, "a %s run failed\n", kind.c_str());
             failed = 1;

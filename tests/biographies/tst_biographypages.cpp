@@ -8,6 +8,9 @@
 #include "platform/text/ChineseScript.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
+#include "support/QtStrings.h"
+#include "support/SheetCells.h"
+#include "support/Texts.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -15,21 +18,13 @@
 
 using namespace biographies;
 
+using testsupport::cellText;
+using testsupport::q;
+using testsupport::repeated;
+using testsupport::sheet1;
+
 namespace
 {
-
-QString q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
-std::string repeat(const std::string& s, int n)
-{
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
 
 // n distinct Chinese characters.
 std::string hanzi(int n, char32_t first = 0x4E00)
@@ -51,28 +46,17 @@ std::vector<BiographyPage> pagesOf(BiographyLayout layout, const std::vector<Bio
                                [](const BiographyEntry& x) { return "/photo/" + x.mz; });
 }
 
-office::Sheet& sheet()
-{
-    return *sheets::activeSheet();
-}
-
-QString textAt(const char* cell)
-{
-    const auto r = office::parseRange(cell);
-    return q(std::string(sheet().text(r->firstRow, r->firstColumn)));
-}
-
 QString mergedAt(const char* cell)
 {
     const auto r = office::parseRange(cell);
-    const auto m = sheet().mergedArea(r->firstRow, r->firstColumn);
+    const auto m = sheet1().mergedArea(r->firstRow, r->firstColumn);
     return m ? q(office::rangeName(*m)) : QString();
 }
 
 // Top of a row in points from the sheet's top.
 double topOfRow(int row)
 {
-    return sheet().rowTop(row);
+    return sheet1().rowTop(row);
 }
 
 BiographySheetTexts sheetTexts()
@@ -140,9 +124,9 @@ class TestBiographyPages : public QObject
         const int rows = int(BiographyLayout::Rows), one = int(BiographyLayout::Horizontal),
                   vert = int(BiographyLayout::Vertical);
         QTest::newRow("rows 26 chars") << rows << q(hanzi(26)) << 1;
-        QTest::newRow("rows 30 lines of 26") << rows << q(repeat(hanzi(26) + "\r\n", 30)) << 1;
-        QTest::newRow("rows 40 short lines") << rows << q(repeat("短句\r\n", 40)) << 2;
-        QTest::newRow("rows blank lines") << rows << q(repeat("甲\r\n\r\n", 30)) << 1;
+        QTest::newRow("rows 30 lines of 26") << rows << q(repeated(hanzi(26) + "\r\n", 30)) << 1;
+        QTest::newRow("rows 40 short lines") << rows << q(repeated("短句\r\n", 40)) << 2;
+        QTest::newRow("rows blank lines") << rows << q(repeated("甲\r\n\r\n", 30)) << 1;
         QTest::newRow("one 1560") << one << q(hanzi(780)) << 1;
         QTest::newRow("one 1562") << one << q(hanzi(781)) << 2;
         QTest::newRow("vertical 900") << vert << q(hanzi(450)) << 1;
@@ -168,8 +152,8 @@ class TestBiographyPages : public QObject
         QCOMPARE(pages.size(), std::size_t(1));
         const auto& body = pages[0].body;
         QCOMPARE(q(body[0]), q(hanzi(26)));
-        QCOMPARE(q(body[1]), q(hanzi(27).substr(26 * 3) + repeat("　", 25)));
-        QCOMPARE(q(body[2]), q("ａｂ" + repeat("　", 24))); // half width printed full width
+        QCOMPARE(q(body[1]), q(hanzi(27).substr(26 * 3) + repeated("　", 25)));
+        QCOMPARE(q(body[2]), q("ａｂ" + repeated("　", 24))); // half width printed full width
         QCOMPARE(q(body[3]), QString());
     }
 
@@ -220,34 +204,35 @@ class TestBiographyPages : public QObject
         sheets::openExcelSession();
         auto pages =
             pagesOf(BiographyLayout::Rows,
-                    {{1, "张三", repeat(hanzi(26) + "\r\n", 31), "0"}, {2, "李四", "", "1"}});
+                    {{1, "张三", repeated(hanzi(26) + "\r\n", 31), "0"}, {2, "李四", "", "1"}});
         pages[2].photoPath = m_photo;
         writeBiographySheet(BiographyLayout::Rows, pages, sheetTexts());
         QCOMPARE(pages.size(), std::size_t(3));
         // Page 1: text A:O, side column P; page 2: B:P and A.
         QCOMPARE(mergedAt("A2"), QStringLiteral("A2:O2"));
-        QCOMPARE(textAt("A2"), q(hanzi(26)));
+        QCOMPARE(cellText(sheet1(), "A2"), q(hanzi(26)));
         QCOMPARE(mergedAt("A1"), QStringLiteral("A1:O1"));
-        QCOMPARE(textAt("A1"), QStringLiteral("张三"));
+        QCOMPARE(cellText(sheet1(), "A1"), QStringLiteral("张三"));
         QCOMPARE(mergedAt("P1"), QStringLiteral("P1:P7"));
-        QCOMPARE(textAt("P1"), QStringLiteral("张氏宗谱"));
+        QCOMPARE(cellText(sheet1(), "P1"), QStringLiteral("张氏宗谱"));
         QCOMPARE(mergedAt("P26"), QStringLiteral("P26:P31"));
         QCOMPARE(mergedAt("B32"), QStringLiteral("B32:P32"));
         QCOMPARE(mergedAt("B33"), QStringLiteral("B33:P33"));
         QCOMPARE(mergedAt("A32"), QStringLiteral("A32:A38"));
-        QCOMPARE(textAt("A51"), QStringLiteral("第二页"));
-        QCOMPARE(sheet().rowHeight(32), sheet().rowHeight(1));
-        QVERIFY(sheet().format(33, 2).shrink);
-        QCOMPARE(sheet().topLine(32, 1).style, office::LineStyle::Double);
-        QCOMPARE(sheet().topLine(63, 5).style, office::LineStyle::Double);
-        QVERIFY(sheet().pageSetup().rowBreaks.count(32) && sheet().pageSetup().rowBreaks.count(63));
+        QCOMPARE(cellText(sheet1(), "A51"), QStringLiteral("第二页"));
+        QCOMPARE(sheet1().rowHeight(32), sheet1().rowHeight(1));
+        QVERIFY(sheet1().format(33, 2).shrink);
+        QCOMPARE(sheet1().topLine(32, 1).style, office::LineStyle::Double);
+        QCOMPARE(sheet1().topLine(63, 5).style, office::LineStyle::Double);
+        QVERIFY(sheet1().pageSetup().rowBreaks.count(32) &&
+                sheet1().pageSetup().rowBreaks.count(63));
         // Page 3 is a photo page: the picture at left 4 inside the page.
-        QCOMPARE(sheet().pictures().size(), std::size_t(1));
-        const auto& pic = sheet().pictures()[0];
-        QCOMPARE(sheet().pictureLeft(pic), 4.0);
-        QCOMPARE(sheet().pictureTop(pic), topOfRow(63) + 38);
-        QVERIFY(!sheet().mergedArea(64, 1)); // body rows of a photo page stay unmerged
-        QCOMPARE(office::Pagination(sheet()).pageCount(), 3);
+        QCOMPARE(sheet1().pictures().size(), std::size_t(1));
+        const auto& pic = sheet1().pictures()[0];
+        QCOMPARE(sheet1().pictureLeft(pic), 4.0);
+        QCOMPARE(sheet1().pictureTop(pic), topOfRow(63) + 38);
+        QVERIFY(!sheet1().mergedArea(64, 1)); // body rows of a photo page stay unmerged
+        QCOMPARE(office::Pagination(sheet1()).pageCount(), 3);
     }
 
     void verticalSheet()
@@ -260,21 +245,21 @@ class TestBiographyPages : public QObject
         texts.traditional = true;
         writeBiographySheet(BiographyLayout::Vertical, pages, texts);
         QCOMPARE(mergedAt("P2"), QStringLiteral("P2:P6"));
-        QCOMPARE(textAt("P2"), q(text::convertToTraditional(hanzi(30))));
-        QCOMPARE(textAt("N2"),
-                 q(text::convertToTraditional(hanzi(61).substr(60 * 3)) + repeat("　", 29)));
-        QVERIFY(sheet().format(2, 16).stacked);
+        QCOMPARE(cellText(sheet1(), "P2"), q(text::convertToTraditional(hanzi(30))));
+        QCOMPARE(cellText(sheet1(), "N2"),
+                 q(text::convertToTraditional(hanzi(61).substr(60 * 3)) + repeated("　", 29)));
+        QVERIFY(sheet1().format(2, 16).stacked);
         QCOMPARE(mergedAt("B1"), QStringLiteral("B1:P1"));
-        QCOMPARE(textAt("B1"), QStringLiteral("豐三張")); // reversed, traditional
-        QCOMPARE(textAt("A2"), QStringLiteral("張氏宗譜"));
-        QCOMPARE(textAt("A3"), QStringLiteral("卷零二"));
-        QCOMPARE(textAt("A5"), QStringLiteral("第一页"));
+        QCOMPARE(cellText(sheet1(), "B1"), QStringLiteral("豐三張")); // reversed, traditional
+        QCOMPARE(cellText(sheet1(), "A2"), QStringLiteral("張氏宗譜"));
+        QCOMPARE(cellText(sheet1(), "A3"), QStringLiteral("卷零二"));
+        QCOMPARE(cellText(sheet1(), "A5"), QStringLiteral("第一页"));
         // Page 2 (even): side column P, name row A:O, picture at left 4.
         QCOMPARE(mergedAt("A7"), QStringLiteral("A7:O7"));
-        QCOMPARE(textAt("P11"), QStringLiteral("第二页"));
-        const auto& pic = sheet().pictures().at(0);
-        QCOMPARE(sheet().pictureLeft(pic), 4.0);
-        QCOMPARE(sheet().pictureTop(pic), topOfRow(7) + 40.5);
+        QCOMPARE(cellText(sheet1(), "P11"), QStringLiteral("第二页"));
+        const auto& pic = sheet1().pictures().at(0);
+        QCOMPARE(sheet1().pictureLeft(pic), 4.0);
+        QCOMPARE(sheet1().pictureTop(pic), topOfRow(7) + 40.5);
     }
 
     // The vertical layout counts a page when it begins it, the others when
@@ -300,7 +285,7 @@ class TestBiographyPages : public QObject
             counted.push_back(page);
             const int firstRow = (page - 1) * rows + 1;
             // Column B lies in the name row of either side.
-            QCOMPARE(bool(sheet().mergedArea(firstRow, 2)), countedWhenWritten);
+            QCOMPARE(bool(sheet1().mergedArea(firstRow, 2)), countedWhenWritten);
         });
         QCOMPARE(counted.size(), pages.size());
         for (std::size_t i = 0; i < counted.size(); ++i)
@@ -320,20 +305,20 @@ class TestBiographyPages : public QObject
                                              [this](const BiographyEntry&) { return m_photo; });
             QCOMPARE(pages.size(), std::size_t(60));
             writeBiographySheet(layout, pages, sheetTexts());
-            const office::Pagination pagination(sheet());
+            const office::Pagination pagination(sheet1());
             QCOMPARE(pagination.pageCount(), 60);
-            QCOMPARE(sheet().pictures().size(), std::size_t(20));
+            QCOMPARE(sheet1().pictures().size(), std::size_t(20));
             const int rows = layoutParameters(layout).rowsPerPage;
             int page = 0;
-            for (const auto& pic : sheet().pictures()) {
+            for (const auto& pic : sheet1().pictures()) {
                 // The picture's page: the one holding the row under its top.
                 while (pagination.page(page).lastRow < pic.anchorRow)
                     ++page;
                 const auto cells = pagination.page(page);
                 QCOMPARE((cells.firstRow - 1) % rows, 0);
                 const double top = topOfRow(cells.firstRow);
-                QCOMPARE(sheet().pictureTop(pic), top + layoutParameters(layout).pictureOffsetTop);
-                QVERIFY(sheet().pictureTop(pic) + pic.height <= topOfRow(cells.lastRow + 1));
+                QCOMPARE(sheet1().pictureTop(pic), top + layoutParameters(layout).pictureOffsetTop);
+                QVERIFY(sheet1().pictureTop(pic) + pic.height <= topOfRow(cells.lastRow + 1));
             }
         }
     }

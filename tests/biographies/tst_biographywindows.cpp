@@ -18,7 +18,10 @@
 #include "store/GenealogyStore.h"
 #include "store/PhotoFiles.h"
 #include "store/ProgramState.h"
+#include "support/Controls.h"
 #include "support/GenealogyFixture.h"
+#include "support/QtStrings.h"
+#include "support/TestHome.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -34,15 +37,12 @@
 
 using namespace biographies;
 
+using testsupport::q;
+
 namespace
 {
 
 const std::string kId = "湖南长沙张氏宗谱百忍堂";
-
-QString q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 std::string jpegBytes()
 {
@@ -110,9 +110,7 @@ class TestBiographyWindows : public QObject
   private Q_SLOTS:
     void init()
     {
-        std::filesystem::remove_all(m_home.path().toStdString());
-        qputenv("ZONGPU_HOME", m_home.path().toUtf8());
-        store::resetProgramState();
+        testsupport::useFreshHome(m_home);
         store::programState().textMode = 3;
         ui::clearWindows();
         registerBiographyWindows();
@@ -162,9 +160,9 @@ class TestBiographyWindows : public QObject
             auto* w = qobject_cast<BiographyWindow*>(d);
             if (!w || w->sizeBox()->currentText() != QStringLiteral("17"))
                 return -1;
-            w->findChild<QPushButton*>(button)->click();
-            accepted = w->result() == QDialog::Accepted;
-            return w->result();
+            const int result = testsupport::clickDialogButton(w, button);
+            accepted = result == QDialog::Accepted;
+            return result;
         });
         QVERIFY(ui::loadWindow(window));
         QVERIFY(accepted);

@@ -20,6 +20,9 @@
 #include "store/ProgramState.h"
 
 #include "SampleFiles.h"
+#include "support/QtStrings.h"
+#include "support/SheetCells.h"
+#include "support/TestHome.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,15 +32,13 @@
 
 using namespace biographies;
 
+using testsupport::cellText;
+using testsupport::q;
+
 namespace
 {
 
 const std::string kId = "某地张氏宗谱百忍堂";
-
-QString q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 // 卷零一: generations 3 and 5 (none in 4); 卷零二 without members; 卷零三
 // listed but without a table.
@@ -67,17 +68,11 @@ void makeGenealogy()
     QVERIFY(conn.execute("insert into 卷零二 (bh,mz,fbh,zfbh,sdh) values (1,'长房',0,0,1)"));
 }
 
-QString cellText(const office::Sheet& sheet, const char* cell)
-{
-    const auto r = office::parseRange(cell);
-    return q(std::string(sheet.text(r->firstRow, r->firstColumn)));
-}
-
 QStringList row(const office::Sheet& sheet, int r)
 {
     QStringList out;
     for (int c = 3; c <= 8; ++c)
-        out << q(std::string(sheet.text(r, c)));
+        out << cellText(sheet, r, c);
     return out;
 }
 
@@ -91,9 +86,7 @@ class TestStatistics : public QObject
   private Q_SLOTS:
     void init()
     {
-        std::filesystem::remove_all(m_home.path().toStdString());
-        qputenv("ZONGPU_HOME", m_home.path().toUtf8());
-        store::resetProgramState();
+        testsupport::useFreshHome(m_home);
         ui::clearWindows();
         registerBiographyWindows();
     }

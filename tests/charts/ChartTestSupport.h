@@ -1,7 +1,9 @@
 #pragma once
 
-// A small genealogy written row by row for the chart tests.
+// A small genealogy written row by row for the chart tests, the options a
+// chart is made with, and the sheet read back.
 
+#include "charts/ChartOptions.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Schema.h"
 #include "sheets/ExcelSession.h"
@@ -9,8 +11,14 @@
 #include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
 #include "store/VolumeRows.h"
+#include "support/SheetCells.h"
+#include "support/TestHome.h"
+
+#include <QString>
+#include <QTemporaryDir>
 
 #include <string>
+#include <vector>
 
 namespace chartsupport
 {
@@ -39,9 +47,33 @@ inline void addRow(db::Connection& conn, int bh, const std::string& name, int fb
                   db::Value(static_cast<long long>(sdh)), db::Value(fz)});
 }
 
-inline office::Sheet& sheet1()
+using testsupport::sheet1;
+using testsupport::text;
+
+// Options for a chart of `directories` of 卷零一, in 华文中宋.
+inline charts::ChartOptions optionsFor(db::Connection& conn,
+                                       std::vector<sheets::DirectoryEntry> directories,
+                                       const std::string& genealogyName,
+                                       const std::string& hallName = {})
 {
-    return *sheets::activeSheet();
+    charts::ChartOptions o;
+    o.connection = &conn;
+    o.outputVolume = kVolume;
+    o.directories = std::move(directories);
+    o.genealogyName = genealogyName;
+    o.hallName = hallName;
+    o.fontName = "华文中宋";
+    return o;
+}
+
+// Before each test: `conn` closed, an empty user folder, simplified text and
+// no workbook.
+inline void startTest(db::Connection& conn, const QTemporaryDir& home)
+{
+    conn.close();
+    testsupport::useFreshHome(home);
+    store::programState().textMode = store::Simplified;
+    sheets::releaseExcelSession();
 }
 
 } // namespace chartsupport

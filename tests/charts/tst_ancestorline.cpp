@@ -9,6 +9,8 @@
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
 #include "store/GenealogyStore.h"
+#include "support/QtStrings.h"
+#include "support/SheetCells.h"
 
 #include <QAction>
 #include <QTreeWidgetItemIterator>
@@ -16,16 +18,11 @@
 
 #include <filesystem>
 
+using testsupport::cellText;
+using testsupport::qlist;
+
 namespace
 {
-
-QStringList qlist(const std::vector<std::string>& rows)
-{
-    QStringList out;
-    for (const std::string& r : rows)
-        out << QString::fromStdString(r);
-    return out;
-}
 
 // 卷零一: directory 1; 2 甲 (1) - 3 乙 (2) - 4 丙 (3) by zfbh; 5 戊 (3) with a
 // missing father; 6 己 (2) whose father is the directory; 7 庚 (5) and 8 辛 (4)
@@ -231,11 +228,10 @@ class TestAncestorLine : public QObject
         QVERIFY(std::filesystem::exists(file));
         QVERIFY(sheets::openWorkbookFile(file.string()));
         const office::Sheet& sheet = *sheets::activeSheet();
-        QCOMPARE(QString::fromUtf8(sheet.text(1, 3).data()),
-                 QString::fromStdString(GenealogyFixture::kId) +
-                     QStringLiteral("[卷零一]_張華_寻根问祖图"));
-        QCOMPARE(QString::fromUtf8(sheet.text(3, 3).data()), QStringLiteral("◎01张国"));
-        QCOMPARE(QString::fromUtf8(sheet.text(4, 3).data()), QStringLiteral("　└02张华"));
+        QCOMPARE(cellText(sheet, 1, 3), QString::fromStdString(GenealogyFixture::kId) +
+                                            QStringLiteral("[卷零一]_張華_寻根问祖图"));
+        QCOMPARE(cellText(sheet, 3, 3), QStringLiteral("◎01张国"));
+        QCOMPARE(cellText(sheet, 4, 3), QStringLiteral("　└02张华"));
     }
 };
 

@@ -9,7 +9,11 @@
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
+#include "support/Controls.h"
 #include "support/GenealogyFixture.h"
+#include "support/QtStrings.h"
+#include "support/SheetCells.h"
+#include "support/TestHome.h"
 #include "support/ZipEntry.h"
 
 #include <QComboBox>
@@ -21,23 +25,14 @@
 
 using namespace charts;
 
+using testsupport::cellText;
+using testsupport::choose;
+using testsupport::q;
+
 namespace
 {
 
 const std::string kId = "湖南长沙张氏宗谱百忍堂";
-
-QString q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
-void choose(QComboBox* box, const QString& item)
-{
-    const int index = box->findText(item);
-    QVERIFY(index >= 0);
-    box->setCurrentIndex(index);
-    Q_EMIT box->activated(index);
-}
 
 } // namespace
 
@@ -49,9 +44,7 @@ class TestChartWindows : public QObject
   private Q_SLOTS:
     void init()
     {
-        std::filesystem::remove_all(m_home.path().toStdString());
-        qputenv("ZONGPU_HOME", m_home.path().toUtf8());
-        store::resetProgramState();
+        testsupport::useFreshHome(m_home);
         store::programState().textMode = store::Simplified;
         store::programState().genealogyId = kId;
         store::saveStartSettings("湖南长沙", "张氏宗谱", "百忍堂");
@@ -101,11 +94,7 @@ class TestChartWindows : public QObject
         ui::ScriptedDialogService dialogs;
         int result = -1;
         dialogs.onDialog([&](QDialog* d) {
-            auto* generate = d->findChild<QPushButton*>(button);
-            if (!generate || !generate->isEnabled())
-                return int(QDialog::Rejected);
-            generate->click();
-            result = d->result();
+            result = testsupport::clickDialogButton(d, button);
             return result;
         });
         QVERIFY(ui::loadWindow(window));
@@ -123,8 +112,7 @@ class TestChartWindows : public QObject
 
         std::string error;
         QVERIFY2(sheets::openWorkbookFile(path.toStdString(), &error), error.c_str());
-        const std::string_view text = sheets::activeSheet()->text(row, column);
-        QCOMPARE(QString::fromUtf8(text.data(), qsizetype(text.size())), cell);
+        QCOMPARE(cellText(*sheets::activeSheet(), row, column), cell);
     }
 
     // The two outline windows generate, save, preview and close; the first
@@ -154,13 +142,9 @@ class TestChartWindows : public QObject
         dialogs.onDialog([&](QDialog* d) {
             auto* weight = d->findChild<QComboBox*>(QStringLiteral("组合框_粗细"));
             choose(weight, QStringLiteral("粗"));
-            auto* generate =
-                d->findChild<QPushButton*>(branches ? QStringLiteral("查询按钮_世系_竖线图")
-                                                    : QStringLiteral("查询按钮_世系_竖线全图"));
-            if (!generate || !generate->isEnabled())
-                return int(QDialog::Rejected);
-            generate->click();
-            result = d->result();
+            result = testsupport::clickDialogButton(
+                d, branches ? QStringLiteral("查询按钮_世系_竖线图")
+                            : QStringLiteral("查询按钮_世系_竖线全图"));
             return result;
         });
         QVERIFY(ui::loadWindow(branches ? editor::names::flourishingBranchesWindow()
@@ -175,11 +159,11 @@ class TestChartWindows : public QObject
         std::string error;
         QVERIFY2(sheets::openWorkbookFile(path.toStdString(), &error), error.c_str());
         const office::Sheet& sheet = *sheets::activeSheet();
-        QCOMPARE(q(std::string(sheet.text(1, 3))),
+        QCOMPARE(cellText(sheet, 1, 3),
                  q(kId) + (branches
                                ? QStringLiteral("[卷零一]_") + q(name) + QStringLiteral("_世系")
                                : QStringLiteral("[卷零一]_世系竖线全图")));
-        const QString first = q(std::string(sheet.text(2, 3)));
+        const QString first = cellText(sheet, 2, 3);
         QVERIFY2(first.startsWith(branches ? QStringLiteral("◎") : QStringLiteral("┏")),
                  qPrintable(first));
         QCOMPARE(first.mid(1), generation + q(name));

@@ -11,6 +11,7 @@
 using namespace charts;
 using chartsupport::addRow;
 using chartsupport::sheet1;
+using chartsupport::text;
 using office::LineStyle;
 
 namespace
@@ -48,12 +49,6 @@ std::string cell(int column, int row)
     return sheets::toColumnLetters(column) + std::to_string(row);
 }
 
-QString text(int row, int column)
-{
-    return QString::fromUtf8(sheet1().text(row, column).data(),
-                             qsizetype(sheet1().text(row, column).size()));
-}
-
 QString mergedAt(int row, int column)
 {
     const auto area = sheet1().mergedArea(row, column);
@@ -67,14 +62,7 @@ constexpr std::uint32_t kRed = 0xFF0000;
 
 ChartOptions optionsFor(db::Connection& conn, std::vector<sheets::DirectoryEntry> directories)
 {
-    ChartOptions o;
-    o.connection = &conn;
-    o.outputVolume = chartsupport::kVolume;
-    o.directories = std::move(directories);
-    o.genealogyName = "张氏宗谱";
-    o.hallName = "百忍堂";
-    o.fontName = "华文中宋";
-    return o;
+    return chartsupport::optionsFor(conn, std::move(directories), "张氏宗谱", "百忍堂");
 }
 
 // 长房: 甲 (长子, generation 20) with the leaves 乙 and 丙.
@@ -96,15 +84,7 @@ class TestHangingLine : public QObject
     db::Connection m_conn;
 
   private Q_SLOTS:
-    void init()
-    {
-        m_conn.close();
-        std::filesystem::remove_all(m_home.path().toStdString());
-        qputenv("ZONGPU_HOME", m_home.path().toUtf8());
-        store::resetProgramState();
-        store::programState().textMode = store::Simplified;
-        sheets::releaseExcelSession();
-    }
+    void init() { chartsupport::startTest(m_conn, m_home); }
     void cleanup() { sheets::releaseExcelSession(); }
 
     void leafSlots_data()

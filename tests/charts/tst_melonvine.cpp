@@ -9,15 +9,10 @@
 using namespace charts;
 using chartsupport::addRow;
 using chartsupport::sheet1;
+using chartsupport::text;
 
 namespace
 {
-
-QString text(int row, int column)
-{
-    const std::string_view t = sheet1().text(row, column);
-    return QString::fromUtf8(t.data(), qsizetype(t.size()));
-}
 
 // Columns C to H of a row, joined by "|".
 QString line(int row)
@@ -32,13 +27,7 @@ QString line(int row)
 
 ChartOptions optionsFor(db::Connection& conn, std::vector<sheets::DirectoryEntry> directories)
 {
-    ChartOptions o;
-    o.connection = &conn;
-    o.outputVolume = chartsupport::kVolume;
-    o.directories = std::move(directories);
-    o.genealogyName = "林氏宗谱";
-    o.fontName = "华文中宋";
-    return o;
+    return chartsupport::optionsFor(conn, std::move(directories), "林氏宗谱");
 }
 
 // 长房: 甲一 (children 乙一, 乙二) and 甲二; 二房: a chain down to 安;
@@ -69,15 +58,7 @@ class TestMelonVine : public QObject
     db::Connection m_conn;
 
   private Q_SLOTS:
-    void init()
-    {
-        m_conn.close();
-        std::filesystem::remove_all(m_home.path().toStdString());
-        qputenv("ZONGPU_HOME", m_home.path().toUtf8());
-        store::resetProgramState();
-        store::programState().textMode = store::Simplified;
-        sheets::releaseExcelSession();
-    }
+    void init() { chartsupport::startTest(m_conn, m_home); }
     void cleanup() { sheets::releaseExcelSession(); }
 
     void connectors_data()

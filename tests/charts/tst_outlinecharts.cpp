@@ -4,12 +4,14 @@
 #include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
 #include "store/GenealogyStore.h"
+#include "support/SheetCells.h"
 
 #include <QtTest>
 
 #include <map>
 
 using charts::OutlineMember;
+using testsupport::cellText;
 
 namespace
 {
@@ -87,7 +89,7 @@ QStringList column(int firstRow)
     QStringList out;
     const office::Sheet& sheet = *sheets::activeSheet();
     for (int row = firstRow; !sheet.text(row, 3).empty(); ++row)
-        out << QString::fromUtf8(sheet.text(row, 3).data(), int(sheet.text(row, 3).size()));
+        out << cellText(sheet, row, 3);
     return out;
 }
 
@@ -214,7 +216,7 @@ class TestOutlineCharts : public QObject
         const int written = charts::writeFullVerticalLineChart(o);
         QCOMPARE(written, 6);
         const office::Sheet& sheet = *sheets::activeSheet();
-        QCOMPARE(QString::fromUtf8(sheet.text(1, 3).data()),
+        QCOMPARE(cellText(sheet, 1, 3),
                  QStringLiteral("湖南长沙张氏宗谱百忍堂[卷零一]_世系竖线全图"));
         QCOMPARE(sheet.format(1, 3).fontSize, 15.0f);
         QVERIFY(!sheet.format(1, 3).bold);
@@ -245,8 +247,7 @@ class TestOutlineCharts : public QObject
         o.progress.setPosition = [&](int position) { steps = position; };
         QCOMPARE(charts::writeFlourishingBranchesChart(o), 4);
         const office::Sheet& sheet = *sheets::activeSheet();
-        QCOMPARE(QString::fromUtf8(sheet.text(1, 3).data()),
-                 QStringLiteral("湖南长沙张氏宗谱百忍堂[卷零一]_甲甲_世系"));
+        QCOMPARE(cellText(sheet, 1, 3), QStringLiteral("湖南长沙张氏宗谱百忍堂[卷零一]_甲甲_世系"));
         QVERIFY(sheet.format(1, 3).bold);
         // Every true child, directory rows included, in bh order.
         QCOMPARE(column(2),

@@ -8,12 +8,14 @@
 #include "store/GenealogyStore.h"
 #include "store/PhotoFiles.h"
 #include "store/ProgramState.h"
+#include "support/Controls.h"
+#include "support/QtStrings.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -24,19 +26,14 @@
 namespace fs = std::filesystem;
 using store::MemberDialogMode;
 
-namespace {
+using testsupport::click;
+using testsupport::edit;
+using testsupport::q;
+
+namespace
+{
 
 const std::string kId = "湖南长沙张氏宗谱百忍堂";
-
-QString q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
-QLineEdit* edit(QWidget* w, const char* name)
-{
-    return w->findChild<QLineEdit*>(QString::fromUtf8(name));
-}
 
 // Types each character as a key press, as a user would (the validator sees it).
 void typeText(QWidget* w, const QString& text)
@@ -45,11 +42,6 @@ void typeText(QWidget* w, const QString& text)
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &press);
     }
-}
-
-void click(QWidget* w, const char* name)
-{
-    w->findChild<QPushButton*>(QString::fromUtf8(name))->click();
 }
 
 // Volume 卷零一: directories 1 长房 (members 2 → 3 → 4 → 5 → 6), 7 二房.
@@ -61,11 +53,13 @@ db::Connection makeGenealogy(const char* type = "世系")
     conn.execute(db::volumeTableCreateSql("卷零一"));
     conn.execute("insert into 卷目录 (bh,mz,sdh,nx) values (1,'卷零一',1,?)",
                  {db::Value(std::string(type))});
-    const char* rows[] = {
-        "(1,'长房',0,0,1,'','','')",          "(2,'德华',1,0,20,'子','1','某长子')",
-        "(3,'正林',2,2,21,'子','2','德华次子')", "(4,'明才',3,3,22,'子','1','正林长子')",
-        "(5,'光贵',4,4,23,'子','1','明才长子')", "(6,'远清',5,5,24,'子','1','光贵长子')",
-        "(7,'二房',0,0,2,'','','')"};
+    const char* rows[] = {"(1,'长房',0,0,1,'','','')",
+                          "(2,'德华',1,0,20,'子','1','某长子')",
+                          "(3,'正林',2,2,21,'子','2','德华次子')",
+                          "(4,'明才',3,3,22,'子','1','正林长子')",
+                          "(5,'光贵',4,4,23,'子','1','明才长子')",
+                          "(6,'远清',5,5,24,'子','1','光贵长子')",
+                          "(7,'二房',0,0,2,'','','')"};
     for (const char* r : rows)
         conn.execute(std::string("insert into 卷零一 (bh,mz,fbh,zfbh,sdh,zhn,ph,fz) values ") + r);
     store::ProgramState& state = store::programState();
@@ -90,7 +84,7 @@ class TestEditing : public QObject
     Q_OBJECT
     QTemporaryDir m_home;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         fs::remove_all(m_home.path().toStdString());
@@ -169,7 +163,8 @@ private Q_SLOTS:
         QCOMPARE(script.shown().size(), 1); // no dialog
         store::programState().selectedBh.clear();
         QVERIFY(!editor::checkFiveGenerations(conn));
-        QCOMPARE(script.messages().last(), QStringLiteral("你还没有选择要插入谁的子代呢,,请先选择!"));
+        QCOMPARE(script.messages().last(),
+                 QStringLiteral("你还没有选择要插入谁的子代呢,,请先选择!"));
         select(conn, 5); // fourth generation: the dialog opens
         editor::checkFiveGenerations(conn);
         QCOMPARE(script.shown().last().kind, QStringLiteral("dialog"));
@@ -335,7 +330,8 @@ private Q_SLOTS:
         grid->item(last, 3)->setText(QStringLiteral("x")); // refused
         QCOMPARE(script.messages(), QStringList{QStringLiteral("操作失败!.\r\n不是有效的整数")});
         QCOMPARE(grid->rowCount(), 8);
-        grid->item(last, 1)->setText(QStringLiteral("德")); // differs from the typed " 德 ": written again
+        grid->item(last, 1)->setText(
+            QStringLiteral("德")); // differs from the typed " 德 ": written again
         grid->item(last, 6)->setText(QStringLiteral("1"));
         QCOMPARE(grid->rowCount(), 9);
         QCOMPARE(grid->item(8, 0)->text(), QStringLiteral("9"));

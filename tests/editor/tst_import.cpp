@@ -4,6 +4,7 @@
 #include "platform/db/Schema.h"
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
+#include "support/QtStrings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,14 +12,12 @@
 using editor::checkImportSheet;
 using editor::SheetCells;
 
-namespace {
+using testsupport::q;
+
+namespace
+{
 
 const std::string kId = "湖南长沙张氏宗谱百忍堂";
-
-QString q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 std::vector<std::string> heading()
 {
@@ -64,7 +63,7 @@ class TestImport : public QObject
     Q_OBJECT
     QTemporaryDir m_home;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() { qputenv("ZONGPU_HOME", m_home.path().toUtf8()); }
 
     void convertsCells()
@@ -96,10 +95,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("problem");
         QTest::newRow("empty bh") << 0 << QString() << QStringLiteral("3:编号不是有效的整数");
-        QTest::newRow("text fbh") << 2 << QStringLiteral("一") << QStringLiteral("3:父编号不是有效的整数");
-        QTest::newRow("fraction sdh") << 4 << QStringLiteral("2.5") << QStringLiteral("3:世代号不是有效的整数");
-        QTest::newRow("out of range") << 3 << QStringLiteral("40000") << QStringLiteral("3:真父编号不是有效的整数");
-        QTest::newRow("long fz") << 7 << QStringLiteral("一二三四五六七八九") << QStringLiteral("3:父名超过8个字");
+        QTest::newRow("text fbh") << 2 << QStringLiteral("一")
+                                  << QStringLiteral("3:父编号不是有效的整数");
+        QTest::newRow("fraction sdh")
+            << 4 << QStringLiteral("2.5") << QStringLiteral("3:世代号不是有效的整数");
+        QTest::newRow("out of range")
+            << 3 << QStringLiteral("40000") << QStringLiteral("3:真父编号不是有效的整数");
+        QTest::newRow("long fz") << 7 << QStringLiteral("一二三四五六七八九")
+                                 << QStringLiteral("3:父名超过8个字");
         QTest::newRow("long zf") << 9 << QStringLiteral("10") << QStringLiteral("3:在否超过1个字");
         QTest::newRow("duplicate bh") << 0 << QStringLiteral("2") << QStringLiteral("3:编号2重复");
     }
@@ -128,7 +131,8 @@ private Q_SLOTS:
         SheetCells cells{heading(), member("5"), member("6", "它's")};
         const editor::ImportCheck check = checkImportSheet(cells);
         int reported = 0;
-        QVERIFY(editor::replaceVolumeRows(conn, "卷零一", check.rows, [&](int n) { reported = n; }).ok);
+        QVERIFY(
+            editor::replaceVolumeRows(conn, "卷零一", check.rows, [&](int n) { reported = n; }).ok);
         QCOMPARE(reported, 2);
         QCOMPARE(count(conn), 2);
         db::Recordset rs;

@@ -7,6 +7,7 @@
 #include "platform/ui/ScriptedDialogService.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/TextHelpers.h"
+#include "support/Controls.h"
 #include "support/GenealogyFixture.h"
 
 #include <QComboBox>
@@ -17,31 +18,21 @@
 #include <QtTest>
 
 using editor::ImportWindow;
+using testsupport::button;
+using testsupport::combo;
 
-namespace {
+namespace
+{
 
 QString data(const char* name)
 {
-    return qEnvironmentVariable("ZONGPU_SOURCE_DIR") + QStringLiteral("/tests/data/import/")
-           + QString::fromUtf8(name);
-}
-
-QPushButton* button(QWidget* w, const char* name)
-{
-    return w->findChild<QPushButton*>(QString::fromUtf8(name));
-}
-
-QComboBox* combo(QWidget* w, const char* name)
-{
-    return w->findChild<QComboBox*>(QString::fromUtf8(name));
+    return qEnvironmentVariable("ZONGPU_SOURCE_DIR") + QStringLiteral("/tests/data/import/") +
+           QString::fromUtf8(name);
 }
 
 void chooseVolume(ImportWindow& w, const QString& volume)
 {
-    QComboBox* box = combo(&w, "组合框_卷名");
-    const int index = box->findText(volume);
-    box->setCurrentIndex(index);
-    Q_EMIT box->activated(index);
+    testsupport::choose(combo(&w, "组合框_卷名"), volume);
 }
 
 // Opens `file` and imports its first sheet into `volume`, confirming.
@@ -56,13 +47,14 @@ void runImport(ImportWindow& w, ui::ScriptedDialogService& script, const QString
 }
 
 const char* const kColumns[] = {"bh", "mz", "fbh", "zfbh", "sdh", "zhn", "ph",
-                                "fz", "js", "zf", "li", "zz", "xc"};
+                                "fz", "js", "zf",  "li",   "zz",  "xc"};
 
 std::string rowDump(GenealogyFixture& g, const std::string& table)
 {
     db::Recordset rs;
     rs.bind(g.db());
-    rs.open("select bh,mz,fbh,zfbh,sdh,zhn,ph,fz,js,zf,li,zz,xc from \"" + table + "\" order by bh");
+    rs.open("select bh,mz,fbh,zfbh,sdh,zhn,ph,fz,js,zf,li,zz,xc from \"" + table +
+            "\" order by bh");
     std::string out;
     for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext())
         for (int c = 0; c < 13; ++c)
@@ -70,12 +62,21 @@ std::string rowDump(GenealogyFixture& g, const std::string& table)
     return out;
 }
 
+// Sheet 1 of `book` with the import heading in row 1.
+office::Sheet& headedSheet(office::Workbook& book)
+{
+    office::Sheet& sheet = *book.sheet(1);
+    for (int c = 0; c < 13; ++c)
+        sheet.setValue({1, c + 1, 1, c + 1}, kColumns[c]);
+    return sheet;
+}
+
 } // namespace
 
 class TestImportWindow : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void cleanup() { sheets::releaseExcelSession(); }
 
     void eachFormat_data()
@@ -104,16 +105,19 @@ private Q_SLOTS:
         if (const QByteArray shots = qgetenv("ZONGPU_SCREENSHOTS"); !shots.isEmpty())
             w.grab().save(QString::fromUtf8(shots) + QStringLiteral("/import-window.png"));
         QCOMPARE(script.shown().at(1).title, QStringLiteral("删除提示"));
-        QCOMPARE(script.shown().at(1).text,
-                 QStringLiteral("您真的要导入数据吗？\r\n注意!这将删除[卷零二]内所有数据并不可恢复!!"));
+        QCOMPARE(
+            script.shown().at(1).text,
+            QStringLiteral("您真的要导入数据吗？\r\n注意!这将删除[卷零二]内所有数据并不可恢复!!"));
         QCOMPARE(script.messages().last(), QStringLiteral("OK！导入成功！共导入3行。"));
         QCOMPARE(script.shown().last().title, QStringLiteral("关闭提示"));
         QCOMPARE(w.result(), int(QDialog::Accepted));
-        QCOMPARE(QString::fromStdString(rowDump(g, "卷零二")),
-                 QString::fromUtf8("1|长房|0|0|1||||||||\n"
-                             "2|德华|1|0|20|子|1|某长子|生于二零零八年正月初一日，卒于一九八七年腊月卅日。|1|"
-                             "13800000000|湖南长沙|0\n"
-                             "3|正林|2|2|21|子|2|德华次子||0|||1\n"));
+        QCOMPARE(
+            QString::fromStdString(rowDump(g, "卷零二")),
+            QString::fromUtf8(
+                "1|长房|0|0|1||||||||\n"
+                "2|德华|1|0|20|子|1|某长子|生于二零零八年正月初一日，卒于一九八七年腊月卅日。|1|"
+                "13800000000|湖南长沙|0\n"
+                "3|正林|2|2|21|子|2|德华次子||0|||1\n"));
     }
 
     void cancelsChangeNothing()
@@ -206,9 +210,7 @@ private Q_SLOTS:
         g.addVolumes(1);
         QTemporaryDir dir;
         office::Workbook book;
-        office::Sheet& sheet = *book.sheet(1);
-        for (int c = 0; c < 13; ++c)
-            sheet.setValue({1, c + 1, 1, c + 1}, kColumns[c]);
+        office::Sheet& sheet = headedSheet(book);
         const char* row[] = {"1", "长房", "0", "0", "1"};
         for (int c = 0; c < 5; ++c)
             sheet.setValue({2, c + 1, 2, c + 1}, row[c]);
@@ -234,11 +236,11 @@ private Q_SLOTS:
         g.addRow("卷零一", 7, "旧人", 0, 1);
         QTemporaryDir dir;
         office::Workbook book;
-        office::Sheet& sheet = *book.sheet(1);
-        for (int c = 0; c < 13; ++c)
-            sheet.setValue({1, c + 1, 1, c + 1}, kColumns[c]);
-        const char* rows[][5] = {{"1", "长房", "0", "0", "1"}, {"x", "德华", "1", "0", "20"},
-                                 {"3", "正林", "1", "0", "二十"}, {"1", "重号", "0", "0", "1"}};
+        office::Sheet& sheet = headedSheet(book);
+        const char* rows[][5] = {{"1", "长房", "0", "0", "1"},
+                                 {"x", "德华", "1", "0", "20"},
+                                 {"3", "正林", "1", "0", "二十"},
+                                 {"1", "重号", "0", "0", "1"}};
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 5; ++c)
                 sheet.setValue({r + 2, c + 1, r + 2, c + 1}, rows[r][c]);
@@ -271,18 +273,17 @@ private Q_SLOTS:
 
         // Export the fixture's volume as an import sheet.
         office::Workbook book;
-        office::Sheet& sheet = *book.sheet(1);
-        for (int c = 0; c < 13; ++c)
-            sheet.setValue({1, c + 1, 1, c + 1}, kColumns[c]);
+        office::Sheet& sheet = headedSheet(book);
         db::Recordset rs;
         rs.bind(source);
-        QVERIFY(rs.open("select bh,mz,fbh,zfbh,sdh,zhn,ph,fz,js,zf,li,zz,xc from 卷零一 order by bh"));
+        QVERIFY(
+            rs.open("select bh,mz,fbh,zfbh,sdh,zhn,ph,fz,js,zf,li,zz,xc from 卷零一 order by bh"));
         std::string expected;
         for (int r = 0; r < rs.recordCount(); ++r, rs.moveNext())
             for (int c = 0; c < 13; ++c) {
                 sheet.setValue({r + 2, c + 1, r + 2, c + 1}, rs.text(c));
-                expected += (c == 8 ? sheets::convertDateWords(rs.text(c)) : rs.text(c))
-                            + (c == 12 ? "\n" : "|");
+                expected += (c == 8 ? sheets::convertDateWords(rs.text(c)) : rs.text(c)) +
+                            (c == 12 ? "\n" : "|");
             }
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("volume.xlsx"));

@@ -1,5 +1,5 @@
-#include "MainWindowTestSupport.h"
 #include "GenealogyFixture.h"
+#include "MainWindowTestSupport.h"
 #include "editor/MainWindow.h"
 #include "editor/MainWindowRegistration.h"
 #include "editor/StartWindow.h"
@@ -9,6 +9,7 @@
 #include "platform/db/Compaction.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "platform/ui/WindowRegistry.h"
+#include "support/QtStrings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,11 +36,10 @@ namespace names = editor::names;
 
 using namespace mainwindowtest;
 
-namespace {
-QString q(const std::string& s)
+using testsupport::q;
+
+namespace
 {
-    return QString::fromStdString(s);
-}
 template <typename T> T* child(QWidget* w, const char* name)
 {
     T* found = w->findChild<T*>(QString::fromUtf8(name));

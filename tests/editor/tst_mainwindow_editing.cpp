@@ -6,6 +6,7 @@
 #include "platform/ui/WindowRegistry.h"
 #include "store/PhotoFiles.h"
 #include "store/ProgramState.h"
+#include "support/Controls.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,7 +24,8 @@ using editor::MainWindow;
 
 using namespace mainwindowtest;
 
-namespace {
+namespace
+{
 
 void fill(GenealogyFixture& g)
 {
@@ -34,12 +36,28 @@ void fill(GenealogyFixture& g)
     g.addRow("卷零一", 4, "正林", 3, 21, "德华长子");
 }
 
+// Volume 1 shown with 长房 and 德华 opened.
+void openDeHua(MainWindow& w)
+{
+    selectVolume(&w, 0);
+    contentItem(&w, QStringLiteral("长房"))->setExpanded(true);
+    contentItem(&w, QStringLiteral("德华"))->setExpanded(true);
+}
+
+// Names the member in the member dialog and saves.
+int saveNamed(QDialog* d, const QString& name)
+{
+    testsupport::edit(d, "编辑框_名字")->setText(name);
+    testsupport::click(d, "按钮_保存");
+    return d->result();
+}
+
 } // namespace
 
 class TestMainWindowEditing : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         ui::clearWindows();
@@ -55,18 +73,17 @@ private Q_SLOTS:
         tree(&w, "树型框_谱卷目录")->setCurrentItem(tree(&w, "树型框_谱卷目录")->topLevelItem(0));
         contentItem(&w, QStringLiteral("长房"))->setExpanded(true);
         selectRow(&w, QStringLiteral("德华"));
-        w.findChild<QPlainTextEdit*>(QStringLiteral("编辑框_生平事迹"))->setPlainText(QStringLiteral("x"));
-        script.onDialog([](QDialog* d) {
-            d->findChild<QLineEdit*>(QStringLiteral("编辑框_名字"))->setText(QStringLiteral("德明"));
-            d->findChild<QPushButton*>(QStringLiteral("按钮_保存"))->click();
-            return d->result();
-        });
+        w.findChild<QPlainTextEdit*>(QStringLiteral("编辑框_生平事迹"))
+            ->setPlainText(QStringLiteral("x"));
+        script.onDialog([](QDialog* d) { return saveNamed(d, QStringLiteral("德明")); });
         QAction* sibling = w.menuAction(QStringLiteral("插入同辈"));
         QVERIFY(sibling && sibling->isEnabled());
         sibling->trigger();
         QCOMPARE(script.messages().last(), QStringLiteral("插入记录成功"));
         QCOMPARE(g.text("select mz from 卷零一 where bh=5"), std::string("德明"));
-        QVERIFY(w.findChild<QPlainTextEdit*>(QStringLiteral("编辑框_生平事迹"))->toPlainText().isEmpty());
+        QVERIFY(w.findChild<QPlainTextEdit*>(QStringLiteral("编辑框_生平事迹"))
+                    ->toPlainText()
+                    .isEmpty());
         contentItem(&w, QStringLiteral("长房"))->setExpanded(true);
         QVERIFY(contentItem(&w, QStringLiteral("德明")));
     }
@@ -77,9 +94,7 @@ private Q_SLOTS:
         fill(g);
         ui::ScriptedDialogService script;
         MainWindow w;
-        selectVolume(&w, 0);
-        contentItem(&w, QStringLiteral("长房"))->setExpanded(true);
-        contentItem(&w, QStringLiteral("德华"))->setExpanded(true);
+        openDeHua(w);
         selectRow(&w, QStringLiteral("正林"));
         int opened = 0;
         QString relation, order, father;
@@ -89,10 +104,7 @@ private Q_SLOTS:
                 order = d->findChild<QComboBox*>(QStringLiteral("组合框_排行"))->currentText();
                 father = d->findChild<QLineEdit*>(QStringLiteral("编辑框_父名"))->text();
             }
-            d->findChild<QLineEdit*>(QStringLiteral("编辑框_名字"))
-                ->setText(opened == 1 ? QStringLiteral("明") : QStringLiteral("亮"));
-            d->findChild<QPushButton*>(QStringLiteral("按钮_保存"))->click();
-            return d->result();
+            return saveNamed(d, opened == 1 ? QStringLiteral("明") : QStringLiteral("亮"));
         });
         w.menuAction(QStringLiteral("插入子代"))->trigger(); // birth order left at 一
         QCOMPARE(g.text("select fz || ph from 卷零一 where bh=5"), std::string("正林一"));
@@ -111,18 +123,11 @@ private Q_SLOTS:
         fill(g);
         ui::ScriptedDialogService script;
         MainWindow w;
-        selectVolume(&w, 0);
-        contentItem(&w, QStringLiteral("长房"))->setExpanded(true);
-        contentItem(&w, QStringLiteral("德华"))->setExpanded(true);
+        openDeHua(w);
         QTreeWidget* content = tree(&w, "树型框_卷内容");
         auto* panel = w.findChild<QGroupBox*>(QStringLiteral("分组框_个人生平"));
         auto typeName = [&script](const QString& name) {
-            script.onDialog([name](QDialog* d) {
-                auto* box = d->findChild<QLineEdit*>(QStringLiteral("编辑框_名字"));
-                box->setText(name);
-                d->findChild<QPushButton*>(QStringLiteral("按钮_保存"))->click();
-                return d->result();
-            });
+            script.onDialog([name](QDialog* d) { return saveNamed(d, name); });
         };
 
         // Insert: the new row is selected, the open branches stay open.

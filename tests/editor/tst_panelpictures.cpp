@@ -1,7 +1,6 @@
 #include "editor/PanelPictures.h"
 #include "support/OrientedJpeg.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,17 +12,9 @@ class TestPanelPictures : public QObject
     // photo box: its top (red) on the right.
     void photoIsShownUpright()
     {
-        QImage image(40, 60, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        for (int y = 30; y < 60; ++y)
-            for (int x = 0; x < 40; ++x)
-                image.setPixelColor(x, y, Qt::blue);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("张书.jpg"));
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(orientedJpeg(image, 6));
-        out.close();
+        QVERIFY(writeTurnedPhoto(path));
         const QImage shown = editor::loadPhoto(path).toImage();
         QCOMPARE(shown.size(), QSize(60, 40));
         QVERIFY(shown.pixelColor(50, 20).red() > 180);

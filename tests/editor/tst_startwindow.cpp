@@ -9,6 +9,8 @@
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
+#include "support/Controls.h"
+#include "support/QtStrings.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -23,15 +25,11 @@ namespace fs = std::filesystem;
 using editor::StartTextsCheck;
 using editor::StartWindow;
 
-namespace {
-QString q(const std::string& s)
+using testsupport::edit;
+using testsupport::q;
+
+namespace
 {
-    return QString::fromStdString(s);
-}
-QLineEdit* edit(QWidget* w, const char* name)
-{
-    return w->findChild<QLineEdit*>(QString::fromUtf8(name));
-}
 void type(QWidget* w, const QString& location, const QString& name, const QString& hall)
 {
     edit(w, "编辑框_所在地")->setText(location);
@@ -59,7 +57,7 @@ class TestStartWindow : public QObject
     QTemporaryDir m_program;
     int m_mainLoads = 0;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         fs::remove_all(m_home.path().toStdString());
@@ -85,16 +83,20 @@ private Q_SLOTS:
                                        << QStringLiteral("abcdef") << StartTextsCheck::Ok;
         QTest::newRow("empty location") << QString() << QStringLiteral("张氏宗谱")
                                         << QStringLiteral("百忍堂") << StartTextsCheck::WrongLength;
-        QTest::newRow("three-character name") << QStringLiteral("湖南") << QStringLiteral("张宗谱")
-                                              << QStringLiteral("百忍堂") << StartTextsCheck::WrongLength;
+        QTest::newRow("three-character name")
+            << QStringLiteral("湖南") << QStringLiteral("张宗谱") << QStringLiteral("百忍堂")
+            << StartTextsCheck::WrongLength;
         QTest::newRow("long hall") << QStringLiteral("湖南") << QStringLiteral("张氏宗谱")
                                    << QStringLiteral("百忍堂堂") << StartTextsCheck::WrongLength;
-        QTest::newRow("slash in location") << QStringLiteral("湖南/长沙") << QStringLiteral("张氏宗谱")
-                                           << QStringLiteral("百忍堂") << StartTextsCheck::UnsafeText;
-        QTest::newRow("backslash in name") << QStringLiteral("湖南") << QStringLiteral("ab\\defgh")
-                                           << QStringLiteral("百忍堂") << StartTextsCheck::UnsafeText;
-        QTest::newRow("control in hall") << QStringLiteral("湖南") << QStringLiteral("张氏宗谱")
-                                         << QStringLiteral("百忍\t\t") << StartTextsCheck::UnsafeText;
+        QTest::newRow("slash in location")
+            << QStringLiteral("湖南/长沙") << QStringLiteral("张氏宗谱") << QStringLiteral("百忍堂")
+            << StartTextsCheck::UnsafeText;
+        QTest::newRow("backslash in name")
+            << QStringLiteral("湖南") << QStringLiteral("ab\\defgh") << QStringLiteral("百忍堂")
+            << StartTextsCheck::UnsafeText;
+        QTest::newRow("control in hall")
+            << QStringLiteral("湖南") << QStringLiteral("张氏宗谱") << QStringLiteral("百忍\t\t")
+            << StartTextsCheck::UnsafeText;
     }
     void rules()
     {
@@ -108,9 +110,9 @@ private Q_SLOTS:
             << QStringLiteral("百忍堂") << StartTextsCheck::Ok;
         QFETCH(QString, hall);
         QFETCH(StartTextsCheck, result);
-        QCOMPARE(editor::checkStartTexts(location.toStdString(), name.toStdString(),
-                                         hall.toStdString()),
-                 result);
+        QCOMPARE(
+            editor::checkStartTexts(location.toStdString(), name.toStdString(), hall.toStdString()),
+            result);
     }
 
     void refusedTextsChangeNothing_data() { rules_data(); }
@@ -211,7 +213,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("test");
         QTest::addColumn<QString>("location");
-        QTest::newRow("chinese") << QStringLiteral("湖南长沙张氏宗谱百忍堂") << QStringLiteral("湖南长沙");
+        QTest::newRow("chinese") << QStringLiteral("湖南长沙张氏宗谱百忍堂")
+                                 << QStringLiteral("湖南长沙");
         QTest::newRow("ascii") << QStringLiteral("Hunanabcdefghijklmn") << QStringLiteral("Hunan");
         QTest::newRow("short") << QStringLiteral("张氏宗谱") << QString();
         QTest::newRow("exactly 14") << QStringLiteral("张氏宗谱百忍堂") << QString();
@@ -243,15 +246,16 @@ private Q_SLOTS:
     {
         QVERIFY(store::saveStartSettings("湖南长沙", "张氏宗谱", "百忍堂"));
         QVERIFY(store::createGenealogyDatabase("湖南长沙张氏宗谱百忍堂"));
-        std::ofstream(store::genealogyFolder("湖南长沙张氏宗谱百忍堂") / "xp" / "卷零一1张三.jpg") << "x";
+        std::ofstream(store::genealogyFolder("湖南长沙张氏宗谱百忍堂") / "xp" / "卷零一1张三.jpg")
+            << "x";
         StartWindow* w = new StartWindow;
         type(w, QStringLiteral("甘肃"), QStringLiteral("李氏宗谱"), QStringLiteral("陇西堂"));
         clickEnter(w);
         QCOMPARE(m_mainLoads, 1);
         QVERIFY(fs::is_regular_file(store::databasePath("甘肃李氏宗谱陇西堂")));
         QVERIFY(fs::is_regular_file(store::databasePath("湖南长沙张氏宗谱百忍堂")));
-        QVERIFY(fs::is_regular_file(store::genealogyFolder("湖南长沙张氏宗谱百忍堂") / "xp"
-                                    / "卷零一1张三.jpg"));
+        QVERIFY(fs::is_regular_file(store::genealogyFolder("湖南长沙张氏宗谱百忍堂") / "xp" /
+                                    "卷零一1张三.jpg"));
         QCOMPARE(q(store::readStartSettings().genealogyId), QStringLiteral("甘肃李氏宗谱陇西堂"));
     }
 

@@ -1,26 +1,15 @@
 #include "GenealogyFixture.h"
 #include "editor/VolumeCatalog.h"
 #include "editor/VolumeRows.h"
+#include "support/QtStrings.h"
 
 #include <QtTest>
 #include <limits>
 
 using namespace editor;
 
-namespace
-{
-QStringList qlist(const std::vector<std::string>& names)
-{
-    QStringList list;
-    for (const std::string& name : names)
-        list.append(QString::fromStdString(name));
-    return list;
-}
-QString q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-} // namespace
+using testsupport::q;
+using testsupport::qlist;
 
 class TestVolumes : public QObject
 {

@@ -16,6 +16,7 @@
 #include "store/Folders.h"
 #include "store/PhotoFiles.h"
 #include "store/ProgramState.h"
+#include "support/Controls.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -34,8 +35,10 @@
 using editor::MainWindow;
 
 using namespace mainwindowtest;
+using testsupport::control;
 
-namespace {
+namespace
+{
 
 const std::string kId = "湖南张氏宗谱百忍堂";
 
@@ -51,7 +54,8 @@ void expandAll(QWidget* w)
 QTreeWidgetItem* item(QWidget* w, const QString& text)
 {
     expandAll(w);
-    const auto found = tree(w, "树型框_卷内容")->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    const auto found =
+        tree(w, "树型框_卷内容")->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.first();
 }
 
@@ -67,12 +71,8 @@ void shoot(QWidget* w, const QString& name)
 {
     const QByteArray folder = qgetenv("ZONGPU_SCREENSHOTS");
     if (!folder.isEmpty())
-        w->grab().save(QString::fromUtf8(folder) + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-template <typename T> T* find(QWidget* w, const char* name)
-{
-    return w->findChild<T*>(QString::fromUtf8(name));
+        w->grab().save(QString::fromUtf8(folder) + QLatin1Char('/') + name +
+                       QStringLiteral(".png"));
 }
 
 // Smallest GIF: one white pixel.
@@ -91,16 +91,20 @@ class TestWalkthrough : public QObject
     QList<std::function<int(QDialog*)>> m_dialogs;
 
     // The next modal window is answered by `handler`.
-    void expectDialog(std::function<int(QDialog*)> handler) { m_dialogs.append(std::move(handler)); }
+    void expectDialog(std::function<int(QDialog*)> handler)
+    {
+        m_dialogs.append(std::move(handler));
+    }
 
-    static std::function<int(QDialog*)> memberNamed(const QString& name, const QString& generation = {})
+    static std::function<int(QDialog*)> memberNamed(const QString& name,
+                                                    const QString& generation = {})
     {
         return [name, generation](QDialog* d) {
-            find<QLineEdit>(d, "编辑框_名字")->setText(name);
+            control<QLineEdit>(d, "编辑框_名字")->setText(name);
             if (!generation.isEmpty())
-                find<QLineEdit>(d, "编辑框_世代号")->setText(generation);
+                control<QLineEdit>(d, "编辑框_世代号")->setText(generation);
             shoot(d, QStringLiteral("member-dialog"));
-            find<QPushButton>(d, "按钮_保存")->click();
+            control<QPushButton>(d, "按钮_保存")->click();
             return d->result();
         };
     }
@@ -108,13 +112,13 @@ class TestWalkthrough : public QObject
     static std::function<int(QDialog*)> directoryNamed(const QString& name)
     {
         return [name](QDialog* d) {
-            find<QLineEdit>(d, "编辑框_名字")->setText(name);
-            find<QPushButton>(d, "按钮_保存插入目录")->click();
+            control<QLineEdit>(d, "编辑框_名字")->setText(name);
+            control<QPushButton>(d, "按钮_保存插入目录")->click();
             return d->result();
         };
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase()
     {
         qputenv("ZONGPU_HOME", m_home.path().toUtf8());
@@ -134,7 +138,7 @@ private Q_SLOTS:
         everythingIsThereAfterARestart();
     }
 
-private:
+  private:
     void firstSession()
     {
         ui::ScriptedDialogService script;
@@ -146,11 +150,11 @@ private:
 
         // Start window: a new genealogy; the empty catalogue asks for volumes.
         auto* start = new editor::StartWindow;
-        find<QLineEdit>(start, "编辑框_所在地")->setText(QStringLiteral("湖南"));
-        find<QLineEdit>(start, "编辑框_宗谱名称")->setText(QStringLiteral("张氏宗谱"));
-        find<QLineEdit>(start, "编辑框_堂号")->setText(QStringLiteral("百忍堂"));
+        control<QLineEdit>(start, "编辑框_所在地")->setText(QStringLiteral("湖南"));
+        control<QLineEdit>(start, "编辑框_宗谱名称")->setText(QStringLiteral("张氏宗谱"));
+        control<QLineEdit>(start, "编辑框_堂号")->setText(QStringLiteral("百忍堂"));
         script.answer(QStringLiteral("1"));
-        find<QPushButton>(start, "进入按钮")->click();
+        control<QPushButton>(start, "进入按钮")->click();
         QPointer<MainWindow> w = MainWindow::current();
         QVERIFY(w);
         w->resize(1024, 740);
@@ -167,12 +171,14 @@ private:
         QCOMPARE(roots(w), (QStringList{QStringLiteral("长房"), QStringLiteral("二房")}));
 
         // Five generations under 长房; a sixth is refused.
-        const QStringList line = {QStringLiteral("德华"), QStringLiteral("正林"), QStringLiteral("明才"),
-                                  QStringLiteral("光贵"), QStringLiteral("远清")};
+        const QStringList line = {QStringLiteral("德华"), QStringLiteral("正林"),
+                                  QStringLiteral("明才"), QStringLiteral("光贵"),
+                                  QStringLiteral("远清")};
         QString parent = QStringLiteral("长房");
         for (const QString& name : line) {
             QVERIFY(select(w, parent));
-            expectDialog(memberNamed(name, parent == QStringLiteral("长房") ? QStringLiteral("20") : QString()));
+            expectDialog(memberNamed(name, parent == QStringLiteral("长房") ? QStringLiteral("20")
+                                                                            : QString()));
             w->runToolbarCaption(QStringLiteral("插入子代"));
             QVERIFY2(item(w, name), qPrintable(name));
             parent = name;
@@ -200,7 +206,7 @@ private:
         script.answer(gif);
         w->runToolbarCaption(QStringLiteral("加入照片"));
         QVERIFY(select(w, QStringLiteral("德华")));
-        QVERIFY(!find<QLabel>(w, "图片框1")->pixmap().isNull());
+        QVERIFY(!control<QLabel>(w, "图片框1")->pixmap().isNull());
         shoot(w, QStringLiteral("main-window"));
 
         // Edit 德华 into 德辉 (its photo follows) and move 二房 up.
@@ -208,12 +214,12 @@ private:
         expectDialog(memberNamed(QStringLiteral("德辉")));
         w->runToolbarCaption(QStringLiteral("修改记录"));
         QVERIFY(select(w, QStringLiteral("二房")));
-        find<QPushButton>(w, "超级按钮_上移项目")->click();
+        control<QPushButton>(w, "超级按钮_上移项目")->click();
         QCOMPARE(roots(w), (QStringList{QStringLiteral("二房"), QStringLiteral("长房")}));
 
         // Twenty rows in the grid, under 二房.
         expectDialog([](QDialog* d) {
-            QTableWidget* grid = find<QTableWidget>(d, "高级表格1");
+            QTableWidget* grid = control<QTableWidget>(d, "高级表格1");
             for (int i = 0; i < 20; ++i) {
                 const int row = grid->rowCount() - 1;
                 grid->item(row, 1)->setText(QStringLiteral("新%1").arg(i));
@@ -240,7 +246,7 @@ private:
         store::resetProgramState();
         ui::ScriptedDialogService script;
         auto* start = new editor::StartWindow;
-        find<QPushButton>(start, "进入按钮")->click(); // the boxes hold the last genealogy
+        control<QPushButton>(start, "进入按钮")->click(); // the boxes hold the last genealogy
         QPointer<MainWindow> w = MainWindow::current();
         QVERIFY(w);
         QVERIFY(script.messages().isEmpty());
@@ -265,7 +271,7 @@ private:
         QVERIFY(store::hasPhoto(kId, "卷零一", huiBh, "德辉"));
         QVERIFY(store::hasPhoto(kId, "卷零一", pingBh, "正平"));
         QVERIFY(select(w, QStringLiteral("正平")));
-        QVERIFY(!find<QLabel>(w, "图片框1")->pixmap().isNull()); // the GIF shows
+        QVERIFY(!control<QLabel>(w, "图片框1")->pixmap().isNull()); // the GIF shows
         w->close();
     }
 };

@@ -5,6 +5,8 @@
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
+#include "support/QtStrings.h"
+#include "support/TestHome.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -17,14 +19,12 @@
 using sheets::OutputFamily;
 using sheets::OutputWindow;
 
-namespace {
+using testsupport::q;
+
+namespace
+{
 
 const std::string kId = "湖南长沙张氏宗谱百忍堂";
-
-QString q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 void makeGenealogy(bool withLineage = true)
 {
@@ -41,7 +41,8 @@ void makeGenealogy(bool withLineage = true)
                       db::Value(static_cast<long long>(v)),
                       db::Value(std::string(withLineage ? types[v - 1] : "传记"))});
     }
-    conn.execute("insert into 卷零一 (bh,mz,fbh,sdh) values (1,'二房',0,2),(2,'长房',0,1),(3,'甲',2,20)");
+    conn.execute(
+        "insert into 卷零一 (bh,mz,fbh,sdh) values (1,'二房',0,2),(2,'长房',0,1),(3,'甲',2,20)");
     conn.execute("insert into 卷零三 (bh,mz,fbh,sdh) values (1,'三房',0,1)");
     store::programState().genealogyId = kId;
 }
@@ -69,12 +70,10 @@ class TestOutputWindow : public QObject
     Q_OBJECT
     QTemporaryDir m_home;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
-        std::filesystem::remove_all(m_home.path().toStdString());
-        qputenv("ZONGPU_HOME", m_home.path().toUtf8());
-        store::resetProgramState();
+        testsupport::useFreshHome(m_home);
         store::programState().textMode = 3;
     }
 
@@ -85,7 +84,8 @@ private Q_SLOTS:
         QCOMPARE(chart.nameBox()->text(), QStringLiteral("张氏宗谱"));
         QCOMPARE(chart.hallBox()->objectName(), QStringLiteral("编辑框_堂号"));
         QCOMPARE(chart.hallBox()->text(), QStringLiteral("百忍堂"));
-        QCOMPARE(items(chart.volumeBox()), (QStringList{QStringLiteral("卷零一"), QStringLiteral("卷零三")}));
+        QCOMPARE(items(chart.volumeBox()),
+                 (QStringList{QStringLiteral("卷零一"), QStringLiteral("卷零三")}));
         QCOMPARE(q(chart.outputVolume()), QStringLiteral("卷零一"));
         QCOMPARE(names(chart), (QStringList{QStringLiteral("长房"), QStringLiteral("二房")}));
         QCOMPARE(chart.fontBox()->text(), QStringLiteral("华文中宋"));

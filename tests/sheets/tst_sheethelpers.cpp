@@ -2,21 +2,18 @@
 #include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
+#include "support/SheetCells.h"
 
 #include <QtTest>
 #include <functional>
 
 using namespace sheets;
+using testsupport::sheet1;
 using Action = std::function<void()>;
 Q_DECLARE_METATYPE(Action)
 
 namespace
 {
-
-office::Sheet& sheet1()
-{
-    return *activeSheet();
-}
 
 QString lineText(const office::GridLine& line)
 {

@@ -1,20 +1,20 @@
 #include "sheets/TextHelpers.h"
+#include "support/QtStrings.h"
 
 #include <QtTest>
 
 using namespace sheets;
 
-namespace {
-QString q(const std::string& s)
+using testsupport::q;
+
+namespace
 {
-    return QString::fromStdString(s);
-}
 } // namespace
 
 class TestTextHelpers : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void quote_data()
     {
         QTest::addColumn<QString>("in");
@@ -44,21 +44,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("two dates") << QStringLiteral("生于19491001，卒于19871230。")
-                                   << QStringLiteral("生于一九四九年十月初一日，卒于一九八七年腊月卅日。");
-        QTest::newRow("zero digit") << QStringLiteral("19900115")
-                                    << QStringLiteral("一九九零年正月十五日");
+        QTest::newRow("two dates")
+            << QStringLiteral("生于19491001，卒于19871230。")
+            << QStringLiteral("生于一九四九年十月初一日，卒于一九八七年腊月卅日。");
+        QTest::newRow("zero digit")
+            << QStringLiteral("19900115") << QStringLiteral("一九九零年正月十五日");
         QTest::newRow("separators unchanged")
             << QStringLiteral("1949-10-01 1949/10/01") << QStringLiteral("1949-10-01 1949/10/01");
-        QTest::newRow("nine digits") << QStringLiteral("199001057")
-                                     << QStringLiteral("一九九零年正月初五日7");
+        QTest::newRow("nine digits")
+            << QStringLiteral("199001057") << QStringLiteral("一九九零年正月初五日7");
         QTest::newRow("7 digits letter 1 digit")
             << QStringLiteral("1990010a5") << QStringLiteral("1990010a5");
         QTest::newRow("sixteen digits")
             << QStringLiteral("1911112019121121")
             << QStringLiteral("一九一一年冬月廿日一九一二年冬月二十一日");
-        QTest::newRow("days") << QStringLiteral("20000210 20000211 20000229")
-                              << QStringLiteral("二零零零年二月初十日 二零零零年二月十一日 二零零零年二月二十九日");
+        QTest::newRow("days")
+            << QStringLiteral("20000210 20000211 20000229")
+            << QStringLiteral("二零零零年二月初十日 二零零零年二月十一日 二零零零年二月二十九日");
         QTest::newRow("bad month left") << QStringLiteral("19491301") << QStringLiteral("19491301");
         QTest::newRow("bad day left") << QStringLiteral("19491031") << QStringLiteral("19491031");
         QTest::newRow("empty") << QString() << QString();
@@ -78,10 +80,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("n");
         QTest::addColumn<QString>("out");
         const QList<QPair<int, QString>> rows = {
-            {1, QStringLiteral("一")},   {9, QStringLiteral("九")},   {10, QStringLiteral("十")},
-            {15, QStringLiteral("十五")}, {19, QStringLiteral("十九")}, {20, QStringLiteral("廿")},
-            {21, QStringLiteral("廿一")}, {30, QStringLiteral("卅")},   {39, QStringLiteral("卅九")},
-            {40, QStringLiteral("四十")}, {99, QStringLiteral("九十九")}, {100, QStringLiteral("一百")},
+            {1, QStringLiteral("一")},      {9, QStringLiteral("九")},
+            {10, QStringLiteral("十")},     {15, QStringLiteral("十五")},
+            {19, QStringLiteral("十九")},   {20, QStringLiteral("廿")},
+            {21, QStringLiteral("廿一")},   {30, QStringLiteral("卅")},
+            {39, QStringLiteral("卅九")},   {40, QStringLiteral("四十")},
+            {99, QStringLiteral("九十九")}, {100, QStringLiteral("一百")},
         };
         for (const auto& r : rows)
             QTest::newRow(qPrintable(QString::number(r.first))) << r.first << r.second;
@@ -97,13 +101,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("comma and blank") << QStringLiteral("张三, 李四") << QStringLiteral("张三　李四");
+        QTest::newRow("comma and blank")
+            << QStringLiteral("张三, 李四") << QStringLiteral("张三　李四");
         QTest::newRow("full stop") << QStringLiteral("张三。") << QStringLiteral("张三　");
         QTest::newRow("ascii stop") << QStringLiteral("张三.") << QStringLiteral("张三");
         QTest::newRow("five letters") << QStringLiteral("张abcde三") << QStringLiteral("张　　三");
         QTest::newRow("four letters") << QStringLiteral("张abcd三") << QStringLiteral("张　三");
         QTest::newRow("digits") << QStringLiteral("张12三") << QStringLiteral("张　三");
-        QTest::newRow("rare character kept") << QStringLiteral("𠀀，𪚥") << QStringLiteral("𠀀　𪚥");
+        QTest::newRow("rare character kept")
+            << QStringLiteral("𠀀，𪚥") << QStringLiteral("𠀀　𪚥");
         QTest::newRow("empty") << QString() << QString();
     }
     void hanzi()

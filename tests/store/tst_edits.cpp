@@ -9,6 +9,7 @@
 #include "store/GridWrites.h"
 #include "store/MemberEdits.h"
 #include "store/PhotoFiles.h"
+#include "support/QtStrings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,16 +19,13 @@
 using namespace store;
 namespace fs = std::filesystem;
 
+using testsupport::q;
+
 namespace
 {
 
 const std::string kId = "湖南长沙张氏宗谱百忍堂";
 const std::string kTable = "卷零一";
-
-QString q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 struct R {
     int bh;

@@ -4,6 +4,7 @@
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
+#include "support/QtStrings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,11 +13,10 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-QString q(const std::string& s)
+using testsupport::q;
+
+namespace
 {
-    return QString::fromStdString(s);
-}
 std::string readFile(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
@@ -29,7 +29,7 @@ class TestStore : public QObject
     Q_OBJECT
     QTemporaryDir m_home;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         QVERIFY(m_home.isValid());
@@ -94,8 +94,8 @@ private Q_SLOTS:
         QFETCH(int, bh);
         QFETCH(QString, name);
         QFETCH(QString, file);
-        const fs::path path = store::photoFileName("湖南张氏宗谱百忍堂", table.toStdString(), bh,
-                                                   name.toStdString());
+        const fs::path path =
+            store::photoFileName("湖南张氏宗谱百忍堂", table.toStdString(), bh, name.toStdString());
         QCOMPARE(q(path.filename().string()), file);
         QCOMPARE(path.parent_path(), store::genealogyFolder("湖南张氏宗谱百忍堂") / "xp");
     }

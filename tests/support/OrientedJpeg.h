@@ -2,7 +2,10 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QColor>
+#include <QFile>
 #include <QImage>
+#include <QString>
 
 // A JPEG of `image` whose EXIF orientation tag says how to turn it for
 // showing (6: a quarter turn clockwise), as phone cameras write them. The
@@ -22,4 +25,24 @@ inline QByteArray orientedJpeg(const QImage& image, int orientation)
         QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + payload;
     const int app0End = 4 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5]));
     return jpeg.left(app0End) + segment + jpeg.mid(app0End);
+}
+
+// A portrait picture, red above and blue below: turned, its top shows where
+// the red half is.
+inline QImage redOverBlue()
+{
+    QImage image(40, 60, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    for (int y = 30; y < 60; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.setPixelColor(x, y, Qt::blue);
+    return image;
+}
+
+// The red-over-blue picture saved to `path` as a phone photo turned a quarter
+// clockwise (orientation 6); false when the file cannot be written.
+inline bool writeTurnedPhoto(const QString& path)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(orientedJpeg(redOverBlue(), 6)) > 0;
 }

@@ -7,19 +7,14 @@
 #include "editor/GenealogyFixture.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "sheets/ExcelSession.h"
+#include "support/Texts.h"
 
 #include <QDir>
 #include <QPrinter>
 #include <QPushButton>
 #include <QtTest>
 
-inline std::string repeated(const std::string& s, int n)
-{
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
+using testsupport::repeated;
 
 inline void fillLineage(GenealogyFixture& f)
 {

@@ -2,6 +2,8 @@
 #include "platform/office/Pagination.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
+#include "support/SheetCells.h"
+#include "support/Texts.h"
 #include "tables/FiveGenEngine.h"
 #include "tables/FiveGenHorizontalSheet.h"
 #include "tables/FiveGenVerticalSheet.h"
@@ -9,6 +11,8 @@
 #include <QtTest>
 
 using namespace tables;
+using testsupport::sheet1;
+using testsupport::text;
 
 namespace
 {
@@ -36,27 +40,13 @@ class RecordingSheet : public FiveGenSheet
 
 std::string hanzi(int count)
 {
-    std::string s;
-    for (int i = 0; i < count; ++i)
-        s += "德";
-    return s;
+    return testsupport::repeated("德", count);
 }
 
 // Vertical text of exactly n column lines of 12 bytes.
 std::string columnLines(int n)
 {
     return hanzi(6 * n);
-}
-
-office::Sheet& sheet1()
-{
-    return *sheets::activeSheet();
-}
-
-QString text(int row, int column)
-{
-    return QString::fromUtf8(sheet1().text(row, column).data(),
-                             qsizetype(sheet1().text(row, column).size()));
 }
 
 int col(char letter)

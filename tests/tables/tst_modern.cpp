@@ -2,20 +2,17 @@
 #include "platform/office/Pagination.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
+#include "support/SheetCells.h"
 #include "tables/ModernSheets.h"
 #include "tables/ModernWindow.h"
 
 #include <QLabel>
 
 using namespace tables;
+using testsupport::sheet1;
 
 namespace
 {
-
-office::Sheet& sheet1()
-{
-    return *sheets::activeSheet();
-}
 
 std::string at(int row, char column)
 {

@@ -77,17 +77,6 @@ void buildSample(Sheet& s, const QString& picture)
     s.protect("2195520");
 }
 
-// A portrait picture, red above and blue below.
-QImage redOverBlue()
-{
-    QImage image(40, 60, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    for (int y = 30; y < 60; ++y)
-        for (int x = 0; x < 40; ++x)
-            image.setPixelColor(x, y, Qt::blue);
-    return image;
-}
-
 bool reddish(const QColor& c)
 {
     return c.red() > 180 && c.blue() < 90;
@@ -264,11 +253,7 @@ class TestXlsxRoundTrip : public QObject
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("竖.jpg"));
-        {
-            QFile out(file);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(orientedJpeg(redOverBlue(), 6));
-        }
+        QVERIFY(writeTurnedPhoto(file));
         Workbook book;
         Sheet& s = *book.sheet(1);
         s.pageSetup().leftMargin = s.pageSetup().topMargin = 36;

@@ -3,6 +3,7 @@
 #include "platform/text/ChineseScript.h"
 #include "platform/text/FullWidth.h"
 #include "platform/text/IniFile.h"
+#include "support/QtStrings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -10,11 +11,10 @@
 
 using namespace text;
 
-namespace {
-QString q(const std::string& s)
+using testsupport::q;
+
+namespace
 {
-    return QString::fromStdString(s);
-}
 std::string u(const char* s)
 {
     return std::string(s);
@@ -28,7 +28,7 @@ void writeFile(const QString& path, const std::string& bytes)
 class TestText : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void byteLength_data()
     {
         QTest::addColumn<QString>("text");
@@ -54,11 +54,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("left");
         QTest::addColumn<QString>("right");
         QTest::newRow("aligned") << QStringLiteral("湖南长沙张氏宗谱百忍堂") << 14
-                                 << QStringLiteral("湖南长沙张氏宗") << QStringLiteral("张氏宗谱百忍堂");
-        QTest::newRow("mid-character") << QStringLiteral("a张b") << 2 << QStringLiteral("a")
-                                       << QStringLiteral("张b");
-        QTest::newRow("more than all") << QStringLiteral("ab") << 9 << QStringLiteral("ab")
-                                       << QStringLiteral("ab");
+                                 << QStringLiteral("湖南长沙张氏宗")
+                                 << QStringLiteral("张氏宗谱百忍堂");
+        QTest::newRow("mid-character")
+            << QStringLiteral("a张b") << 2 << QStringLiteral("a") << QStringLiteral("张b");
+        QTest::newRow("more than all")
+            << QStringLiteral("ab") << 9 << QStringLiteral("ab") << QStringLiteral("ab");
         QTest::newRow("zero") << QStringLiteral("ab") << 0 << QString() << QString();
         QTest::newRow("rare name character")
             << QStringLiteral("𠀀a") << 1 << QString() << QStringLiteral("a");
@@ -144,9 +145,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("wide");
-        QTest::newRow("quote and dash") << QStringLiteral("it's -- ok") << QStringLiteral("ｉｔ＇ｓ　－－　ｏｋ");
+        QTest::newRow("quote and dash")
+            << QStringLiteral("it's -- ok") << QStringLiteral("ｉｔ＇ｓ　－－　ｏｋ");
         QTest::newRow("edges of the range") << QStringLiteral("!~09") << QStringLiteral("！～０９");
-        QTest::newRow("chinese and breaks stay") << QStringLiteral("张三\r\n李") << QStringLiteral("张三\r\n李");
+        QTest::newRow("chinese and breaks stay")
+            << QStringLiteral("张三\r\n李") << QStringLiteral("张三\r\n李");
         QTest::newRow("empty") << QString() << QString();
     }
     void fullWidth()
@@ -161,7 +164,7 @@ private Q_SLOTS:
         // Large enough (over 1 MB) to be split over threads.
         std::vector<std::string> texts;
         for (int i = 0; i < 40000; ++i)
-            texts.push_back(i % 4 == 0   ? u("劉備，字玄德，涿郡涿縣人，漢景帝子中山靖王勝之後也。")
+            texts.push_back(i % 4 == 0 ? u("劉備，字玄德，涿郡涿縣人，漢景帝子中山靖王勝之後也。")
                             : i % 4 == 1 ? u("13800000000")
                             : i % 4 == 2 ? u("")
                                          : u("發展") + std::to_string(i));
@@ -170,7 +173,8 @@ private Q_SLOTS:
         QCOMPARE(batch.size(), texts.size());
         for (std::size_t i = 0; i < texts.size(); i += 997)
             QCOMPARE(q(batch[i]), q(convertToSimplified(std::string_view(texts[i]))));
-        QCOMPARE(q(batch[0]), QStringLiteral("刘备，字玄德，涿郡涿县人，汉景帝子中山靖王胜之后也。"));
+        QCOMPARE(q(batch[0]),
+                 QStringLiteral("刘备，字玄德，涿郡涿县人，汉景帝子中山靖王胜之后也。"));
         QCOMPARE(q(batch[30001]), QStringLiteral("a\x1F发"));
         QCOMPARE(q(batch[30003]), QStringLiteral("发展30003"));
         QCOMPARE(q(batch[39999]), QStringLiteral("发展39999"));
@@ -181,10 +185,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         // 湖南张氏宗谱百忍堂 in UTF-8 and in GBK.
-        QTest::newRow("utf-8") << QStringLiteral("[config]\r\ntest=湖南张氏宗谱百忍堂\r\n").toUtf8();
-        QTest::newRow("gbk") << QByteArray("[config]\r\ntest=\xba\xfe\xc4\xcf\xd5\xc5\xca\xcf\xd7\xda"
-                                           "\xc6\xd7\xb0\xd9\xc8\xcc\xcc\xc3\r\n");
-        QTest::newRow("bom") << (QByteArray("\xEF\xBB\xBF") + QStringLiteral("[config]\ntest = 湖南张氏宗谱百忍堂\n").toUtf8());
+        QTest::newRow("utf-8")
+            << QStringLiteral("[config]\r\ntest=湖南张氏宗谱百忍堂\r\n").toUtf8();
+        QTest::newRow("gbk") << QByteArray(
+            "[config]\r\ntest=\xba\xfe\xc4\xcf\xd5\xc5\xca\xcf\xd7\xda"
+            "\xc6\xd7\xb0\xd9\xc8\xcc\xcc\xc3\r\n");
+        QTest::newRow("bom") << (QByteArray("\xEF\xBB\xBF") +
+                                 QStringLiteral("[config]\ntest = 湖南张氏宗谱百忍堂\n").toUtf8());
     }
     void iniReadsUtf8AndGbk()
     {
@@ -203,7 +210,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const std::string path = dir.filePath(QStringLiteral("config.ini")).toStdString();
-        writeFile(QString::fromStdString(path), "; kept\n[output]\nsheetPassword=x\n\n[config]\ntest=old\n");
+        writeFile(QString::fromStdString(path),
+                  "; kept\n[output]\nsheetPassword=x\n\n[config]\ntest=old\n");
         IniFile ini;
         QVERIFY(ini.load(path));
         ini.setValue("config", "test1", "张氏宗谱");
