@@ -3,7 +3,7 @@
 #include "platform/office/ExcelConstants.h"
 #include "sheets/SheetHelpers.h"
 #include "sheets/TextHelpers.h"
-#include "tables/SpreadHeadings.h"
+#include "tables/FiveGenCells.h"
 #include "tables/TableText.h"
 
 namespace tables
@@ -51,30 +51,16 @@ void FiveGenHorizontalSheet::writeMember(const FiveGenMember& m)
     };
     const std::string& font = m_texts.fontName;
 
-    sheets::RangeFormat name;
+    sheets::RangeFormat name = memberNameFormat(font, false);
     name.range = left ? band('B', 'B', s) : band('D', 'D', s);
-    name.merge = 1;
     name.value = inScript(m.name, m_texts.traditional);
-    name.fontName = font;
-    name.fontSize = 24;
-    name.bold = 1;
-    name.horizontalAlignment = xl::kCenter;
-    name.verticalAlignment = xl::kCenter;
-    name.lineStyle = xl::kLineNone;
-    name.verticalText = 1;
     sheets::writeRange(name);
 
     if (m_order == TableOrder::ByGeneration) {
         const int header = firstRowOf(s);
-        sheets::RangeFormat heading;
+        sheets::RangeFormat heading = spreadHeadingFormat(font, false);
         heading.range = left ? area('B', header, 'C', header) : area('D', header, 'E', header);
-        heading.merge = 1;
         heading.value = m.headingText;
-        heading.fontName = font;
-        heading.fontSize = 18;
-        heading.horizontalAlignment = xl::kCenter;
-        heading.verticalAlignment = xl::kCenter;
-        heading.wrapText = 1;
         sheets::writeRange(heading);
     }
 

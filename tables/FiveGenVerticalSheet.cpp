@@ -3,7 +3,7 @@
 #include "platform/office/ExcelConstants.h"
 #include "sheets/SheetHelpers.h"
 #include "sheets/TextHelpers.h"
-#include "tables/SpreadHeadings.h"
+#include "tables/FiveGenCells.h"
 #include "tables/TableText.h"
 
 namespace tables
@@ -67,33 +67,17 @@ void FiveGenVerticalSheet::writeMember(const FiveGenMember& m)
     const bool right = p % 2 == 1;
     const std::string& font = m_texts.fontName;
 
-    sheets::RangeFormat name;
+    sheets::RangeFormat name = memberNameFormat(font, true);
     name.range = right ? area('R', bandRow, 'S', bandRow) : area('I', bandRow, 'J', bandRow);
-    name.merge = 1;
     name.value = inScript(m.name, m_texts.traditional);
-    name.fontName = font;
-    name.fontSize = 24;
-    name.bold = 1;
-    name.horizontalAlignment = xl::kCenter;
-    name.verticalAlignment = xl::kCenter;
-    name.lineStyle = xl::kLineNone;
-    name.shrinkToFit = 1;
-    name.verticalText = 1;
     sheets::writeRange(name);
 
     if (m_order == TableOrder::ByGeneration) {
         const int headingRow = firstRowOf(spread);
-        sheets::RangeFormat heading;
+        sheets::RangeFormat heading = spreadHeadingFormat(font, true);
         heading.range =
             right ? area('K', headingRow, 'S', headingRow) : area('B', headingRow, 'J', headingRow);
-        heading.merge = 1;
         heading.value = m.headingText;
-        heading.fontName = font;
-        heading.fontSize = 18;
-        heading.horizontalAlignment = xl::kCenter;
-        heading.verticalAlignment = xl::kCenter;
-        heading.wrapText = 1;
-        heading.verticalText = 1;
         sheets::writeRange(heading);
     }
 

@@ -1,4 +1,4 @@
-#include "tables/SpreadHeadings.h"
+#include "tables/FiveGenCells.h"
 
 #include "platform/office/ExcelConstants.h"
 #include "sheets/ExcelSession.h"
@@ -27,11 +27,23 @@ int columnNumber(char letter)
 
 } // namespace
 
-void mergeSpreadHeadings(int row, char leftFirst, char leftLast, char rightFirst, char rightLast,
-                         const std::string& fontName, bool verticalText)
+sheets::RangeFormat memberNameFormat(const std::string& fontName, bool shrinkToFit)
 {
-    const std::string left = sheets::readCellText(1, row, columnNumber(leftFirst));
-    const std::string right = sheets::readCellText(1, row, columnNumber(rightFirst));
+    sheets::RangeFormat f;
+    f.merge = 1;
+    f.fontName = fontName;
+    f.fontSize = 24;
+    f.bold = 1;
+    f.horizontalAlignment = xl::kCenter;
+    f.verticalAlignment = xl::kCenter;
+    f.lineStyle = xl::kLineNone;
+    f.shrinkToFit = shrinkToFit ? 1 : 0;
+    f.verticalText = 1;
+    return f;
+}
+
+sheets::RangeFormat spreadHeadingFormat(const std::string& fontName, bool verticalText)
+{
     sheets::RangeFormat f;
     f.merge = 1;
     f.fontName = fontName;
@@ -40,6 +52,15 @@ void mergeSpreadHeadings(int row, char leftFirst, char leftLast, char rightFirst
     f.verticalAlignment = xl::kCenter;
     f.wrapText = 1;
     f.verticalText = verticalText ? 1 : 0;
+    return f;
+}
+
+void mergeSpreadHeadings(int row, char leftFirst, char leftLast, char rightFirst, char rightLast,
+                         const std::string& fontName, bool verticalText)
+{
+    const std::string left = sheets::readCellText(1, row, columnNumber(leftFirst));
+    const std::string right = sheets::readCellText(1, row, columnNumber(rightFirst));
+    sheets::RangeFormat f = spreadHeadingFormat(fontName, verticalText);
     auto write = [&f](const std::string& range, const std::string& value) {
         f.range = range;
         f.value = value;

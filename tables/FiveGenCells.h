@@ -1,9 +1,19 @@
 #pragma once
 
+#include "sheets/RangeFormat.h"
+
 #include <string>
 
 namespace tables
 {
+
+// Cells both five-generation sheets write alike.
+
+// A member's name: merged, bold 24 points, centred, stacked, no lines.
+sheets::RangeFormat memberNameFormat(const std::string& fontName, bool shrinkToFit);
+
+// A level-1 heading: merged, 18 points, centred and wrapped.
+sheets::RangeFormat spreadHeadingFormat(const std::string& fontName, bool verticalText);
 
 // Heading row of a five-generation spread written by generation: each page
 // holds its level-1 heading in the merged range leftFirst:leftLast or
