@@ -39,6 +39,17 @@ sheets::RangeFormat format(const std::string& font, double size, int horizontal,
     return f;
 }
 
+// The title's side column: merged, stacked, wrapped, framed, at the top right.
+sheets::RangeFormat titleFormat(const std::string& font)
+{
+    sheets::RangeFormat f = format(font, 18, xl::kRight, xl::kTop);
+    f.merge = 1;
+    f.lineStyle = xl::kContinuous;
+    f.verticalText = 1;
+    f.wrapText = 1;
+    return f;
+}
+
 void write(sheets::RangeFormat f, const std::string& range, const std::string& value)
 {
     f.range = range;
@@ -104,11 +115,7 @@ void ModernVerticalSheet::writePages(const ModernDirectory& d)
         const bool odd = page % 2 == 1;
         const char info = odd ? 'A' : 'V';
         const char title = odd ? 'V' : 'A';
-        sheets::RangeFormat side = format(font, 18, xl::kRight, xl::kTop);
-        side.lineStyle = xl::kContinuous;
-        side.verticalText = 1;
-        side.merge = 1;
-        side.wrapText = 1;
+        sheets::RangeFormat side = titleFormat(font);
         write(side, area(title, r + 1, title, r + 7), d.title);
         side.wrapText = 0;
         side.shrinkToFit = 1;
@@ -188,11 +195,7 @@ void ModernHorizontalSheet::writePages(const ModernDirectory& d)
         const bool odd = page % 2 == 1;
         const char title = odd ? 'A' : 'F';
         const char info = odd ? 'F' : 'A';
-        sheets::RangeFormat side = format(font, 18, xl::kRight, xl::kTop);
-        side.merge = 1;
-        side.lineStyle = xl::kContinuous;
-        side.verticalText = 1;
-        side.wrapText = 1;
+        sheets::RangeFormat side = titleFormat(font);
         write(side, area(title, b + 1, title, b + 30), d.title);
         side.wrapText = 0;
         side.shrinkToFit = 1;
