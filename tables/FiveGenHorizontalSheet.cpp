@@ -114,10 +114,7 @@ int FiveGenHorizontalSheet::formatSpreads(const FiveGenTable& table, int spreadO
     const int spreads = table.nextFreePosition / 2;
     m_progress.setValue(0);
     m_progress.setMaximum(spreads);
-    const bool traditional = m_texts.traditional;
-    const std::string registerName = inScript(m_texts.registerName, traditional);
-    const std::string hallName = inScript(m_texts.hallName, traditional);
-    const std::string description = inScript(table.volumeDescription, traditional);
+    const auto [registerName, hallName, description] = sideTexts(m_texts, table.volumeDescription);
     m_progress.setCaption("请稍等...正在置总数" + decimal(table.tableCount) + "之" +
                           decimal(table.tableIndex) + "版面格式化！");
     const bool firstSpreadOdd = (spreadOffset + 1) % 2 == 1;

@@ -115,7 +115,7 @@ void FiveGenVerticalSheet::writeSideColumns(const FiveGenTable& table, int t, in
     const bool odd = t % 2 == 1;
     const char info = odd ? 'T' : 'A';
     const char labels = odd ? 'A' : 'T';
-    const bool traditional = m_texts.traditional;
+    const SideTexts side = sideTexts(m_texts, table.volumeDescription);
 
     sheets::RangeFormat f;
     f.fontName = m_texts.fontName;
@@ -140,14 +140,12 @@ void FiveGenVerticalSheet::writeSideColumns(const FiveGenTable& table, int t, in
               xl::kCenter, 1, 0, 1);
     const int registerAlign = odd && firstSpreadEven ? xl::kCenter : xl::kTop;
     const int hallAlign = !odd && firstSpreadEven ? xl::kTop : xl::kCenter;
-    write(area(info, r0, info, r0 + 1), inScript(m_texts.registerName, traditional), 30, 1,
-          registerAlign, 1, 1, 0);
+    write(area(info, r0, info, r0 + 1), side.registerName, 30, 1, registerAlign, 1, 1, 0);
     write(cell(info, r0 + 2), m_texts.volumeTable, 18, 0, xl::kCenter, 0, 1, 0);
-    write(cell(info, r0 + 3), inScript(table.volumeDescription, traditional), 16, 0, xl::kCenter, 0,
-          1, 0);
+    write(cell(info, r0 + 3), side.description, 16, 0, xl::kCenter, 0, 1, 0);
     write(cell(info, r0 + 4), "第" + sheets::formatCountNumeral(spread) + "页", 16, 0, xl::kCenter,
           0, 1, 0);
-    write(cell(info, r0 + 5), inScript(m_texts.hallName, traditional), 30, 1, hallAlign, 0, 1, 0);
+    write(cell(info, r0 + 5), side.hallName, 30, 1, hallAlign, 0, 1, 0);
     for (int j = 1; j <= 5; ++j)
         write(cell(labels, r0 + j),
               sheets::formatCountNumeral(table.firstGeneration + j - 1) + "世", 16, 0, xl::kCenter,

@@ -82,13 +82,11 @@ ModernSheet::ModernSheet(SheetTexts texts, TableProgress& progress)
 {
 }
 
-ModernSheet::SideTexts ModernSheet::startPages(const ModernDirectory& d)
+SideTexts ModernSheet::startPages(const ModernDirectory& d)
 {
     m_progress.setValue(0);
     m_progress.setMaximum(d.pageCount);
-    const bool traditional = m_texts.traditional;
-    return {inScript(m_texts.registerName, traditional), inScript(m_texts.hallName, traditional),
-            inScript(d.description, traditional)};
+    return sideTexts(m_texts, d.description);
 }
 
 ModernVerticalSheet::ModernVerticalSheet(SheetTexts texts, TableProgress& progress)

@@ -16,12 +16,6 @@ class ModernSheet : public ModernPageWriter
   protected:
     ModernSheet(SheetTexts texts, TableProgress& progress);
 
-    // The side column's texts of a directory, in the script asked for.
-    struct SideTexts {
-        std::string registerName;
-        std::string hallName;
-        std::string description;
-    };
     // Starts the progress over the directory's pages; returns its side texts.
     SideTexts startPages(const ModernDirectory& directory);
 
