@@ -6,7 +6,6 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Utf8.h"
 #include "sheets/OutputSession.h"
-#include "sheets/ExcelSession.h"
 #include "sheets/SheetHelpers.h"
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
@@ -61,10 +60,7 @@ bool exportBiography(db::Connection& conn, const BiographyRequest& request,
     if (progress.advance)
         progress.advance(int(entries.size()));
 
-    sheets::openExcelSession();
-    // Laid out to fill the page's width at 100 %; viewers that draw columns a
-    // little wider scale the print instead of breaking off the last column.
-    sheets::activeSheet()->pageSetup().fitToPageWidth = true;
+    sheets::openFitToWidthSession();
     if (progress.start)
         progress.start(int(pages.size()));
     const BiographySheetTexts texts{request.genealogyName, request.hallName, request.volumeTable,

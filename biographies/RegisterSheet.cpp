@@ -2,7 +2,6 @@
 
 #include "platform/office/ExcelConstants.h"
 #include "sheets/OutputSession.h"
-#include "sheets/ExcelSession.h"
 #include "sheets/SheetHelpers.h"
 #include "store/Folders.h"
 
@@ -88,10 +87,7 @@ void writeRegisterSheet(const std::string& genealogyName, const std::string& hal
 bool exportRegisterSheet(const std::string& genealogyId, const std::string& genealogyName,
                          const std::string& hallName)
 {
-    sheets::openExcelSession();
-    // Laid out to fill the page's width at 100 %; viewers that draw columns a
-    // little wider scale the print instead of breaking off the last column.
-    sheets::activeSheet()->pageSetup().fitToPageWidth = true;
+    sheets::openFitToWidthSession();
     writeRegisterSheet(genealogyName, hallName);
     const sheets::OutputFile file{"新增及修改", "新增及修改人员登记表.xls", false};
     if (!sheets::finishExcelSession(store::genealogyFolder(genealogyId).string(), file)) {

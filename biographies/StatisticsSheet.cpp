@@ -5,7 +5,6 @@
 #include "platform/text/ByteText.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Utf8.h"
-#include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
 #include "store/Folders.h"
@@ -110,10 +109,7 @@ bool exportStatistics(db::Connection& conn, const std::string& genealogyId,
                                  QStringLiteral("提示"));
         return false;
     }
-    sheets::openExcelSession();
-    // Laid out to fill the page's width at 100 %; viewers that draw columns a
-    // little wider scale the print instead of breaking off the last column.
-    sheets::activeSheet()->pageSetup().fitToPageWidth = true;
+    sheets::openFitToWidthSession();
     writeStatisticsSheet(statistics, store::readStartSettings().genealogyId, table, font);
     const sheets::OutputFile file{"数据统计", store::safeFileName(table + "统计.xls"), true};
     if (!sheets::finishExcelSession(store::genealogyFolder(genealogyId).string(), file)) {

@@ -3,7 +3,6 @@
 #include "charts/ChartText.h"
 #include "charts/LeafSlots.h"
 #include "platform/office/ExcelConstants.h"
-#include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
 #include "sheets/TextHelpers.h"
@@ -280,9 +279,7 @@ std::optional<sheets::OutputFile> exportHangingLineChart(const ChartOptions& opt
                                                          HangingLineLayout layout)
 {
     const bool vertical = layout == HangingLineLayout::Vertical;
-    sheets::openExcelSession();
-    // Viewers whose columns come out a little wider still print one page across.
-    sheets::activeSheet()->pageSetup().fitToPageWidth = true;
+    sheets::openFitToWidthSession();
     PageWriter writer(layout, options.fontName);
     writer.setUpSheet();
     store::programState().outputFont = options.fontName;

@@ -161,9 +161,7 @@ const std::string& melonVineConnector(const GlyphSet& glyphs, int level, int pla
 
 std::optional<sheets::OutputFile> exportMelonVineChart(const ChartOptions& options)
 {
-    sheets::openExcelSession();
-    // Viewers whose columns come out a little wider still print one page across.
-    sheets::activeSheet()->pageSetup().fitToPageWidth = true;
+    sheets::openFitToWidthSession();
     sheets::setPageMargins(50, 50, 50, 40);
     sheets::setPageOrientation(1);
     sheets::setColumnWidth("A1", 4.36);
