@@ -1,6 +1,7 @@
 #include "biographies/BiographyExport.h"
 
 #include "biographies/BiographySheet.h"
+#include "biographies/FinishOutput.h"
 #include "biographies/VolumeQuery.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/DialogService.h"
@@ -71,11 +72,7 @@ bool exportBiography(db::Connection& conn, const BiographyRequest& request,
         progress.start(0);
     const sheets::OutputFile file{layoutParameters(request.layout).folder,
                                   biographyFileName(request.layout, request.volumeTable), true};
-    if (!sheets::finishExcelSession(store::genealogyFolder(request.genealogyId).string(), file)) {
-        sheets::closeExcel();
-        return false;
-    }
-    return true;
+    return finishOutput(request.genealogyId, file);
 }
 
 } // namespace biographies

@@ -1,9 +1,9 @@
 #include "biographies/RegisterSheet.h"
 
+#include "biographies/FinishOutput.h"
 #include "platform/office/ExcelConstants.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
-#include "store/Folders.h"
 
 namespace biographies
 {
@@ -90,11 +90,7 @@ bool exportRegisterSheet(const std::string& genealogyId, const std::string& gene
     sheets::openFitToWidthSession();
     writeRegisterSheet(genealogyName, hallName);
     const sheets::OutputFile file{"新增及修改", "新增及修改人员登记表.xls", false};
-    if (!sheets::finishExcelSession(store::genealogyFolder(genealogyId).string(), file)) {
-        sheets::closeExcel();
-        return false;
-    }
-    return true;
+    return finishOutput(genealogyId, file);
 }
 
 } // namespace biographies

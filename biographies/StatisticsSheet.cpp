@@ -1,5 +1,6 @@
 #include "biographies/StatisticsSheet.h"
 
+#include "biographies/FinishOutput.h"
 #include "biographies/VolumeQuery.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/ByteText.h"
@@ -112,11 +113,7 @@ bool exportStatistics(db::Connection& conn, const std::string& genealogyId,
     sheets::openFitToWidthSession();
     writeStatisticsSheet(statistics, store::readStartSettings().genealogyId, table, font);
     const sheets::OutputFile file{"数据统计", store::safeFileName(table + "统计.xls"), true};
-    if (!sheets::finishExcelSession(store::genealogyFolder(genealogyId).string(), file)) {
-        sheets::closeExcel();
-        return false;
-    }
-    return true;
+    return finishOutput(genealogyId, file);
 }
 
 } // namespace biographies
