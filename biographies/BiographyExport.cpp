@@ -1,12 +1,12 @@
 #include "biographies/BiographyExport.h"
 
 #include "biographies/BiographySheet.h"
+#include "biographies/FinishOutput.h"
 #include "biographies/VolumeQuery.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Utf8.h"
 #include "sheets/OutputSession.h"
-#include "sheets/ExcelSession.h"
 #include "sheets/SheetHelpers.h"
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
@@ -61,10 +61,7 @@ bool exportBiography(db::Connection& conn, const BiographyRequest& request,
     if (progress.advance)
         progress.advance(int(entries.size()));
 
-    sheets::openExcelSession();
-    // Laid out to fill the page's width at 100 %; viewers that draw columns a
-    // little wider scale the print instead of breaking off the last column.
-    sheets::activeSheet()->pageSetup().fitToPageWidth = true;
+    sheets::openFitToWidthSession();
     if (progress.start)
         progress.start(int(pages.size()));
     const BiographySheetTexts texts{request.genealogyName, request.hallName, request.volumeTable,
@@ -75,11 +72,7 @@ bool exportBiography(db::Connection& conn, const BiographyRequest& request,
         progress.start(0);
     const sheets::OutputFile file{layoutParameters(request.layout).folder,
                                   biographyFileName(request.layout, request.volumeTable), true};
-    if (!sheets::finishExcelSession(store::genealogyFolder(request.genealogyId).string(), file)) {
-        sheets::closeExcel();
-        return false;
-    }
-    return true;
+    return finishOutput(request.genealogyId, file);
 }
 
 } // namespace biographies

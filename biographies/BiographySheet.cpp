@@ -20,20 +20,8 @@ constexpr double kRowsLineHeight = 23;
 constexpr double kRangeNameHeight = 40;
 constexpr double kRangeBodyHeight = 138;
 
-std::string cell(char column, int row)
-{
-    std::string text(1, column);
-    text.append(std::to_string(row));
-    return text;
-}
-
-std::string span(char first, int firstRow, char last, int lastRow)
-{
-    std::string text = cell(first, firstRow);
-    text.push_back(':');
-    text.append(cell(last, lastRow));
-    return text;
-}
+using sheets::area;
+using sheets::cell;
 
 std::string rowRange(int row)
 {
@@ -65,7 +53,7 @@ void writeRowsBody(const BiographyPage& page, int r, bool odd, const BiographySh
     const char last = odd ? 'O' : 'P';
     for (std::size_t j = 0; j < page.body.size(); ++j) {
         const int row = r + 2 + int(j);
-        sheets::writeRange({.range = span(first, row, last, row),
+        sheets::writeRange({.range = area(first, row, last, row),
                             .merge = 1,
                             .value = shown(texts, page.body[j]),
                             .fontName = texts.font,
@@ -79,7 +67,7 @@ void writeRowsBody(const BiographyPage& page, int r, bool odd, const BiographySh
 void writeHorizontalBody(const BiographyPage& page, int r, bool odd,
                          const BiographySheetTexts& texts)
 {
-    sheets::writeRange({.range = odd ? span('A', r + 2, 'O', r + 6) : span('B', r + 2, 'P', r + 6),
+    sheets::writeRange({.range = odd ? area('A', r + 2, 'O', r + 6) : area('B', r + 2, 'P', r + 6),
                         .merge = 1,
                         .value = shown(texts, page.body.empty() ? std::string() : page.body[0]),
                         .fontName = texts.font,
@@ -94,7 +82,7 @@ void writeVerticalBody(const BiographyPage& page, int r, bool odd, const Biograp
     // Line 1 stands in the rightmost text column, the others leftwards.
     for (std::size_t j = 0; j < page.body.size(); ++j) {
         const char column = char((odd ? 'P' : 'O') - int(j));
-        sheets::writeRange({.range = span(column, r + 2, column, r + 6),
+        sheets::writeRange({.range = area(column, r + 2, column, r + 6),
                             .merge = 1,
                             .value = shown(texts, page.body[j]),
                             .fontName = texts.font,
@@ -153,7 +141,7 @@ void writeBiographySideColumn(BiographyLayout layout, int page, int firstRow, ch
          xl::kCenter},
     };
     for (const Cell& c : cells)
-        sheets::writeRange({.range = span(column, c.top, column, c.bottom),
+        sheets::writeRange({.range = area(column, c.top, column, c.bottom),
                             .merge = c.top != c.bottom ? 1 : 0,
                             .value = c.value,
                             .fontName = texts.font,
@@ -202,14 +190,14 @@ void writeBiographySheet(BiographyLayout layout, const std::vector<BiographyPage
                 writeVerticalBody(entry, r, odd, texts);
         }
         const bool nameLeft = vertical ? !odd : odd; // name row A:O, else B:P
-        writeNameRow(nameLeft ? span('A', r + 1, 'O', r + 1) : span('B', r + 1, 'P', r + 1),
+        writeNameRow(nameLeft ? area('A', r + 1, 'O', r + 1) : area('B', r + 1, 'P', r + 1),
                      shown(texts, printedName(layout, entry.name)), texts.font);
         writeBiographySideColumn(layout, number, r, odd ? p.sideColumnOdd : p.sideColumnEven, asIs);
         if (entry.isPhotoPage)
             sheets::insertPicture(entry.photoPath, 0, 1, odd ? p.pictureLeftOdd : p.pictureLeftEven,
                                   pageTopOf(r + 1) + p.pictureOffsetTop, kBiographyPictureWidth,
                                   p.pictureHeight);
-        sheets::setBorderAround(span('A', r + 1, 'P', r + p.rowsPerPage), xl::kDouble);
+        sheets::setBorderAround(area('A', r + 1, 'P', r + p.rowsPerPage), xl::kDouble);
         if (!vertical && pageDone)
             pageDone(number);
     }

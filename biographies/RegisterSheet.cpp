@@ -1,10 +1,9 @@
 #include "biographies/RegisterSheet.h"
 
+#include "biographies/FinishOutput.h"
 #include "platform/office/ExcelConstants.h"
 #include "sheets/OutputSession.h"
-#include "sheets/ExcelSession.h"
 #include "sheets/SheetHelpers.h"
-#include "store/Folders.h"
 
 namespace biographies
 {
@@ -88,17 +87,10 @@ void writeRegisterSheet(const std::string& genealogyName, const std::string& hal
 bool exportRegisterSheet(const std::string& genealogyId, const std::string& genealogyName,
                          const std::string& hallName)
 {
-    sheets::openExcelSession();
-    // Laid out to fill the page's width at 100 %; viewers that draw columns a
-    // little wider scale the print instead of breaking off the last column.
-    sheets::activeSheet()->pageSetup().fitToPageWidth = true;
+    sheets::openFitToWidthSession();
     writeRegisterSheet(genealogyName, hallName);
     const sheets::OutputFile file{"新增及修改", "新增及修改人员登记表.xls", false};
-    if (!sheets::finishExcelSession(store::genealogyFolder(genealogyId).string(), file)) {
-        sheets::closeExcel();
-        return false;
-    }
-    return true;
+    return finishOutput(genealogyId, file);
 }
 
 } // namespace biographies

@@ -1,11 +1,11 @@
 #include "biographies/StatisticsSheet.h"
 
+#include "biographies/FinishOutput.h"
 #include "biographies/VolumeQuery.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/ByteText.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Utf8.h"
-#include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
 #include "store/Folders.h"
@@ -39,11 +39,10 @@ void writeCell(const std::string& cell, const std::string& value, const std::str
 void writeCountsRow(int row, const std::string& label, const MemberCounts& c,
                     const std::string& font)
 {
-    const std::string r = std::to_string(row);
-    writeCell("C" + r, label, font);
+    writeCell(sheets::cell('C', row), label, font);
     const int values[] = {c.total, c.male(), c.female, c.living(), c.dead};
     for (int i = 0; i < 5; ++i)
-        writeCell(std::string(1, char('D' + i)) + r, std::to_string(values[i]), font);
+        writeCell(sheets::cell(char('D' + i), row), std::to_string(values[i]), font);
 }
 
 } // namespace
@@ -94,7 +93,7 @@ void writeStatisticsSheet(const VolumeStatistics& statistics, const std::string&
     const char* headings[] = {"统计项目", "总　　数", "男丁人数",
                               "女性人数", "在世人数", "已故人数"};
     for (int i = 0; i < 6; ++i)
-        writeCell(std::string(1, char('C' + i)) + "3", headings[i], font);
+        writeCell(sheets::cell(char('C' + i), 3), headings[i], font);
     writeCountsRow(4, "族人总数", statistics.volume, font);
     int row = 5;
     for (const GenerationCounts& g : statistics.generations)
@@ -111,17 +110,10 @@ bool exportStatistics(db::Connection& conn, const std::string& genealogyId,
                                  QStringLiteral("提示"));
         return false;
     }
-    sheets::openExcelSession();
-    // Laid out to fill the page's width at 100 %; viewers that draw columns a
-    // little wider scale the print instead of breaking off the last column.
-    sheets::activeSheet()->pageSetup().fitToPageWidth = true;
+    sheets::openFitToWidthSession();
     writeStatisticsSheet(statistics, store::readStartSettings().genealogyId, table, font);
     const sheets::OutputFile file{"数据统计", store::safeFileName(table + "统计.xls"), true};
-    if (!sheets::finishExcelSession(store::genealogyFolder(genealogyId).string(), file)) {
-        sheets::closeExcel();
-        return false;
-    }
-    return true;
+    return finishOutput(genealogyId, file);
 }
 
 } // namespace biographies

@@ -95,7 +95,7 @@ void writeAncestorLine(const std::string& title, const std::string& titleFont,
     sheets::setRowHeight("a1", 50);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         sheets::RangeFormat row;
-        row.range = "C" + std::to_string(i + 3);
+        row.range = sheets::cell('C', i + 3);
         row.value = rows[i];
         row.fontSize = 12;
         sheets::writeRange(row);

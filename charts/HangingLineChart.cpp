@@ -2,7 +2,7 @@
 
 #include "charts/ChartText.h"
 #include "charts/LeafSlots.h"
-#include "sheets/ExcelSession.h"
+#include "platform/office/ExcelConstants.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
 #include "sheets/TextHelpers.h"
@@ -14,16 +14,14 @@
 namespace charts
 {
 
+namespace xl = office::xl;
+
 namespace
 {
 
 using sheets::RangeFormat;
 
-constexpr int kCentre = -4108;
-constexpr int kThin = 1;
-constexpr int kDouble = -4119;
 constexpr int kRed = 255;
-constexpr int kLeft = 7, kBottom = 9, kTop = 8, kRight = 10;
 
 std::string cell(int column, int row)
 {
@@ -107,8 +105,9 @@ class PageWriter
                 placed(m.node);
         }
         writeHeader(r0, texts);
-        sheets::setBorderAround(
-            m_vertical ? area(1, r0 + 1, 138, r0 + 19) : area(1, r0 + 1, 19, r0 + 141), kDouble);
+        sheets::setBorderAround(m_vertical ? area(1, r0 + 1, 138, r0 + 19)
+                                           : area(1, r0 + 1, 19, r0 + 141),
+                                xl::kDouble);
     }
 
   private:
@@ -124,9 +123,9 @@ class PageWriter
         f.fontName = m_font;
         f.fontSize = size;
         f.bold = bold ? 1 : 0;
-        f.horizontalAlignment = kCentre;
-        f.verticalAlignment = kCentre;
-        f.lineStyle = kThin;
+        f.horizontalAlignment = xl::kCenter;
+        f.verticalAlignment = xl::kCenter;
+        f.lineStyle = xl::kContinuous;
         f.shrinkToFit = 1;
         f.wrapText = wrap ? 1 : 0;
         f.verticalText = verticalText ? 1 : 0;
@@ -212,27 +211,29 @@ class PageWriter
             const int n = r0 + 6 + 3 * (level - 1);
             if (place.bar)
                 sheets::setBorderLineStyle(
-                    area(place.firstChild + 1, n + 2, place.lastChild, n + 2), kTop, kThin);
+                    area(place.firstChild + 1, n + 2, place.lastChild, n + 2), xl::kEdgeTop,
+                    xl::kContinuous);
             redBox(format(area(s, n, s + 1, n), name, 11, false, true, false, true));
             if (level == 1)
                 redBox(format(area(s, r0 + 4, s + 1, r0 + 4), node.row.fz, 11, false, true, false,
                               true));
-            sheets::setBorderLineStyle(cell(s, n - 1), kRight, kThin);
+            sheets::setBorderLineStyle(cell(s, n - 1), xl::kEdgeRight, xl::kContinuous);
             if (childCount > 0)
-                sheets::setBorderLineStyle(cell(s, n + 1), kRight, kThin);
+                sheets::setBorderLineStyle(cell(s, n + 1), xl::kEdgeRight, xl::kContinuous);
             return;
         }
         const int n = nameColumn(level);
         if (place.bar)
             sheets::setBorderLineStyle(
-                area(n + 2, r0 + place.firstChild + 1, n + 2, r0 + place.lastChild), kLeft, kThin);
+                area(n + 2, r0 + place.firstChild + 1, n + 2, r0 + place.lastChild), xl::kEdgeLeft,
+                xl::kContinuous);
         redBox(format(area(n, r0 + s, n, r0 + s + 1), name, 11, false, true, false, false));
         if (level == 1)
             redBox(
                 format(area(4, r0 + s, 4, r0 + s + 1), node.row.fz, 11, false, true, false, false));
-        sheets::setBorderLineStyle(cell(n - 1, r0 + s), kBottom, kThin);
+        sheets::setBorderLineStyle(cell(n - 1, r0 + s), xl::kEdgeBottom, xl::kContinuous);
         if (childCount > 0)
-            sheets::setBorderLineStyle(cell(n + 1, r0 + s), kBottom, kThin);
+            sheets::setBorderLineStyle(cell(n + 1, r0 + s), xl::kEdgeBottom, xl::kContinuous);
     }
 
     bool m_vertical;
@@ -278,9 +279,7 @@ std::optional<sheets::OutputFile> exportHangingLineChart(const ChartOptions& opt
                                                          HangingLineLayout layout)
 {
     const bool vertical = layout == HangingLineLayout::Vertical;
-    sheets::openExcelSession();
-    // Viewers whose columns come out a little wider still print one page across.
-    sheets::activeSheet()->pageSetup().fitToPageWidth = true;
+    sheets::openFitToWidthSession();
     PageWriter writer(layout, options.fontName);
     writer.setUpSheet();
     store::programState().outputFont = options.fontName;

@@ -3,6 +3,7 @@
 #include "charts/ChartText.h"
 #include "charts/ChartTree.h"
 #include "platform/db/Recordset.h"
+#include "platform/office/ExcelConstants.h"
 #include "platform/text/ByteText.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
@@ -17,11 +18,11 @@
 namespace charts
 {
 
+namespace xl = office::xl;
+
 namespace
 {
 
-constexpr int kCentre = -4108;
-constexpr int kLeftAligned = -4131;
 // Pages are filled a little short of the paper, so that viewers whose rows
 // come out slightly taller break at the same rows.
 constexpr double kPageSlack = 0.98;
@@ -83,8 +84,8 @@ class MelonVineWriter
                                 .value = m_options.glyphs.vertical,
                                 .fontName = m_options.fontName,
                                 .fontSize = 12,
-                                .horizontalAlignment = kLeftAligned,
-                                .verticalAlignment = kCentre});
+                                .horizontalAlignment = xl::kLeft,
+                                .verticalAlignment = xl::kCenter});
         }
     }
 
@@ -103,16 +104,16 @@ class MelonVineWriter
                             .value = value,
                             .fontName = m_options.fontName,
                             .fontSize = 12,
-                            .horizontalAlignment = kLeftAligned,
-                            .verticalAlignment = kCentre});
+                            .horizontalAlignment = xl::kLeft,
+                            .verticalAlignment = xl::kCenter});
         sheets::setRowHeight(range, 14.25);
         if (node.level == 1)
-            sheets::writeRange({.range = "C" + std::to_string(row),
+            sheets::writeRange({.range = sheets::cell('C', row),
                                 .value = node.row.fz,
                                 .fontName = m_options.fontName,
                                 .fontSize = 12,
-                                .horizontalAlignment = kLeftAligned,
-                                .verticalAlignment = kCentre});
+                                .horizontalAlignment = xl::kLeft,
+                                .verticalAlignment = xl::kCenter});
     }
 
     const ChartOptions& m_options;
@@ -160,9 +161,7 @@ const std::string& melonVineConnector(const GlyphSet& glyphs, int level, int pla
 
 std::optional<sheets::OutputFile> exportMelonVineChart(const ChartOptions& options)
 {
-    sheets::openExcelSession();
-    // Viewers whose columns come out a little wider still print one page across.
-    sheets::activeSheet()->pageSetup().fitToPageWidth = true;
+    sheets::openFitToWidthSession();
     sheets::setPageMargins(50, 50, 50, 40);
     sheets::setPageOrientation(1);
     sheets::setColumnWidth("A1", 4.36);
@@ -179,8 +178,8 @@ std::optional<sheets::OutputFile> exportMelonVineChart(const ChartOptions& optio
                         .value = title,
                         .fontName = options.fontName,
                         .fontSize = 18,
-                        .horizontalAlignment = kCentre,
-                        .verticalAlignment = kCentre});
+                        .horizontalAlignment = xl::kCenter,
+                        .verticalAlignment = xl::kCenter});
     sheets::setRowHeight("A1", 50);
 
     MelonVineWriter writer(options);
@@ -188,14 +187,14 @@ std::optional<sheets::OutputFile> exportMelonVineChart(const ChartOptions& optio
     int position = 0;
     for (const sheets::DirectoryEntry& directory : options.directories) {
         const int r = writer.rowCounter + 1;
-        sheets::writeRange({.range = "C" + std::to_string(r) + ":H" + std::to_string(r),
+        sheets::writeRange({.range = sheets::area('C', r, 'H', r),
                             .merge = 1,
                             .value = directory.name,
                             .fontName = options.fontName,
                             .fontSize = 15,
-                            .horizontalAlignment = kCentre,
-                            .verticalAlignment = kCentre});
-        sheets::setRowHeight("A" + std::to_string(r), 32);
+                            .horizontalAlignment = xl::kCenter,
+                            .verticalAlignment = xl::kCenter});
+        sheets::setRowHeight(sheets::cell('A', r), 32);
         writer.rowCounter = r;
         headingRows.insert(r);
         writer.writeDirectory(

@@ -71,7 +71,7 @@ int writeFullVerticalLineChart(const ChartOptions& options)
                  [&](const std::vector<OutlineCursor>& cursors, int level) {
                      ++row;
                      sheets::RangeFormat cell;
-                     cell.range = "C" + std::to_string(row);
+                     cell.range = sheets::cell('C', row);
                      cell.value = outlineRowText(cursors, level, style);
                      cell.fontName = font;
                      sheets::writeRange(cell);

@@ -3,10 +3,10 @@
 #include "platform/office/SheetPrinting.h"
 #include "platform/office/XlsxWriter.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Utf8.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/SheetHelpers.h"
 #include "sheets/SheetPassword.h"
-#include "platform/ui/Utf8.h"
 
 #include <filesystem>
 #include <system_error>
@@ -69,6 +69,12 @@ std::string xlsxFileName(const std::string& fileName)
 void openExcelSession()
 {
     excelSession().excelApp = std::make_unique<office::Workbook>();
+}
+
+void openFitToWidthSession()
+{
+    openExcelSession();
+    activeSheet()->pageSetup().fitToPageWidth = true;
 }
 
 bool finishExcelSession(const std::string& genealogyFolder, const OutputFile& output)

@@ -16,6 +16,11 @@ struct OutputFile {
 // workbook (the previous one is dropped).
 void openExcelSession();
 
+// openExcelSession, with sheet 1 printed to the paper's width: a viewer that
+// draws columns a little wider scales the print instead of moving the last
+// column to a page of its own.
+void openFitToWidthSession();
+
 // Ends an output: protects sheet 1 (when asked) with the sheet password,
 // makes the output folder inside genealogyFolder when missing, saves the
 // workbook there (atomically, replacing an older file), shows

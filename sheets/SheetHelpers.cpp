@@ -189,4 +189,14 @@ std::string toColumnLetters(int n)
     return office::columnName(n);
 }
 
+std::string cell(char column, int row)
+{
+    return std::string(1, column) + std::to_string(row);
+}
+
+std::string area(char firstColumn, int firstRow, char lastColumn, int lastRow)
+{
+    return cell(firstColumn, firstRow) + ":" + cell(lastColumn, lastRow);
+}
+
 } // namespace sheets

@@ -66,4 +66,8 @@ void addRowPageBreak(int row);
 // Excel column letters of column n from 1: 1 "A", 27 "AA", 702 "ZZ", 703 "AAA".
 std::string toColumnLetters(int n);
 
+// "B12" and "B12:C13" range texts of single-letter columns.
+std::string cell(char column, int row);
+std::string area(char firstColumn, int firstRow, char lastColumn, int lastRow);
+
 } // namespace sheets

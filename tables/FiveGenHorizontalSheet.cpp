@@ -1,33 +1,24 @@
 #include "tables/FiveGenHorizontalSheet.h"
 
-#include "sheets/ExcelSession.h"
+#include "platform/office/ExcelConstants.h"
 #include "sheets/SheetHelpers.h"
 #include "sheets/TextHelpers.h"
+#include "tables/FiveGenCells.h"
 #include "tables/TableText.h"
 
 namespace tables
 {
 
+namespace xl = office::xl;
+
 namespace
 {
 
 constexpr int kRowsPerSpread = 11;
-constexpr int kCentre = -4108;
-constexpr int kTop = -4160;
-constexpr int kGeneral = 1;
-constexpr int kNoLine = -4142;
-constexpr int kThin = 1;
-constexpr int kDouble = -4119;
 
 int firstRowOf(int spread)
 {
     return (spread - 1) * kRowsPerSpread + 1;
-}
-
-std::string sheetText(int row, int column)
-{
-    const office::Sheet* sheet = sheets::activeSheet();
-    return sheet ? std::string(sheet->text(row, column)) : std::string();
 }
 
 } // namespace
@@ -60,30 +51,16 @@ void FiveGenHorizontalSheet::writeMember(const FiveGenMember& m)
     };
     const std::string& font = m_texts.fontName;
 
-    sheets::RangeFormat name;
+    sheets::RangeFormat name = memberNameFormat(font, false);
     name.range = left ? band('B', 'B', s) : band('D', 'D', s);
-    name.merge = 1;
     name.value = inScript(m.name, m_texts.traditional);
-    name.fontName = font;
-    name.fontSize = 24;
-    name.bold = 1;
-    name.horizontalAlignment = kCentre;
-    name.verticalAlignment = kCentre;
-    name.lineStyle = kNoLine;
-    name.verticalText = 1;
     sheets::writeRange(name);
 
     if (m_order == TableOrder::ByGeneration) {
         const int header = firstRowOf(s);
-        sheets::RangeFormat heading;
+        sheets::RangeFormat heading = spreadHeadingFormat(font, false);
         heading.range = left ? area('B', header, 'C', header) : area('D', header, 'E', header);
-        heading.merge = 1;
         heading.value = m.headingText;
-        heading.fontName = font;
-        heading.fontSize = 18;
-        heading.horizontalAlignment = kCentre;
-        heading.verticalAlignment = kCentre;
-        heading.wrapText = 1;
         sheets::writeRange(heading);
     }
 
@@ -99,9 +76,9 @@ void FiveGenHorizontalSheet::writeMember(const FiveGenMember& m)
         f.value = inScript(value, m_texts.traditional);
         f.fontName = font;
         f.fontSize = size;
-        f.horizontalAlignment = kGeneral;
-        f.verticalAlignment = kTop;
-        f.lineStyle = kNoLine;
+        f.horizontalAlignment = xl::kGeneral;
+        f.verticalAlignment = xl::kTop;
+        f.lineStyle = xl::kLineNone;
         f.wrapText = 1;
         sheets::writeRange(f);
     };
@@ -129,33 +106,7 @@ void FiveGenHorizontalSheet::writeMember(const FiveGenMember& m)
 
 void FiveGenHorizontalSheet::mergeHeadings(int row)
 {
-    const std::string left = sheets::readCellText(1, row, 2);
-    const std::string right = sheets::readCellText(1, row, 4);
-    const std::string leftHeading = sheetText(row, 2);
-    const std::string rightHeading = sheetText(row, 4);
-    sheets::RangeFormat f;
-    f.merge = 1;
-    f.fontName = m_texts.fontName;
-    f.fontSize = 18;
-    f.horizontalAlignment = kCentre;
-    f.verticalAlignment = kCentre;
-    f.wrapText = 1;
-    auto write = [&f](const std::string& range, const std::string& value) {
-        f.range = range;
-        f.value = value;
-        sheets::writeRange(f);
-    };
-    if (left == right) {
-        write(area('B', row, 'C', row), "");
-        write(area('D', row, 'E', row), "");
-        write(area('B', row, 'E', row), leftHeading);
-    } else if (right.empty()) {
-        write(area('B', row, 'C', row), "");
-        write(area('B', row, 'E', row), leftHeading);
-    } else if (left.empty()) {
-        write(area('D', row, 'E', row), "");
-        write(area('B', row, 'E', row), rightHeading);
-    }
+    mergeSpreadHeadings(row, 'B', 'C', 'D', 'E', m_texts.fontName, false);
 }
 
 int FiveGenHorizontalSheet::formatSpreads(const FiveGenTable& table, int spreadOffset)
@@ -163,10 +114,7 @@ int FiveGenHorizontalSheet::formatSpreads(const FiveGenTable& table, int spreadO
     const int spreads = table.nextFreePosition / 2;
     m_progress.setValue(0);
     m_progress.setMaximum(spreads);
-    const bool traditional = m_texts.traditional;
-    const std::string registerName = inScript(m_texts.registerName, traditional);
-    const std::string hallName = inScript(m_texts.hallName, traditional);
-    const std::string description = inScript(table.volumeDescription, traditional);
+    const auto [registerName, hallName, description] = sideTexts(m_texts, table.volumeDescription);
     m_progress.setCaption("请稍等...正在置总数" + decimal(table.tableCount) + "之" +
                           decimal(table.tableIndex) + "版面格式化！");
     const bool firstSpreadOdd = (spreadOffset + 1) % 2 == 1;
@@ -174,8 +122,8 @@ int FiveGenHorizontalSheet::formatSpreads(const FiveGenTable& table, int spreadO
     sheets::RangeFormat f;
     f.fontName = m_texts.fontName;
     f.merge = 1;
-    f.horizontalAlignment = kCentre;
-    f.lineStyle = kThin;
+    f.horizontalAlignment = xl::kCenter;
+    f.lineStyle = xl::kContinuous;
     auto write = [&f](const std::string& range, const std::string& value, double size, int bold,
                       int vertical, int shrink, int wrap, int stacked) {
         f.range = range;
@@ -206,20 +154,21 @@ int FiveGenHorizontalSheet::formatSpreads(const FiveGenTable& table, int spreadO
         const char labels = odd ? 'A' : 'F';
         if (table.order == TableOrder::ByDirectory)
             write(odd ? area('A', r0 + 1, 'E', r0 + 1) : area('B', r0 + 1, 'F', r0 + 1),
-                  table.title, 20, 0, kCentre, firstSpreadOdd ? 1 : 0, firstSpreadOdd ? 0 : 1, 0);
-        write(area(info, r0 + 1, info, r0 + 3), registerName, 30, 1, kTop, 1, 0, 1);
-        write(area(info, r0 + 4, info, r0 + 5), m_texts.volumeTable, 18, 0, kCentre, 1, 0, 1);
-        write(area(info, r0 + 6, info, r0 + 7), description, 16, 0, kCentre, 1, 0, 1);
-        write(area(info, r0 + 8, info, r0 + 9), "第" + numeral + "页", 16, 0, kCentre, 1, 0, 1);
-        write(area(info, r0 + 10, info, r0 + 11), hallName, 30, 1, kCentre, 1, 0, 1);
+                  table.title, 20, 0, xl::kCenter, firstSpreadOdd ? 1 : 0, firstSpreadOdd ? 0 : 1,
+                  0);
+        write(area(info, r0 + 1, info, r0 + 3), registerName, 30, 1, xl::kTop, 1, 0, 1);
+        write(area(info, r0 + 4, info, r0 + 5), m_texts.volumeTable, 18, 0, xl::kCenter, 1, 0, 1);
+        write(area(info, r0 + 6, info, r0 + 7), description, 16, 0, xl::kCenter, 1, 0, 1);
+        write(area(info, r0 + 8, info, r0 + 9), "第" + numeral + "页", 16, 0, xl::kCenter, 1, 0, 1);
+        write(area(info, r0 + 10, info, r0 + 11), hallName, 30, 1, xl::kCenter, 1, 0, 1);
         for (int k = 1; k <= 5; ++k)
             write(area(labels, r0 + 2 * k, labels, r0 + 2 * k + 1),
-                  sheets::formatCountNumeral(table.firstGeneration + k - 1) + "世", 16, 0, kCentre,
-                  1, 0, 1);
+                  sheets::formatCountNumeral(table.firstGeneration + k - 1) + "世", 16, 0,
+                  xl::kCenter, 1, 0, 1);
         m_progress.advance();
         for (int k = 1; k <= 5; ++k)
-            sheets::setBorderAround(area('B', r0 + 2 * k, 'E', r0 + 2 * k + 1), kThin);
-        sheets::setBorderAround(area('A', r0 + 1, 'F', r0 + 11), kDouble);
+            sheets::setBorderAround(area('B', r0 + 2 * k, 'E', r0 + 2 * k + 1), xl::kContinuous);
+        sheets::setBorderAround(area('A', r0 + 1, 'F', r0 + 11), xl::kDouble);
     }
     return spreads;
 }

@@ -1,22 +1,20 @@
 #include "tables/FiveGenVerticalSheet.h"
 
-#include "sheets/ExcelSession.h"
+#include "platform/office/ExcelConstants.h"
 #include "sheets/SheetHelpers.h"
 #include "sheets/TextHelpers.h"
+#include "tables/FiveGenCells.h"
 #include "tables/TableText.h"
 
 namespace tables
 {
 
+namespace xl = office::xl;
+
 namespace
 {
 
 constexpr int kRowsPerSpread = 6;
-constexpr int kCentre = -4108;
-constexpr int kTop = -4160;
-constexpr int kNoLine = -4142;
-constexpr int kThin = 1;
-constexpr int kDouble = -4119;
 
 int spreadOf(int spreadOffset, int position)
 {
@@ -26,12 +24,6 @@ int spreadOf(int spreadOffset, int position)
 int firstRowOf(int spread)
 {
     return (spread - 1) * kRowsPerSpread + 1;
-}
-
-std::string sheetText(int row, int column)
-{
-    const office::Sheet* sheet = sheets::activeSheet();
-    return sheet ? std::string(sheet->text(row, column)) : std::string();
 }
 
 } // namespace
@@ -75,33 +67,17 @@ void FiveGenVerticalSheet::writeMember(const FiveGenMember& m)
     const bool right = p % 2 == 1;
     const std::string& font = m_texts.fontName;
 
-    sheets::RangeFormat name;
+    sheets::RangeFormat name = memberNameFormat(font, true);
     name.range = right ? area('R', bandRow, 'S', bandRow) : area('I', bandRow, 'J', bandRow);
-    name.merge = 1;
     name.value = inScript(m.name, m_texts.traditional);
-    name.fontName = font;
-    name.fontSize = 24;
-    name.bold = 1;
-    name.horizontalAlignment = kCentre;
-    name.verticalAlignment = kCentre;
-    name.lineStyle = kNoLine;
-    name.shrinkToFit = 1;
-    name.verticalText = 1;
     sheets::writeRange(name);
 
     if (m_order == TableOrder::ByGeneration) {
         const int headingRow = firstRowOf(spread);
-        sheets::RangeFormat heading;
+        sheets::RangeFormat heading = spreadHeadingFormat(font, true);
         heading.range =
             right ? area('K', headingRow, 'S', headingRow) : area('B', headingRow, 'J', headingRow);
-        heading.merge = 1;
         heading.value = m.headingText;
-        heading.fontName = font;
-        heading.fontSize = 18;
-        heading.horizontalAlignment = kCentre;
-        heading.verticalAlignment = kCentre;
-        heading.wrapText = 1;
-        heading.verticalText = 1;
         sheets::writeRange(heading);
     }
 
@@ -109,9 +85,9 @@ void FiveGenVerticalSheet::writeMember(const FiveGenMember& m)
     line.merge = 1;
     line.fontName = font;
     line.fontSize = m_bodyFontSize;
-    line.horizontalAlignment = kCentre;
-    line.verticalAlignment = kTop;
-    line.lineStyle = kNoLine;
+    line.horizontalAlignment = xl::kCenter;
+    line.verticalAlignment = xl::kTop;
+    line.lineStyle = xl::kLineNone;
     line.verticalText = 1;
     for (std::size_t k = 1; k <= m.lines.size(); ++k) {
         const int page = p + int(k) - 1;
@@ -130,35 +106,7 @@ void FiveGenVerticalSheet::writeMember(const FiveGenMember& m)
 
 void FiveGenVerticalSheet::mergeHeadings(int row)
 {
-    const std::string right = sheets::readCellText(1, row, 11);
-    const std::string left = sheets::readCellText(1, row, 2);
-    sheets::RangeFormat f;
-    f.merge = 1;
-    f.fontName = m_texts.fontName;
-    f.fontSize = 18;
-    f.horizontalAlignment = kCentre;
-    f.verticalAlignment = kCentre;
-    f.wrapText = 1;
-    f.verticalText = 1;
-    auto write = [&f](const std::string& range, const std::string& value) {
-        f.range = range;
-        f.value = value;
-        sheets::writeRange(f);
-    };
-    if (right == left) {
-        const std::string heading = sheetText(row, 2);
-        write(area('B', row, 'J', row), "");
-        write(area('K', row, 'S', row), "");
-        write(area('B', row, 'S', row), heading);
-    } else if (right.empty()) {
-        const std::string heading = sheetText(row, 2);
-        write(area('B', row, 'J', row), "");
-        write(area('B', row, 'S', row), heading);
-    } else if (left.empty()) {
-        const std::string heading = sheetText(row, 11);
-        write(area('K', row, 'S', row), "");
-        write(area('B', row, 'S', row), heading);
-    }
+    mergeSpreadHeadings(row, 'B', 'J', 'K', 'S', m_texts.fontName, true);
 }
 
 void FiveGenVerticalSheet::writeSideColumns(const FiveGenTable& table, int t, int r0, int spread,
@@ -167,12 +115,12 @@ void FiveGenVerticalSheet::writeSideColumns(const FiveGenTable& table, int t, in
     const bool odd = t % 2 == 1;
     const char info = odd ? 'T' : 'A';
     const char labels = odd ? 'A' : 'T';
-    const bool traditional = m_texts.traditional;
+    const SideTexts side = sideTexts(m_texts, table.volumeDescription);
 
     sheets::RangeFormat f;
     f.fontName = m_texts.fontName;
-    f.horizontalAlignment = kCentre;
-    f.lineStyle = kThin;
+    f.horizontalAlignment = xl::kCenter;
+    f.lineStyle = xl::kContinuous;
     f.verticalText = 1;
     auto write = [&f](const std::string& range, const std::string& value, double size, int bold,
                       int vertical, int merge, int shrink, int wrap) {
@@ -188,22 +136,20 @@ void FiveGenVerticalSheet::writeSideColumns(const FiveGenTable& table, int t, in
     };
 
     if (table.order == TableOrder::ByDirectory)
-        write(odd ? area('A', r0, 'S', r0) : area('B', r0, 'T', r0), table.title, 20, 0, kCentre, 1,
-              0, 1);
-    const int registerAlign = odd && firstSpreadEven ? kCentre : kTop;
-    const int hallAlign = !odd && firstSpreadEven ? kTop : kCentre;
-    write(area(info, r0, info, r0 + 1), inScript(m_texts.registerName, traditional), 30, 1,
-          registerAlign, 1, 1, 0);
-    write(cell(info, r0 + 2), m_texts.volumeTable, 18, 0, kCentre, 0, 1, 0);
-    write(cell(info, r0 + 3), inScript(table.volumeDescription, traditional), 16, 0, kCentre, 0, 1,
-          0);
-    write(cell(info, r0 + 4), "第" + sheets::formatCountNumeral(spread) + "页", 16, 0, kCentre, 0,
-          1, 0);
-    write(cell(info, r0 + 5), inScript(m_texts.hallName, traditional), 30, 1, hallAlign, 0, 1, 0);
+        write(odd ? area('A', r0, 'S', r0) : area('B', r0, 'T', r0), table.title, 20, 0,
+              xl::kCenter, 1, 0, 1);
+    const int registerAlign = odd && firstSpreadEven ? xl::kCenter : xl::kTop;
+    const int hallAlign = !odd && firstSpreadEven ? xl::kTop : xl::kCenter;
+    write(area(info, r0, info, r0 + 1), side.registerName, 30, 1, registerAlign, 1, 1, 0);
+    write(cell(info, r0 + 2), m_texts.volumeTable, 18, 0, xl::kCenter, 0, 1, 0);
+    write(cell(info, r0 + 3), side.description, 16, 0, xl::kCenter, 0, 1, 0);
+    write(cell(info, r0 + 4), "第" + sheets::formatCountNumeral(spread) + "页", 16, 0, xl::kCenter,
+          0, 1, 0);
+    write(cell(info, r0 + 5), side.hallName, 30, 1, hallAlign, 0, 1, 0);
     for (int j = 1; j <= 5; ++j)
         write(cell(labels, r0 + j),
-              sheets::formatCountNumeral(table.firstGeneration + j - 1) + "世", 16, 0, kCentre, 0,
-              1, 0);
+              sheets::formatCountNumeral(table.firstGeneration + j - 1) + "世", 16, 0, xl::kCenter,
+              0, 1, 0);
 }
 
 int FiveGenVerticalSheet::formatSpreads(const FiveGenTable& table, int spreadOffset)
@@ -228,11 +174,11 @@ int FiveGenVerticalSheet::formatSpreads(const FiveGenTable& table, int spreadOff
             mergeHeadings(r0);
         writeSideColumns(table, t, r0, g, firstSpreadEven);
         for (int j = 1; j <= 5; ++j) {
-            sheets::setBorderAround(area('B', r0 + j, 'S', r0 + j), kThin);
+            sheets::setBorderAround(area('B', r0 + j, 'S', r0 + j), xl::kContinuous);
             if (j == 1)
                 m_progress.advance();
         }
-        sheets::setBorderAround(area('A', r0, 'T', r0 + 5), kDouble);
+        sheets::setBorderAround(area('A', r0, 'T', r0 + 5), xl::kDouble);
     }
     m_progress.setValue(0);
     return spreads;

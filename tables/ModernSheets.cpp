@@ -1,5 +1,6 @@
 #include "tables/ModernSheets.h"
 
+#include "platform/office/ExcelConstants.h"
 #include "sheets/SheetHelpers.h"
 #include "sheets/TextHelpers.h"
 #include "tables/TableText.h"
@@ -7,20 +8,10 @@
 namespace tables
 {
 
+namespace xl = office::xl;
+
 namespace
 {
-
-constexpr int kCentre = -4108;
-constexpr int kTop = -4160;
-constexpr int kLeft = -4131;
-constexpr int kRight = -4152;
-constexpr int kNoLine = -4142;
-constexpr int kThin = 1;
-constexpr int kDouble = -4119;
-constexpr int kEdgeLeft = 7;
-constexpr int kEdgeTop = 8;
-constexpr int kEdgeBottom = 9;
-constexpr int kEdgeRight = 10;
 
 std::string generationNumeral(const std::string& generation)
 {
@@ -45,6 +36,17 @@ sheets::RangeFormat format(const std::string& font, double size, int horizontal,
     f.fontSize = size;
     f.horizontalAlignment = horizontal;
     f.verticalAlignment = vertical;
+    return f;
+}
+
+// The title's side column: merged, stacked, wrapped, framed, at the top right.
+sheets::RangeFormat titleFormat(const std::string& font)
+{
+    sheets::RangeFormat f = format(font, 18, xl::kRight, xl::kTop);
+    f.merge = 1;
+    f.lineStyle = xl::kContinuous;
+    f.verticalText = 1;
+    f.wrapText = 1;
     return f;
 }
 
@@ -75,8 +77,20 @@ void setModernHorizontalColumnWidths()
     sheets::setColumnWidth("F1", 4.38);
 }
 
-ModernVerticalSheet::ModernVerticalSheet(SheetTexts texts, TableProgress& progress)
+ModernSheet::ModernSheet(SheetTexts texts, TableProgress& progress)
     : m_texts(std::move(texts)), m_progress(progress)
+{
+}
+
+SideTexts ModernSheet::startPages(const ModernDirectory& d)
+{
+    m_progress.setValue(0);
+    m_progress.setMaximum(d.pageCount);
+    return sideTexts(m_texts, d.description);
+}
+
+ModernVerticalSheet::ModernVerticalSheet(SheetTexts texts, TableProgress& progress)
+    : ModernSheet(std::move(texts), progress)
 {
 }
 
@@ -84,12 +98,7 @@ void ModernVerticalSheet::writePages(const ModernDirectory& d)
 {
     const int first = m_pageCounter + 1;
     m_pageCounter += d.pageCount;
-    m_progress.setValue(0);
-    m_progress.setMaximum(d.pageCount);
-    const bool traditional = m_texts.traditional;
-    const std::string registerName = inScript(m_texts.registerName, traditional);
-    const std::string hallName = inScript(m_texts.hallName, traditional);
-    const std::string description = inScript(d.description, traditional);
+    const auto [registerName, hallName, description] = startPages(d);
     const std::string& font = m_texts.fontName;
     const bool firstEven = first % 2 == 0;
     static const double kHeights[] = {42, 24, 72, 146.25, 146.25, 146.25, 146.25};
@@ -104,22 +113,18 @@ void ModernVerticalSheet::writePages(const ModernDirectory& d)
         const bool odd = page % 2 == 1;
         const char info = odd ? 'A' : 'V';
         const char title = odd ? 'V' : 'A';
-        sheets::RangeFormat side = format(font, 18, kRight, kTop);
-        side.lineStyle = kThin;
-        side.verticalText = 1;
-        side.merge = 1;
-        side.wrapText = 1;
+        sheets::RangeFormat side = titleFormat(font);
         write(side, area(title, r + 1, title, r + 7), d.title);
         side.wrapText = 0;
         side.shrinkToFit = 1;
-        side.horizontalAlignment = kCentre;
+        side.horizontalAlignment = xl::kCenter;
         side.fontSize = 30;
         side.bold = 1;
-        side.verticalAlignment = firstEven && !odd ? kCentre : kTop;
+        side.verticalAlignment = firstEven && !odd ? xl::kCenter : xl::kTop;
         write(side, area(info, r + 1, info, r + 3), registerName);
         side.merge = 0;
         side.bold = 0;
-        side.verticalAlignment = kCentre;
+        side.verticalAlignment = xl::kCenter;
         side.fontSize = 18;
         write(side, cell(info, r + 4), m_texts.volumeTable);
         side.fontSize = 16;
@@ -127,7 +132,7 @@ void ModernVerticalSheet::writePages(const ModernDirectory& d)
         write(side, cell(info, r + 6), "第" + sheets::formatCountNumeral(page) + "页");
         side.fontSize = 30;
         side.bold = 1;
-        side.verticalAlignment = firstEven && odd ? kTop : kCentre;
+        side.verticalAlignment = firstEven && odd ? xl::kTop : xl::kCenter;
         write(side, cell(info, r + 7), hallName);
         m_progress.advance();
 
@@ -136,7 +141,7 @@ void ModernVerticalSheet::writePages(const ModernDirectory& d)
             const ModernEntry& e = d.entries[std::size_t((i - 1) * 10 + j - 1)];
             const char c1 = char(84 - 2 * (j - 1));
             const char c2 = char(c1 + 1);
-            sheets::RangeFormat f = format(font, 14, kCentre, kCentre);
+            sheets::RangeFormat f = format(font, 14, xl::kCenter, xl::kCenter);
             f.merge = 1;
             f.verticalText = 1;
             f.wrapText = 1;
@@ -145,8 +150,8 @@ void ModernVerticalSheet::writePages(const ModernDirectory& d)
             f.fontSize = 20;
             write(f, area(c1, r + 3, c2, r + 3), e.shortName);
             f.fontSize = 13.5;
-            f.horizontalAlignment = kRight;
-            f.verticalAlignment = kTop;
+            f.horizontalAlignment = xl::kRight;
+            f.verticalAlignment = xl::kTop;
             write(f, area(c2, r + 4, c2, r + 7), e.lines[0]);
             write(f, area(c1, r + 4, c1, r + 7), e.lines[1]);
 
@@ -154,32 +159,27 @@ void ModernVerticalSheet::writePages(const ModernDirectory& d)
                                           area(c1, r + 3, c2, r + 3), area(c1, r + 4, c2, r + 7)};
             if (count < 10 && j == count)
                 for (const std::string& range : ranges)
-                    sheets::setBorderLineStyle(range, kEdgeLeft, kThin);
+                    sheets::setBorderLineStyle(range, xl::kEdgeLeft, xl::kContinuous);
             if (!e.relation.empty())
                 for (const std::string& range : ranges)
-                    sheets::setBorderLineStyle(range, kEdgeRight, kThin);
+                    sheets::setBorderLineStyle(range, xl::kEdgeRight, xl::kContinuous);
         }
         for (int k = 1; k <= 3; ++k)
-            sheets::setBorderAround(area('B', r + k, 'U', r + k), kThin);
-        sheets::setBorderAround(area('A', r + 1, 'V', r + 7), kDouble);
+            sheets::setBorderAround(area('B', r + k, 'U', r + k), xl::kContinuous);
+        sheets::setBorderAround(area('A', r + 1, 'V', r + 7), xl::kDouble);
     }
     m_progress.setValue(0);
 }
 
 ModernHorizontalSheet::ModernHorizontalSheet(SheetTexts texts, TableProgress& progress)
-    : m_texts(std::move(texts)), m_progress(progress)
+    : ModernSheet(std::move(texts), progress)
 {
 }
 
 void ModernHorizontalSheet::writePages(const ModernDirectory& d)
 {
     m_pageCounter += d.pageCount;
-    m_progress.setValue(0);
-    m_progress.setMaximum(d.pageCount);
-    const bool traditional = m_texts.traditional;
-    const std::string registerName = inScript(m_texts.registerName, traditional);
-    const std::string hallName = inScript(m_texts.hallName, traditional);
-    const std::string description = inScript(d.description, traditional);
+    const auto [registerName, hallName, description] = startPages(d);
     const std::string& font = m_texts.fontName;
 
     for (int k = 1; k <= d.pageCount; ++k) {
@@ -193,20 +193,16 @@ void ModernHorizontalSheet::writePages(const ModernDirectory& d)
         const bool odd = page % 2 == 1;
         const char title = odd ? 'A' : 'F';
         const char info = odd ? 'F' : 'A';
-        sheets::RangeFormat side = format(font, 18, kRight, kTop);
-        side.merge = 1;
-        side.lineStyle = kThin;
-        side.verticalText = 1;
-        side.wrapText = 1;
+        sheets::RangeFormat side = titleFormat(font);
         write(side, area(title, b + 1, title, b + 30), d.title);
         side.wrapText = 0;
         side.shrinkToFit = 1;
-        side.horizontalAlignment = kCentre;
+        side.horizontalAlignment = xl::kCenter;
         side.fontSize = 31;
         side.bold = 1;
         write(side, area(info, b + 1, info, b + 7), registerName);
         side.bold = 0;
-        side.verticalAlignment = kCentre;
+        side.verticalAlignment = xl::kCenter;
         side.fontSize = 18;
         write(side, area(info, b + 8, info, b + 13), m_texts.volumeTable);
         side.fontSize = 16;
@@ -223,8 +219,8 @@ void ModernHorizontalSheet::writePages(const ModernDirectory& d)
             const ModernEntry& e = d.entries[std::size_t((k - 1) * 15 + j - 1)];
             const int r1 = b + 2 * j - 1;
             const int r2 = b + 2 * j;
-            sheets::RangeFormat f = format(font, 13, kCentre, kCentre);
-            f.lineStyle = kNoLine;
+            sheets::RangeFormat f = format(font, 13, xl::kCenter, xl::kCenter);
+            f.lineStyle = xl::kLineNone;
             f.merge = 1;
             f.wrapText = 1;
             write(f, area('B', r1, 'B', r2), e.relation);
@@ -234,25 +230,26 @@ void ModernHorizontalSheet::writePages(const ModernDirectory& d)
             f.fontSize = 18;
             f.wrapText = 0;
             write(f, area('D', r1, 'D', r2), e.shortName);
-            sheets::RangeFormat line = format(font, 13, kLeft, kTop);
-            line.lineStyle = kNoLine;
+            sheets::RangeFormat line = format(font, 13, xl::kLeft, xl::kTop);
+            line.lineStyle = xl::kLineNone;
             write(line, cell('E', r1), e.lines[0]);
             write(line, cell('E', r2), e.lines[1]);
 
             if (count < 15 && j == count) {
                 for (char c : {'B', 'C', 'D'})
-                    sheets::setBorderLineStyle(area(c, r1, c, r2), kEdgeBottom, kThin);
-                sheets::setBorderLineStyle(cell('E', r2), kEdgeBottom, kThin);
+                    sheets::setBorderLineStyle(area(c, r1, c, r2), xl::kEdgeBottom,
+                                               xl::kContinuous);
+                sheets::setBorderLineStyle(cell('E', r2), xl::kEdgeBottom, xl::kContinuous);
             }
             if (!e.relation.empty()) {
                 for (char c : {'B', 'C', 'D'})
-                    sheets::setBorderLineStyle(area(c, r1, c, r2), kEdgeTop, kThin);
-                sheets::setBorderLineStyle(cell('E', r1), kEdgeTop, kThin);
+                    sheets::setBorderLineStyle(area(c, r1, c, r2), xl::kEdgeTop, xl::kContinuous);
+                sheets::setBorderLineStyle(cell('E', r1), xl::kEdgeTop, xl::kContinuous);
             }
         }
         for (char c : {'B', 'C', 'D'})
-            sheets::setBorderAround(area(c, b + 1, c, b + 30), kThin);
-        sheets::setBorderAround(area('A', b + 1, 'F', b + 30), kDouble);
+            sheets::setBorderAround(area(c, b + 1, c, b + 30), xl::kContinuous);
+        sheets::setBorderAround(area('A', b + 1, 'F', b + 30), xl::kDouble);
     }
     m_progress.setValue(0);
 }

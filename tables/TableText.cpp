@@ -93,14 +93,4 @@ std::string decimal(long long n)
     return std::to_string(n);
 }
 
-std::string cell(char column, int row)
-{
-    return std::string(1, column) + decimal(row);
-}
-
-std::string area(char firstColumn, int firstRow, char lastColumn, int lastRow)
-{
-    return cell(firstColumn, firstRow) + ":" + cell(lastColumn, lastRow);
-}
-
 } // namespace tables

@@ -3,6 +3,8 @@
 // Text shaping shared by the lineage tables. Texts are UTF-8 and counted in
 // bytes the register's way (text/ByteText): 1 for ASCII, 2 for the rest.
 
+#include "sheets/SheetHelpers.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +36,7 @@ std::string inScript(std::string_view text, bool traditional);
 std::string decimal(long long n);
 
 // "B12" and "B12:C13" range texts.
-std::string cell(char column, int row);
-std::string area(char firstColumn, int firstRow, char lastColumn, int lastRow);
+using sheets::area;
+using sheets::cell;
 
 } // namespace tables

@@ -1,7 +1,7 @@
 #include "tables/TableWindow.h"
 
 #include "platform/ui/Utf8.h"
-#include "sheets/ExcelSession.h"
+#include "sheets/OutputSession.h"
 #include "store/Folders.h"
 #include "store/ProgramState.h"
 
@@ -54,10 +54,7 @@ void TableWindow::placeBottom()
 
 void TableWindow::openTableWorkbook()
 {
-    sheets::openExcelSession();
-    // The tables fill the page's width at 100 %; a viewer that draws columns
-    // a little wider shrinks them instead of moving the last one to a page of its own.
-    sheets::activeSheet()->pageSetup().fitToPageWidth = true;
+    sheets::openFitToWidthSession();
 }
 
 bool TableWindow::traditional() const

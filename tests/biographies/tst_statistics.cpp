@@ -237,6 +237,21 @@ class TestStatistics : public QObject
         QCOMPARE(office::Pagination(sheet).pageCount(), 1);
     }
 
+    void failedSaveClosesTheWorkbook()
+    {
+        // A file stands where the output folder belongs: the save fails.
+        const std::filesystem::path folder = store::genealogyFolder(kId);
+        std::filesystem::create_directories(folder);
+        QFile blocker(q((folder / "新增及修改").string()));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        ui::ScriptedDialogService dialogs;
+        QVERIFY(!exportRegisterSheet(kId, "张氏宗谱", "百忍堂"));
+        QCOMPARE(dialogs.shown().size(), 1);
+        QCOMPARE(dialogs.shown()[0].flags, 16); // stop
+        QVERIFY(!sheets::activeSheet());
+    }
+
     void registerWindowStaysOpen()
     {
         makeGenealogy();

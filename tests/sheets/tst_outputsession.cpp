@@ -200,6 +200,18 @@ class TestOutputSession : public QObject
         QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 0);
     }
 
+    void fitToWidthSessionStartsAnEmptyWorkbook()
+    {
+        writeSample();
+        QVERIFY(!activeSheet()->pageSetup().fitToPageWidth);
+        openFitToWidthSession();
+        QVERIFY(activeSheet());
+        QVERIFY(activeSheet()->pageSetup().fitToPageWidth);
+        QCOMPARE(readCellText(1, 1, 1), std::string());
+        openExcelSession();
+        QVERIFY(!activeSheet()->pageSetup().fitToPageWidth);
+    }
+
     void xlsxNames()
     {
         QCOMPARE(xlsxFileName("卷零一.xls"), std::string("卷零一.xlsx"));

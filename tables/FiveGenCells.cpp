@@ -1,0 +1,88 @@
+#include "tables/FiveGenCells.h"
+
+#include "platform/office/ExcelConstants.h"
+#include "sheets/ExcelSession.h"
+#include "sheets/SheetHelpers.h"
+#include "tables/TableText.h"
+
+namespace tables
+{
+
+namespace xl = office::xl;
+
+namespace
+{
+
+// The cell's text as written, not converted.
+std::string sheetText(int row, int column)
+{
+    const office::Sheet* sheet = sheets::activeSheet();
+    return sheet ? std::string(sheet->text(row, column)) : std::string();
+}
+
+int columnNumber(char letter)
+{
+    return letter - 'A' + 1;
+}
+
+} // namespace
+
+sheets::RangeFormat memberNameFormat(const std::string& fontName, bool shrinkToFit)
+{
+    sheets::RangeFormat f;
+    f.merge = 1;
+    f.fontName = fontName;
+    f.fontSize = 24;
+    f.bold = 1;
+    f.horizontalAlignment = xl::kCenter;
+    f.verticalAlignment = xl::kCenter;
+    f.lineStyle = xl::kLineNone;
+    f.shrinkToFit = shrinkToFit ? 1 : 0;
+    f.verticalText = 1;
+    return f;
+}
+
+sheets::RangeFormat spreadHeadingFormat(const std::string& fontName, bool verticalText)
+{
+    sheets::RangeFormat f;
+    f.merge = 1;
+    f.fontName = fontName;
+    f.fontSize = 18;
+    f.horizontalAlignment = xl::kCenter;
+    f.verticalAlignment = xl::kCenter;
+    f.wrapText = 1;
+    f.verticalText = verticalText ? 1 : 0;
+    return f;
+}
+
+void mergeSpreadHeadings(int row, char leftFirst, char leftLast, char rightFirst, char rightLast,
+                         const std::string& fontName, bool verticalText)
+{
+    const std::string left = sheets::readCellText(1, row, columnNumber(leftFirst));
+    const std::string right = sheets::readCellText(1, row, columnNumber(rightFirst));
+    sheets::RangeFormat f = spreadHeadingFormat(fontName, verticalText);
+    auto write = [&f](const std::string& range, const std::string& value) {
+        f.range = range;
+        f.value = value;
+        sheets::writeRange(f);
+    };
+    const std::string leftHalf = area(leftFirst, row, leftLast, row);
+    const std::string rightHalf = area(rightFirst, row, rightLast, row);
+    const std::string whole = area(leftFirst, row, rightLast, row);
+    if (left == right) {
+        const std::string heading = sheetText(row, columnNumber(leftFirst));
+        write(leftHalf, "");
+        write(rightHalf, "");
+        write(whole, heading);
+    } else if (right.empty()) {
+        const std::string heading = sheetText(row, columnNumber(leftFirst));
+        write(leftHalf, "");
+        write(whole, heading);
+    } else if (left.empty()) {
+        const std::string heading = sheetText(row, columnNumber(rightFirst));
+        write(rightHalf, "");
+        write(whole, heading);
+    }
+}
+
+} // namespace tables
