@@ -26,7 +26,7 @@ namespace
 
 enum class WeightBox { None, MelonVine, Outline };
 
-struct KindSpec {
+struct KindLook {
     const char* title;
     const char* buttonName;
     const char* caption;
@@ -36,9 +36,9 @@ struct KindSpec {
     bool memberBox;
 };
 
-const KindSpec& spec(ChartKind kind)
+const KindLook& lookOf(ChartKind kind)
 {
-    static const std::array<KindSpec, 5> specs{{
+    static const std::array<KindLook, 5> looks{{
         {"世系吊线图竖窗口", "查询按钮_世系_世系图", "打印世系线图", true, "堂  号：",
          WeightBox::None, false},
         {"世系吊线图横窗口", "查询按钮_世系吊线线图_横", "打印世系线图", true, "堂  号：",
@@ -50,7 +50,7 @@ const KindSpec& spec(ChartKind kind)
         {"世系枝繁叶茂竖线图窗口", "查询按钮_世系_竖线图", "世系枝繁叶茂竖线图预览", false,
          "堂号：", WeightBox::Outline, true},
     }};
-    return specs[static_cast<std::size_t>(kind)];
+    return looks[static_cast<std::size_t>(kind)];
 }
 
 std::array<ChartGenerator, 5>& generators()
@@ -73,10 +73,10 @@ const ChartGenerator* chartGenerator(ChartKind kind)
 }
 
 ChartWindow::ChartWindow(ChartKind kind, QWidget* parent)
-    : sheets::OutputWindow(sheets::OutputFamily::Chart, spec(kind).keepsDirectories, parent),
+    : sheets::OutputWindow(sheets::OutputFamily::Chart, lookOf(kind).keepsDirectories, parent),
       m_kind(kind)
 {
-    const KindSpec& s = spec(kind);
+    const KindLook& s = lookOf(kind);
     setWindowTitle(qs(s.title));
     m_generate = new QPushButton(qs(s.caption), this);
     m_generate->setObjectName(qs(s.buttonName));
@@ -88,7 +88,7 @@ ChartWindow::ChartWindow(ChartKind kind, QWidget* parent)
 
 void ChartWindow::onChartWindowCreated()
 {
-    const KindSpec& s = spec(m_kind);
+    const KindLook& s = lookOf(m_kind);
     if (s.weight != WeightBox::None) {
         m_weightBox = new QComboBox(this);
         m_weightBox->setObjectName(QStringLiteral("组合框_粗细"));
