@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calendar/window/CalendarWindowNames.h"
+
 #include <QString>
 
 // Names under which other parts of the program register the windows and
@@ -93,10 +95,8 @@ inline QString flourishingBranchesWindow()
 {
     return QStringLiteral("FlourishingBranchesWindow");
 }
-inline QString calendarWindow()
-{
-    return QStringLiteral("CalendarWindow");
-}
+// The calendar window keeps its name beside itself.
+using calendar_window::names::calendarWindow;
 
 // Operations on the main window's selection (they read the program state and
 // reach the window through MainWindow::current()).

@@ -1,7 +1,7 @@
 #include "calendar/window/CalendarWindowRegistration.h"
 
 #include "calendar/window/CalendarWindow.h"
-#include "editor/WindowNames.h"
+#include "calendar/window/CalendarWindowNames.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowRegistry.h"
 
@@ -12,7 +12,7 @@ namespace calendar_window
 
 void registerCalendarWindows()
 {
-    ui::registerWindow(editor::names::calendarWindow(), [] {
+    ui::registerWindow(names::calendarWindow(), [] {
         CalendarWindow window(QApplication::activeWindow());
         ui::dialogs().execDialog(&window);
     });

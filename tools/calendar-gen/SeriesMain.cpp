@@ -1,5 +1,5 @@
 // Builds the calendar's constant tables from the public source data.
-//   calendar-gen-series <data folder> <calendar folder> [<test data folder>]
+//   calendar-gen-series <data folder> <output folder> [<test data folder>]
 #include "ElpExpansion.h"
 #include "PrintedRows.h"
 #include "SourceWriter.h"
@@ -33,14 +33,17 @@ int runSeries(const std::string& data, const std::string& out, const std::string
         return 1;
     writeSeriesSource(
         out + "/EarthSeriesData.cpp", "calendar/EarthSeries.h", "earthSeries", earthList,
+        "calendar-gen-series from vsop87/VSOP87D.ear",
         "VSOP87 (version D) Earth longitude L0-L5, P. Bretagnon, G. Francou, A&A 202, 309 (1988).");
     writeSeriesSource(
         out + "/MoonSeriesData.cpp", "calendar/MoonSeries.h", "moonSeries", moonList,
+        "calendar-gen-series from elpmpp02/ELP_MAIN.S1-S3 and ELP_PERT.S1-S3",
         "ELP/MPP02 lunar longitude (DE405 fit), J. Chapront, G. Francou, A&A 404, 735 (2003).");
     if (!testData.empty()) {
         const std::vector<Series> fullList(full.begin(), full.end());
         writeSeriesSource(testData + "/Vsop87dEarthLongitude.cpp",
                           "calendar/Vsop87dEarthLongitude.h", "vsop87dEarthLongitude", fullList,
+                          "calendar-gen-series from vsop87/VSOP87D.ear",
                           "VSOP87D Earth longitude, every term, A in radians.");
     }
     return 0;
@@ -55,7 +58,7 @@ int main(int argc, char** argv)
             return runSeries(argv[1], argv[2], argc > 3 ? argv[3] : "");
         std::fprintf(
             stderr,
-            "usage: calendar-gen-series <data folder> <calendar folder> [<test data folder>]\n");
+            "usage: calendar-gen-series <data folder> <output folder> [<test data folder>]\n");
         return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "calendar-gen: %s\n", e.what());

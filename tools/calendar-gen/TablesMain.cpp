@@ -1,5 +1,5 @@
 // Builds the calendar's packed tables from the public source data.
-//   calendar-gen-tables <data folder> <calendar folder>
+//   calendar-gen-tables <data folder> <output folder>
 #include "CorrectionBuilder.h"
 #include "DilaData.h"
 #include "EraBuilder.h"
@@ -16,7 +16,7 @@ using namespace zongpu::calendar;
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: calendar-gen-tables <data folder> <calendar folder>\n");
+        std::fprintf(stderr, "usage: calendar-gen-tables <data folder> <output folder>\n");
         return 2;
     }
     try {
@@ -44,6 +44,7 @@ int main(int argc, char** argv)
         writePackedSource(
             out + "/CorrectionTablesData.cpp", "calendar/CorrectionTables.h",
             {{"NewMoonCorrections", packedMoons}, {"SolarTermCorrections", packedTerms}},
+            "calendar-gen-tables from dila-time/months.tsv and dila-time/eras.tsv",
             "Day corrections of the low-precision new moons and solar terms. New moons 619-1911 "
             "from the DILA Time Authority Database (CC BY-SA 3.0).");
         const std::string eraText = eraTableText(eras, months, data);
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
                     packedEras.size());
         writePackedSource(
             out + "/EraTableData.cpp", "calendar/EraTable.h", {{"EraTable", packedEras}},
+            "calendar-gen-tables from dila-time/eras.tsv, dila-time/months.tsv, "
+            "early-reigns.tsv and personal-names.tsv",
             "Eras and reigns. From 221 BC: DILA Time Authority Database, Library and Information "
             "Center, Dharma Drum Institute of Liberal Arts, CC BY-SA 3.0.");
         return 0;
