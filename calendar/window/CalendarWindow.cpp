@@ -9,6 +9,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Utf8.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
@@ -16,11 +17,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
-#include <QAbstractTextDocumentLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -419,15 +419,15 @@ void CalendarWindow::showDay(int day)
     m_eraNames->setPlainText(names.join(QLatin1Char('\n')));
     QTextDocument* text = m_eraNames->document();
     const qreal firstLine = text->documentLayout()->blockBoundingRect(text->firstBlock()).height();
-    const int line =
-        std::max(QFontMetrics(m_eraNames->font()).lineSpacing(), static_cast<int>(std::ceil(firstLine)));
-    const int shownLines = std::clamp((kEraBoxBottom - kEraBoxHighest) / line, 1,
-                                      static_cast<int>(names.size()));
+    const int line = std::max(QFontMetrics(m_eraNames->font()).lineSpacing(),
+                              static_cast<int>(std::ceil(firstLine)));
+    const int shownLines =
+        std::clamp((kEraBoxBottom - kEraBoxHighest) / line, 1, static_cast<int>(names.size()));
     const int height = std::min(shownLines * line, kEraBoxBottom - kEraBoxHighest);
     const int top = names.size() < 2 ? kEraBoxTop : kEraBoxBottom - height;
     m_eraNames->setGeometry(466, top, 200, height);
     m_eraNames->setVerticalScrollBarPolicy(names.size() > shownLines ? Qt::ScrollBarAlwaysOn
-                                                                      : Qt::ScrollBarAlwaysOff);
+                                                                     : Qt::ScrollBarAlwaysOff);
 }
 
 void CalendarWindow::showTodaysDay()

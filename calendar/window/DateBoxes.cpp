@@ -174,8 +174,7 @@ ShownMonth shownMonth(int year, int month)
         if (s.year == kFirstYear) {
             s.month = 1;
             s.message = kTooEarlyMessage;
-        }
-        else {
+        } else {
             s.year = previousYear(s.year);
             s.yearCorrected = true;
             s.month = 12;
@@ -185,8 +184,7 @@ ShownMonth shownMonth(int year, int month)
         if (s.year == kLastYear) {
             s.month = 12;
             s.message = kTooLateMessage;
-        }
-        else {
+        } else {
             s.year = nextYear(s.year);
             s.yearCorrected = true;
             s.month = 1;

@@ -296,8 +296,8 @@ void MonthRecordsTest::beijingMeridianMarks()
     QFETCH(QList<int>, date);
     QFETCH(QString, mark);
     const DayInfo& r = dayOf(date[0], date[1], date[2]);
-    const QString got = r.phaseName.empty() ? q(r.termName + " " + r.termTime)
-                                            : q(r.phaseName + " " + r.phaseTime);
+    const QString got =
+        r.phaseName.empty() ? q(r.termName + " " + r.termTime) : q(r.phaseName + " " + r.phaseTime);
     QCOMPARE(got, mark);
     QCOMPARE(q(r.instantTimeName), u"北京地方时"_qs);
     // The day after shows no such mark.

@@ -11,19 +11,19 @@
 #include "platform/ui/ScriptedDialogService.h"
 #include "platform/ui/WindowRegistry.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAbstractTextDocumentLayout>
-#include <QFontMetrics>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QFrame>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 
 using namespace calendar_window;
@@ -664,16 +664,20 @@ class CalendarWindowTest : public QObject
         auto* eras = w.findChild<QTextEdit*>(QStringLiteral("年号显示"));
         QCOMPARE(eras->toPlainText().split(QLatin1Char('\n')).size(), names);
         // No label of the day panel is covered, whatever the number of names.
-        for (QLabel* label : w.findChild<QFrame*>(QStringLiteral("外形框5"))->findChildren<QLabel*>()) {
+        for (QLabel* label :
+             w.findChild<QFrame*>(QStringLiteral("外形框5"))->findChildren<QLabel*>()) {
             const QRect shown(label->mapTo(&w, QPoint(0, 0)), label->size());
             QVERIFY2(!shown.intersects(eras->geometry()), qPrintable(label->objectName()));
         }
         QVERIFY(eras->geometry().bottom() < 61 + 361);
         // Lines as high as the font needs: the box shows at least one whole
         // line, and scrolls when the names need more room than it has.
-        const int line = std::max(QFontMetrics(eras->font()).lineSpacing(),
-                                  int(std::ceil(eras->document()->documentLayout()->blockBoundingRect(
-                                                    eras->document()->firstBlock()).height())));
+        const int line =
+            std::max(QFontMetrics(eras->font()).lineSpacing(),
+                     int(std::ceil(eras->document()
+                                       ->documentLayout()
+                                       ->blockBoundingRect(eras->document()->firstBlock())
+                                       .height())));
         QVERIFY(eras->viewport()->height() >= line);
         const bool scrolls = eras->verticalScrollBar()->maximum() > 0;
         QCOMPARE(scrolls, names * line > eras->viewport()->height());

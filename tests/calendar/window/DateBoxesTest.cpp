@@ -21,7 +21,8 @@ class DateBoxesTest : public QObject
         QTest::newRow("negative") << "-4713" << -4713;
         QTest::newRow("fraction cut toward zero") << "-2.7" << -2;
         QTest::newRow("huge") << "99999999999999999999" << 1000000000;
-        QTest::newRow("huge negative") << QStringLiteral("-1") + QString(400, QLatin1Char('9')) << -1000000000;
+        QTest::newRow("huge negative")
+            << QStringLiteral("-1") + QString(400, QLatin1Char('9')) << -1000000000;
         QTest::newRow("exponent") << "1e300" << 0;
         QTest::newRow("small exponent") << "2e3" << 0;
         QTest::newRow("hexadecimal") << "0x7D0" << 0;
