@@ -158,14 +158,14 @@ def quality(g, name, s):
     return None
 
 
-def match(rows, name, fits=lambda g: True):
-    """The best row of a unit among those that `fits` accepts: by match
-    quality, then feature level."""
+def match(rows, name, fits=lambda g, q: True):
+    """The best row of a unit among those that `fits` accepts (given the row
+    and its match quality): by match quality, then feature level."""
     best = None
     s = stem(name)
     for g in rows:
         q = quality(g, name, s)
-        if q is None or not fits(g):
+        if q is None or not fits(g, q):
             continue
         key = (q, RANK.get(g['feature_code'], 5))
         if best is None or key < best[0]:
@@ -200,7 +200,7 @@ def match_by_sound(rows, sound, fits):
     """The one county or prefecture seat whose romanised name sounds like the
     unit's name without its unit word."""
     found = [g for g in rows if RANK.get(g['feature_code'], 5) <= 3 and ascii_key(g) == sound]
-    return found[0] if len(found) == 1 and fits(found[0]) else None
+    return found[0] if len(found) == 1 and fits(found[0], 3) else None
 
 
 def code(g):
@@ -271,15 +271,8 @@ def main():
             inside_rows[nearest].append(g)
             moved += 1
 
-    def near_own_seats(g, province):
-        """The row lies about as near to a seat of its own province as to any
-        other seat: a row given the wrong province lies far from its seats."""
-        own = min(distance(g, s) for p, s in all_seats if p == province)
-        other = min(distance(g, s) for p, s in all_seats if p != province)
-        return own <= other + NEAR_SEAT
-
-    lists = []
-    left_out = 0
+    # Units and their rows, area by area.
+    area_items = []
     for area, province, count, first in AREAS:
         items = []
         if province is None:
@@ -293,9 +286,13 @@ def main():
                 if g is not None and len(items) < count:
                     items.append((name, g))
 
+            seat_rows = {g['geonameid'] for g in own_seats}
+
             def in_prefecture(seat):
-                def fits(g):
-                    if g['geonameid'] in county_rows:
+                def fits(g, q):
+                    # A prefecture's seat serves a county only by the county's
+                    # full name (not 承德 for 承德县).
+                    if g['geonameid'] in county_rows or (q > 0 and g['geonameid'] in seat_rows):
                         return False
                     if seat is None:
                         return True
@@ -328,17 +325,43 @@ def main():
                 elif c in CITY_DISTRICTS and seat is not None:
                     g = seat
                 add(c, g)
-            names = {name for name, _ in items}
+        area_items.append(items)
+
+    # The seats of prefectures and counties, by province.
+    anchors = [(province, g) for (_, province, _, _), items in zip(AREAS, area_items)
+               if province is not None for _, g in items]
+
+    def near_own_seats(g, province):
+        """The row lies about as near to a seat of its own province as to any
+        other seat: a row given the wrong province lies far from its seats."""
+        own = min(distance(g, s) for p, s in anchors if p == province)
+        other = min(distance(g, s) for p, s in anchors if p != province)
+        return own <= other + NEAR_SEAT
+
+    # Then, up to each area's count, its largest other places.
+    lists = []
+    left_out = 0
+    for (area, province, count, first), items in zip(AREAS, area_items):
+        if province is not None:
+            # A row already listed under a unit's name (涪陵 for 涪陵区), or at the
+            # coordinates of a listed place, is not listed again.
+            names = {name for name, _ in items} | {stem(name) for name, _ in items}
             used = {g['geonameid'] for _, g in items}
-            for g in sorted(rows, key=lambda g: (RANK.get(g['feature_code'], 5), -int(g['population'] or 0))):
-                if g['geonameid'] in used or not g['names'] or g['simple'] in names:
+            codes = {code(g) for _, g in items}
+            for g in sorted(inside_rows[province],
+                            key=lambda g: (RANK.get(g['feature_code'], 5), -int(g['population'] or 0))):
+                if len(items) == count:
+                    break
+                if (g['geonameid'] in used or not g['names'] or code(g) in codes
+                        or any(n in names for n in g['names'] + [g['simple']])):
                     continue
                 if not near_own_seats(g, province):
                     left_out += 1
                     continue
-                add(g['simple'], g)
+                items.append((g['simple'], g))
                 names.add(g['simple'])
                 used.add(g['geonameid'])
+                codes.add(code(g))
         if len(items) != count or items[0][0] != first:
             sys.exit(f'{area}: {len(items)} places, first {items[0][0]}')
         lists.append(' '.join(code(g) + name for name, g in items))
