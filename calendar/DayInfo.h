@@ -51,6 +51,9 @@ struct DayInfo {
     std::string termName;
     std::string termInstant;
     std::string termTime;
+    // The civil time of termTime and phaseTime when it is not UT+8
+    // (北京地方时 in 1912–1928); empty otherwise.
+    std::string instantTimeName;
     std::int32_t holiday = 0;
 };
 

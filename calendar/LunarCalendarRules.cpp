@@ -176,6 +176,20 @@ void nameAncientMonths(int yy, LunarYear& year)
 
 } // namespace
 
+bool onBeijingMeridian(double instant)
+{
+    // 1912-01-01 and 1929-01-01 at 00:00, UT+8.
+    constexpr double from = 2419402.5 - kJ2000;
+    constexpr double until = 2425612.5 - kJ2000;
+    return instant >= from && instant < until;
+}
+
+double civilInstant(double instant)
+{
+    constexpr double meridianLag = 860.0 / 86400;
+    return onBeijingMeridian(instant) ? instant - meridianLag : instant;
+}
+
 void useCorrectionTexts(std::string solarTerms, std::string newMoons)
 {
     correctionTexts() = {std::move(solarTerms), std::move(newMoons)};

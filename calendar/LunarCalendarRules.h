@@ -28,6 +28,18 @@ void layoutLunarYear(double d, LunarYear& year);
 // The same on the program-wide lunar year.
 void layoutLunarYear(double d);
 
+// 1912–1928 the official calendars were computed at the Beijing meridian
+// (116°25' E, local mean time UT+7:45:40); from 1929 at UT+8 (120° E).
+// True when an instant, in UT+8 day numbers, falls within those years.
+bool onBeijingMeridian(double instant);
+
+// An instant in UT+8 day numbers as the civil time that set the calendar's
+// days: 14 min 20 s earlier within 1912–1928, unchanged otherwise.
+double civilInstant(double instant);
+
+// Name of that civil time for the instants of 1912–1928.
+inline constexpr std::string_view kBeijingMeanTimeName = "北京地方时";
+
 // Replaces the stored correction texts of the solar terms and new moons, for
 // the table generator, which tries candidate texts against the records.
 void useCorrectionTexts(std::string solarTerms, std::string newMoons);

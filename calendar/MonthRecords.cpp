@@ -101,31 +101,39 @@ void fillStemBranchFields(int d, const LunarYear& ly, DayInfo& r)
     r.constellation = std::string(constellationNames[floorMod(q + 12, 12)]) + "座";
 }
 
-// Solar term and moon phase whose accurate instants fall on the day.
+// Solar term and moon phase whose accurate instants fall on the day, in the
+// civil time that set the calendar's days.
 void fillInstantFields(int d, DayInfo& r)
 {
     const double u = d + deltaTDays(d) - kEightHours;
     const double t = u / 36525;
     const double lambda = sunApparentLongitude(t, 3);
     double w = std::floor((lambda - 0.13) / kTwoPi * 24) * kTwoPi / 24 + kTwoPi / 24;
-    double x = solarTermAccurate(w);
-    r.termName = r.termInstant = r.termTime = "";
+    double instant = solarTermAccurate(w);
+    double x = civilInstant(instant);
+    r.termName = r.termInstant = r.termTime = r.instantTimeName = "";
+    bool meridian = false;
     if (std::floor(x + 0.5) == d) {
         r.termName = solarTermNames[floorMod(
             static_cast<long long>(std::floor(w / kTwoPi * 24 + 24000006.01)), 24)];
         r.termInstant = decimalText(x);
         r.termTime = timeOfDayText(x);
+        meridian = onBeijingMeridian(instant);
     }
     const double e = moonSunElongation(t, 10, 3);
     w = std::floor((e - 0.78) / kPi * 2) * kPi / 2 + kTwoPi / 4;
-    x = moonPhaseAccurate(w);
+    instant = moonPhaseAccurate(w);
+    x = civilInstant(instant);
     r.phaseName = r.phaseInstant = r.phaseTime = "";
     if (std::floor(x + 0.5) == d) {
         r.phaseName = phaseNames[floorMod(
             static_cast<long long>(std::floor(w / kTwoPi * 4 + 4000000.01)), 4)];
         r.phaseInstant = decimalText(x);
         r.phaseTime = timeOfDayText(x);
+        meridian = meridian || onBeijingMeridian(instant);
     }
+    if (meridian)
+        r.instantTimeName = kBeijingMeanTimeName;
 }
 
 DayInfo dayRecord(int year, int month, int d, int i, int n, int w0)

@@ -9,17 +9,21 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Utf8.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTextBlock>
-#include <QTextBlockFormat>
-#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace calendar_window
 {
@@ -39,6 +43,13 @@ QString sv(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// The era box: its top with one name, the highest its top may go (just
+// below the festival line of the day panel) and its lowest bottom (the day
+// panel's inner edge).
+constexpr int kEraBoxTop = 399;
+constexpr int kEraBoxHighest = 387;
+constexpr int kEraBoxBottom = 420;
 
 QString twoDigits(int n)
 {
@@ -295,6 +306,8 @@ void CalendarWindow::drawMonth()
         setBoxText(m_year, QString::number(shown.year));
     if (shown.monthCorrected)
         setBoxText(m_month, QString::number(shown.month));
+    if (!shown.message.empty())
+        ui::dialogs().messageBox(sv(shown.message), ui::Ok, sv(kWindowTitle));
     zongpu::calendar::computeMonth(shown.year, shown.month);
     const auto& state = calendarState();
 
@@ -392,25 +405,29 @@ void CalendarWindow::showDay(int day)
         d.termName.empty() ? d.tableTermName : "定" + d.termName + " " + d.termTime + " ";
     if (!d.phaseName.empty())
         term += d.phaseName + " " + d.phaseTime;
+    if (!d.instantTimeName.empty())
+        term += (term.back() == ' ' ? "" : " ") + d.instantTimeName;
     m_termPhase->setText(ui::qs(term));
     const std::string festivals = d.festivalA + d.festivalB + d.festivalC;
     m_festivals->setText(ui::qs("节日：" + (festivals.empty() ? "无节日信息" : festivals)));
 
     const QString eras = ui::qs(zongpu::calendar::eraNames(d.year));
     const QStringList names = eras.split(QLatin1Char(';'));
-    if (names.size() < 2) {
-        m_eraNames->setGeometry(466, 399, 200, 12);
-        m_eraNames->setPlainText(eras);
-    } else {
-        const int k = static_cast<int>(names.size());
-        m_eraNames->setGeometry(466, 395 - 12 * k, 200, 12 * k);
-        m_eraNames->setPlainText(names.join(QLatin1Char('\n')));
-    }
-    QTextCursor all(m_eraNames->document());
-    all.select(QTextCursor::Document);
-    QTextBlockFormat lines;
-    lines.setLineHeight(12, QTextBlockFormat::FixedHeight);
-    all.mergeBlockFormat(lines);
+    // One line per name, as high as the font needs. The box grows upwards
+    // from the bottom of the day panel only into the space below the
+    // festival line, and scrolls when the names need more.
+    m_eraNames->setPlainText(names.join(QLatin1Char('\n')));
+    QTextDocument* text = m_eraNames->document();
+    const qreal firstLine = text->documentLayout()->blockBoundingRect(text->firstBlock()).height();
+    const int line = std::max(QFontMetrics(m_eraNames->font()).lineSpacing(),
+                              static_cast<int>(std::ceil(firstLine)));
+    const int shownLines =
+        std::clamp((kEraBoxBottom - kEraBoxHighest) / line, 1, static_cast<int>(names.size()));
+    const int height = std::min(shownLines * line, kEraBoxBottom - kEraBoxHighest);
+    const int top = names.size() < 2 ? kEraBoxTop : kEraBoxBottom - height;
+    m_eraNames->setGeometry(466, top, 200, height);
+    m_eraNames->setVerticalScrollBarPolicy(names.size() > shownLines ? Qt::ScrollBarAlwaysOn
+                                                                     : Qt::ScrollBarAlwaysOff);
 }
 
 void CalendarWindow::showTodaysDay()
@@ -501,8 +518,23 @@ void CalendarWindow::onYearChosen()
     showTodaysDay();
 }
 
+void CalendarWindow::followTypedText(QComboBox* box)
+{
+    // The arrow keys step from the list item of the typed text.
+    const QString text = box->currentText();
+    const int item = box->findText(text);
+    if (item < 0 || item == box->currentIndex())
+        return;
+    const QSignalBlocker blocker(box);
+    const int cursor = box->lineEdit()->cursorPosition();
+    box->setCurrentIndex(item);
+    box->setEditText(text);
+    box->lineEdit()->setCursorPosition(cursor);
+}
+
 void CalendarWindow::onYearEdited()
 {
+    followTypedText(m_year);
     if (m_year->currentText() == QStringLiteral("0")) {
         setBoxText(m_year, QString());
         return;
@@ -521,6 +553,7 @@ void CalendarWindow::onMonthChosen()
 
 void CalendarWindow::onMonthEdited()
 {
+    followTypedText(m_month);
     fillDayList();
     drawMonth();
 }
@@ -532,6 +565,7 @@ void CalendarWindow::onDayChosen()
 
 void CalendarWindow::onDayEdited()
 {
+    followTypedText(m_day);
     drawMonth();
 }
 

@@ -58,6 +58,7 @@ class CalendarWindow : public QDialog
     void stepMonth(bool next);
     void showTodaysDay();
     void setBoxText(QComboBox* box, const QString& text);
+    void followTypedText(QComboBox* box);
     int boxNumber(QComboBox* box) const;
     void drawDay(int n);
     void loadPlaces();

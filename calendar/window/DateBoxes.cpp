@@ -1,7 +1,7 @@
 #include "calendar/window/DateBoxes.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 namespace calendar_window
@@ -24,25 +24,52 @@ const std::array<EraJump, 27> eraJumpTable{{
     {"洪武元年", 1368, "1368至1398"},
 }};
 
+namespace
+{
+
+constexpr double kBoxLimit = 1e9;
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+} // namespace
+
 double dateBoxReal(std::string_view text)
 {
-    const std::string s(text);
-    const char* begin = s.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    if (end == begin || !std::isfinite(value))
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    // Decimal notation only: sign, digits, point and digits.
+    std::size_t i = 0;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    double value = 0;
+    int digits = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i, ++digits)
+        value = std::min(value * 10 + (text[i] - '0'), 10 * kBoxLimit);
+    if (i < text.size() && text[i] == '.') {
+        double scale = 0.1;
+        for (++i; i < text.size() && isDigit(text[i]); ++i, ++digits, scale /= 10)
+            value += (text[i] - '0') * scale;
+    }
+    if (i != text.size() || digits == 0)
         return 0;
-    return value;
+    value = std::min(value, kBoxLimit);
+    return negative ? -value : value;
 }
 
 int dateBoxNumber(std::string_view text)
 {
-    const double value = std::trunc(dateBoxReal(text));
-    if (value > 1e9)
-        return 1000000000;
-    if (value < -1e9)
-        return -1000000000;
-    return static_cast<int>(value);
+    return static_cast<int>(std::trunc(dateBoxReal(text)));
 }
 
 std::vector<int> yearItems()
@@ -134,7 +161,7 @@ DateStep stepMonth(int year, int month, bool next)
 
 ShownMonth shownMonth(int year, int month)
 {
-    ShownMonth s{year, month, false, false};
+    ShownMonth s{year, month, false, false, {}};
     if (s.year < kFirstYear) {
         s.year = kFirstYear;
         s.yearCorrected = true;
@@ -144,18 +171,20 @@ ShownMonth shownMonth(int year, int month)
     }
     if (s.month < 1) {
         s.monthCorrected = true;
-        if (s.year == kFirstYear)
+        if (s.year == kFirstYear) {
             s.month = 1;
-        else {
+            s.message = kTooEarlyMessage;
+        } else {
             s.year = previousYear(s.year);
             s.yearCorrected = true;
             s.month = 12;
         }
     } else if (s.month > 12) {
         s.monthCorrected = true;
-        if (s.year == kLastYear)
+        if (s.year == kLastYear) {
             s.month = 12;
-        else {
+            s.message = kTooLateMessage;
+        } else {
             s.year = nextYear(s.year);
             s.yearCorrected = true;
             s.month = 1;

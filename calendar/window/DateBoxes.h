@@ -17,8 +17,10 @@ inline constexpr std::string_view kTooLateMessage = "到顶了！超过9999年�
 inline constexpr std::string_view kTooEarlyMessage = "到顶了！不得小于-4713。";
 inline constexpr std::string_view kWindowTitle = "天文算法万年历";
 
-// A box's text as a number: empty or non-numeric text gives 0, a number is
-// cut to its whole part toward zero (and held within ±1e9).
+// A box's text as a number: a number in decimal notation (sign, digits,
+// point and digits, blanks around it) is cut to its whole part toward zero
+// and held within ±1e9; any other text (empty, letters, hexadecimal,
+// exponents) gives 0.
 int dateBoxNumber(std::string_view text);
 
 // The same number without the cut (the day box of the true-solar-time band).
@@ -65,12 +67,15 @@ DateStep stepMonth(int year, int month, bool next);
 
 // The month that a draw shows for the numbers of the year and month boxes:
 // the year clamped to −4713 … 9999, then a month outside 1 … 12 rolled once
-// into the year before or after, never beyond the calendar's range.
+// into the year before or after, never beyond the calendar's range: a month
+// before January −4713 or after December 9999 stays at that month and
+// brings the limit message.
 struct ShownMonth {
     int year = 0;
     int month = 0;
     bool yearCorrected = false;  // the year box must show `year`
     bool monthCorrected = false; // the month box must show `month`
+    std::string_view message;    // the limit message when the month was held
 };
 
 ShownMonth shownMonth(int year, int month);

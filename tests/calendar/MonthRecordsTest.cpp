@@ -30,6 +30,9 @@ class MonthRecordsTest : public QObject
     void officers();
     void eras_data();
     void eras();
+    void beijingMeridianMarks_data();
+    void beijingMeridianMarks();
+    void marksOnTheCalendarsDays();
 };
 
 void MonthRecordsTest::february2024()
@@ -270,6 +273,61 @@ void MonthRecordsTest::eras()
     QFETCH(int, year);
     QFETCH(QString, names);
     QCOMPARE(q(eraNames(year)), names);
+}
+
+void MonthRecordsTest::beijingMeridianMarks_data()
+{
+    QTest::addColumn<QList<int>>("date");
+    QTest::addColumn<QString>("mark");
+    // Instants minutes after midnight at UT+8 fall on the day before in
+    // Beijing local mean time, which set the days of 1912-1928.
+    QTest::newRow("new year 1916") << QList<int>{1916, 2, 3} << u"朔 23:50:56"_qs;
+    QTest::newRow("1914-11-17") << QList<int>{1914, 11, 17} << u"朔 23:47:22"_qs;
+    QTest::newRow("1920-11-10") << QList<int>{1920, 11, 10} << u"朔 23:50:29"_qs;
+    QTest::newRow("小寒 1912") << QList<int>{1912, 1, 6} << u"小寒 23:53:09"_qs;
+    QTest::newRow("寒露 1912") << QList<int>{1912, 10, 8} << u"寒露 23:52:22"_qs;
+    QTest::newRow("大雪 1917") << QList<int>{1917, 12, 7} << u"大雪 23:46:39"_qs;
+    QTest::newRow("白露 1927") << QList<int>{1927, 9, 8} << u"白露 23:51:05"_qs;
+    QTest::newRow("夏至 1928") << QList<int>{1928, 6, 21} << u"夏至 23:52:03"_qs;
+}
+
+void MonthRecordsTest::beijingMeridianMarks()
+{
+    QFETCH(QList<int>, date);
+    QFETCH(QString, mark);
+    const DayInfo& r = dayOf(date[0], date[1], date[2]);
+    const QString got =
+        r.phaseName.empty() ? q(r.termName + " " + r.termTime) : q(r.phaseName + " " + r.phaseTime);
+    QCOMPARE(got, mark);
+    QCOMPARE(q(r.instantTimeName), u"北京地方时"_qs);
+    // The day after shows no such mark.
+    const DayInfo& next = dayOf(date[0], date[1], date[2] + 1);
+    QVERIFY(next.phaseName.empty() || next.phaseName != r.phaseName);
+    QVERIFY(next.termName.empty());
+}
+
+void MonthRecordsTest::marksOnTheCalendarsDays()
+{
+    // Every new moon and solar term marked on the day that the calendar
+    // begins the month or places the term on, before, within and after the
+    // years of the Beijing meridian; times outside them are UT+8.
+    QStringList wrong;
+    for (int year = 1905; year <= 1935; ++year)
+        for (int month = 1; month <= 12; ++month) {
+            computeMonth(year, month);
+            const auto& state = calendarState();
+            for (int n = 0; n < int(state.monthDayCount); ++n) {
+                const DayInfo& r = state.monthDays[std::size_t(n)];
+                const bool newMoon = r.phaseName == "朔";
+                const bool meridian = year >= 1912 && year <= 1928;
+                const bool named = !r.instantTimeName.empty();
+                const bool marked = newMoon || !r.termName.empty();
+                if (newMoon != (r.lunarDay == 1) || r.termName != r.tableTermName ||
+                    (marked && named != meridian))
+                    wrong << u"%1-%2-%3"_qs.arg(year).arg(month).arg(r.day);
+            }
+        }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u' ')));
 }
 
 QTEST_GUILESS_MAIN(MonthRecordsTest)

@@ -3,6 +3,7 @@
 #include "RecordedMonths.h"
 
 #include "calendar/AstronomicalCore.h"
+#include "calendar/LunarCalendarRules.h"
 
 #include <cmath>
 #include <cstdio>
@@ -19,24 +20,16 @@ constexpr double kAstronomicalAgain = 2436935; // 1960-01-01
 constexpr double kLunation = 29.5306;
 constexpr double kTermLength = 365.2422 / 24;
 
-// 1912–1928 the official calendars were computed at the Beijing meridian,
-// local mean time UT+7:45:40, 14 min 20 s behind the UT+8 of the instants;
-// 120°E became the standard in 1929.
-constexpr double kMeridianLag = 860.0 / 86400;
-
 long jdOf(int y, int m, int d)
 {
     return std::lround(julianDay(y, m, d + 0.5));
 }
 
-// Civil day (Julian day at noon) of an accurate instant given in UT+8 days.
+// Civil day (Julian day at noon) of an accurate instant given in UT+8 days:
+// at the Beijing meridian in 1912–1928.
 long civilDay(double instant)
 {
-    static const double from = jdOf(1912, 1, 1) - kJ2000 - 0.5;
-    static const double until = jdOf(1929, 1, 1) - kJ2000 - 0.5;
-    if (instant >= from && instant < until)
-        instant -= kMeridianLag;
-    return std::lround(std::floor(instant + 0.5) + kJ2000);
+    return std::lround(std::floor(civilInstant(instant) + 0.5) + kJ2000);
 }
 
 void nearestStart(const std::set<long>& s, long low, long& best, long& bestDistance)

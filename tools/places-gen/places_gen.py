@@ -13,6 +13,7 @@ places of the area. Coordinates are cut to whole minutes.
 """
 
 import csv
+import math
 import os
 import re
 import subprocess
@@ -59,6 +60,64 @@ FIRST_ROWS = {'天安门': 'Beijing'}
 
 PLACEHOLDERS = {'市辖区', '县', '省直辖县级行政区划'}
 NOT_PLACES = ('开发区', '产业', '实验区', '示范区', '管理区', '管委会')
+
+# Each province's south, north, west and east limits in degrees, a little
+# beyond its extent. GeoNames gives some rows a wrong province; a place
+# outside its province's limits is left out.
+BOUNDS = {
+    '北京市': (39.3, 41.2, 115.3, 117.6), '天津市': (38.5, 40.3, 116.6, 118.2),
+    '河北省': (36.0, 42.7, 113.4, 120.0), '山西省': (34.5, 40.8, 110.1, 114.7),
+    '内蒙古自治区': (37.3, 53.4, 97.1, 126.1), '辽宁省': (38.6, 43.6, 118.7, 125.9),
+    '吉林省': (40.8, 46.4, 121.5, 131.4), '黑龙江省': (43.3, 53.6, 121.1, 135.1),
+    '上海市': (30.6, 31.9, 120.8, 122.3), '江苏省': (30.7, 35.2, 116.3, 122.0),
+    '浙江省': (27.0, 31.2, 118.0, 123.2), '安徽省': (29.3, 34.7, 114.8, 119.7),
+    '福建省': (23.5, 28.4, 115.8, 120.8), '江西省': (24.4, 30.1, 113.5, 118.5),
+    '山东省': (34.3, 38.5, 114.7, 122.8), '河南省': (31.3, 36.4, 110.3, 116.7),
+    '湖北省': (29.0, 33.3, 108.3, 116.2), '湖南省': (24.6, 30.2, 108.7, 114.3),
+    '广东省': (20.1, 25.6, 109.6, 117.4), '广西壮族自治区': (20.8, 26.4, 104.4, 112.1),
+    '海南省': (3.5, 20.2, 108.5, 118.0), '重庆市': (28.1, 32.3, 105.2, 110.2),
+    '四川省': (26.0, 34.4, 97.3, 108.6), '贵州省': (24.6, 29.3, 103.5, 109.6),
+    '云南省': (21.1, 29.3, 97.5, 106.2), '西藏自治区': (26.8, 36.6, 78.3, 99.2),
+    '陕西省': (31.7, 39.6, 105.4, 111.3), '甘肃省': (32.5, 42.8, 92.2, 108.8),
+    '青海省': (31.5, 39.3, 89.4, 103.1), '宁夏回族自治区': (35.2, 39.4, 104.2, 107.7),
+    '新疆维吾尔自治区': (34.3, 49.2, 73.4, 96.4),
+}
+
+# Prefectures whose seat is not named after them: the GeoNames row of the
+# seat by its romanised name (None: no row for the seat).
+SEATS = {
+    '兴安盟': 'Ulanhot', '锡林郭勒盟': 'Xilin Hot', '阿拉善盟': 'Bayan Hot',
+    '延边朝鲜族自治州': 'Yanji', '大兴安岭地区': 'Jiagedaqi', '恩施土家族苗族自治州': 'Enshi',
+    '湘西土家族苗族自治州': 'Qianzhou', '阿坝藏族羌族自治州': 'Barkam',
+    '甘孜藏族自治州': 'Kangding', '凉山彝族自治州': 'Xichang',
+    '黔西南布依族苗族自治州': 'Xingyi', '黔东南苗族侗族自治州': 'Kaili',
+    '黔南布依族苗族自治州': 'Duyun', '楚雄彝族自治州': None, '红河哈尼族彝族自治州': None,
+    '文山壮族苗族自治州': 'Wenshan City', '西双版纳傣族自治州': 'Jinghong',
+    '大理白族自治州': 'Dali', '德宏傣族景颇族自治州': 'Mangshi', '怒江傈僳族自治州': 'Liuku',
+    '迪庆藏族自治州': 'Shangri-La', '阿里地区': 'Shiquanhe',
+    '临夏回族自治州': 'Linxia Chengguanzhen', '甘南藏族自治州': 'Hezuo',
+    '海北藏族自治州': 'Xihai', '黄南藏族自治州': 'Rongwo', '海南藏族自治州': 'Qabqa',
+    '果洛藏族自治州': 'Dawu', '玉树藏族自治州': None, '海西蒙古族藏族自治州': 'Delingha',
+    '昌吉回族自治州': 'Changji', '博尔塔拉蒙古自治州': 'Bole', '巴音郭楞蒙古自治州': 'Korla',
+    '阿克苏地区': 'Aksu', '克孜勒苏柯尔克孜自治州': 'Atush', '喀什地区': 'Kashgar',
+    '和田地区': 'Hotan', '伊犁哈萨克自治州': 'Ailan Mubage', '塔城地区': 'Tacheng',
+    '阿勒泰地区': 'Altay', '普洱市': 'Simao', '淮南市': 'Huainan', '河池市': 'Hechi',
+    '铜仁市': 'Tongren', '新乡市': 'Xinxiang', '许昌市': 'Xuchang', '咸宁市': 'Xianning',
+    '益阳市': 'Yiyang', '淮安市': "Huai'an", '宿迁市': 'Suqian', '呼伦贝尔市': 'Hailar',
+    '乌兰察布市': 'Jining', '石嘴山市': 'Shizuishan', '泰安市': 'Tai’an', '晋中市': 'Yuci',
+    '吕梁市': 'Lishi', '商洛市': 'Shangluo', '资阳市': 'Ziyang', '林芝市': 'Bayi',
+    '三沙市': 'Sansha', '临沧市': 'Lincang', '巴彦淖尔市': None,
+}
+
+# Districts named after their place in their city: without a row of their
+# own they take the coordinates of the city's seat.
+CITY_DISTRICTS = {'城区', '城中区', '市中区', '城关区', '城东区', '城西区', '城南区', '城北区',
+                  '桥东区', '桥西区'}
+
+# A county's row lies within this many degrees of its prefecture's seat, or
+# nearer to that seat than to any other seat of the province.
+NEAR_SEAT = 1.0
+
 RANK = {'PPLC': 0, 'PPLA': 1, 'PPLA2': 2, 'PPLA3': 3, 'PPLA4': 4}
 DIGITS = '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz'
 PEOPLES = re.compile('(回族|满族|蒙古族|土家族|苗族|侗族|瑶族|壮族|彝族|藏族|羌族|黎族|白族|哈尼族|傣族|'
@@ -86,25 +145,44 @@ def stem(name):
     return name
 
 
-def match(rows, name):
-    """The GeoNames row of a unit: its full name, else its name without the
-    unit word, else a county seat named after it (…城关镇)."""
+def quality(g, name, s):
+    """How a row matches a unit: 0 by its full name, 1 by its name without
+    the unit word, 2 as a county seat named after it (…城关镇); None."""
+    if name in g['names']:
+        return 0
+    if s in g['names']:
+        return 1
+    if RANK.get(g['feature_code'], 5) <= 3 and any(
+            h.startswith(s) and h[len(s):] in ('城关镇', '城关', '镇', '城关街道') for h in g['names']):
+        return 2
+    return None
+
+
+def match(rows, name, fits=lambda g, q: True):
+    """The best row of a unit among those that `fits` accepts (given the row
+    and its match quality): by match quality, then feature level."""
     best = None
     s = stem(name)
     for g in rows:
-        r = RANK.get(g['feature_code'], 5)
-        if name in g['names']:
-            key = (0, r)
-        elif s in g['names']:
-            key = (1, r)
-        elif r <= 3 and any(h.startswith(s) and h[len(s):] in ('城关镇', '城关', '镇', '城关街道')
-                            for h in g['names']):
-            key = (2, r)
-        else:
+        q = quality(g, name, s)
+        if q is None or not fits(g, q):
             continue
+        key = (q, RANK.get(g['feature_code'], 5))
         if best is None or key < best[0]:
             best = (key, g)
     return best[1] if best else None
+
+
+def distance(g, h):
+    """Distance in degrees of latitude, near enough for short spans."""
+    la, lb = float(g['latitude']), float(h['latitude'])
+    c = math.cos(math.radians((la + lb) / 2))
+    return math.hypot(la - lb, (float(g['longitude']) - float(h['longitude'])) * c)
+
+
+def inside(g, province):
+    south, north, west, east = BOUNDS[province]
+    return south <= float(g['latitude']) <= north and west <= float(g['longitude']) <= east
 
 
 def pinyin(texts):
@@ -118,11 +196,11 @@ def ascii_key(g):
     return re.sub('[^a-z]', '', re.sub('(chengguanzhen|chengguan|subdistrict)$', '', a))
 
 
-def match_by_sound(rows, name, sound):
+def match_by_sound(rows, sound, fits):
     """The one county or prefecture seat whose romanised name sounds like the
     unit's name without its unit word."""
     found = [g for g in rows if RANK.get(g['feature_code'], 5) <= 3 and ascii_key(g) == sound]
-    return found[0] if len(found) == 1 else None
+    return found[0] if len(found) == 1 and fits(found[0], 3) else None
 
 
 def code(g):
@@ -131,6 +209,22 @@ def code(g):
     a, b = divmod(lat, 60)
     c, e = divmod(lon, 60)
     return DIGITS[a] + DIGITS[b] + DIGITS[c - 73] + DIGITS[e]
+
+
+def prefecture_seats(province, rows, all_rows, units):
+    """Prefecture name → its seat row (None when GeoNames has no row for it)."""
+    seats = {}
+    for d in units:
+        p = d['prefecture']
+        if p in PLACEHOLDERS or p in seats:
+            continue
+        if p in SEATS:
+            seat = SEATS[p]
+            seats[p] = next((g for g in sorted(all_rows, key=lambda g: RANK.get(g['feature_code'], 5))
+                             if g['name'] == seat and inside(g, province)), None) if seat else None
+        else:
+            seats[p] = match(rows, p)
+    return seats
 
 
 def main():
@@ -143,24 +237,70 @@ def main():
     for g in places:
         by_province.setdefault(g['province'], []).append(g)
     by_ascii = {g['name']: g for g in places if g['country'] != 'CN'}
+    cn_rows = [g for g in places if g['country'] == 'CN']
 
-    lists = []
+    # Rows within their province's limits; the others are left out.
+    inside_rows, outside = {}, []
+    for province in BOUNDS:
+        for g in by_province[province]:
+            (inside_rows.setdefault(province, []) if inside(g, province) else outside).append(g)
+
+    # Seats of every prefecture; a municipality's seat is its first place.
+    seats, first_rows = {}, {}
+    for area, province, count, first in AREAS:
+        if province is None:
+            continue
+        rows = inside_rows[province]
+        units = [d for d in divisions if d['province'] == province]
+        first_rows[province] = next((g for g in rows if g['name'] == FIRST_ROWS[first]), None) \
+            if first in FIRST_ROWS else match(rows, first)
+        seats[province] = prefecture_seats(province, rows, cn_rows, units)
+        for p in PLACEHOLDERS:
+            seats[province][p] = first_rows[province] if province.endswith('市') else None
+    all_seats = [(province, g) for province, s in seats.items() for g in s.values() if g is not None]
+
+    # A row outside its province's limits joins the province of its nearest
+    # seat when it lies within that province's limits.
+    moved = 0
+    for g in outside:
+        nearest = min(all_seats, key=lambda ps: distance(g, ps[1]))[0]
+        found = inside(g, nearest)
+        print(f'outside {g["province"]}: {g["simple"] or g["name"]} {g["latitude"]} {g["longitude"]}'
+              + (f', taken for {nearest}' if found else ', left out'), file=sys.stderr)
+        if found:
+            inside_rows[nearest].append(g)
+            moved += 1
+
+    # Units and their rows, area by area.
+    area_items = []
     for area, province, count, first in AREAS:
         items = []
         if province is None:
             items = [(name, by_ascii[seat]) for name, seat in HMT]
         else:
-            rows = by_province[province]
-            used = set()
+            rows = inside_rows[province]
+            own_seats = [g for g in seats[province].values() if g is not None]
+            county_rows = set()
 
             def add(name, g):
                 if g is not None and len(items) < count:
                     items.append((name, g))
-                    used.add(g['geonameid'])
 
-            first_row = next((g for g in rows if g['name'] == FIRST_ROWS[first]), None) \
-                if first in FIRST_ROWS else match(rows, first)
-            add(first, first_row)
+            seat_rows = {g['geonameid'] for g in own_seats}
+
+            def in_prefecture(seat):
+                def fits(g, q):
+                    # A prefecture's seat serves a county only by the county's
+                    # full name (not 承德 for 承德县).
+                    if g['geonameid'] in county_rows or (q > 0 and g['geonameid'] in seat_rows):
+                        return False
+                    if seat is None:
+                        return True
+                    d = distance(g, seat)
+                    return d <= NEAR_SEAT or all(d <= distance(g, o) for o in own_seats)
+                return fits
+
+            add(first, first_rows[province])
             units = [d for d in divisions if d['province'] == province]
             prefectures = []
             for d in units:
@@ -168,18 +308,65 @@ def main():
                 if p not in PLACEHOLDERS and p not in prefectures and p != first:
                     prefectures.append(p)
             for p in prefectures:
-                add(p, match(rows, p))
-            counties = [d['county'] for d in units
-                        if d['county'] not in PLACEHOLDERS and not any(w in d['county'] for w in NOT_PLACES)]
-            sounds = pinyin([stem(c) for c in counties])
-            for c, sound in zip(counties, sounds):
-                add(c, match(rows, c) or match_by_sound(rows, c, sound))
-            for g in sorted(rows, key=lambda g: (RANK.get(g['feature_code'], 5), -int(g['population'] or 0))):
-                if g['geonameid'] not in used and g['names']:
-                    add(g['simple'], g)
+                add(p, seats[province][p])
+            # A prefecture-level city without counties is listed once, as a prefecture.
+            counties = [d for d in units
+                        if d['county'] not in PLACEHOLDERS and d['county'] != d['prefecture']
+                        and not any(w in d['county'] for w in NOT_PLACES)]
+            sounds = pinyin([stem(d['county']) for d in counties])
+            shared = {x for x in sounds if sounds.count(x) > 1}
+            for d, sound in zip(counties, sounds):
+                c = d['county']
+                seat = seats[province].get(d['prefecture'])
+                fits = in_prefecture(seat)
+                g = match(rows, c, fits) or (match_by_sound(rows, sound, fits) if sound not in shared else None)
+                if g is not None:
+                    county_rows.add(g['geonameid'])
+                elif c in CITY_DISTRICTS and seat is not None:
+                    g = seat
+                add(c, g)
+        area_items.append(items)
+
+    # The seats of prefectures and counties, by province.
+    anchors = [(province, g) for (_, province, _, _), items in zip(AREAS, area_items)
+               if province is not None for _, g in items]
+
+    def near_own_seats(g, province):
+        """The row lies about as near to a seat of its own province as to any
+        other seat: a row given the wrong province lies far from its seats."""
+        own = min(distance(g, s) for p, s in anchors if p == province)
+        other = min(distance(g, s) for p, s in anchors if p != province)
+        return own <= other + NEAR_SEAT
+
+    # Then, up to each area's count, its largest other places.
+    lists = []
+    left_out = 0
+    for (area, province, count, first), items in zip(AREAS, area_items):
+        if province is not None:
+            # A row already listed under a unit's name (涪陵 for 涪陵区), or at the
+            # coordinates of a listed place, is not listed again.
+            names = {name for name, _ in items} | {stem(name) for name, _ in items}
+            used = {g['geonameid'] for _, g in items}
+            codes = {code(g) for _, g in items}
+            for g in sorted(inside_rows[province],
+                            key=lambda g: (RANK.get(g['feature_code'], 5), -int(g['population'] or 0))):
+                if len(items) == count:
+                    break
+                if (g['geonameid'] in used or not g['names'] or code(g) in codes
+                        or any(n in names for n in g['names'] + [g['simple']])):
+                    continue
+                if not near_own_seats(g, province):
+                    left_out += 1
+                    continue
+                items.append((g['simple'], g))
+                names.add(g['simple'])
+                used.add(g['geonameid'])
+                codes.add(code(g))
         if len(items) != count or items[0][0] != first:
             sys.exit(f'{area}: {len(items)} places, first {items[0][0]}')
         lists.append(' '.join(code(g) + name for name, g in items))
+    print(f'{len(outside)} rows outside their province ({moved} taken for the province they lie in); '
+          f'{left_out} rows far from their province\'s seats passed over', file=sys.stderr)
 
     with open(OUT, 'w', encoding='utf-8') as f:
         f.write('// Generated by tools/places-gen/places_gen.py from GeoNames cities500 '

@@ -11,12 +11,19 @@
 #include "platform/ui/ScriptedDialogService.h"
 #include "platform/ui/WindowRegistry.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 
 using namespace calendar_window;
@@ -282,30 +289,33 @@ class CalendarWindowTest : public QObject
         QTest::addColumn<QString>("month");
         QTest::addColumn<QString>("shownYear");
         QTest::addColumn<QString>("shownMonth");
+        QTest::addColumn<QString>("message");
+        const QString late = QStringLiteral("到顶了！超过9999年的农历计算很不准。");
+        const QString early = QStringLiteral("到顶了！不得小于-4713。");
         QTest::newRow("13 in -1") << "-1"
                                   << "13"
                                   << "1"
-                                  << "1";
+                                  << "1" << QString();
         QTest::newRow("0 in 1") << "1"
                                 << "0"
                                 << "-1"
-                                << "12";
+                                << "12" << QString();
         QTest::newRow("10000") << "10000"
                                << "5"
                                << "9999"
-                               << "5";
+                               << "5" << QString();
         QTest::newRow("-5000") << "-5000"
                                << "5"
                                << "-4713"
-                               << "5";
+                               << "5" << QString();
         QTest::newRow("0 in -4713") << "-4713"
                                     << "0"
                                     << "-4713"
-                                    << "1";
+                                    << "1" << early;
         QTest::newRow("13 in 9999") << "9999"
                                     << "13"
                                     << "9999"
-                                    << "12";
+                                    << "12" << late;
     }
     void typedMonthsAndYears()
     {
@@ -313,6 +323,7 @@ class CalendarWindowTest : public QObject
         QFETCH(QString, month);
         QFETCH(QString, shownYear);
         QFETCH(QString, shownMonth);
+        QFETCH(QString, message);
         CalendarWindow w;
         setBoxes(w, year, month);
         w.onMonthEdited();
@@ -321,6 +332,53 @@ class CalendarWindowTest : public QObject
         const auto& first = zongpu::calendar::calendarState().monthDays[0];
         QCOMPARE(first.year, shownYear.toInt());
         QCOMPARE(first.month, shownMonth.toInt());
+        QCOMPARE(m_dialogs->messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (!message.isEmpty())
+            QCOMPARE(m_dialogs->shown().last().title, QStringLiteral("天文算法万年历"));
+    }
+
+    void typedNumbersAreDecimal_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("hexadecimal") << "0x7D0";
+        QTest::newRow("exponent") << "1e300";
+        QTest::newRow("huge exponent") << "1e99999";
+        QTest::newRow("infinity") << "inf";
+    }
+    void typedNumbersAreDecimal()
+    {
+        QFETCH(QString, typed);
+        CalendarWindow w;
+        const QImage before = board(w)->image();
+        // As a year: no number, so no year, and the month stays.
+        box(w, "组合框1")->setEditText(typed);
+        w.onYearEdited();
+        QCOMPARE(board(w)->image(), before);
+        QCOMPARE(zongpu::calendar::calendarState().monthDays[0].year, 2024);
+        // As a day: the day counts as 0, and the band's time stays a time.
+        setBoxes(w, QStringLiteral("2024"), QStringLiteral("3"));
+        box(w, "组合框3")->setEditText(typed);
+        w.onDayEdited();
+        w.onClockTick();
+        const QString local = text(w, "本地时间");
+        QVERIFY2(QRegularExpression(QStringLiteral("^本地真太阳时：\\d\\d:\\d\\d:\\d\\d$"))
+                     .match(local)
+                     .hasMatch(),
+                 qPrintable(local));
+        QCOMPARE(local, QStringLiteral("本地真太阳时：") +
+                            QString::fromStdString(trueSolarTimeText(
+                                universalDayNumber(2024, 3, 0, 10), bandState().placeLongitude)));
+    }
+
+    void hugeDayStaysATime()
+    {
+        CalendarWindow w;
+        box(w, "组合框3")->setEditText(QStringLiteral("9").repeated(400));
+        w.onDayEdited();
+        w.onClockTick();
+        QVERIFY(QRegularExpression(QStringLiteral("^本地真太阳时：\\d\\d:\\d\\d:\\d\\d$"))
+                    .match(text(w, "本地时间"))
+                    .hasMatch());
     }
 
     void typingYears()
@@ -582,22 +640,77 @@ class CalendarWindowTest : public QObject
                      QString::fromStdString(trueSolarTimeText(d, bandState().placeLongitude)));
     }
 
-    void eraNamesGrowUpwards()
+    void eraNamesKeepTheDayPanelReadable_data()
     {
-        int year = 0;
-        for (int y = 221; y < 1912 && year == 0; ++y)
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("names");
+        QTest::newRow("386, seventeen names") << 386 << 17;
+        QTest::newRow("2024, one name") << 2024 << 1;
+        int three = 0;
+        for (int y = 221; y < 1912 && three == 0; ++y)
             if (QString::fromStdString(zongpu::calendar::eraNames(y)).count(QLatin1Char(';')) == 2)
-                year = y;
-        QVERIFY(year != 0);
+                three = y;
+        QTest::newRow("three names") << three << 3;
+    }
+    void eraNamesKeepTheDayPanelReadable()
+    {
+        QFETCH(int, year);
+        QFETCH(int, names);
         CalendarWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         setBoxes(w, QString::number(year), QStringLiteral("3"));
         w.onYearChosen();
         auto* eras = w.findChild<QTextEdit*>(QStringLiteral("年号显示"));
-        QCOMPARE(eras->geometry(), QRect(466, 359, 200, 36));
-        QCOMPARE(eras->toPlainText().split(QLatin1Char('\n')).size(), 3);
-        setBoxes(w, QStringLiteral("2024"), QStringLiteral("3"));
-        w.onYearChosen();
-        QCOMPARE(eras->geometry(), QRect(466, 399, 200, 12));
+        QCOMPARE(eras->toPlainText().split(QLatin1Char('\n')).size(), names);
+        // No label of the day panel is covered, whatever the number of names.
+        for (QLabel* label :
+             w.findChild<QFrame*>(QStringLiteral("外形框5"))->findChildren<QLabel*>()) {
+            const QRect shown(label->mapTo(&w, QPoint(0, 0)), label->size());
+            QVERIFY2(!shown.intersects(eras->geometry()), qPrintable(label->objectName()));
+        }
+        QVERIFY(eras->geometry().bottom() < 61 + 361);
+        // Lines as high as the font needs: the box shows at least one whole
+        // line, and scrolls when the names need more room than it has.
+        const int line =
+            std::max(QFontMetrics(eras->font()).lineSpacing(),
+                     int(std::ceil(eras->document()
+                                       ->documentLayout()
+                                       ->blockBoundingRect(eras->document()->firstBlock())
+                                       .height())));
+        QVERIFY(eras->viewport()->height() >= line);
+        const bool scrolls = eras->verticalScrollBar()->maximum() > 0;
+        QCOMPARE(scrolls, names * line > eras->viewport()->height());
+        QCOMPARE(eras->verticalScrollBar()->isVisible(), scrolls);
+    }
+
+    void yearArrowsStepFromTheTypedYear()
+    {
+        CalendarWindow w;
+        QLineEdit* edit = box(w, "组合框1")->lineEdit();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("386"));
+        QCOMPARE(zongpu::calendar::calendarState().monthDays[0].year, 386);
+        QTest::keyClick(edit, Qt::Key_Down);
+        QCOMPARE(text(w, "组合框1"), QStringLiteral("387"));
+        QCOMPARE(zongpu::calendar::calendarState().monthDays[0].year, 387);
+        QTest::keyClick(edit, Qt::Key_Up);
+        QTest::keyClick(edit, Qt::Key_Up);
+        QCOMPARE(text(w, "组合框1"), QStringLiteral("385"));
+        QCOMPARE(zongpu::calendar::calendarState().monthDays[0].year, 385);
+    }
+
+    void marksOf1916FollowBeijingMeanTime()
+    {
+        CalendarWindow w;
+        setBoxes(w, QStringLiteral("1916"), QStringLiteral("2"));
+        box(w, "组合框3")->setEditText(QStringLiteral("3"));
+        w.onMonthChosen();
+        w.showDay(3);
+        QCOMPARE(text(w, "节气月相"), QStringLiteral("朔 23:50:56 北京地方时"));
+        QVERIFY(text(w, "标签4").contains(QStringLiteral("春节")));
+        w.showDay(4);
+        QCOMPARE(text(w, "节气月相"), QString());
     }
 };
 

@@ -20,7 +20,18 @@ class DateBoxesTest : public QObject
         QTest::newRow("letters") << "abc" << 0;
         QTest::newRow("negative") << "-4713" << -4713;
         QTest::newRow("fraction cut toward zero") << "-2.7" << -2;
-        QTest::newRow("huge") << "1e30" << 1000000000;
+        QTest::newRow("huge") << "99999999999999999999" << 1000000000;
+        QTest::newRow("huge negative")
+            << QStringLiteral("-1") + QString(400, QLatin1Char('9')) << -1000000000;
+        QTest::newRow("exponent") << "1e300" << 0;
+        QTest::newRow("small exponent") << "2e3" << 0;
+        QTest::newRow("hexadecimal") << "0x7D0" << 0;
+        QTest::newRow("infinity") << "inf" << 0;
+        QTest::newRow("not a number") << "nan" << 0;
+        QTest::newRow("trailing letters") << "12abc" << 0;
+        QTest::newRow("point only") << "." << 0;
+        QTest::newRow("plus and point") << "+5." << 5;
+        QTest::newRow("blanks around") << " 386 " << 386;
     }
     void boxNumbers()
     {
@@ -131,14 +142,20 @@ class DateBoxesTest : public QObject
         QTest::addColumn<int>("month");
         QTest::addColumn<int>("shownYear");
         QTest::addColumn<int>("shownMonth");
-        QTest::newRow("13 in -1") << -1 << 13 << 1 << 1;
-        QTest::newRow("0 in 1") << 1 << 0 << -1 << 12;
-        QTest::newRow("10000") << 10000 << 5 << 9999 << 5;
-        QTest::newRow("-5000") << -5000 << 5 << -4713 << 5;
-        QTest::newRow("0 in -4713 stays in January") << -4713 << 0 << -4713 << 1;
-        QTest::newRow("13 in 9999 stays in December") << 9999 << 13 << 9999 << 12;
-        QTest::newRow("13 in 12000") << 12000 << 13 << 9999 << 12;
-        QTest::newRow("plain") << 2024 << 2 << 2024 << 2;
+        QTest::addColumn<QString>("message");
+        const QString early = QString::fromUtf8(kTooEarlyMessage.data(), kTooEarlyMessage.size());
+        const QString late = QString::fromUtf8(kTooLateMessage.data(), kTooLateMessage.size());
+        QTest::newRow("13 in -1") << -1 << 13 << 1 << 1 << QString();
+        QTest::newRow("0 in 1") << 1 << 0 << -1 << 12 << QString();
+        QTest::newRow("10000") << 10000 << 5 << 9999 << 5 << QString();
+        QTest::newRow("-5000") << -5000 << 5 << -4713 << 5 << QString();
+        QTest::newRow("0 in -4713 stays in January") << -4713 << 0 << -4713 << 1 << early;
+        QTest::newRow("0 in -5000 stays in January") << -5000 << 0 << -4713 << 1 << early;
+        QTest::newRow("13 in 9999 stays in December") << 9999 << 13 << 9999 << 12 << late;
+        QTest::newRow("13 in 12000") << 12000 << 13 << 9999 << 12 << late;
+        QTest::newRow("0 in 9999") << 9999 << 0 << 9998 << 12 << QString();
+        QTest::newRow("13 in -4713") << -4713 << 13 << -4712 << 1 << QString();
+        QTest::newRow("plain") << 2024 << 2 << 2024 << 2 << QString();
     }
     void shownMonths()
     {
@@ -146,9 +163,11 @@ class DateBoxesTest : public QObject
         QFETCH(int, month);
         QFETCH(int, shownYear);
         QFETCH(int, shownMonth);
+        QFETCH(QString, message);
         const ShownMonth s = calendar_window::shownMonth(year, month);
         QCOMPARE(s.year, shownYear);
         QCOMPARE(s.month, shownMonth);
+        QCOMPARE(QString::fromUtf8(s.message.data(), qsizetype(s.message.size())), message);
     }
 
     void weekdayHeaders()

@@ -1,5 +1,6 @@
 #include "calendar/window/Places.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace calendar_window;
@@ -13,6 +14,54 @@ QString qs(std::string_view s)
 }
 
 constexpr double kDegree = 3.14159265359 / 180;
+
+struct AreaBounds {
+    const char* area;
+    double south, north, west, east; // degrees, a little beyond the area
+};
+
+// Every area's limits, in the order of the area list.
+constexpr std::array<AreaBounds, 32> areaBounds{{
+    {"北京市", 39.3, 41.2, 115.3, 117.6},         {"福建省", 23.5, 28.4, 115.8, 120.8},
+    {"安徽省", 29.3, 34.7, 114.8, 119.7},         {"甘肃省", 32.5, 42.8, 92.2, 108.8},
+    {"广东省", 20.1, 25.6, 109.6, 117.4},         {"广西壮族自治区", 20.8, 26.4, 104.4, 112.1},
+    {"贵州省", 24.6, 29.3, 103.5, 109.6},         {"海南省", 3.5, 20.2, 108.5, 118.0},
+    {"河北省", 36.0, 42.7, 113.4, 120.0},         {"河南省", 31.3, 36.4, 110.3, 116.7},
+    {"黑龙江省", 43.3, 53.6, 121.1, 135.1},       {"湖北省", 29.0, 33.3, 108.3, 116.2},
+    {"湖南省", 24.6, 30.2, 108.7, 114.3},         {"吉林省", 40.8, 46.4, 121.5, 131.4},
+    {"江苏省", 30.7, 35.2, 116.3, 122.0},         {"江西省", 24.4, 30.1, 113.5, 118.5},
+    {"辽宁省", 38.6, 43.6, 118.7, 125.9},         {"内蒙古自治区", 37.3, 53.4, 97.1, 126.1},
+    {"宁夏回族自治区", 35.2, 39.4, 104.2, 107.7}, {"青海省", 31.5, 39.3, 89.4, 103.1},
+    {"山东省", 34.3, 38.5, 114.7, 122.8},         {"山西省", 34.5, 40.8, 110.1, 114.7},
+    {"陕西省", 31.7, 39.6, 105.4, 111.3},         {"上海市", 30.6, 31.9, 120.8, 122.3},
+    {"四川省", 26.0, 34.4, 97.3, 108.6},          {"天津市", 38.5, 40.3, 116.6, 118.2},
+    {"西藏自治区", 26.8, 36.6, 78.3, 99.2},       {"新疆维吾尔", 34.3, 49.2, 73.4, 96.4},
+    {"云南省", 21.1, 29.3, 97.5, 106.2},          {"浙江省", 27.0, 31.2, 118.0, 123.2},
+    {"重庆市", 28.1, 32.3, 105.2, 110.2},         {"港澳台", 21.8, 26.5, 113.5, 122.1},
+}};
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The codes of the items of one area that carry the given name.
+QStringList codesOf(int area, const QString& name)
+{
+    QStringList codes;
+    for (const std::string& item : areaItems(placeLists[std::size_t(area)]))
+        if (qs(placeName(item)) == name)
+            codes << qs(item.substr(0, 4));
+    return codes;
+}
+
+int areaIndex(const char* area)
+{
+    for (std::size_t i = 0; i < areaNames.size(); ++i)
+        if (areaNames[i] == area)
+            return int(i);
+    return -1;
+}
 
 } // namespace
 
@@ -104,6 +153,78 @@ class PlacesTest : public QObject
         QCOMPARE(total, 3192);
         QCOMPARE(qs(areaItems(placeLists[31])[1]).mid(4), QStringLiteral("澳门"));
         QCOMPARE(qs(areaItems(placeLists[31])[2]).mid(4), QStringLiteral("台北市"));
+    }
+
+    void everyPlaceWithinItsArea()
+    {
+        for (std::size_t i = 0; i < 32; ++i) {
+            const AreaBounds& b = areaBounds[i];
+            QCOMPARE(qs(areaNames[i]), QString::fromUtf8(b.area));
+            for (const std::string& item : areaItems(placeLists[i])) {
+                const PlaceCoordinates c = placeCoordinates(item.substr(0, 4));
+                const double north = c.latitude / kDegree;
+                const double east = -c.longitude / kDegree;
+                const QByteArray what = QByteArray(b.area) + ' ' + QByteArray::fromStdString(item);
+                QVERIFY2(north >= b.south && north <= b.north, what.constData());
+                QVERIFY2(east >= b.west && east <= b.east, what.constData());
+            }
+        }
+    }
+
+    void noPlaceTwice()
+    {
+        // A name may recur in an area only for distinct places, at distinct coordinates.
+        for (std::size_t i = 0; i < 32; ++i) {
+            QSet<QString> seen;
+            for (const std::string& item : areaItems(placeLists[i])) {
+                const QString text = qs(item);
+                QVERIFY2(!seen.contains(text),
+                         (qs(areaNames[i]) + QLatin1Char(' ') + text).toUtf8());
+                seen.insert(text);
+            }
+        }
+    }
+
+    void sameNamePlaces_data()
+    {
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("codes");
+        // 石家庄 and 张家口; 阳泉 and 晋城; 鹤岗 and 佳木斯 (one of each pair per line).
+        QTest::newRow("桥西区") << u("河北省") << u("桥西区") << QStringList{u("c2fS"), u("elfq")};
+        QTest::newRow("城区") << u("山西省") << u("城区") << QStringList{u("boea"), u("ZUdn")};
+        QTest::newRow("向阳区") << u("黑龙江省") << u("向阳区")
+                                << QStringList{u("kmvL"), u("lKvH")};
+    }
+    void sameNamePlaces()
+    {
+        QFETCH(QString, area);
+        QFETCH(QString, name);
+        QFETCH(QStringList, codes);
+        QStringList found = codesOf(areaIndex(area.toUtf8().constData()), name);
+        found.sort();
+        codes.sort();
+        QCOMPARE(found, codes);
+    }
+
+    void examplePlaces_data()
+    {
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"福州市", "厦门市", "漳州市"})
+            QTest::newRow(name) << u("福建省") << u(name);
+        for (const char* name : {"香港", "澳门", "台北市"})
+            QTest::newRow(name) << u("港澳台") << u(name);
+        for (const char* name : {"东莞市", "中山市"})
+            QTest::newRow(name) << u("广东省") << u(name);
+        QTest::newRow("儋州市") << u("海南省") << u("儋州市");
+        QTest::newRow("嘉峪关市") << u("甘肃省") << u("嘉峪关市");
+    }
+    void examplePlaces()
+    {
+        QFETCH(QString, area);
+        QFETCH(QString, name);
+        QCOMPARE(codesOf(areaIndex(area.toUtf8().constData()), name).size(), 1);
     }
 
     void tiananmen()
