@@ -1,8 +1,12 @@
 #include "editor/ProgramFonts.h"
 
+#include "platform/office/FontResolver.h"
+
 #include <QFontDatabase>
 #include <QString>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace editor {
@@ -15,6 +19,41 @@ fs::path userFontsFolder()
         return fs::path(xdg) / "fonts";
     const char* home = std::getenv("HOME");
     return fs::path(home ? home : "/tmp") / ".local" / "share" / "fonts";
+}
+
+fs::path userFontconfigFolder()
+{
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        return fs::path(xdg) / "fontconfig" / "conf.d";
+    const char* home = std::getenv("HOME");
+    return fs::path(home ? home : "/tmp") / ".config" / "fontconfig" / "conf.d";
+}
+
+bool installFontSubstitutes(const fs::path& fontconfigFolder)
+{
+    const std::string wanted = office::fontconfigSubstitutes().toStdString();
+    const fs::path target = fontconfigFolder / kFontSubstitutesFile;
+    {
+        std::ifstream in(target, std::ios::binary);
+        if (in && std::string(std::istreambuf_iterator<char>(in), {}) == wanted)
+            return true;
+    }
+    std::error_code ec;
+    fs::create_directories(fontconfigFolder, ec);
+    const fs::path part = fontconfigFolder / (std::string(kFontSubstitutesFile) + ".part");
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out << wanted;
+        if (!out.flush()) {
+            fs::remove(part, ec);
+            return false;
+        }
+    }
+    fs::rename(part, target, ec);
+    if (!ec)
+        return true;
+    fs::remove(part, ec);
+    return false;
 }
 
 int installProgramFonts(const fs::path& programFontsFolder, const fs::path& userFonts)

@@ -14,4 +14,17 @@ int installProgramFonts(const std::filesystem::path& programFontsFolder,
 // ~/.local/share/fonts ($XDG_DATA_HOME/fonts when set).
 std::filesystem::path userFontsFolder();
 
+// Name of the fontconfig file that installFontSubstitutes writes.
+inline constexpr const char* kFontSubstitutesFile = "50-zongpu-font-substitutes.conf";
+
+// Writes the fontconfig rules that replace the Chinese font names of the
+// workbooks by the faces the preview draws them with (Song, Kai, Hei), so
+// that LibreOffice and other programs of the user print them alike. The file
+// is rewritten only when its content differs. Returns false when it cannot
+// be written.
+bool installFontSubstitutes(const std::filesystem::path& fontconfigFolder);
+
+// ~/.config/fontconfig/conf.d ($XDG_CONFIG_HOME/fontconfig/conf.d when set).
+std::filesystem::path userFontconfigFolder();
+
 } // namespace editor

@@ -134,6 +134,7 @@ void StartWindow::onStartWindowCreated()
     store::ProgramState& state = store::programState();
     state.genealogyId = settings.genealogyId;
     installProgramFonts(store::programFolder() / "fonts", userFontsFolder());
+    installFontSubstitutes(userFontconfigFolder());
 
     // A config.ini naming a folder that cannot be made (or a damaged
     // database) leaves the boxes filled for the user to mend.

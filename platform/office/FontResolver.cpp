@@ -17,7 +17,52 @@ bool hasChinese(const QString& name)
     return false;
 }
 
+struct StyleMarks {
+    FaceStyle style;
+    QStringList marks;
+};
+
+// From the broadest to the most specific: a later rule wins (黑体 holds 体).
+const QList<StyleMarks>& styleMarks()
+{
+    static const QList<StyleMarks> marks = {
+        {FaceStyle::Song,
+         {QStringLiteral("宋"), QStringLiteral("明"), QStringLiteral("体"), QStringLiteral("书"),
+          QStringLiteral("华文"), QStringLiteral("汉仪"), QStringLiteral("方正"),
+          QStringLiteral("经典")}},
+        {FaceStyle::Kai,
+         {QStringLiteral("楷"), QStringLiteral("行"), QStringLiteral("魏"), QStringLiteral("隶"),
+          QStringLiteral("舒")}},
+        {FaceStyle::Hei, {QStringLiteral("黑")}},
+    };
+    return marks;
+}
+
 } // namespace
+
+FaceStyle faceStyle(const QString& name)
+{
+    FaceStyle style = FaceStyle::Song;
+    for (const StyleMarks& rule : styleMarks())
+        for (const QString& mark : rule.marks)
+            if (name.contains(mark))
+                style = rule.style;
+    return style;
+}
+
+QStringList substituteFaces(FaceStyle style)
+{
+    switch (style) {
+    case FaceStyle::Kai:
+        return {QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL UMing CN"),
+                QStringLiteral("Noto Serif CJK SC")};
+    case FaceStyle::Hei:
+        return {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")};
+    case FaceStyle::Song:
+        break;
+    }
+    return {QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")};
+}
 
 double excelLineSpacing(const QString& name)
 {
@@ -31,15 +76,42 @@ QString resolveFontFamily(const QString& name)
     if (found != cache.constEnd())
         return *found;
     QString family = name;
-    if (!QFontDatabase::hasFamily(name)) {
-        const bool chinese = hasChinese(name);
-        if (name.contains(QChar(0x9ED1))) // 黑
-            family = QStringLiteral("Noto Sans CJK SC");
-        else if (chinese || name.isEmpty())
-            family = QStringLiteral("Noto Serif CJK SC");
+    if ((name.isEmpty() || hasChinese(name)) && !QFontDatabase::hasFamily(name)) {
+        const QStringList faces = substituteFaces(faceStyle(name));
+        family = faces.constLast();
+        for (const QString& face : faces)
+            if (QFontDatabase::hasFamily(face)) {
+                family = face;
+                break;
+            }
     }
     cache.insert(name, family);
     return family;
+}
+
+QString fontconfigSubstitutes()
+{
+    QString xml = QStringLiteral(
+        "<?xml version=\"1.0\"?>\n"
+        "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+        "<!-- Written by zongpu at start: Debian faces for the Chinese font names of its\n"
+        "     workbooks, so that other programs print them as its preview does. -->\n"
+        "<fontconfig>\n");
+    for (const StyleMarks& rule : styleMarks()) {
+        QString faces;
+        for (const QString& face : substituteFaces(rule.style))
+            faces += QStringLiteral("      <string>%1</string>\n").arg(face);
+        for (const QString& mark : rule.marks)
+            xml += QStringLiteral("  <match target=\"pattern\">\n"
+                                  "    <test qual=\"any\" name=\"family\" compare=\"contains\">"
+                                  "<string>%1</string></test>\n"
+                                  "    <edit name=\"family\" mode=\"append\" binding=\"strong\">\n%2"
+                                  "    </edit>\n"
+                                  "  </match>\n")
+                       .arg(mark, faces);
+    }
+    xml += QStringLiteral("</fontconfig>\n");
+    return xml;
 }
 
 } // namespace office

@@ -1,6 +1,7 @@
 #include "platform/office/PagePainter.h"
 
 #include "platform/office/FontResolver.h"
+#include "platform/office/PdfTextMaps.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -593,7 +594,12 @@ bool writePdf(const Sheet& sheet, const QString& path, std::string* error)
             writer.newPage();
         painter.paintPage(p, i);
     }
-    return p.end();
+    if (!p.end()) {
+        if (error)
+            *error = "cannot write " + path.toStdString();
+        return false;
+    }
+    return repairPdfTextMapsInFile(path.toStdString(), error);
 }
 
 } // namespace office

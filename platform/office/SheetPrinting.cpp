@@ -1,6 +1,7 @@
 #include "platform/office/SheetPrinting.h"
 
 #include "platform/office/PagePainter.h"
+#include "platform/office/PdfTextMaps.h"
 #include "platform/ui/DialogService.h"
 
 #include <QPageLayout>
@@ -32,6 +33,10 @@ void printSheet(const Sheet& sheet, QPrinter* printer)
         painter.restore();
     }
     painter.end();
+    // Qt's PDF text maps name radicals for shared glyphs; a written PDF is
+    // repaired so that its text reads back as printed.
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+        repairPdfTextMapsInFile(printer->outputFileName().toStdString());
 }
 
 void showPrintPreview(const Sheet& sheet, const QString& title)

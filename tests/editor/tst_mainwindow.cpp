@@ -19,12 +19,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
+#include <QTemporaryDir>
 
 #include <QLabel>
 #include <QScreen>
@@ -181,6 +183,8 @@ class TestMainWindow : public QObject
     void startWindowOpensTheMainWindow()
     {
         GenealogyFixture g;
+        QTemporaryDir config; // the start window writes fontconfig rules there
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         editor::registerMainWindow();
         ui::ScriptedDialogService script;
         script.answer(QStringLiteral("2"));

@@ -4,6 +4,7 @@
 #include "editor/ProgramFonts.h"
 #include "editor/StartRules.h"
 #include "editor/StartWindow.h"
+#include "platform/office/FontResolver.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "platform/ui/WindowRegistry.h"
 #include "store/Folders.h"
@@ -20,6 +21,7 @@
 #include <QTextBrowser>
 #include <QtTest>
 #include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 using editor::StartTextsCheck;
@@ -65,6 +67,7 @@ class TestStartWindow : public QObject
         qputenv("ZONGPU_HOME", m_home.path().toUtf8());
         qputenv("ZONGPU_PROGRAM_DIR", m_program.path().toUtf8());
         qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("xdg")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
         store::resetProgramState();
         ui::clearWindows();
         m_mainLoads = 0;
@@ -341,6 +344,23 @@ class TestStartWindow : public QObject
         QVERIFY(fs::exists(user / "b.TTF"));
         QVERIFY(!fs::exists(user / "c.otf"));
         QCOMPARE(editor::installProgramFonts(fonts / "missing", user), 0);
+    }
+
+    void fontSubstitutesWrittenForFontconfig()
+    {
+        const fs::path folder = fs::path(m_home.path().toStdString()) / "conf.d";
+        const fs::path file = folder / editor::kFontSubstitutesFile;
+        auto content = [&file] {
+            std::ifstream in(file, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        QVERIFY(editor::installFontSubstitutes(folder));
+        QCOMPARE(q(content()), office::fontconfigSubstitutes());
+        std::ofstream(file) << "old";
+        QVERIFY(editor::installFontSubstitutes(folder));
+        QCOMPARE(q(content()), office::fontconfigSubstitutes());
+        std::ofstream(folder / "blocked") << "";
+        QVERIFY(!editor::installFontSubstitutes(folder / "blocked"));
     }
 
     void updaterStartsDetachedWithoutArguments()

@@ -123,6 +123,7 @@ class TestWalkthrough : public QObject
     {
         qputenv("ZONGPU_HOME", m_home.path().toUtf8());
         qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("xdg")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
         store::resetProgramState();
         ui::clearWindows();
         editor::registerMainWindow();
