@@ -407,7 +407,7 @@ void MainWindow::showPhoto(int bh, const std::string& storedName)
 void MainWindow::showCanvasOrigin()
 {
     // The chart opens at its top-left corner, where the root stands; once
-    // more when the view has taken in the whole drawing's area.
+    // more after the events that the drawing queued.
     const auto toOrigin = [canvas = m_canvas] {
         canvas->horizontalScrollBar()->setValue(canvas->horizontalScrollBar()->minimum());
         canvas->verticalScrollBar()->setValue(canvas->verticalScrollBar()->minimum());
