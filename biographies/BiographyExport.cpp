@@ -67,9 +67,8 @@ bool exportBiography(db::Connection& conn, const BiographyRequest& request,
     const BiographySheetTexts texts{request.genealogyName, request.hallName, request.volumeTable,
                                     description,           request.font,     request.bodyFontSize,
                                     request.traditional};
+    // The bar stays full while the workbook is saved.
     writeBiographySheet(request.layout, pages, texts, progress.advance);
-    if (progress.start)
-        progress.start(0);
     const sheets::OutputFile file{layoutParameters(request.layout).folder,
                                   biographyFileName(request.layout, request.volumeTable), true};
     return finishOutput(request.genealogyId, file);

@@ -59,6 +59,24 @@ std::vector<std::string_view> paragraphs(std::string_view text)
     return out;
 }
 
+// A vertical column line prints every character on a line of its own: the
+// text in full width, and a paragraph break, which is no column break there,
+// as the full-width space of the same two bytes.
+std::string stackedColumnText(std::string_view text)
+{
+    std::string out;
+    const std::string stacked = sheets::toStackedText(text);
+    for (std::size_t i = 0; i < stacked.size(); ++i) {
+        if (stacked.compare(i, 2, "\r\n") == 0) {
+            out += kFullSpace;
+            ++i;
+        } else {
+            out += stacked[i];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::string removePunctuation(std::string_view text)
@@ -119,8 +137,8 @@ buildBiographyPages(BiographyLayout layout, const std::vector<BiographyEntry>& e
     std::vector<BiographyPage> pages;
     for (const BiographyEntry& entry : entries) {
         std::string text = filterPunctuation ? removePunctuation(entry.js) : entry.js;
-        if (layout != BiographyLayout::Vertical)
-            text = text::toFullWidth(text);
+        text =
+            layout == BiographyLayout::Vertical ? stackedColumnText(text) : text::toFullWidth(text);
         std::vector<std::string> units = bodyUnits(layout, text);
         const bool photo = entry.xc == "1";
         std::size_t count =

@@ -32,6 +32,8 @@ RegisterSheetWindow::RegisterSheetWindow(QWidget* parent) : QDialog(parent)
     m_nameBox->setText(ui::qs(settings.name));
     m_hallBox->setText(ui::qs(settings.hall));
     connect(m_print, &QPushButton::clicked, this, &RegisterSheetWindow::exportRegisterSheet);
+    // Room for the whole title beside the window manager's buttons.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
 }
 
 void RegisterSheetWindow::exportRegisterSheet()

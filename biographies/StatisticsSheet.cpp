@@ -52,7 +52,8 @@ bool countVolumeMembers(db::Connection& conn, const std::string& table, VolumeSt
 {
     db::Recordset rs;
     rs.bind(conn);
-    if (!openVolumeQuery(rs, "fz,zf,sdh", table, "where zfbh>0", error))
+    // A row without a true father (entered in the grid) counts under its parent.
+    if (!openVolumeQuery(rs, "fz,zf,sdh", table, "where coalesce(zfbh,fbh)>0", error))
         return false;
     *out = {};
     std::map<int, MemberCounts> byGeneration;

@@ -29,7 +29,8 @@ std::optional<Step> readStep(db::Connection& conn, const std::string& id, int bh
 {
     db::Recordset rs;
     rs.bind(conn);
-    if (!rs.open("select mz, sdh, zfbh, fbh from " + id + " where bh=?", {store::sqlNumber(bh)}) ||
+    if (!rs.open("select mz, sdh, coalesce(zfbh, fbh) as zfbh, fbh from " + id + " where bh=?",
+                 {store::sqlNumber(bh)}) ||
         rs.recordCount() == 0)
         return std::nullopt;
     return Step{rs.text("mz"), rs.text("sdh"), int(rs.integer("zfbh")), int(rs.integer("fbh"))};

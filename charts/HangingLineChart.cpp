@@ -286,8 +286,9 @@ std::optional<sheets::OutputFile> exportHangingLineChart(const ChartOptions& opt
 
     const int directories = int(options.directories.size());
     int position = 0;
-    options.progress.maximum(vertical ? volumeRowCount(*options.connection, options.outputVolume)
-                                      : directories);
+    const int steps =
+        vertical ? volumeRowCount(*options.connection, options.outputVolume) : directories;
+    options.progress.maximum(steps);
     int page = 0;
     for (const sheets::DirectoryEntry& directory : options.directories) {
         const ChartTree tree =
@@ -314,6 +315,8 @@ std::optional<sheets::OutputFile> exportHangingLineChart(const ChartOptions& opt
         }
         options.progress.position(++position);
     }
+    // Rows below the fifth generation are not drawn: the bar ends full all the same.
+    options.progress.position(steps);
     const std::string stem = vertical ? "世系图竖" : "世系图横";
     return sheets::OutputFile{stem, store::safeFileName(options.outputVolume + stem + ".xls"),
                               true};

@@ -2,6 +2,7 @@
 
 #include "charts/ChartText.h"
 #include "charts/ChartTree.h"
+#include "charts/GenerationText.h"
 #include "platform/db/Recordset.h"
 #include "platform/office/ExcelConstants.h"
 #include "platform/text/ByteText.h"
@@ -27,6 +28,20 @@ namespace
 // come out slightly taller break at the same rows.
 constexpr double kPageSlack = 0.98;
 
+// Rows whose generation is NULL or empty: their generation text is empty.
+std::set<int> rowsWithoutGeneration(db::Connection& conn, const std::string& volume)
+{
+    std::set<int> rows;
+    const auto id = store::volumeIdentifier(volume);
+    db::Recordset rs;
+    rs.bind(conn);
+    if (!id || !rs.open("select bh from " + *id + " where sdh is null or sdh=''"))
+        return rows;
+    for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext())
+        rows.insert(int(rs.integer(0)));
+    return rows;
+}
+
 std::string volumeDescription(db::Connection& conn, const std::string& volume)
 {
     db::Recordset rs;
@@ -39,7 +54,10 @@ std::string volumeDescription(db::Connection& conn, const std::string& volume)
 class MelonVineWriter
 {
   public:
-    MelonVineWriter(const ChartOptions& options) : m_options(options) {}
+    MelonVineWriter(const ChartOptions& options, std::set<int> withoutGeneration)
+        : m_options(options), m_withoutGeneration(std::move(withoutGeneration))
+    {
+    }
 
     int rowCounter = 1;
 
@@ -97,7 +115,9 @@ class MelonVineWriter
         name = inTextMode(name);
         const std::string value =
             melonVineConnector(m_options.glyphs, node.level, position, siblings) +
-            twoDigitGeneration(node.row.sdh) + name;
+            (m_withoutGeneration.count(node.row.bh) ? generationText({})
+                                                    : twoDigitGeneration(node.row.sdh)) +
+            name;
         const std::string range =
             sheets::toColumnLetters(columnOf(node.level)) + std::to_string(row);
         sheets::writeRange({.range = range,
@@ -119,6 +139,7 @@ class MelonVineWriter
     const ChartOptions& m_options;
     const ChartTree* m_tree = nullptr;
     std::array<std::vector<int>, 7> m_levelRows; // index = level
+    std::set<int> m_withoutGeneration;           // rows whose sdh is NULL or empty
 };
 
 } // namespace
@@ -182,7 +203,8 @@ std::optional<sheets::OutputFile> exportMelonVineChart(const ChartOptions& optio
                         .verticalAlignment = xl::kCenter});
     sheets::setRowHeight("A1", 50);
 
-    MelonVineWriter writer(options);
+    MelonVineWriter writer(options,
+                           rowsWithoutGeneration(*options.connection, options.outputVolume));
     std::set<int> headingRows;
     int position = 0;
     for (const sheets::DirectoryEntry& directory : options.directories) {

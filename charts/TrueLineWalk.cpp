@@ -14,6 +14,10 @@ namespace
 
 const std::string kFullWidthSpace = "\u3000";
 
+// A row's true father; a row entered without one (the add-members grid)
+// hangs under its parent.
+const std::string kTrueFather = "coalesce(zfbh, fbh)";
+
 void walkLevel(std::vector<OutlineCursor>& cursors, int level, const TrueChildrenFunction& children,
                const OutlineVisit& visit)
 {
@@ -110,19 +114,21 @@ std::vector<OutlineMember> fullChartFirstLevel(db::Connection& conn, const std::
         return {};
     db::Recordset rs;
     rs.bind(conn);
-    if (!rs.open("select min(zfbh) from " + *id + " where zfbh>0") || rs.isNull(0))
+    if (!rs.open("select min(" + kTrueFather + ") from " + *id + " where " + kTrueFather + ">0") ||
+        rs.isNull(0))
         return {};
     return members(conn,
-                   "select bh, mz, sdh from " + *id +
-                       " where zfbh=? and fbh<>0 order by zfbh asc, sdh asc, bh asc",
+                   "select bh, mz, sdh from " + *id + " where " + kTrueFather +
+                       "=? and fbh<>0 order by " + kTrueFather + " asc, sdh asc, bh asc",
                    {store::sqlNumber(rs.integer(0))});
 }
 
 TrueChildrenFunction fullChartChildren(db::Connection& conn, const std::string& table)
 {
     const auto id = store::volumeIdentifier(table);
-    const std::string sql =
-        id ? "select bh, mz, sdh from " + *id + " where zfbh=? and fbh>0 order by bh asc" : "";
+    const std::string sql = id ? "select bh, mz, sdh from " + *id + " where " + kTrueFather +
+                                     "=? and fbh>0 order by bh asc"
+                               : "";
     return [&conn, sql](int bh) {
         return sql.empty() ? std::vector<OutlineMember>{}
                            : members(conn, sql, {store::sqlNumber(bh)});
@@ -134,7 +140,7 @@ int trueLineRowCount(db::Connection& conn, const std::string& table)
     const auto id = store::volumeIdentifier(table);
     db::Recordset rs;
     rs.bind(conn);
-    if (!id || !rs.open("select count(*) from " + *id + " where zfbh>0"))
+    if (!id || !rs.open("select count(*) from " + *id + " where " + kTrueFather + ">0"))
         return 0;
     return int(rs.integer(0));
 }
@@ -145,8 +151,8 @@ std::vector<OutlineMember> branchesFirstLevel(db::Connection& conn, const std::s
     const auto id = store::volumeIdentifier(table);
     if (!id || name.empty())
         return {};
-    const std::string sql =
-        "select bh, mz, sdh, zfbh, fbh from " + *id + " where mz=? order by bh asc limit 1";
+    const std::string sql = "select bh, mz, sdh, " + kTrueFather + " as zfbh, fbh from " + *id +
+                            " where mz=? order by bh asc limit 1";
     db::Recordset rs;
     rs.bind(conn);
     for (const std::string& form : {text::convertToSimplified(name), name}) {
@@ -163,7 +169,7 @@ TrueChildrenFunction branchesChildren(db::Connection& conn, const std::string& t
 {
     const auto id = store::volumeIdentifier(table);
     const std::string sql =
-        id ? "select bh, mz, sdh from " + *id + " where zfbh=? order by bh asc" : "";
+        id ? "select bh, mz, sdh from " + *id + " where " + kTrueFather + "=? order by bh asc" : "";
     return [&conn, sql](int bh) {
         return sql.empty() ? std::vector<OutlineMember>{}
                            : members(conn, sql, {store::sqlNumber(bh)});

@@ -2,19 +2,24 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Utf8.h"
 #include "store/GridWrites.h"
 #include "store/ProgramState.h"
-#include "platform/ui/Utf8.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace editor {
+#include <algorithm>
+
+namespace editor
+{
 
 using ui::qs;
 
-namespace {
+namespace
+{
 
 // The text a cell held when it was last filled or written.
 constexpr int kStoredText = Qt::UserRole + 1;
@@ -34,6 +39,14 @@ AddMembersWindow::AddMembersWindow(db::Connection& connection, QWidget* parent)
     layout->addWidget(m_grid);
 
     fillMemberGrid();
+    // Wide enough for every column, 在否 included, beside the scroll bar.
+    int columns = 0;
+    for (int c = 0; c < m_grid->columnCount(); ++c)
+        columns += m_grid->columnWidth(c);
+    const int needed = columns + m_grid->verticalScrollBar()->sizeHint().width() +
+                       2 * m_grid->frameWidth() + layout->contentsMargins().left() +
+                       layout->contentsMargins().right();
+    resize(std::max(width(), needed), height());
     connect(m_grid, &QTableWidget::itemChanged, this, &AddMembersWindow::onMemberGridCellChanged);
     m_grid->setCurrentCell(m_grid->rowCount() - 1, store::GridName);
     m_grid->setFocus();

@@ -11,9 +11,11 @@
 
 #include <QFile>
 
-namespace editor {
+namespace editor
+{
 
-namespace {
+namespace
+{
 
 // The stored name of the selected row (photo files carry it).
 std::string selectedStoredName(db::Connection& conn)
@@ -45,8 +47,8 @@ bool checkFiveGenerations(db::Connection& conn, QWidget* parent)
                                  ui::IconInformation);
         return false;
     }
-    if (store::checkFiveGenerations(conn, state.currentVolume, store::selectedRowNumber())
-        == store::FiveGenerationCheck::TooDeep) {
+    if (store::checkFiveGenerations(conn, state.currentVolume, store::selectedRowNumber()) ==
+        store::FiveGenerationCheck::TooDeep) {
         ui::dialogs().messageBox(QStringLiteral("世代已经五代，请新建目录！"));
         return false;
     }
@@ -70,30 +72,32 @@ bool moveSelectedDirectory(db::Connection& conn, store::MoveDirection direction)
     const store::ProgramState& state = store::programState();
     if (state.selectedBh.empty() || state.selectedBh == "0")
         return false;
-    return store::moveDirectory(conn, state.currentVolume, store::selectedRowNumber(), direction).ok;
+    return store::moveDirectory(conn, state.currentVolume, store::selectedRowNumber(), direction)
+        .ok;
 }
 
 bool deleteEntry(db::Connection& conn, const QString& deleteCaption, bool* pictureEmptied)
 {
     const store::ProgramState& state = store::programState();
     if (state.selectedBh.empty()) {
-        ui::dialogs().messageBox(QStringLiteral("您还没有选择要删除的目录呢！"), ui::IconInformation,
-                                 QStringLiteral("友情提示"));
+        ui::dialogs().messageBox(QStringLiteral("您还没有选择要删除的目录呢！"),
+                                 ui::IconInformation, QStringLiteral("友情提示"));
         return false;
     }
     if (ui::dialogs().messageBox(QStringLiteral("您真的要删除选中的目录吗？\r\n"
                                                 "注意!这将删除该目录下所有内容并不可恢复!!"),
-                                 ui::OkCancel + ui::IconWarning, QStringLiteral("删除提示"))
-        != 0)
+                                 ui::OkCancel + ui::IconWarning, QStringLiteral("删除提示")) != 0)
         return false;
     store::EntryKind kind = store::EntryKind::Member;
     if (deleteCaption == QStringLiteral("删除目录"))
         kind = state.currentVolumeType == "传记" ? store::EntryKind::BiographyEntry
                                                  : store::EntryKind::LineageDirectory;
-    const store::DeletionResult r = store::deleteEntry(conn, state.genealogyId, state.currentVolume,
-                                                       store::selectedRowNumber(), kind, state.selectedName);
+    const store::DeletionResult r =
+        store::deleteEntry(conn, state.genealogyId, state.currentVolume, store::selectedRowNumber(),
+                           kind, state.selectedName);
     if (!r.result.ok) {
-        ui::dialogs().messageBox(QStringLiteral("删除失败！") + QString::fromStdString(r.result.error),
+        ui::dialogs().messageBox(QStringLiteral("删除失败！") +
+                                     QString::fromStdString(r.result.error),
                                  ui::IconStop, QStringLiteral("友情提示"));
         return false;
     }
@@ -112,8 +116,10 @@ PictureChange addPhoto(db::Connection& conn, QByteArray* picture)
         return PictureChange::Unchanged;
     }
     store::ensureGenealogyFolders(state.genealogyId);
+    // A JPEG may be named .jpeg, and a PNG is shown and printed as well.
     const QString file = ui::dialogs().openFileName(
-        QString(), QString(), QStringLiteral("*.jpg (*.jpg);;*.bmp (*.bmp);;*.gif (*.gif)"));
+        QString(), QString(),
+        QStringLiteral("*.jpg (*.jpg *.jpeg);;*.bmp (*.bmp);;*.gif (*.gif);;*.png (*.png)"));
     if (file.isEmpty())
         return PictureChange::Unchanged;
     QFile source(file);
@@ -125,9 +131,11 @@ PictureChange addPhoto(db::Connection& conn, QByteArray* picture)
         ui::dialogs().messageBox(QStringLiteral("请先放入照片!"));
         return PictureChange::Emptied;
     }
-    const bool written = store::writePhoto(state.genealogyId, state.currentVolume, store::selectedRowNumber(),
-                                           selectedStoredName(conn), bytes.toStdString());
-    ui::dialogs().messageBox(written ? QStringLiteral("加入照片成功!") : QStringLiteral("加入照片失败!"));
+    const bool written =
+        store::writePhoto(state.genealogyId, state.currentVolume, store::selectedRowNumber(),
+                          selectedStoredName(conn), bytes.toStdString());
+    ui::dialogs().messageBox(written ? QStringLiteral("加入照片成功!")
+                                     : QStringLiteral("加入照片失败!"));
     return PictureChange::Replaced;
 }
 
@@ -135,13 +143,12 @@ PictureChange deletePhoto(db::Connection& conn)
 {
     const store::ProgramState& state = store::programState();
     if (state.selectedBh.empty()) {
-        ui::dialogs().messageBox(QStringLiteral("您还没有选择要删除的图片呢！"), ui::IconInformation,
-                                 QStringLiteral("友情提示"));
+        ui::dialogs().messageBox(QStringLiteral("您还没有选择要删除的图片呢！"),
+                                 ui::IconInformation, QStringLiteral("友情提示"));
         return PictureChange::Unchanged;
     }
     if (ui::dialogs().messageBox(QStringLiteral("您真的要删除选中的图片吗？注意!删除后不可恢复!!"),
-                                 ui::OkCancel + ui::IconWarning, QStringLiteral("删除提示"))
-        != 0)
+                                 ui::OkCancel + ui::IconWarning, QStringLiteral("删除提示")) != 0)
         return PictureChange::Unchanged;
     if (!store::deletePhoto(state.genealogyId, state.currentVolume, store::selectedRowNumber(),
                             selectedStoredName(conn))) {

@@ -306,6 +306,7 @@ void MainWindow::applyLayout(const MainLayout& layout, bool placeWindow)
         if (auto* widget = findChild<QWidget*>(qs(name)))
             widget->setVisible(shown);
     m_canvas->setZoomPercent(layout.canvasZoom);
+    fitPhoto();
     m_sideButton->setArrowType(layout.sidePanelPointsLeft ? Qt::LeftArrow : Qt::RightArrow);
     if (store::programState().currentVolumeType == "传记")
         m_showPhoto->setChecked(layout.showPhotoTicked);

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <QPixmap>
 #include <QSet>
 
 #include <string>
@@ -126,6 +127,10 @@ class MainWindow : public QMainWindow
 
     LayoutInput layoutInput() const;
     void applyLayout(const MainLayout& layout, bool placeWindow);
+    // Scales the shown photo to the photo box as it now is.
+    void fitPhoto();
+    // Scrolls the canvas to its top-left corner.
+    void showCanvasOrigin();
     void refreshCommands();
     void showRowPanel(int fbh, const std::string& fz);
     void showPhoto(int bh, const std::string& storedName);
@@ -158,6 +163,7 @@ class MainWindow : public QMainWindow
     QGroupBox* m_chartGroup = nullptr;
     QPlainTextEdit* m_biography = nullptr;
     QLabel* m_picture = nullptr;
+    QPixmap m_photo; // the shown photo at its own size, scaled to 图片框1
     QLineEdit* m_contact = nullptr;
     QLineEdit* m_address = nullptr;
     QPushButton* m_saveButton = nullptr;

@@ -11,6 +11,13 @@ namespace
 const char* const kBiography = "传记";
 const char* const kLineage = "世系";
 
+// The canvas keeps the margin of its left side (6) on its right, so that its
+// vertical scroll bar stays inside the chart group.
+int canvasWidth(int groupWidth)
+{
+    return std::max(0, groupWidth - 12);
+}
+
 // a * b / c truncated toward zero.
 int scaled(int a, int b, int c)
 {
@@ -69,6 +76,50 @@ Rect creationFrame(Rect current, Screen screen)
         frame.width = screen.width;
     }
     return frame;
+}
+
+namespace
+{
+
+// The biography, photo and chart groups of a lineage volume after a resize.
+void layOutLineagePanels(MainLayout& layout, const LayoutInput& in, int H, int CW, int A)
+{
+    Rect& biography = rect(layout, "分组框_个人生平");
+    Rect& photo = rect(layout, "分组框_图片");
+    biography.left = A + 12;
+    biography.width = scaled(CW, 172, 960);
+    rect(layout, "编辑框_生平事迹").width = biography.width - 18;
+    photo.left = A + biography.width + 18;
+    photo.width = scaled(CW, 384, 960);
+    rect(layout, "图片框1").width = photo.width - 12;
+    if (in.selectedZf == "0") {
+        photo.height = H - 176;
+        layout.emptyContactAndAddress = true;
+    } else {
+        photo.height = H - 249;
+    }
+    rect(layout, "图片框1").height = photo.height - 36;
+    Rect& chart = rect(layout, "分组框_世系图");
+    chart.left = A + 12;
+    chart.width = scaled(CW, 560, 960);
+    chart.height = H - 125;
+    rect(layout, "图形窗口_设计窗口").width = canvasWidth(chart.width);
+    rect(layout, "图形窗口_设计窗口").height = chart.height - 32;
+}
+
+} // namespace
+
+MainLayout lineageVolumeLayout(MainLayout layout, LayoutInput in)
+{
+    const int W = layout.window.width;
+    const int CW = W - in.chrome.width;
+    const int A = layout.width("分组框_卷目录") + layout.width("分组框_卷内容");
+    in.selectedZf.clear(); // no row is selected yet
+    layout.emptyContactAndAddress = false;
+    layOutLineagePanels(layout, in, layout.window.height, CW, A);
+    rect(layout, "编辑框_生平事迹").left = 8;
+    setFont(layout, "编辑框_生平事迹", W > 1024 ? 22 : 16);
+    return layout;
 }
 
 MainLayout layoutMainWindow(MainLayout layout, Rect outer, const LayoutInput& in)
@@ -178,25 +229,7 @@ MainLayout layoutMainWindow(MainLayout layout, Rect outer, const LayoutInput& in
         layout.visible["分组框_图片"] = showPhoto;
         layout.visible["分组框_个人生平"] = !showPhoto;
     } else {
-        biography.left = A + 12;
-        biography.width = scaled(CW, 172, 960);
-        text.width = biography.width - 18;
-        photo.left = A + biography.width + 18;
-        photo.width = scaled(CW, 384, 960);
-        picture.width = photo.width - 12;
-        if (in.selectedZf == "0") {
-            photo.height = H - 176;
-            layout.emptyContactAndAddress = true;
-        } else {
-            photo.height = H - 249;
-        }
-        picture.height = photo.height - 36;
-        Rect& chart = rect(layout, "分组框_世系图");
-        chart.left = A + 12;
-        chart.width = scaled(CW, 560, 960);
-        chart.height = H - 125;
-        rect(layout, "图形窗口_设计窗口").width = chart.width + 10;
-        rect(layout, "图形窗口_设计窗口").height = chart.height - 32;
+        layOutLineagePanels(layout, in, H, CW, A);
     }
     rect(layout, "超级按钮_左右").left = rect(layout, "分组框_世系图").left - 6;
     return layout;
@@ -231,7 +264,7 @@ MainLayout memberPanelLayout(MainLayout layout, PanelKind kind, const LayoutInpu
         chart.left = A + 12;
         chart.width = scaled(CW, 564, 960);
         chart.height = H - 125;
-        rect(layout, "图形窗口_设计窗口").width = chart.width + 10;
+        rect(layout, "图形窗口_设计窗口").width = canvasWidth(chart.width);
         rect(layout, "图形窗口_设计窗口").height = chart.height - 32;
         // The button stays beside the chart it toggles, also after a resize
         // made in a biography volume.
@@ -309,7 +342,7 @@ MainLayout toggleSidePanels(MainLayout layout, const LayoutInput& in)
             layout.visible[group] = false;
         chart.left = 8;
         chart.width = CW - 16;
-        rect(layout, "图形窗口_设计窗口").width = chart.width + 10;
+        rect(layout, "图形窗口_设计窗口").width = canvasWidth(chart.width);
         button.left = chart.left - 6;
         return layout;
     }

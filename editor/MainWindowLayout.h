@@ -64,6 +64,10 @@ struct LayoutInput {
 // and those of the selected volume's type.
 MainLayout layoutMainWindow(MainLayout layout, Rect outer, const LayoutInput& in);
 
+// The panels of a lineage volume just chosen, no row selected yet: also
+// after a biography volume widened the biography text.
+MainLayout lineageVolumeLayout(MainLayout layout, LayoutInput in);
+
 // Kind of row chosen in the content tree.
 enum class PanelKind { LineageDirectory, LineageMember, BiographyEntry, Other };
 

@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
@@ -116,7 +118,7 @@ void MainWindow::onVolumeSelected()
         const QSignalBlocker block(m_contentTree);
         m_contentTree->clear();
     }
-    m_picture->clear();
+    clearPicture();
     m_canvas->clearShapes();
     m_chartGroup->setTitle(QString());
     m_biographyGroup->setTitle(QString());
@@ -144,6 +146,10 @@ void MainWindow::onVolumeSelected()
     refreshCommands();
     fillContentTree(nullptr);
     const bool biography = state.currentVolumeType == "传记";
+    if (state.currentVolumeType == "世系") {
+        m_layout = lineageVolumeLayout(m_layout, layoutInput());
+        applyLayout(m_layout, false);
+    }
     m_layout.visible["图片框4"] = biography;
     findChild<QWidget*>(QStringLiteral("图片框4"))->setVisible(biography);
 }
@@ -290,7 +296,7 @@ void MainWindow::clearRowSelection()
     state.selectedBh.clear();
     m_biography->clear();
     m_shownBiography.clear();
-    m_picture->clear();
+    clearPicture();
     m_canvas->clearShapes();
     m_chartGroup->setTitle(QString());
     m_biographyGroup->setTitle(QString());
@@ -323,18 +329,25 @@ void MainWindow::keepTypedBiography()
 
 void MainWindow::showPicture(const QByteArray& bytes)
 {
-    QPixmap picture;
-    if (!picture.loadFromData(bytes)) {
+    m_photo = photoFromData(bytes);
+    if (m_photo.isNull()) {
         m_picture->clear();
         return;
     }
-    m_picture->setPixmap(
-        picture.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    fitPhoto();
 }
 
 void MainWindow::clearPicture()
 {
+    m_photo = QPixmap();
     m_picture->clear();
+}
+
+void MainWindow::fitPhoto()
+{
+    if (!m_photo.isNull())
+        m_picture->setPixmap(
+            m_photo.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void MainWindow::onMemberSelected()
@@ -343,7 +356,7 @@ void MainWindow::onMemberSelected()
     store::ProgramState& state = store::programState();
     QTreeWidgetItem* item = selectedItem(m_contentTree);
     state.selectedBh = item ? std::to_string(item->data(0, Qt::UserRole).toInt()) : std::string();
-    m_picture->clear();
+    clearPicture();
     if (state.selectedBh.empty())
         return;
 
@@ -381,14 +394,26 @@ void MainWindow::showPhoto(int bh, const std::string& storedName)
         store::photoFileName(state.genealogyId, state.currentVolume, bh, storedName);
     std::error_code error;
     if (!file.empty() && std::filesystem::is_regular_file(file, error)) {
-        const QPixmap photo = loadPhoto(qs(file.string()));
-        if (!photo.isNull())
-            m_picture->setPixmap(
-                photo.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        // Scaled again once the row's layout is applied.
+        m_photo = loadPhoto(qs(file.string()));
+        fitPhoto();
         return;
     }
+    m_photo = QPixmap();
     m_photoGroup->setTitle(qs(state.selectedName) + QStringLiteral("没有上传照片"));
     m_picture->setPixmap(noPhotoPicture());
+}
+
+void MainWindow::showCanvasOrigin()
+{
+    // The chart opens at its top-left corner, where the root stands; once
+    // more after the events that the drawing queued.
+    const auto toOrigin = [canvas = m_canvas] {
+        canvas->horizontalScrollBar()->setValue(canvas->horizontalScrollBar()->minimum());
+        canvas->verticalScrollBar()->setValue(canvas->verticalScrollBar()->minimum());
+    };
+    toOrigin();
+    QTimer::singleShot(0, m_canvas, toOrigin);
 }
 
 void MainWindow::showRowPanel(int fbh, const std::string& fz)
@@ -400,13 +425,14 @@ void MainWindow::showRowPanel(int fbh, const std::string& fz)
     const QString name = qs(state.selectedName);
     switch (kind) {
     case PanelKind::LineageDirectory:
-        m_picture->clear();
+        clearPicture();
         m_photoGroup->setTitle(QString());
         m_chartGroup->setTitle(name + QStringLiteral("五代世系图"));
         m_canvas->clearShapes();
         if (ui::isWindowRegistered(names::drawFiveGenerationChart()))
             ui::loadWindow(names::drawFiveGenerationChart());
         m_canvas->setZoomPercent(m_layout.canvasZoom);
+        showCanvasOrigin();
         break;
     case PanelKind::LineageMember:
         m_photoGroup->setTitle(qs(fz) + QStringLiteral("[") + name + QStringLiteral("]的照片"));

@@ -1,5 +1,6 @@
 #include "editor/PanelPictures.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QImageReader>
 #include <QPainter>
@@ -39,6 +40,17 @@ QPixmap markerPicture()
 QPixmap loadPhoto(const QString& path)
 {
     QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    return QPixmap::fromImage(reader.read());
+}
+
+QPixmap photoFromData(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     return QPixmap::fromImage(reader.read());

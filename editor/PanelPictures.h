@@ -16,4 +16,8 @@ QPixmap markerPicture();
 // PNG); a null pixmap when it holds no picture.
 QPixmap loadPhoto(const QString& path);
 
+// The same for a photo's bytes. Both turn the picture upright as its
+// orientation tag says.
+QPixmap photoFromData(const QByteArray& bytes);
+
 } // namespace editor

@@ -191,7 +191,11 @@ std::string toColumnLetters(int n)
 
 std::string cell(char column, int row)
 {
-    return std::string(1, column) + std::to_string(row);
+    // Appending (rather than string + string) keeps g++ 12 from a false
+    // -Wrestrict warning.
+    std::string text(1, column);
+    text += std::to_string(row);
+    return text;
 }
 
 std::string area(char firstColumn, int firstRow, char lastColumn, int lastRow)

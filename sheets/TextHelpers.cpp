@@ -2,10 +2,13 @@
 
 #include "platform/text/ByteText.h"
 #include "platform/text/ChineseNumerals.h"
+#include "platform/text/FullWidth.h"
 
-namespace sheets {
+namespace sheets
+{
 
-namespace {
+namespace
+{
 
 const char* const kFullSpace = "　";
 
@@ -160,6 +163,25 @@ std::string keepHanziOnly(std::string_view input)
     }
     out = replaceAll(out, "　　　", kFullSpace);
     return replaceAll(out, "　　", kFullSpace);
+}
+
+std::string toStackedText(std::string_view text)
+{
+    std::string plain;
+    plain.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            plain += "\r\n";
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if ((static_cast<unsigned char>(c) < 0x20 || c == 0x7F)) {
+            plain += kFullSpace;
+        } else {
+            plain += c;
+        }
+    }
+    return text::toFullWidth(plain);
 }
 
 } // namespace sheets

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-namespace sheets {
+namespace sheets
+{
 
 // The text with every single quote doubled, wrapped in single quotes.
 std::string sqlQuote(std::string_view text);
@@ -29,5 +30,12 @@ std::string formatCountNumeral(long long n);
 // space, except an ASCII character standing last, which is dropped. Runs of
 // spaces are then folded: "　　　" -> "　", then "　　" -> "　".
 std::string keepHanziOnly(std::string_view text);
+
+// The text as stacked (vertical) cells print it, where every character takes
+// a full line whatever its width: printable ASCII in full width, every line
+// break (CR LF, a lone CR or LF) as CR LF, any other control character as a
+// full-width space. Every character but CR LF then counts two bytes, so a cut
+// by bytes is a cut by printed characters.
+std::string toStackedText(std::string_view text);
 
 } // namespace sheets

@@ -9,6 +9,7 @@
 #include "tables/VolumeChildren.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace tables
 {
@@ -26,18 +27,6 @@ constexpr std::size_t kFurtherHorizontalPiece = 144;
 std::string withoutPunctuation(const std::string& text)
 {
     return trimSpaces(sheets::keepHanziOnly(text::toFullWidth(text)));
-}
-
-std::vector<store::VolumeRow> generationRows(db::Connection& conn, const std::string& table,
-                                             int generation)
-{
-    const auto id = store::volumeIdentifier(table);
-    db::Recordset rs;
-    rs.bind(conn);
-    if (!id || !rs.open("select * from " + *id + " where sdh=? and fbh<>0 order by sdh asc, bh asc",
-                        {db::Value(static_cast<long long>(generation))}))
-        return {};
-    return store::rowsFromRecordset(rs);
 }
 
 // Placement and writing of the members of one table.
@@ -93,6 +82,7 @@ class TableWalk
         member.pieceCount = p.pieceCount;
         m_sheet.writeMember(member);
 
+        noteGeneration(c, row.sdh, p.position, p.pieceCount);
         m_levelPosition[c] = p.position;
         p.position += p.pieceCount;
         p.nextPosition[c] = p.position;
@@ -105,7 +95,28 @@ class TableWalk
                                  m_placement.nextPosition.end());
     }
 
+    const std::vector<std::array<int, kLevels>>& bandGenerations() const
+    {
+        return m_bandGenerations;
+    }
+
   private:
+    // The member's generation on every spread his pages reach.
+    void noteGeneration(int level, int generation, int position, int pieces)
+    {
+        const int firstSpread = (position + 1) / 2;
+        const int lastSpread = (position + pieces) / 2;
+        if (int(m_bandGenerations.size()) < lastSpread) {
+            std::array<int, kLevels> none;
+            none.fill(kNoMember);
+            m_bandGenerations.resize(std::size_t(lastSpread), none);
+        }
+        for (int t = firstSpread; t <= lastSpread; ++t) {
+            int& band = m_bandGenerations[std::size_t(t - 1)][std::size_t(level - 1)];
+            band = band == kNoMember || band == generation ? generation : kMixedGenerations;
+        }
+    }
+
     const FiveGenOptions& m_options;
     FiveGenSheet& m_sheet;
     TableProgress& m_progress;
@@ -114,7 +125,19 @@ class TableWalk
     bool m_firstRowWritten = false;
     int m_lastLevel = 0;
     std::string m_heading;
+    std::vector<std::array<int, kLevels>> m_bandGenerations;
 };
+
+// Marks the member and his descendants down to the fifth level of a table
+// that he heads.
+void markWalked(const VolumeChildren& volume, const store::VolumeRow& row, int level,
+                std::unordered_set<int>& walked)
+{
+    walked.insert(row.bh);
+    if (level < kLevels)
+        for (const store::VolumeRow& child : volume.byNumber(row.bh))
+            markWalked(volume, child, level + 1, walked);
+}
 
 } // namespace
 
@@ -124,17 +147,16 @@ VerticalText shapeMemberTextVertical(const std::string& js, const std::string& f
     std::string text = options.removePunctuation ? withoutPunctuation(js) : js;
     if (options.addRelation)
         text = fz + "　　" + text;
+    // Stacked text gives every character a full line, so digits and Latin
+    // letters are cut as the full-width characters they print as.
+    text = sheets::toStackedText(text);
     const std::size_t width = std::size_t(std::max(2, options.columnLineBytes));
 
-    // Every line of the text starts a new column line; a line of odd length
-    // gets a half-width blank so that it fills whole characters.
+    // Every line of the text starts a new column line.
     std::vector<std::string> columnLines;
-    for (std::string line : splitLines(text)) {
-        if (text::byteLength(line) % 2 == 1)
-            line += ' ';
+    for (const std::string& line : splitLines(text))
         for (std::string& part : cutPieces(line, width, width))
             columnLines.push_back(std::move(part));
-    }
 
     VerticalText shaped;
     const int count = int(columnLines.size());
@@ -185,6 +207,50 @@ GenerationSpan generationSpan(db::Connection& conn, const std::string& volumeTab
     return span;
 }
 
+std::vector<std::vector<store::VolumeRow>> generationTableRoots(const VolumeChildren& volume,
+                                                                const GenerationSpan& span)
+{
+    std::vector<std::vector<store::VolumeRow>> roots(std::size_t(std::max(0, span.tables)));
+    if (roots.empty())
+        return roots;
+    const std::vector<store::VolumeRow> members = volume.allByGeneration();
+    std::unordered_set<int> walked;
+    for (const store::VolumeRow& row : members) {
+        const int offset = row.sdh - span.first;
+        if (offset >= 0 && offset % kLevels == 0 && offset / kLevels < span.tables) {
+            roots[std::size_t(offset / kLevels)].push_back(row);
+            markWalked(volume, row, 1, walked);
+        }
+    }
+    // Members below a gap, their forebears first: each heads a walk of its own.
+    for (const store::VolumeRow& row : members) {
+        if (walked.count(row.bh))
+            continue;
+        const int table = std::clamp((row.sdh - span.first) / kLevels, 0, span.tables - 1);
+        roots[std::size_t(table)].push_back(row);
+        markWalked(volume, row, 1, walked);
+    }
+    for (auto& rows : roots)
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const store::VolumeRow& a, const store::VolumeRow& b) {
+                             return a.sdh != b.sdh ? a.sdh < b.sdh : a.bh < b.bh;
+                         });
+    return roots;
+}
+
+std::string generationLabel(const FiveGenTable& table, int t, int band)
+{
+    int generation = table.firstGeneration + band - 1;
+    if (t >= 1 && t <= int(table.bandGenerations.size())) {
+        const int shared = table.bandGenerations[std::size_t(t - 1)][std::size_t(band - 1)];
+        if (shared == kMixedGenerations)
+            return {};
+        if (shared != kNoMember)
+            generation = shared;
+    }
+    return sheets::formatCountNumeral(generation) + "世";
+}
+
 std::string volumeDescription(db::Connection& conn, const std::string& volumeTable)
 {
     db::Recordset rs;
@@ -218,18 +284,19 @@ int layOutFiveGenerationTables(db::Connection& conn, const FiveGenOptions& optio
         tables = span.tables;
     }
     const std::string description = volumeDescription(conn, options.volumeTable);
-    const int members = memberCount(conn, options.volumeTable, true);
     const VolumeChildren volume(conn, options.volumeTable);
     const sheets::ChildrenFunction children = [&volume](int parent) {
         return volume.byNumber(parent);
     };
+    const std::vector<std::vector<store::VolumeRow>> generationRoots =
+        options.order == TableOrder::ByGeneration ? generationTableRoots(volume, span)
+                                                  : std::vector<std::vector<store::VolumeRow>>();
 
     int spreadOffset = 0;
     for (int i = 1; i <= tables; ++i) {
         progress.setCaption("请稍等...正在置总数" + decimal(tables) + "之" + decimal(i) +
                             "的数据！");
-        progress.setMaximum(members);
-        progress.setValue(0);
+        progress.beginPart(2 * (i - 1), 2 * tables);
 
         FiveGenTable table;
         table.tableCount = tables;
@@ -241,19 +308,30 @@ int layOutFiveGenerationTables(db::Connection& conn, const FiveGenOptions& optio
             const sheets::DirectoryEntry& root = options.roots[std::size_t(i - 1)];
             table.title = tableTitle(root.name, options.traditional);
             firstLevel = volume.byGeneration(root.bh);
+            if (!firstLevel.empty())
+                table.firstGeneration = firstLevel.front().sdh;
         } else {
-            const int generation = span.first + (i - 1) * kLevels;
-            table.firstGeneration = generation;
-            firstLevel = generationRows(conn, options.volumeTable, generation);
+            // The table's own generations, also when a gap leaves the first
+            // of them without members.
+            table.firstGeneration = span.first + (i - 1) * kLevels;
+            firstLevel = generationRoots[std::size_t(i - 1)];
         }
-        if (!firstLevel.empty())
-            table.firstGeneration = firstLevel.front().sdh;
+
+        // The bar measures the members of this table.
+        int walked = 0;
+        sheets::walkGenerations(firstLevel, children, [&walked](const sheets::MemberVisit& v) {
+            walked += v.moment == sheets::MemberVisit::Leaving ? 1 : 0;
+        });
+        progress.setMaximum(walked);
+        progress.setValue(0);
 
         TableWalk walk(options, sheet, progress, spreadOffset);
         sheets::walkGenerations(firstLevel, children,
                                 [&walk](const sheets::MemberVisit& v) { walk.visit(v); });
         progress.setValue(0);
         table.nextFreePosition = walk.nextFreePosition();
+        table.bandGenerations = walk.bandGenerations();
+        progress.beginPart(2 * i - 1, 2 * tables);
         spreadOffset += sheet.formatSpreads(table, spreadOffset);
     }
     progress.setCaption("置数据完毕！");

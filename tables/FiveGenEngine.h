@@ -48,7 +48,20 @@ struct FiveGenTable {
     std::string volumeDescription;
     int firstGeneration = 0;
     TableOrder order = TableOrder::ByDirectory;
+    // Per spread of the table (index t - 1), per band: the generation (sdh)
+    // its members share, kNoMember or kMixedGenerations.
+    std::vector<std::array<int, 5>> bandGenerations;
 };
+
+constexpr int kNoMember = -2147483647 - 1;
+constexpr int kMixedGenerations = kNoMember + 1;
+
+// The label of band `band` (1 .. 5) on spread t (from 1) of the table: the
+// generation its members share; the table's counting from its first
+// generation where the band holds nobody; empty where members of several
+// generations share the band (a gap in the recorded generations), so that no
+// member stands under a generation that is not his.
+std::string generationLabel(const FiveGenTable& table, int t, int band);
 
 // An orientation's writer and formatter.
 class FiveGenSheet
@@ -94,6 +107,14 @@ struct GenerationSpan {
     int first = 0;
 };
 GenerationSpan generationSpan(db::Connection& conn, const std::string& volumeTable);
+
+class VolumeChildren;
+// Level-1 rows of each table by generation: the members of the table's first
+// generation, and every member that a gap in the recorded generations would
+// leave out of every walk, in the table whose generations hold his own; each
+// table's rows by generation, then row number.
+std::vector<std::vector<store::VolumeRow>> generationTableRoots(const VolumeChildren& volume,
+                                                                const GenerationSpan& span);
 
 // Forms the tables, walks each of them, has the sheet write every member and
 // format every table; spreads count from 1 for every output. Returns the

@@ -162,9 +162,8 @@ int FiveGenHorizontalSheet::formatSpreads(const FiveGenTable& table, int spreadO
         write(area(info, r0 + 8, info, r0 + 9), "第" + numeral + "页", 16, 0, xl::kCenter, 1, 0, 1);
         write(area(info, r0 + 10, info, r0 + 11), hallName, 30, 1, xl::kCenter, 1, 0, 1);
         for (int k = 1; k <= 5; ++k)
-            write(area(labels, r0 + 2 * k, labels, r0 + 2 * k + 1),
-                  sheets::formatCountNumeral(table.firstGeneration + k - 1) + "世", 16, 0,
-                  xl::kCenter, 1, 0, 1);
+            write(area(labels, r0 + 2 * k, labels, r0 + 2 * k + 1), generationLabel(table, d, k),
+                  16, 0, xl::kCenter, 1, 0, 1);
         m_progress.advance();
         for (int k = 1; k <= 5; ++k)
             sheets::setBorderAround(area('B', r0 + 2 * k, 'E', r0 + 2 * k + 1), xl::kContinuous);

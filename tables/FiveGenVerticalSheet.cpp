@@ -147,9 +147,7 @@ void FiveGenVerticalSheet::writeSideColumns(const FiveGenTable& table, int t, in
           0, 1, 0);
     write(cell(info, r0 + 5), side.hallName, 30, 1, hallAlign, 0, 1, 0);
     for (int j = 1; j <= 5; ++j)
-        write(cell(labels, r0 + j),
-              sheets::formatCountNumeral(table.firstGeneration + j - 1) + "世", 16, 0, xl::kCenter,
-              0, 1, 0);
+        write(cell(labels, r0 + j), generationLabel(table, t, j), 16, 0, xl::kCenter, 0, 1, 0);
 }
 
 int FiveGenVerticalSheet::formatSpreads(const FiveGenTable& table, int spreadOffset)

@@ -1,6 +1,7 @@
 #include "tables/ModernCollection.h"
 
 #include "platform/text/ByteText.h"
+#include "sheets/TextHelpers.h"
 #include "store/VolumeRows.h"
 #include "tables/FiveGenEngine.h"
 #include "tables/TableText.h"
@@ -13,10 +14,11 @@ namespace
 
 constexpr int kLevels = 5;
 
-void appendMember(const store::VolumeRow& row, std::size_t lineBytes, ModernDirectory& directory)
+void appendMember(const store::VolumeRow& row, std::size_t lineBytes, bool stacked,
+                  ModernDirectory& directory)
 {
     std::string joined;
-    for (const std::string& line : splitLines(row.js))
+    for (const std::string& line : splitLines(stacked ? sheets::toStackedText(row.js) : row.js))
         joined += line;
     std::vector<std::string> lines = cutPieces(joined, lineBytes, lineBytes);
     const std::size_t entries = std::max<std::size_t>(1, (lines.size() + 1) / 2);
@@ -37,7 +39,7 @@ void appendMember(const store::VolumeRow& row, std::size_t lineBytes, ModernDire
 } // namespace
 
 void collectModernEntries(const VolumeChildren& volume, int rowNumber, std::size_t lineBytes,
-                          ModernDirectory& directory)
+                          ModernDirectory& directory, bool stacked)
 {
     std::vector<int> parents{rowNumber};
     for (int level = 1; level <= kLevels; ++level) {
@@ -46,7 +48,7 @@ void collectModernEntries(const VolumeChildren& volume, int rowNumber, std::size
             for (const store::VolumeRow& row : volume.byGeneration(parent)) {
                 if (level < kLevels)
                     next.push_back(row.bh);
-                appendMember(row, lineBytes, directory);
+                appendMember(row, lineBytes, stacked, directory);
             }
         if (level < kLevels)
             directory.levels[std::size_t(level - 1)] = next;
@@ -55,9 +57,10 @@ void collectModernEntries(const VolumeChildren& volume, int rowNumber, std::size
 }
 
 void collectModernEntries(db::Connection& conn, const std::string& volumeTable, int rowNumber,
-                          std::size_t lineBytes, ModernDirectory& directory)
+                          std::size_t lineBytes, ModernDirectory& directory, bool stacked)
 {
-    collectModernEntries(VolumeChildren(conn, volumeTable), rowNumber, lineBytes, directory);
+    collectModernEntries(VolumeChildren(conn, volumeTable), rowNumber, lineBytes, directory,
+                         stacked);
 }
 
 void runModernTables(db::Connection& conn, const ModernOptions& options, ModernPageWriter& writer,
@@ -71,13 +74,14 @@ void runModernTables(db::Connection& conn, const ModernOptions& options, ModernP
         const sheets::DirectoryEntry& root = options.roots[std::size_t(i - 1)];
         progress.setCaption("请稍等...正在置总数" + decimal(count) + "之" + decimal(i) +
                             "的数据！");
+        progress.beginPart(i - 1, count);
         progress.setMaximum(rows);
         progress.setValue(0);
         ModernDirectory directory;
         directory.rowNumber = root.bh;
         directory.description = description;
         directory.title = tableTitle(root.name, options.traditional);
-        collectModernEntries(volume, root.bh, writer.lineBytes(), directory);
+        collectModernEntries(volume, root.bh, writer.lineBytes(), directory, writer.stacksText());
         const int entries = int(directory.entries.size());
         const int perPage = writer.entriesPerPage();
         directory.pageCount = entries / perPage + (entries % perPage ? 1 : 0);

@@ -37,11 +37,12 @@ struct ModernDirectory {
 // `rowNumber`, level by level, each parent's children by sdh then bh. A
 // member's text loses its CR LF pairs and is cut into lines of `lineBytes`
 // (never inside a character), two lines to an entry; a member without text
-// gets one entry all the same.
+// gets one entry all the same. For stacked (vertical) lines the text is cut
+// as it prints there: in full width, every character a full line.
 void collectModernEntries(const VolumeChildren& volume, int rowNumber, std::size_t lineBytes,
-                          ModernDirectory& directory);
+                          ModernDirectory& directory, bool stacked = false);
 void collectModernEntries(db::Connection& conn, const std::string& volumeTable, int rowNumber,
-                          std::size_t lineBytes, ModernDirectory& directory);
+                          std::size_t lineBytes, ModernDirectory& directory, bool stacked = false);
 
 // An orientation's page writer.
 class ModernPageWriter
@@ -49,6 +50,7 @@ class ModernPageWriter
   public:
     virtual ~ModernPageWriter() = default;
     virtual std::size_t lineBytes() const = 0; // half an entry's text
+    virtual bool stacksText() const = 0;       // lines printed as vertical text
     virtual int entriesPerPage() const = 0;
     virtual void writePages(const ModernDirectory& directory) = 0;
 };

@@ -33,6 +33,7 @@ class ModernVerticalSheet : public ModernSheet
     ModernVerticalSheet(SheetTexts texts, TableProgress& progress);
 
     std::size_t lineBytes() const override { return 64; }
+    bool stacksText() const override { return true; }
     int entriesPerPage() const override { return 10; }
     void writePages(const ModernDirectory& directory) override;
 };
@@ -45,6 +46,7 @@ class ModernHorizontalSheet : public ModernSheet
     ModernHorizontalSheet(SheetTexts texts, TableProgress& progress);
 
     std::size_t lineBytes() const override { return 50; }
+    bool stacksText() const override { return false; }
     int entriesPerPage() const override { return 15; }
     void writePages(const ModernDirectory& directory) override;
 };

@@ -15,6 +15,10 @@ class TableProgress
     virtual void setMaximum(int) {}
     virtual void setValue(int) {}
     virtual void advance() {}
+    // The run is `parts` equal parts and part `part` (from 0) begins: the
+    // maximum and values that follow measure that part only, so that the bar
+    // goes once from start to end over the whole run.
+    virtual void beginPart(int /*part*/, int /*parts*/) {}
 };
 
 } // namespace tables

@@ -6,11 +6,14 @@
 #include "store/ProgramState.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace tables
 {
@@ -89,21 +92,65 @@ void TableWindow::Progress::setCaption(const std::string& text)
     m_window.m_status->setText(qs(text));
 }
 
+namespace
+{
+constexpr int kPartSteps = 1000;
+} // namespace
+
 void TableWindow::Progress::setMaximum(int maximum)
 {
-    m_window.progressBar()->setMaximum(std::max(1, maximum));
+    m_maximum = std::max(1, maximum);
+    m_value = std::min(m_value, m_maximum);
+    if (m_parts == 0)
+        m_window.progressBar()->setMaximum(m_maximum);
+    else
+        show();
 }
 
 void TableWindow::Progress::setValue(int value)
 {
-    m_window.progressBar()->setValue(value);
+    m_value = std::clamp(value, 0, m_maximum);
+    show();
 }
 
 void TableWindow::Progress::advance()
 {
+    setValue(m_value + 1);
+}
+
+void TableWindow::Progress::beginPart(int part, int parts)
+{
+    if (parts < 1)
+        return;
+    if (m_parts != parts) {
+        m_parts = parts;
+        m_shown = 0;
+        m_window.progressBar()->setMaximum(parts * kPartSteps);
+    }
+    m_part = std::clamp(part, 0, parts - 1);
+    m_maximum = 1;
+    m_value = 0;
+    show();
+}
+
+void TableWindow::Progress::show()
+{
     QProgressBar* bar = m_window.progressBar();
-    if (bar->value() < bar->maximum())
-        bar->setValue(bar->value() + 1);
+    if (m_parts == 0) {
+        bar->setValue(m_value);
+        return;
+    }
+    // Within a run the bar only moves forward: a part that ends by going
+    // back to 0 leaves it where the part brought it.
+    const int at = m_part * kPartSteps + int(qint64(m_value) * kPartSteps / m_maximum);
+    if (at <= m_shown)
+        return;
+    const int percentBefore = m_shown * 100 / bar->maximum();
+    m_shown = at;
+    bar->setValue(m_shown);
+    // The caption and the bar are seen while the output runs.
+    if (m_shown * 100 / bar->maximum() != percentBefore)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace tables

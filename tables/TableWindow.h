@@ -51,9 +51,17 @@ class TableWindow : public sheets::OutputWindow
         void setMaximum(int maximum) override;
         void setValue(int value) override;
         void advance() override;
+        void beginPart(int part, int parts) override;
 
       private:
+        void show();
+
         TableWindow& m_window;
+        int m_part = 0;
+        int m_parts = 0; // 0: the values go to the bar as they are
+        int m_maximum = 1;
+        int m_value = 0;
+        int m_shown = 0;
     };
 
   private:

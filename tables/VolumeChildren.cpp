@@ -35,4 +35,15 @@ std::vector<store::VolumeRow> VolumeChildren::byGeneration(int parent) const
     return rows;
 }
 
+std::vector<store::VolumeRow> VolumeChildren::allByGeneration() const
+{
+    std::vector<store::VolumeRow> rows;
+    for (const auto& [parent, children] : m_children)
+        rows.insert(rows.end(), children.begin(), children.end());
+    std::sort(rows.begin(), rows.end(), [](const store::VolumeRow& a, const store::VolumeRow& b) {
+        return a.sdh != b.sdh ? a.sdh < b.sdh : a.bh < b.bh;
+    });
+    return rows;
+}
+
 } // namespace tables

@@ -22,6 +22,8 @@ class VolumeChildren
     const std::vector<store::VolumeRow>& byNumber(int parent) const;
     // The same children by generation, then row number.
     std::vector<store::VolumeRow> byGeneration(int parent) const;
+    // Every member of the volume by generation, then row number.
+    std::vector<store::VolumeRow> allByGeneration() const;
 
   private:
     std::unordered_map<int, std::vector<store::VolumeRow>> m_children;

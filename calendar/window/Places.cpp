@@ -61,8 +61,12 @@ std::string angleText(double a)
         d += 1;
         m -= 60;
     }
-    const std::string degrees = " " + std::to_string(d);
-    const std::string minutes = "0" + std::to_string(m);
+    // Appending (rather than text + string) keeps g++ 12 from a false
+    // -Wrestrict warning.
+    std::string degrees = " ";
+    degrees += std::to_string(d);
+    std::string minutes = "0";
+    minutes += std::to_string(m);
     return sign + degrees.substr(degrees.size() >= 3 ? degrees.size() - 3 : 0) + "°" +
            minutes.substr(minutes.size() - 2) + "'";
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/WidgetDialogService.h"
 
 #include "platform/ui/MessageButtons.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -11,10 +12,13 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 
-namespace ui {
+namespace ui
+{
 
-namespace {
+namespace
+{
 
 QMessageBox::Icon toIcon(int flags)
 {
@@ -88,7 +92,15 @@ void WidgetDialogService::printPreview(const QString& title,
     preview.setWindowTitle(captionOr(title));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&paint](QPrinter* p) { paint(p); });
-    preview.resize(1000, 800);
+    // 1000 x 800, or what the screen has room for with the window's frame
+    // (title bar and borders) around it, centred.
+    const QScreen* screen = QApplication::activeWindow() ? QApplication::activeWindow()->screen()
+                                                         : QGuiApplication::primaryScreen();
+    if (screen)
+        preview.setGeometry(
+            fitOnScreen(QSize(1000, 800), screen->availableGeometry().adjusted(8, 36, -8, -8)));
+    else
+        preview.resize(1000, 800);
     preview.exec();
 }
 

@@ -10,6 +10,7 @@
 #include "sheets/OutputSession.h"
 #include "support/QtStrings.h"
 #include "support/SheetCells.h"
+#include "support/StackedTexts.h"
 #include "support/Texts.h"
 
 #include <QImage>
@@ -233,6 +234,31 @@ class TestBiographyPages : public QObject
         QCOMPARE(sheet1().pictureTop(pic), topOfRow(63) + 38);
         QVERIFY(!sheet1().mergedArea(64, 1)); // body rows of a photo page stay unmerged
         QCOMPARE(office::Pagination(sheet1()).pageCount(), 3);
+    }
+
+    // Every character of a text with digits, letters and line breaks is
+    // printed, one full-width character to a line of the column.
+    void verticalColumnsKeepEveryCharacter_data() { testsupport::addStackedTextRows(); }
+    void verticalColumnsKeepEveryCharacter()
+    {
+        QFETCH(QString, text);
+        sheets::openExcelSession();
+        const auto pages =
+            pagesOf(BiographyLayout::Vertical, {{1, "张三", text.toStdString(), "0"}});
+        QCOMPARE(pages.size(), std::size_t(1));
+        writeBiographySheet(BiographyLayout::Vertical, pages, sheetTexts());
+        QString printed;
+        for (int column = 16; column >= 2; --column) { // P .. B, right to left
+            const QString line = cellText(sheet1(), 2, column);
+            QVERIFY2(testsupport::fitsStackedLine(line, 30), qPrintable(line));
+            printed += line;
+        }
+        while (printed.endsWith(QChar(0x3000)))
+            printed.chop(1);
+        QString expected = testsupport::stackedCharacters(text, QString(QChar(0x3000)));
+        while (expected.endsWith(QChar(0x3000)))
+            expected.chop(1);
+        QCOMPARE(printed, expected);
     }
 
     void verticalSheet()

@@ -7,6 +7,7 @@
 #include "biographies/StatisticsWindow.h"
 #include "editor/WindowNames.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/Schema.h"
 #include "platform/office/CellRange.h"
 #include "platform/office/Pagination.h"
@@ -17,6 +18,7 @@
 #include "sheets/OutputSession.h"
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
+#include "store/GridWrites.h"
 #include "store/ProgramState.h"
 
 #include "SampleFiles.h"
@@ -64,7 +66,7 @@ void makeGenealogy()
                          "(4,'丙',2,2,5,'张三嗣子',''),"     // male, living
                          "(5,'丁',2,2,5,'','0'),"            // male, dead
                          "(6,'戊',2,2,5,'甲次女','x'),"      // female, living
-                         "(7,'己',2,NULL,5,'甲三女','0')")); // zfbh empty: not counted
+                         "(7,'己',2,NULL,5,'甲三女','0')")); // zfbh empty: under fbh
     QVERIFY(conn.execute("insert into 卷零二 (bh,mz,fbh,zfbh,sdh) values (1,'长房',0,0,1)"));
 }
 
@@ -110,10 +112,10 @@ class TestStatistics : public QObject
                  (QStringList{QStringLiteral("统计项目"), QStringLiteral("总　　数"),
                               QStringLiteral("男丁人数"), QStringLiteral("女性人数"),
                               QStringLiteral("在世人数"), QStringLiteral("已故人数")}));
-        QCOMPARE(row(sheet, 4).join(u','), QStringLiteral("族人总数,5,3,2,3,2"));
+        QCOMPARE(row(sheet, 4).join(u','), QStringLiteral("族人总数,6,3,3,3,3"));
         QCOMPARE(row(sheet, 5).join(u','), QStringLiteral("第3世,2,1,1,1,1"));
         QCOMPARE(row(sheet, 6).join(u','), QStringLiteral("第4世,0,0,0,0,0"));
-        QCOMPARE(row(sheet, 7).join(u','), QStringLiteral("第5世,3,2,1,2,1"));
+        QCOMPARE(row(sheet, 7).join(u','), QStringLiteral("第5世,4,2,2,2,2"));
         QCOMPARE(row(sheet, 8).join(u','), QStringLiteral(",,,,,"));
         QCOMPARE(sheet.columnWidth(2), 3.0);
         QCOMPARE(sheet.format(4, 3).fontSize, 12.0f);
@@ -130,6 +132,42 @@ class TestStatistics : public QObject
         // A missing table fails.
         QVERIFY(!countVolumeMembers(conn, "卷零三", &s, &error));
         QVERIFY(!countVolumeMembers(conn, "卷零一;drop", &s, &error));
+    }
+
+    // A member typed into the add-members grid is counted like one added in
+    // the member dialog: the parent written in the grid is his true father.
+    void gridMemberCounted()
+    {
+        makeGenealogy();
+        db::Connection conn;
+        QVERIFY(conn.open(store::databasePath(kId).string()));
+        VolumeStatistics before;
+        std::string error;
+        QVERIFY(countVolumeMembers(conn, "卷零一", &before, &error));
+        const std::pair<int, std::string> cells[] = {{store::GridName, "庚"},
+                                                     {store::GridParent, "2"},
+                                                     {store::GridGeneration, "5"},
+                                                     {store::GridRelation, "甲四子"},
+                                                     {store::GridLiving, "0"}};
+        for (const auto& [column, text] : cells)
+            QVERIFY(store::writeGridCell(conn, kId, "卷零一", 8, column, text).ok);
+        db::Recordset rs;
+        rs.bind(conn);
+        QVERIFY(rs.open("select zfbh from 卷零一 where bh=8"));
+        QCOMPARE(rs.integer(0), 2LL);
+        rs.close();
+        // A parent changed later leaves the true father as it was.
+        QVERIFY(store::writeGridCell(conn, kId, "卷零一", 8, store::GridParent, "3").ok);
+        QVERIFY(rs.open("select zfbh, fbh from 卷零一 where bh=8"));
+        QCOMPARE(rs.integer(0), 2LL);
+        QCOMPARE(rs.integer(1), 3LL);
+        rs.close();
+
+        VolumeStatistics after;
+        QVERIFY(countVolumeMembers(conn, "卷零一", &after, &error));
+        QCOMPARE(after.volume.total, before.volume.total + 1);
+        QCOMPARE(after.volume.dead, before.volume.dead + 1);
+        QCOMPARE(after.volume.male(), before.volume.male() + 1);
     }
 
     // A member without generation number (sdh NULL) counts for the volume but
@@ -211,7 +249,7 @@ class TestStatistics : public QObject
         keepFile(path, QStringLiteral("StatisticsWindow"));
         const auto book = office::readWorkbook(path.toStdString());
         QVERIFY(book);
-        QCOMPARE(row(*book->sheet(1), 7).join(u','), QStringLiteral("第5世,3,2,1,2,1"));
+        QCOMPARE(row(*book->sheet(1), 7).join(u','), QStringLiteral("第5世,4,2,2,2,2"));
     }
 
     void registerGrid()

@@ -125,6 +125,21 @@ class TestMelonVine : public QObject
         QCOMPARE(text(1, 1), QStringLiteral("湖南长沙张氏宗谱百忍堂卷零一长房卷世系瓜瓞图"));
     }
 
+    // A member without a generation number prints "0" before his name; a
+    // recorded 0 keeps its two digits.
+    void emptyGeneration()
+    {
+        chartsupport::makeGenealogy(m_conn);
+        addRow(m_conn, 1, "长房", 0, 1);
+        addRow(m_conn, 10, "甲一", 1, 1);
+        addRow(m_conn, 11, "乙一", 10, 2);
+        addRow(m_conn, 12, "乙二", 10, 0);
+        QVERIFY(m_conn.execute("update 卷零一 set sdh=null where bh=11"));
+        QVERIFY(exportMelonVineChart(optionsFor(m_conn, {{1, "长房"}})));
+        QCOMPARE(line(3), QStringLiteral("|—01甲一|┯0乙一"));
+        QCOMPARE(line(4), QStringLiteral("||└00乙二"));
+    }
+
     // Generations below the fifth are not written; the fifth stands as a leaf.
     void fiveGenerationsOnly()
     {

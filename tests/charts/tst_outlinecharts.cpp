@@ -65,7 +65,8 @@ Tree example()
 // 卷零一: directories 1 长房 and 2 二房; under 1 the members 3 甲甲 and 4
 // 乙乙, under 3 the members 5 丙丙 and 6 丁; 7 戊戊 under 2; directory 8 三房
 // recorded with 3 as true father; 9 and 10 both 国华 under 4; 11 无父
-// without a true father.
+// without a recorded true father (as the add-members grid left rows), which
+// hangs under its parent 4.
 void fillVolume(GenealogyFixture& g)
 {
     g.addVolumes(1);
@@ -214,26 +215,26 @@ class TestOutlineCharts : public QObject
         charts::ChartOptions o = options(g);
         o.progress = {[&](int max) { range = max; }, [&](int position) { steps = position; }};
         const int written = charts::writeFullVerticalLineChart(o);
-        QCOMPARE(written, 6);
+        QCOMPARE(written, 7);
         const office::Sheet& sheet = *sheets::activeSheet();
         QCOMPARE(cellText(sheet, 1, 3),
                  QStringLiteral("湖南长沙张氏宗谱百忍堂[卷零一]_世系竖线全图"));
         QCOMPARE(sheet.format(1, 3).fontSize, 15.0f);
         QVERIFY(!sheet.format(1, 3).bold);
         QCOMPARE(sheet.rowHeight(1), 50.0);
-        QCOMPARE(column(2),
-                 (QStringList{QStringLiteral("┏01甲甲"), QStringLiteral("┃┣02丙丙"),
-                              QStringLiteral("┃┗02张丁"), QStringLiteral("┗01乙乙"),
-                              QStringLiteral("　┣02国华"), QStringLiteral("　┗02国华")}));
+        QCOMPARE(column(2), (QStringList{QStringLiteral("┏01甲甲"), QStringLiteral("┃┣02丙丙"),
+                                         QStringLiteral("┃┗02张丁"), QStringLiteral("┗01乙乙"),
+                                         QStringLiteral("　┣02国华"), QStringLiteral("　┣02国华"),
+                                         QStringLiteral("　┗02无父")}));
         QCOMPARE(QString::fromStdString(sheet.fontName(sheet.format(3, 3))),
                  QStringLiteral("华文中宋"));
         QCOMPARE(store::programState().outputFont, std::string("华文中宋"));
         QCOMPARE(sheet.columnWidth(1), 4.36);
         QCOMPARE(sheet.columnWidth(2), 3.0);
         checkPage(sheet);
-        // Rows with a true father: 3-7, 9, 10 and the directory 8.
-        QCOMPARE(range, 8);
-        QCOMPARE(steps, 6);
+        // Rows with a true father: 3-7, 9-11 and the directory 8.
+        QCOMPARE(range, 9);
+        QCOMPARE(steps, 7);
     }
 
     void branchesSheet()
@@ -267,7 +268,7 @@ class TestOutlineCharts : public QObject
         QTest::newRow("stored name") << QStringLiteral("乙乙") << 4;
         QTest::newRow("traditional form, first in bh order") << QStringLiteral("國華") << 9;
         QTest::newRow("directory row") << QStringLiteral("长房") << 0;
-        QTest::newRow("no true father") << QStringLiteral("无父") << 0;
+        QTest::newRow("true father not recorded: its parent") << QStringLiteral("无父") << 11;
         QTest::newRow("no such name") << QStringLiteral("某某") << 0;
         QTest::newRow("quote") << QStringLiteral("国'华") << 0;
         QTest::newRow("empty") << QString() << 0;

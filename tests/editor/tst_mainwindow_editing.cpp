@@ -7,6 +7,7 @@
 #include "store/PhotoFiles.h"
 #include "store/ProgramState.h"
 #include "support/Controls.h"
+#include "support/OrientedJpeg.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -232,6 +234,54 @@ class TestMainWindowEditing : public QObject
         w.menuAction(QStringLiteral("删除照片"))->trigger();
         QCOMPARE(script.messages().last(), QStringLiteral("删除照片成功!"));
         QVERIFY(picture->pixmap().isNull());
+    }
+
+    // A phone photo tagged "turn a quarter clockwise" shows upright right
+    // after it is added, inside the photo box; a photo is scaled to the box
+    // of its own row, also after a deceased member's taller box.
+    void photoUprightInItsRowsBox()
+    {
+        GenealogyFixture g;
+        fill(g);
+        g.exec("update 卷零一 set zf='0' where bh=4");
+        QTemporaryDir dir;
+        const QString turned = dir.filePath(QStringLiteral("phone.jpg"));
+        QVERIFY(writeTurnedPhoto(turned));
+        QImage tall(20, 200, QImage::Format_RGB32);
+        tall.fill(Qt::green);
+        const QString portrait = dir.filePath(QStringLiteral("tall.png"));
+        QVERIFY(tall.save(portrait, "PNG"));
+
+        ui::ScriptedDialogService script;
+        MainWindow w;
+        openDeHua(w);
+        QLabel* picture = w.findChild<QLabel*>(QStringLiteral("图片框1"));
+        const auto fitsBox = [picture] {
+            const QSize shown = picture->pixmap().size();
+            return !shown.isEmpty() && shown.width() <= picture->width() &&
+                   shown.height() <= picture->height();
+        };
+
+        selectRow(&w, QStringLiteral("德华"));
+        script.answer(turned);
+        w.menuAction(QStringLiteral("加入照片"))->trigger();
+        QCOMPARE(script.messages().last(), QStringLiteral("加入照片成功!"));
+        QImage shown = picture->pixmap().toImage();
+        QVERIFY(shown.width() > shown.height()); // 40 x 60 turned to 60 x 40
+        QVERIFY(shown.pixelColor(shown.width() - 3, shown.height() / 2).red() > 180);
+        QVERIFY(shown.pixelColor(2, shown.height() / 2).blue() > 180);
+        QVERIFY(fitsBox());
+
+        script.answer(portrait);
+        w.menuAction(QStringLiteral("加入照片"))->trigger();
+        QVERIFY(fitsBox());
+        // From the deceased member's taller box back to the living one's.
+        selectRow(&w, QStringLiteral("正林"));
+        const int deceasedHeight = picture->height();
+        selectRow(&w, QStringLiteral("德华"));
+        QVERIFY(picture->height() < deceasedHeight);
+        QVERIFY(fitsBox());
+        QCOMPARE(picture->pixmap().height(), picture->height()); // the tall photo fills it
     }
 };
 

@@ -95,7 +95,9 @@ class TestMainWindowLayout : public QObject
         QCOMPARE(l.rects.at("分组框_个人生平"), (Rect{A + 12, 64, 952 * 172 / 960, 544}));
         QCOMPARE(l.rects.at("分组框_图片"), (Rect{A + 170 + 18, 64, 952 * 384 / 960, 720 - 249}));
         QCOMPARE(l.rects.at("分组框_世系图"), (Rect{A + 12, 62, 952 * 560 / 960, 720 - 125}));
-        QCOMPARE(l.width("图形窗口_设计窗口"), 555 + 10);
+        // The canvas and its scroll bar stay inside the group: 6 pixels each side.
+        QCOMPARE(l.left("图形窗口_设计窗口"), 6);
+        QCOMPARE(l.width("图形窗口_设计窗口"), 555 - 12);
         QCOMPARE(l.left("超级按钮_左右"), A + 12 - 6);
         QCOMPARE(l.left("组合框换"), 870);
         QCOMPARE(l.rects.at("图片框2"), (Rect{A + 12, 251, 12, 12}));
@@ -237,7 +239,7 @@ class TestMainWindowLayout : public QObject
         const int CW = shown.window.width - kChrome.width;
         QCOMPARE(hidden.left("分组框_世系图"), 8);
         QCOMPARE(hidden.width("分组框_世系图"), CW - 16);
-        QCOMPARE(hidden.width("图形窗口_设计窗口"), CW - 6);
+        QCOMPARE(hidden.width("图形窗口_设计窗口"), CW - 16 - 12);
         QCOMPARE(hidden.left("超级按钮_左右"), 2);
         const MainLayout again = toggleSidePanels(hidden, in);
         QVERIFY(again.visible.at("分组框_卷目录"));

@@ -2,13 +2,19 @@
 #include "platform/office/Pagination.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
+#include "sheets/TextHelpers.h"
 #include "support/SheetCells.h"
+#include "support/StackedTexts.h"
 #include "support/Texts.h"
 #include "tables/FiveGenEngine.h"
 #include "tables/FiveGenHorizontalSheet.h"
 #include "tables/FiveGenVerticalSheet.h"
 
 #include <QtTest>
+
+#include <algorithm>
+#include <map>
+#include <set>
 
 using namespace tables;
 using testsupport::sheet1;
@@ -23,7 +29,11 @@ class RecordingSheet : public FiveGenSheet
   public:
     explicit RecordingSheet(bool vertical) : m_vertical(vertical) {}
     bool isVertical() const override { return m_vertical; }
-    void writeMember(const FiveGenMember& m) override { members.push_back(m); }
+    void writeMember(const FiveGenMember& m) override
+    {
+        members.push_back(m);
+        memberTables.push_back(tables.size());
+    }
     int formatSpreads(const FiveGenTable& t, int spreadOffset) override
     {
         tables.push_back(t);
@@ -31,6 +41,7 @@ class RecordingSheet : public FiveGenSheet
         return t.nextFreePosition / 2;
     }
     std::vector<FiveGenMember> members;
+    std::vector<std::size_t> memberTables; // index of each member's table
     std::vector<FiveGenTable> tables;
     std::vector<int> offsets;
 
@@ -96,10 +107,10 @@ class TestFiveGen : public QObject
     void verticalLinesKeepEveryCharacter()
     {
         FiveGenOptions o;
-        // An odd-length line is kept (padded), and no character is split.
+        // A half-width letter is cut as the full-width one it prints as.
         const VerticalText t = shapeMemberTextVertical("a德德德德德德\r\n甲", "", o);
-        QCOMPARE(t.lines[0][0], std::string("a德德德德德"));
-        QCOMPARE(t.lines[0][1], std::string("德 "));
+        QCOMPARE(t.lines[0][0], std::string("ａ德德德德德"));
+        QCOMPARE(t.lines[0][1], std::string("德"));
         QCOMPARE(t.lines[0][2], std::string("甲"));
         QCOMPARE(t.lines[0][3], std::string());
         // Relation prefix, also with an empty fz; punctuation removed.
@@ -134,6 +145,112 @@ class TestFiveGen : public QObject
         // Line breaks are dropped, ASCII becomes full width.
         const auto joined = shapeMemberTextHorizontal("ab\r\n德", FiveGenOptions());
         QCOMPARE(joined.front(), std::string("ａｂ德"));
+    }
+
+    // Every character of a text with digits, letters and line breaks is
+    // printed, at most W / 2 full-width characters to a column line.
+    void verticalCellsKeepEveryCharacter_data() { testsupport::addStackedTextRows(); }
+    void verticalCellsKeepEveryCharacter()
+    {
+        QFETCH(QString, text);
+        GenealogyFixture f;
+        f.addVolumes(1);
+        f.addRow("卷零一", 1, "长房", 0, 1);
+        f.addRow("卷零一", 2, "甲", 1, 1, "", "1", text.toStdString());
+        for (const int width : {12, 14}) {
+            sheets::openExcelSession();
+            FiveGenOptions o;
+            o.volumeTable = "卷零一";
+            o.roots = sheets::directoryEntries(f.db(), o.volumeTable);
+            o.columnLineBytes = width;
+            TableProgress progress;
+            FiveGenVerticalSheet s({"华文中宋", "张氏宗谱", "百忍堂", "卷零一", false}, 16.5,
+                                   TableOrder::ByDirectory, progress);
+            layOutFiveGenerationTables(f.db(), o, s, progress);
+            // The band of level 1: piece 1 in Q .. K, further pieces in S .. K and J .. B.
+            QString printed;
+            for (int page = 1; page <= 8; ++page) {
+                const int row = (page - 1) / 2 * 6 + 2;
+                const bool right = page % 2 == 1;
+                const int first = page == 1 ? col('Q') : right ? col('S') : col('J');
+                const int last = right ? col('K') : col('B');
+                for (int c = first; c >= last; --c) {
+                    const QString line = testsupport::text(row, c);
+                    QVERIFY2(testsupport::fitsStackedLine(line, width / 2), qPrintable(line));
+                    printed += line;
+                }
+            }
+            QCOMPARE(printed, testsupport::stackedCharacters(text));
+            sheets::releaseExcelSession();
+        }
+    }
+
+    // A generation left unrecorded (21 -> 23): every member is printed in
+    // some table, and no band label names a generation that is not that of
+    // a member standing in it.
+    void generationGaps_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::newRow("by directory") << int(TableOrder::ByDirectory);
+        QTest::newRow("by generation") << int(TableOrder::ByGeneration);
+    }
+    void generationGaps()
+    {
+        QFETCH(int, order);
+        GenealogyFixture f;
+        f.addVolumes(1);
+        const std::string v = "卷零一";
+        const std::map<std::string, int> generations = {{"甲", 21}, {"乙", 22},   {"丁", 23},
+                                                        {"戊", 24}, {"己", 25},   {"辛", 26},
+                                                        {"庚", 27}, {"明才", 23}, {"明德", 24}};
+        f.addRow(v, 1, "长房", 0, 1);
+        f.addRow(v, 2, "甲", 1, 21);
+        f.addRow(v, 3, "乙", 2, 22, "", "1", columnLines(7 + 3 * 9)); // 4 pages
+        f.addRow(v, 4, "丁", 3, 23);
+        f.addRow(v, 5, "戊", 4, 24);
+        f.addRow(v, 6, "己", 5, 25);
+        f.addRow(v, 7, "辛", 6, 26);
+        f.addRow(v, 8, "庚", 6, 27);   // below a gap past the fifth level
+        f.addRow(v, 9, "明才", 2, 23); // 22 not recorded
+        f.addRow(v, 10, "明德", 9, 24);
+
+        FiveGenOptions o;
+        o.volumeTable = v;
+        o.order = TableOrder(order);
+        o.roots = sheets::directoryEntries(f.db(), v);
+        RecordingSheet s(true);
+        TableProgress progress;
+        layOutFiveGenerationTables(f.db(), o, s, progress);
+
+        std::set<std::string> printed;
+        for (std::size_t i = 0; i < s.members.size(); ++i) {
+            const FiveGenMember& m = s.members[i];
+            const std::size_t table = s.memberTables[i];
+            printed.insert(m.name);
+            const int level = m.levelRow - 1;
+            for (int page = m.position; page < m.position + m.pieceCount; ++page) {
+                const std::string label = generationLabel(s.tables[table], (page + 1) / 2, level);
+                const std::string own = sheets::formatCountNumeral(generations.at(m.name)) + "世";
+                QVERIFY2(label.empty() || label == own, (m.name + " under " + label).c_str());
+            }
+        }
+        // By directory the walk stops at the fifth level (辛 and 庚 are the sixth).
+        std::set<std::string> expected;
+        for (const auto& [name, generation] : generations)
+            if (order == int(TableOrder::ByGeneration) || (name != "辛" && name != "庚"))
+                expected.insert(name);
+        QCOMPARE(printed, expected);
+
+        // The member past the gap stands alone in his band on his own spread
+        // and is labelled with his generation.
+        const auto mingcai = std::find_if(s.members.begin(), s.members.end(),
+                                          [](const FiveGenMember& m) { return m.name == "明才"; });
+        if (order == int(TableOrder::ByDirectory)) {
+            QCOMPARE(mingcai->position, 5);
+            QCOMPARE(generationLabel(s.tables[0], 3, 2), std::string("廿三世"));
+            QCOMPARE(generationLabel(s.tables[0], 1, 2), std::string("廿二世"));
+            QCOMPARE(generationLabel(s.tables[0], 1, 1), std::string("廿一世"));
+        }
     }
 
     void placementAndOrders()

@@ -3,6 +3,7 @@
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
 #include "support/SheetCells.h"
+#include "support/StackedTexts.h"
 #include "tables/ModernSheets.h"
 #include "tables/ModernWindow.h"
 
@@ -134,6 +135,36 @@ class TestModern : public QObject
             QCOMPARE(QString::fromStdString(d.entries.back().lines[1]), lastLine);
         if (js.contains(QLatin1Char('\r')) && !js.startsWith(QLatin1Char('\r')))
             QCOMPARE(d.entries[0].lines[0], std::string("德\r德德"));
+    }
+
+    // Every character of a text with digits, letters and line breaks is
+    // printed in the vertical table, at most 32 full-width characters a line.
+    void verticalLinesKeepEveryCharacter_data() { testsupport::addStackedTextRows(); }
+    void verticalLinesKeepEveryCharacter()
+    {
+        QFETCH(QString, text);
+        GenealogyFixture f;
+        f.addVolumes(1);
+        f.addRow("卷零一", 1, "长房", 0, 1);
+        f.addRow("卷零一", 2, "张德华", 1, 20, "张公长子", "1", text.toStdString());
+        sheets::openExcelSession();
+        TableProgress progress;
+        ModernVerticalSheet sheet(texts(), progress);
+        ModernOptions o;
+        o.volumeTable = "卷零一";
+        o.roots = sheets::directoryEntries(f.db(), o.volumeTable);
+        runModernTables(f.db(), o, sheet, progress);
+        QCOMPARE(sheet.pagesWritten(), 1);
+        QString printed;
+        for (int j = 1; j <= 10; ++j) { // entry j: first line in U, T, ..; second in T, R, ..
+            const char c1 = char('T' - 2 * (j - 1));
+            for (const char c : {char(c1 + 1), c1}) {
+                const QString line = QString::fromStdString(at(4, c));
+                QVERIFY2(testsupport::fitsStackedLine(line, 32), qPrintable(line));
+                printed += line;
+            }
+        }
+        QCOMPARE(printed, testsupport::stackedCharacters(text));
     }
 
     void sameNameDirectoriesAndEmptyOnes()
