@@ -85,9 +85,10 @@ void flushFolder(const fs::path& folder)
 // no process uses any more.
 int removeDeadTemporaries(const fs::path& folder, const std::string& marker)
 {
-    return db::removeUnusedFiles(folder, [&](const std::string& name) -> std::optional<std::string> {
-        return endsInMarkerAndNumber(name, marker) ? std::optional(name) : std::nullopt;
-    });
+    return db::removeUnusedFiles(
+        folder, [&](const std::string& name) -> std::optional<std::string> {
+            return endsInMarkerAndNumber(name, marker) ? std::optional(name) : std::nullopt;
+        });
 }
 
 // Removes the temporary files of output saves (".<name>.xlsx.XXXXXX") that no

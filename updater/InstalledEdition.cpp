@@ -28,7 +28,8 @@ bool writeEditionRecord(const std::string& path, const EditionSignature& signatu
                         std::string& error)
 {
     const std::string content = signature.signature + signature.version;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     bool ok = fd >= 0 && ::write(fd, content.data(), content.size()) == ssize_t(content.size()) &&
               ::fsync(fd) == 0;
     if (!ok)

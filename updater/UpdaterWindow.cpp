@@ -325,8 +325,8 @@ void UpdaterWindow::installAndStart()
         failUpdate(u"无法安装新版本：%1"_s.arg(qs(error)));
         return;
     }
-    emptyUpdateFolder(m_folder,
-                      {kUpdaterFileName, kConfigFileName, kEditionStagingName, kSignatureStagingName});
+    emptyUpdateFolder(
+        m_folder, {kUpdaterFileName, kConfigFileName, kEditionStagingName, kSignatureStagingName});
     if (!installEdition(staging, edition, error)) {
         removeFileQuietly(record);
         removeFileQuietly(staging);

@@ -330,8 +330,9 @@ std::string cameraPhoto(int entry)
     if (entry % 3 == 0) {
         // Stored turned, tagged with the turn that makes it upright again.
         const int orientation = orientations[(entry / 3) % 3];
-        const QImage stored = image.transformed(
-            QTransform().rotate(orientation == 6 ? -90 : orientation == 8 ? 90 : 180));
+        const QImage stored = image.transformed(QTransform().rotate(orientation == 6   ? -90
+                                                                    : orientation == 8 ? 90
+                                                                                       : 180));
         return orientedJpeg(stored, orientation).toStdString();
     }
     QByteArray bytes;
@@ -435,9 +436,8 @@ bool benchRealPhotos(const std::string& exe)
     std::size_t pages = 0, pictures = 0;
     std::uintmax_t bytes = 0;
     int widest = 0, tallest = 0;
-    if (!run.ok ||
-        std::sscanf(run.output.c_str(), "%lf %zu %zu %ju %d %d", &seconds, &pages, &pictures,
-                    &bytes, &widest, &tallest) != 6) {
+    if (!run.ok || std::sscanf(run.output.c_str(), "%lf %zu %zu %ju %d %d", &seconds, &pages,
+                               &pictures, &bytes, &widest, &tallest) != 6) {
         std::fprintf(stderr, "the photo run failed\n");
         return false;
     }

@@ -180,7 +180,8 @@ std::string writableError(const std::filesystem::path& original)
 std::string copyOf(const std::string& name)
 {
     for (const std::string end : {"-journal", "-wal"})
-        if (name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+        if (name.size() > end.size() &&
+            name.compare(name.size() - end.size(), end.size(), end) == 0)
             return name.substr(0, name.size() - end.size());
     return name;
 }

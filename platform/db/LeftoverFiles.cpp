@@ -97,8 +97,9 @@ bool fileInUse(const std::filesystem::path& path)
     return fd < 0 && !missing;
 }
 
-int removeUnusedFiles(const std::filesystem::path& folder,
-                      const std::function<std::optional<std::string>(const std::string& name)>& lockOf)
+int removeUnusedFiles(
+    const std::filesystem::path& folder,
+    const std::function<std::optional<std::string>(const std::string& name)>& lockOf)
 {
     namespace fs = std::filesystem;
     std::error_code ec;

@@ -63,7 +63,8 @@ bool fileInUse(const std::filesystem::path& path);
 // the name (in the same folder) of the file whose lock marks it in use: its
 // own name, or the main file's for a companion such as a "-journal". A
 // companion whose main file is gone goes too. Returns how many files went.
-int removeUnusedFiles(const std::filesystem::path& folder,
-                      const std::function<std::optional<std::string>(const std::string& name)>& lockOf);
+int removeUnusedFiles(
+    const std::filesystem::path& folder,
+    const std::function<std::optional<std::string>(const std::string& name)>& lockOf);
 
 } // namespace db

@@ -134,9 +134,8 @@ class TestOutputSession : public QObject
 
         const auto& shown = script.shown();
         QCOMPARE(shown.size(), 4);
-        QCOMPARE(shown[0].text,
-                 QStringLiteral("OK!文件已经保存至") + home.path() + u'/' + kFolder + u'/' + kFile +
-                     u'x');
+        QCOMPARE(shown[0].text, QStringLiteral("OK!文件已经保存至") + home.path() + u'/' + kFolder +
+                                    u'/' + kFile + u'x');
         QCOMPARE(shown[1].kind, QStringLiteral("preview"));
         QCOMPARE(shown[2].text, QStringLiteral("OK!"));
         QCOMPARE(shown[3].text, QStringLiteral("以下照片无法读取，没有印出：\n") + broken);

@@ -663,7 +663,7 @@ class TestEdits : public QObject
             output / ".卷零一.xlsx.Ab12Cd",
         };
         const std::vector<fs::path> kept{
-            xp / "卷零一4明才.jpg.tmp1",  // held by a live writer
+            xp / "卷零一4明才.jpg.tmp1",    // held by a live writer
             output / ".卷零二.xlsx.Xy34Zw", // held by a live save
             output / "卷零一.xlsx",
             output / ".卷零一.xlsx.tooLong1", // not a save's name

@@ -203,8 +203,8 @@ void UpdaterWindowTest::installsAndStartsVerifiedEdition()
     QVERIFY(QFileInfo(installed).isExecutable());
     QStringList expected{u"qorvelV.3.8"_s, u"qorvelV.3.8.sig"_s, u"started"_s};
     if (folderExists)
-        expected = QStringList{u"config.ini"_s, u"qorvel3.8"_s, u"qorvelV.3.8"_s,
-                               u"qorvelV.3.8.sig"_s, u"started"_s, u"sub"_s};
+        expected = QStringList{u"config.ini"_s,      u"qorvel3.8"_s, u"qorvelV.3.8"_s,
+                               u"qorvelV.3.8.sig"_s, u"started"_s,   u"sub"_s};
     QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                       QDir::Name),
              expected);

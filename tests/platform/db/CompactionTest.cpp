@@ -195,9 +195,8 @@ class CompactionTest : public QObject
         QVERIFY(db::lockInUse(held));
         QVERIFY(db::fileInUse(live));
         QCOMPARE(db::removeCompactionLeftovers(m_db), 5);
-        QCOMPARE(dbtest::filesIn(m_dir),
-                 (QStringList{u"test.db"_s, u"test.db.compact-XyZ123"_s,
-                              u"test.db.compact-XyZ123-journal"_s}));
+        QCOMPARE(dbtest::filesIn(m_dir), (QStringList{u"test.db"_s, u"test.db.compact-XyZ123"_s,
+                                                      u"test.db.compact-XyZ123-journal"_s}));
         ::close(held); // the compaction ends (or is killed): the lock goes with it
         QVERIFY(!db::fileInUse(live));
         dbtest::writeFile(m_db + ".compact-1-AbCdEf", "dead run");

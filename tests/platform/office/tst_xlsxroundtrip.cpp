@@ -326,15 +326,14 @@ class TestXlsxRoundTrip : public QObject
         QTest::newRow("small photo keeps its bytes")
             << QSize(40, 60) << 0 << u"jpeg"_s << QSizeF(30, 45) << QSize(40, 60) << u"jpeg"_s
             << true;
-        QTest::newRow("12 MP photo")
-            << QSize(4000, 3000) << 0 << u"jpeg"_s << QSizeF(445, 685) << QSize(1855, 2855)
-            << u"jpeg"_s << false;
+        QTest::newRow("12 MP photo") << QSize(4000, 3000) << 0 << u"jpeg"_s << QSizeF(445, 685)
+                                     << QSize(1855, 2855) << u"jpeg"_s << false;
         QTest::newRow("48 MP photo tagged a quarter turn")
             << QSize(8000, 6000) << 6 << u"jpeg"_s << QSizeF(445, 685) << QSize(1855, 2855)
             << u"jpeg"_s << false;
         QTest::newRow("transparent picture stays PNG")
-            << QSize(3000, 2000) << 0 << u"png"_s << QSizeF(100, 50) << QSize(417, 209)
-            << u"png"_s << false;
+            << QSize(3000, 2000) << 0 << u"png"_s << QSizeF(100, 50) << QSize(417, 209) << u"png"_s
+            << false;
     }
     void storedPhotoIsBoundedByItsPrintedSize()
     {
@@ -377,7 +376,8 @@ class TestXlsxRoundTrip : public QObject
 
         const QString path = dir.filePath(u"照片.xlsx"_s);
         QVERIFY(saveXlsx(book, path.toStdString()));
-        QCOMPARE(zipEntry(path, u"xl/media/image1."_s + storedFormat), QByteArray::fromStdString(p.data));
+        QCOMPARE(zipEntry(path, u"xl/media/image1."_s + storedFormat),
+                 QByteArray::fromStdString(p.data));
         const QImage page = renderPage(s, 0, 72);
         QVERIFY(reddish(at(page, first, {36, 36}, printed)));
         QVERIFY(bluish(at(page, second, {36, 36}, printed)));
