@@ -8,6 +8,14 @@
 namespace editor
 {
 
+namespace
+{
+
+// Longest side, in pixels, of a photo decoded for the panel.
+constexpr int kMaxPhotoSide = 2048;
+
+} // namespace
+
 QPixmap noPhotoPicture()
 {
     QImage image(160, 240, QImage::Format_RGB32);
@@ -42,6 +50,12 @@ QPixmap loadPhoto(const QString& path)
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
+    // A camera photo is decoded at a size the panel can use, which also keeps
+    // it within the decoder's memory limit. The scaled size is given as stored,
+    // before the turn.
+    const QSize stored = reader.size();
+    if (stored.width() > kMaxPhotoSide || stored.height() > kMaxPhotoSide)
+        reader.setScaledSize(stored.scaled(kMaxPhotoSide, kMaxPhotoSide, Qt::KeepAspectRatio));
     return QPixmap::fromImage(reader.read());
 }
 

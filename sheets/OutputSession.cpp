@@ -7,6 +7,7 @@
 #include "sheets/ExcelSession.h"
 #include "sheets/SheetHelpers.h"
 #include "sheets/SheetPassword.h"
+#include "sheets/UnreadablePictures.h"
 
 #include <filesystem>
 #include <system_error>
@@ -98,6 +99,7 @@ bool finishExcelSession(const std::string& genealogyFolder, const OutputFile& ou
     office::showPrintPreview(*session.excelApp->sheet(1), qs(xlsxFileName(output.fileName)));
     ui::dialogs().messageBox(QStringLiteral("OK!"), ui::IconInformation,
                              QStringLiteral("关闭提示"));
+    reportUnreadablePictures(*session.excelApp);
     closeExcel();
     return true;
 }

@@ -60,19 +60,16 @@ std::vector<std::string> fields(const std::string& line)
     return out;
 }
 
-// The process id after `marker` at the end of a name ("x.jpg.tmp1234"); 0 when none.
-long trailingPid(const std::string& name, const std::string& marker)
+// True for a name that ends in `marker` and a process id ("x.jpg.tmp1234").
+bool endsInMarkerAndNumber(const std::string& name, const std::string& marker)
 {
     const std::size_t at = name.rfind(marker);
     if (at == std::string::npos || at + marker.size() >= name.size())
-        return 0;
-    long pid = 0;
-    for (std::size_t i = at + marker.size(); i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9' || pid > 1L << 40)
-            return 0;
-        pid = pid * 10 + (name[i] - '0');
-    }
-    return pid;
+        return false;
+    for (std::size_t i = at + marker.size(); i < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9')
+            return false;
+    return true;
 }
 
 void flushFolder(const fs::path& folder)
@@ -84,14 +81,33 @@ void flushFolder(const fs::path& folder)
     }
 }
 
-// Removes temporary files of dead processes whose names end in marker + pid.
+// Removes the temporary files whose names end in marker + process id and that
+// no process uses any more.
 int removeDeadTemporaries(const fs::path& folder, const std::string& marker)
 {
-    return db::removeFilesOfDeadProcesses(folder,
-                                          [&](const std::string& name) -> std::optional<long> {
-                                              const long pid = trailingPid(name, marker);
-                                              return pid != 0 ? std::optional(pid) : std::nullopt;
-                                          });
+    return db::removeUnusedFiles(
+        folder, [&](const std::string& name) -> std::optional<std::string> {
+            return endsInMarkerAndNumber(name, marker) ? std::optional(name) : std::nullopt;
+        });
+}
+
+// Removes the temporary files of output saves (".<name>.xlsx.XXXXXX") that no
+// save uses any more, in the output folders of the genealogy.
+int removeDeadSaves(const fs::path& genealogy)
+{
+    int removed = 0;
+    std::error_code ec;
+    fs::directory_iterator it(genealogy, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_directory(typeError) || it->is_symlink(typeError))
+            continue;
+        removed += db::removeUnusedFiles(
+            it->path(), [](const std::string& name) -> std::optional<std::string> {
+                return db::isBesideTempName(name, ".xlsx") ? std::optional(name) : std::nullopt;
+            });
+    }
+    return removed;
 }
 
 } // namespace
@@ -199,6 +215,7 @@ int finishInterruptedWork(const std::string& genealogyId)
     int removed = db::removeCompactionLeftovers(databasePath(genealogyId).string());
     removed += removeDeadTemporaries(folder / "xp", ".tmp");
     removed += removeDeadTemporaries(folder, ".db.new");
+    removed += removeDeadSaves(folder);
     std::error_code ec;
     std::vector<fs::path> records;
     fs::directory_iterator it(folder, ec);

@@ -37,8 +37,10 @@ std::filesystem::path recordPendingRemovals(const std::string& genealogyId,
 // record. False (the record stays) when the database cannot be read.
 bool finishPendingRemovals(const std::string& genealogyId, const std::filesystem::path& record);
 
-// Finishes every record left in the genealogy folder and removes temporary
-// files of processes that are gone. Returns the number of files removed.
+// Finishes every record left in the genealogy folder and removes the
+// temporary files that no process uses any more (compaction copies, photo
+// writes, output saves in the output folders). Returns the number of files
+// removed.
 int finishInterruptedWork(const std::string& genealogyId);
 
 } // namespace store

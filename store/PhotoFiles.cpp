@@ -1,7 +1,11 @@
 #include "store/PhotoFiles.h"
 
+#include "platform/db/LeftoverFiles.h"
 #include "store/GenealogyStore.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +15,27 @@
 namespace store {
 
 namespace fs = std::filesystem;
+
+namespace
+{
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        left -= std::size_t(n);
+    }
+    return true;
+}
+
+} // namespace
 
 bool hasPhoto(const std::string& genealogyId, const std::string& table, int bh,
               const std::string& name)
@@ -34,17 +59,18 @@ bool writePhoto(const std::string& genealogyId, const std::string& table, int bh
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     const fs::path tmp = path.string() + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(tmp, ec);
-            return fail("cannot write " + tmp.string());
-        }
+    // In use (locked) until renamed, so the clean-up of leftovers keeps it.
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        return fail("cannot write " + tmp.string());
+    db::lockInUse(fd);
+    if (!writeAll(fd, bytes)) {
+        fs::remove(tmp, ec);
+        ::close(fd);
+        return fail("cannot write " + tmp.string());
     }
     fs::rename(tmp, path, ec);
+    ::close(fd);
     if (ec) {
         fs::remove(tmp, ec);
         return fail(ec.message());

@@ -20,6 +20,7 @@ enum class DownloadError {
     Incomplete, // fewer bytes than announced
     LocalFile,  // the local file could not be created or written (`detail`)
     TooLarge,   // the file is (or announces to be) larger than the task allows
+    Stalled,    // too little data within the stall time (`detail`)
 };
 
 // What a status report carries. `total` is -1 while the size is unknown.

@@ -55,7 +55,7 @@ DownloadTransfer::~DownloadTransfer()
 
 DownloadReport DownloadTransfer::run()
 {
-    m_lastReport = std::chrono::steady_clock::now();
+    m_lastReport = m_stallSince = std::chrono::steady_clock::now();
     if (!openFile() || !addConnection({0, 1}, true))
         return finalReport();
     while (!m_failed) {
@@ -73,6 +73,7 @@ DownloadReport DownloadTransfer::run()
             break;
         reportProgress(false);
         checkResponseTimeouts();
+        checkStall();
         curl_multi_poll(m_multi, nullptr, 0, kPollMs, nullptr);
     }
     return finalReport();
@@ -351,6 +352,24 @@ void DownloadTransfer::checkResponseTimeouts()
             return;
         }
     }
+}
+
+void DownloadTransfer::checkStall()
+{
+    if (m_failed || m_param.stallTimeoutMs <= 0)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_stallSince < std::chrono::milliseconds(m_param.stallTimeoutMs))
+        return;
+    const std::int64_t received = m_counters.received.load();
+    if (received - m_stallReceived < m_param.stallBytes) {
+        fail(DownloadError::Stalled, "fewer than " + std::to_string(m_param.stallBytes) +
+                                         " bytes in " + std::to_string(m_param.stallTimeoutMs) +
+                                         " ms");
+        return;
+    }
+    m_stallSince = now;
+    m_stallReceived = received;
 }
 
 void DownloadTransfer::reportProgress(bool final)

@@ -57,6 +57,7 @@ class DownloadTransfer
     void finishConnection(Connection& connection, CURLcode result);
     void startRanges();
     void checkResponseTimeouts();
+    void checkStall();
     void reportProgress(bool final);
     void fail(DownloadError error, std::string detail, long httpCode = 0);
     void log(int level, const std::string& kind, const std::string& text);
@@ -77,4 +78,6 @@ class DownloadTransfer
     bool m_sizePending = false;
     bool m_dataPending = false;
     std::chrono::steady_clock::time_point m_lastReport;
+    std::chrono::steady_clock::time_point m_stallSince; // start of the current stall window
+    std::int64_t m_stallReceived = 0;                   // bytes received at its start
 };

@@ -29,6 +29,10 @@ struct TaskParam {
     int stopWaitMs = 1000;         // how long a stop waits for the task to end
     int receiveBlock = 20480;      // receive buffer per connection, bytes
     std::int64_t maxBytes = 0;     // the task fails past this many bytes; 0: no limit
+    // The task fails as stalled when fewer than `stallBytes` arrive within any
+    // `stallTimeoutMs` (a server that drips a few bytes a second); 0: no check.
+    int stallTimeoutMs = 0;
+    std::int64_t stallBytes = 1024;
     DownloadLogRoutine logRoutine;
     DownloadStatusRoutine statusRoutine;
 };

@@ -44,6 +44,16 @@ std::string updateFolderPath()
     return folder;
 }
 
+int stallTimeoutMs()
+{
+    const std::string text = environment("QORVEL_STALL_MS");
+    char* end = nullptr;
+    const long ms = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || ms <= 0 || ms > kStallTimeoutMs)
+        return kStallTimeoutMs;
+    return int(ms);
+}
+
 std::string pathInFolder(const std::string& folder, const std::string& name)
 {
     if (!folder.empty() && folder.back() == '/')

@@ -1,5 +1,6 @@
 #include "updater/UpdaterWindow.h"
 
+#include "updater/InstalledEdition.h"
 #include "updater/SignatureCheck.h"
 #include "updater/UpdateFolder.h"
 #include "updater/UpdateLocation.h"
@@ -14,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -48,6 +50,8 @@ QString failureReason(const DownloadReport& report)
         return u"无法写入文件（%1）"_s.arg(detail);
     case DownloadError::TooLarge:
         return u"文件过大（%1）"_s.arg(detail);
+    case DownloadError::Stalled:
+        return u"传输停滞，%1 秒内几乎没有收到数据"_s.arg(stallTimeoutMs() / 1000.0);
     case DownloadError::None:
         break;
     }
@@ -153,6 +157,7 @@ void UpdaterWindow::fillTaskParam()
     param.connectTimeoutMs = param.responseTimeoutMs = param.receiveTimeoutMs = kTimeoutMs;
     param.speedLimit = 0;
     param.maxBytes = kMaxEditionBytes;
+    param.stallTimeoutMs = stallTimeoutMs();
     param.statusRoutine = [this](int code, const DownloadReport& r) {
         downloadStatusEntry(code, r);
     };
@@ -265,9 +270,16 @@ void UpdaterWindow::finishSignature(const DownloadReport& report)
         failUpdate(u"下载签名失败：签名长度有误"_s);
         return;
     }
-    if (!isNewerVersion(signature->version, kOwnVersion)) {
-        failUpdate(u"服务器上的版本（%1）不比本程序（%2）新，未更新"_s.arg(qs(signature->version),
-                                                                           qs(kOwnVersion)));
+    PublicKey key{};
+    std::string error;
+    if (!releasePublicKey(key, error)) {
+        failUpdate(u"签名校验失败，未安装新版本（%1）"_s.arg(qs(error)));
+        return;
+    }
+    const std::string installed = installedVersion(m_folder, key);
+    if (!isNewerVersion(signature->version, installed)) {
+        failUpdate(u"服务器上的版本（%1）不比已安装的版本（%2）新，未更新"_s.arg(
+            qs(signature->version), qs(installed)));
         return;
     }
     m_signature = *signature;
@@ -305,12 +317,23 @@ void UpdaterWindow::installAndStart()
         failUpdate(u"签名校验失败，未安装新版本（%1）"_s.arg(qs(error)));
         return;
     }
-    emptyUpdateFolder(m_folder, {kUpdaterFileName, kConfigFileName, kEditionStagingName});
-    if (!installEdition(staging, edition, error)) {
+    // The edition's signature stays beside it and names the installed version.
+    const std::string record = folderPath(kSignatureStagingName);
+    if (!writeEditionRecord(record, m_signature, error)) {
+        removeFileQuietly(record);
         removeFileQuietly(staging);
         failUpdate(u"无法安装新版本：%1"_s.arg(qs(error)));
         return;
     }
+    emptyUpdateFolder(
+        m_folder, {kUpdaterFileName, kConfigFileName, kEditionStagingName, kSignatureStagingName});
+    if (!installEdition(staging, edition, error)) {
+        removeFileQuietly(record);
+        removeFileQuietly(staging);
+        failUpdate(u"无法安装新版本：%1"_s.arg(qs(error)));
+        return;
+    }
+    std::rename(record.c_str(), folderPath(kEditionRecordName).c_str());
     m_phase = Phase::Idle;
     if (QProcess::startDetached(qs(edition), {}, qs(m_folder))) {
         close();

@@ -2,7 +2,9 @@
 // printing their photos: read, paged, written through the sheet helpers and
 // saved; against the same cells, formats and pictures written straight
 // through libxlsxwriter. Each run is a process of its own so that peak
-// memory can be compared.
+// memory can be compared. A second part prints a volume of real-size camera
+// photos (12 MP and 48 MP, some tagged with an orientation) and states the
+// time and the size of the workbook.
 #include "bench/BenchSupport.h"
 #include "biographies/BiographyExport.h"
 #include "biographies/BiographySheet.h"
@@ -17,6 +19,7 @@
 #include "store/GenealogyStore.h"
 #include "store/PhotoFiles.h"
 #include "support/GenealogyFixture.h"
+#include "support/OrientedJpeg.h"
 
 #include <xlsxwriter.h>
 
@@ -26,7 +29,9 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -285,6 +290,165 @@ int runDirect(int argc, char** argv)
     return 0;
 }
 
+// ---- Real-size camera photos -------------------------------------------
+
+constexpr int kRealPhotos = 40; // 32 of 12 MP, 8 of 48 MP
+const std::string kPhotoId = "湖南长沙李氏宗谱陇西堂";
+const std::string kRealPhotoTable = "卷零二"; // the biography volume, after one lineage volume
+
+// The photo of entry `entry`: 48 MP (8000 x 6000) for every fifth, else
+// 12 MP (4000 x 3000); a gradient under camera-like noise, so that its JPEG
+// is as large as a phone's. Every third carries an EXIF orientation (a
+// quarter turn either way or a half turn), as phones write them.
+std::string cameraPhoto(int entry)
+{
+    const bool large = entry % 5 == 0;
+    const int width = large ? 8000 : 4000;
+    const int height = large ? 6000 : 3000;
+    QImage image(width, height, QImage::Format_RGB888);
+    std::uint32_t state = 2463534242u + std::uint32_t(entry) * 7919u;
+    for (int y = 0; y < height; ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            const int noise = int(state & 31) - 16;
+            const int r = 40 + 170 * x / width + noise;
+            const int g = 60 + 150 * y / height + noise;
+            const int b = 180 - 120 * x / width + noise;
+            line[3 * x] = uchar(std::clamp(r, 0, 255));
+            line[3 * x + 1] = uchar(std::clamp(g, 0, 255));
+            line[3 * x + 2] = uchar(std::clamp(b, 0, 255));
+        }
+    }
+    // The top of the scene, marked white, so that a wrong turn shows.
+    QPainter painter(&image);
+    painter.fillRect(QRect(0, 0, width, height / 12), Qt::white);
+    painter.end();
+    const int orientations[] = {6, 3, 8};
+    if (entry % 3 == 0) {
+        // Stored turned, tagged with the turn that makes it upright again.
+        const int orientation = orientations[(entry / 3) % 3];
+        const QImage stored = image.transformed(QTransform().rotate(orientation == 6   ? -90
+                                                                    : orientation == 8 ? 90
+                                                                                       : 180));
+        return orientedJpeg(stored, orientation).toStdString();
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 92);
+    return bytes.toStdString();
+}
+
+// A genealogy of its own whose biography volume has kRealPhotos entries, each
+// printing its photo. Gives the bytes of all photos.
+bool makeRealPhotoVolume(std::size_t* photoBytes)
+{
+    fixture::GenealogyOptions options;
+    options.genealogyId = kPhotoId;
+    options.members = 10;
+    options.biographyVolumes = 1;
+    options.entriesPerBiographyVolume = kRealPhotos;
+    std::string error;
+    if (!fixture::buildGenealogy(options, nullptr, &error)) {
+        std::fprintf(stderr, "fixture: %s\n", error.c_str());
+        return false;
+    }
+    db::Connection conn;
+    if (!conn.open(store::databasePath(kPhotoId).string()) || !conn.begin())
+        return false;
+    db::Recordset rs;
+    rs.bind(conn);
+    if (!rs.open("select bh,mz from " + kRealPhotoTable))
+        return false;
+    *photoBytes = 0;
+    for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext()) {
+        const int bh = int(rs.integer(0));
+        const std::string photo = cameraPhoto(bh);
+        *photoBytes += photo.size();
+        if (!conn.execute("update " + kRealPhotoTable + " set xc='1',js=? where bh=?",
+                          {db::Value(std::string("传")), db::Value(static_cast<long long>(bh))}) ||
+            !store::writePhoto(kPhotoId, kRealPhotoTable, bh, rs.text(1), photo))
+            return false;
+    }
+    return conn.commit();
+}
+
+// The vertical biography output of that volume, saved; prints the seconds,
+// the pages, the pictures, the workbook's bytes and the largest stored photo.
+int runRealPhotos(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const auto start = Clock::now();
+    db::Connection conn;
+    if (!conn.open(store::databasePath(kPhotoId).string()))
+        return 1;
+    std::vector<BiographyEntry> entries;
+    std::string description, error;
+    if (!readBiographyVolume(conn, kRealPhotoTable, &entries, &description, &error))
+        return 1;
+    const std::vector<BiographyPage> pages =
+        buildBiographyPages(BiographyLayout::Vertical, entries, false, [](const BiographyEntry& e) {
+            return store::photoFileName(kPhotoId, kRealPhotoTable, e.bh, e.mz).string();
+        });
+    sheets::openExcelSession();
+    writeBiographySheet(BiographyLayout::Vertical, pages,
+                        {kName, kHall, kRealPhotoTable, description, kFont, 16.5, false});
+    sheets::protectSheet(kPassword);
+    const std::string path = outputPath("photos");
+    if (!bench::saveSessionWorkbook(path))
+        return 1;
+    const double seconds = secondsSince(start);
+    int widest = 0, tallest = 0;
+    for (const office::Picture& p : sheets::activeSheet()->pictures()) {
+        widest = std::max(widest, p.pixelWidth);
+        tallest = std::max(tallest, p.pixelHeight);
+    }
+    std::error_code ec;
+    std::printf("%.3f %zu %zu %ju %d %d\n", seconds, pages.size(),
+                sheets::activeSheet()->pictures().size(),
+                std::uintmax_t(std::filesystem::file_size(path, ec)), widest, tallest);
+    unlink(path.c_str());
+    return 0;
+}
+
+// Makes the volume, runs the output once and says what it took.
+bool benchRealPhotos(const std::string& exe)
+{
+    std::size_t photoBytes = 0;
+    {
+        int argc = 1;
+        char name[] = "bench_biographies";
+        char* argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        const auto start = Clock::now();
+        if (!makeRealPhotoVolume(&photoBytes)) {
+            std::fprintf(stderr, "the photo volume could not be made\n");
+            return false;
+        }
+        std::printf("real-size photos: %d made (%.1f MB) in %.1f s\n", kRealPhotos,
+                    double(photoBytes) / 1e6, secondsSince(start));
+    }
+    const bench::Child run = bench::runChild(exe, "photos");
+    double seconds = 0;
+    std::size_t pages = 0, pictures = 0;
+    std::uintmax_t bytes = 0;
+    int widest = 0, tallest = 0;
+    if (!run.ok || std::sscanf(run.output.c_str(), "%lf %zu %zu %ju %d %d", &seconds, &pages,
+                               &pictures, &bytes, &widest, &tallest) != 6) {
+        std::fprintf(stderr, "the photo run failed\n");
+        return false;
+    }
+    std::printf("  vertical biographies: %zu pages, %zu photos printed, %.3f s, peak %ld KiB\n",
+                pages, pictures, seconds, run.peakKb);
+    std::printf("  workbook %.1f MB; largest stored photo %d x %d px (300 ppi of 445 x 685 pt "
+                "is 1855 x 2855)\n",
+                double(bytes) / 1e6, widest, tallest);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -293,6 +457,8 @@ int main(int argc, char** argv)
         return runOurs(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "direct") == 0)
         return runDirect(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "photos") == 0)
+        return runRealPhotos(argc, argv);
 
     // A user folder of its own, inherited by the runs.
     char folder[] = "/tmp/bench-biographies-XXXXXX";
@@ -311,6 +477,9 @@ int main(int argc, char** argv)
     std::vector<bench::Timed> fastest;
     if (result == 0 && !bench::fastestRuns(exe, {{"direct"}, {"ours"}}, kRounds, &fastest))
         result = 1;
+    bool realPhotos = false;
+    if (result == 0)
+        realPhotos = benchRealPhotos(exe);
     std::filesystem::remove_all(folder);
     if (result != 0)
         return result;
@@ -328,5 +497,5 @@ int main(int argc, char** argv)
                 oursSeconds, ours.peakKb, builtSeconds);
     std::printf("  ratio time %.2f (goal <= 2), ratio peak memory %.2f (goal <= 2)\n",
                 oursSeconds / directSeconds, double(ours.peakKb) / double(direct.peakKb));
-    return 0;
+    return realPhotos ? 0 : 1;
 }

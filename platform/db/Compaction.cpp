@@ -38,24 +38,21 @@ std::string systemError(const std::string& what, int code)
     return what + ": " + std::strerror(code);
 }
 
-// A new, empty file beside the database; removed again unless kept.
+// A new, empty file beside the database, in use (locked) while this object
+// lives; removed again unless kept.
 class TempFile
 {
   public:
     explicit TempFile(const std::filesystem::path& database)
     {
-        std::string pattern =
-            database.string() + ".compact-" + std::to_string(::getpid()) + "-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        const int fd = ::mkstemp(buffer.data());
-        if (fd < 0) {
+        std::string path = database.string() + ".compact-XXXXXX";
+        m_fd = createLockedTemp(path);
+        if (m_fd < 0) {
             m_error =
                 systemError("cannot create a temporary file beside " + database.string(), errno);
             return;
         }
-        ::close(fd);
-        m_path = buffer.data();
+        m_path = path;
     }
     ~TempFile()
     {
@@ -63,6 +60,8 @@ class TempFile
             std::remove(m_path.c_str());
             std::remove((m_path + "-journal").c_str());
         }
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -74,6 +73,7 @@ class TempFile
   private:
     std::string m_path;
     std::string m_error;
+    int m_fd = -1;
     bool m_kept = false;
 };
 
@@ -175,17 +175,15 @@ std::string writableError(const std::filesystem::path& original)
     return {};
 }
 
-// The process id in a copy's name "<db>.compact-<pid>-XXXXXX" (also with a
-// "-journal" or "-wal" after it); 0 when the name holds none.
-long copyOwner(const std::string& name, const std::string& prefix)
+// The file whose lock tells whether the copy `name` is in use: the copy
+// itself, or for a "-journal" or "-wal" beside it, the copy it belongs to.
+std::string copyOf(const std::string& name)
 {
-    if (name.compare(0, prefix.size(), prefix) != 0)
-        return 0;
-    long pid = 0;
-    std::size_t i = prefix.size();
-    for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 1L << 40; ++i)
-        pid = pid * 10 + (name[i] - '0');
-    return i < name.size() && name[i] == '-' ? pid : 0;
+    for (const std::string end : {"-journal", "-wal"})
+        if (name.size() > end.size() &&
+            name.compare(name.size() - end.size(), end.size(), end) == 0)
+            return name.substr(0, name.size() - end.size());
+    return name;
 }
 
 } // namespace
@@ -229,14 +227,13 @@ int removeCompactionLeftovers(const std::string& path)
 {
     const std::filesystem::path database(path);
     const std::string prefix = database.filename().string() + ".compact-";
-    // Copies of the old naming (no pid) and of dead processes go.
-    return removeFilesOfDeadProcesses(database.parent_path().empty() ? std::filesystem::path(".")
-                                                                     : database.parent_path(),
-                                      [&](const std::string& name) -> std::optional<long> {
-                                          if (name.compare(0, prefix.size(), prefix) != 0)
-                                              return std::nullopt;
-                                          return copyOwner(name, prefix);
-                                      });
+    return removeUnusedFiles(database.parent_path().empty() ? std::filesystem::path(".")
+                                                            : database.parent_path(),
+                             [&](const std::string& name) -> std::optional<std::string> {
+                                 if (name.compare(0, prefix.size(), prefix) != 0)
+                                     return std::nullopt;
+                                 return copyOf(name);
+                             });
 }
 
 namespace testing

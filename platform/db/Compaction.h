@@ -16,13 +16,14 @@ struct CompactResult {
 // disk and renames it over the original. On any failure the copy is removed
 // and the original is left as it was.
 // Refuses a database that cannot be written (no write permission on the file,
-// or on its folder). The copy carries the process id in its name
-// ("test.db.compact-<pid>-XXXXXX"), so leftovers of a run that died can be
-// told from a running one's.
+// or on its folder). The copy ("test.db.compact-XXXXXX") is locked while in
+// use (LeftoverFiles.h), so leftovers of a run that died can be told from a
+// running one's.
 CompactResult compactDatabase(const std::string& path);
 
 // Removes the copies that compactions of the database at `path` left behind
-// when their process died (a crash, kill -9). Returns how many files went.
+// when their process died (a crash, kill -9): those nobody holds the lock of.
+// Returns how many files went.
 int removeCompactionLeftovers(const std::string& path);
 
 namespace testing

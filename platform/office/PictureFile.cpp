@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
+#include <cmath>
+
 namespace office
 {
 
@@ -14,6 +17,8 @@ namespace
 
 constexpr double kDefaultDpi = 96;
 constexpr int kTurnedJpegQuality = 95;
+constexpr int kReducedJpegQuality = 90;
+constexpr double kPointsPerInch = 72;
 constexpr int kDotsPerMeter96Dpi = 3780;
 
 unsigned byteAt(const std::string& data, std::size_t i)
@@ -86,7 +91,33 @@ void declaredDpi(const std::string& data, bool isJpeg, double* x, double* y)
         *y = kDefaultDpi;
 }
 
-std::optional<Picture> readPictureFile(const std::string& path)
+namespace
+{
+
+// The most pixels a picture printed `points` long keeps.
+int maxPixels(double points)
+{
+    return std::max(1, int(std::ceil(points / kPointsPerInch * kMaxPicturePpi)));
+}
+
+std::string encoded(const QImage& image, bool asJpeg, int quality)
+{
+    QByteArray bytes;
+    QBuffer sink(&bytes);
+    sink.open(QIODevice::WriteOnly);
+    QImage out = image;
+    out.setDotsPerMeterX(kDotsPerMeter96Dpi);
+    out.setDotsPerMeterY(kDotsPerMeter96Dpi);
+    if (asJpeg)
+        out.convertToFormat(QImage::Format_RGB32).save(&sink, "JPEG", quality);
+    else
+        out.save(&sink, "PNG");
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+} // namespace
+
+std::optional<Picture> readPictureFile(const std::string& path, double width, double height)
 {
     QFile in(QString::fromStdString(path));
     if (!in.open(QIODevice::ReadOnly))
@@ -97,29 +128,32 @@ std::optional<Picture> readPictureFile(const std::string& path)
     QImageReader reader(&source);
     reader.setAutoTransform(true);
     const QByteArray format = reader.format();
+    const bool turned = reader.transformation() != QImageIOHandler::TransformationNone;
+    // The size as stored, before the turn; a scaled size is given the same way.
+    const bool swapped = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize stored = reader.size();
+    const QSize upright = swapped ? stored.transposed() : stored;
+    const QSize needed(std::min(upright.width(), maxPixels(width)),
+                       std::min(upright.height(), maxPixels(height)));
+    const bool reduced = upright.isValid() && needed != upright;
+    if (reduced)
+        reader.setScaledSize(swapped ? needed.transposed() : needed);
     const QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
-    const bool turned = reader.transformation() != QImageIOHandler::TransformationNone;
 
     Picture picture;
-    picture.isJpeg = format == "jpeg";
     picture.pixelWidth = image.width();
     picture.pixelHeight = image.height();
-    if ((format == "jpeg" || format == "png") && !turned) {
+    if (reduced) {
+        picture.isJpeg = !image.hasAlphaChannel();
+        picture.data = encoded(image, picture.isJpeg, kReducedJpegQuality);
+    } else if ((format == "jpeg" || format == "png") && !turned) {
+        picture.isJpeg = format == "jpeg";
         picture.data.assign(bytes.constData(), std::size_t(bytes.size()));
     } else {
-        QByteArray encoded;
-        QBuffer sink(&encoded);
-        sink.open(QIODevice::WriteOnly);
-        QImage upright = image;
-        upright.setDotsPerMeterX(kDotsPerMeter96Dpi);
-        upright.setDotsPerMeterY(kDotsPerMeter96Dpi);
-        if (picture.isJpeg)
-            upright.convertToFormat(QImage::Format_RGB32).save(&sink, "JPEG", kTurnedJpegQuality);
-        else
-            upright.save(&sink, "PNG");
-        picture.data.assign(encoded.constData(), std::size_t(encoded.size()));
+        picture.isJpeg = format == "jpeg";
+        picture.data = encoded(image, picture.isJpeg, kTurnedJpegQuality);
     }
     declaredDpi(picture.data, picture.isJpeg, &picture.dpiX, &picture.dpiY);
     return picture;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace office
 {
@@ -483,9 +484,15 @@ bool Sheet::insertPicture(const std::string& file, double left, double top, doub
 {
     if (!(width > 0 && height > 0) || left < 0 || top < 0)
         return false;
-    std::optional<Picture> read = readPictureFile(file);
-    if (!read)
+    std::optional<Picture> read = readPictureFile(file, width, height);
+    if (!read) {
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec) &&
+            std::find(m_unreadablePictures.begin(), m_unreadablePictures.end(), file) ==
+                m_unreadablePictures.end())
+            m_unreadablePictures.push_back(file);
         return false;
+    }
     Picture picture = std::move(*read);
     picture.width = width;
     picture.height = height;

@@ -82,10 +82,12 @@ class Sheet
 
     // Pictures at (left, top) in points from the sheet's top-left corner, of
     // the given size in points. Returns false when the file is missing or not
-    // an image; nothing is added then.
+    // an image; nothing is added then, and a file that exists but cannot be
+    // read as a picture is listed in unreadablePictures (once).
     bool insertPicture(const std::string& file, double left, double top, double width,
                        double height);
     const std::vector<Picture>& pictures() const { return m_pictures; }
+    const std::vector<std::string>& unreadablePictures() const { return m_unreadablePictures; }
     // Left/top of a picture in points, from its anchor cell and offset.
     double pictureLeft(const Picture& picture) const;
     double pictureTop(const Picture& picture) const;
@@ -147,6 +149,7 @@ class Sheet
     std::vector<double> m_columnWidths; // index = column; < 0: default
     std::vector<float> m_rowHeights;    // index = row; < 0: default
     std::vector<Picture> m_pictures;
+    std::vector<std::string> m_unreadablePictures;
     // Running sums of laid-out heights and widths over the custom part of the
     // grid: entry i is the offset of row (column) i; rebuilt after a change.
     mutable std::vector<double> m_rowTops;

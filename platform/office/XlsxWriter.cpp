@@ -1,5 +1,6 @@
 #include "platform/office/XlsxWriter.h"
 
+#include "platform/db/LeftoverFiles.h"
 #include "platform/office/ZipMember.h"
 
 #include <xlsxwriter.h>
@@ -401,18 +402,6 @@ class SheetWriter
     lxw_format* m_lastFormat = nullptr;
 };
 
-std::string folderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-std::string baseName(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool fail(std::string* error, std::string reason)
 {
     if (error)
@@ -424,14 +413,14 @@ bool fail(std::string* error, std::string reason)
 
 bool saveXlsx(const Workbook& book, const std::string& path, std::string* error)
 {
-    std::string temp = folderOf(path) + "/." + baseName(path) + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
+    // In use (locked) until the save ends, so the clean-up of leftovers keeps it.
+    const db::LockedTempFile saving(db::besideTempPattern(path));
+    if (!saving.ok())
         return fail(error, std::strerror(errno));
+    const std::string& temp = saving.path();
     const mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, 0666 & ~mask); // as an ordinary new file, not mkstemp's 0600
-    ::close(fd);
+    fchmod(saving.fd(), 0666 & ~mask); // as an ordinary new file, not mkstemp's 0600
 
     lxw_workbook_options options{};
     lxw_workbook* wb = workbook_new_opt(temp.c_str(), &options);

@@ -118,6 +118,31 @@ class TestOutputSession : public QObject
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(u".xlsx.").size(), 0);
     }
 
+    // A photo file that exists but holds no picture is named after the output,
+    // which is saved and previewed as usual; a missing photo is no error.
+    void unreadablePhotoIsNamedAfterTheOutput()
+    {
+        QTemporaryDir home;
+        const QString broken = home.path() + QStringLiteral("/卷零一1张三.jpg");
+        QVERIFY(writeFile(broken, "not a picture"));
+        ui::ScriptedDialogService script;
+        writeSample();
+        insertPicture(broken.toStdString(), 0, 1, 10, 10, 100, 150);
+        insertPicture((home.path() + QStringLiteral("/卷零一2李四.jpg")).toStdString(), 0, 1, 10,
+                      10, 100, 150);
+        QVERIFY(finishExcelSession(home.path().toStdString(), output()));
+
+        const auto& shown = script.shown();
+        QCOMPARE(shown.size(), 4);
+        QCOMPARE(shown[0].text, QStringLiteral("OK!文件已经保存至") + home.path() + u'/' + kFolder +
+                                    u'/' + kFile + u'x');
+        QCOMPARE(shown[1].kind, QStringLiteral("preview"));
+        QCOMPARE(shown[2].text, QStringLiteral("OK!"));
+        QCOMPARE(shown[3].text, QStringLiteral("以下照片无法读取，没有印出：\n") + broken);
+        QCOMPARE(shown[3].flags, 48);
+        QVERIFY(!excelSession().excelApp);
+    }
+
     void failedSaveKeepsOlderFileAndStops_data()
     {
         QTest::addColumn<QString>("kind");

@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include "platform/db/LeftoverFiles.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Schema.h"
 #include "store/DirectoryEdits.h"
@@ -13,6 +14,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
 #include <fstream>
 #include <unistd.h>
 
@@ -645,18 +647,43 @@ class TestEdits : public QObject
                      entry.path().c_str());
     }
 
+    // Temporary files that no process holds the lock of go at the next open,
+    // whatever process id their names carry; one whose lock is held stays.
     void temporaryFilesOfDeadProcessesGo()
     {
         makeVolume({});
-        const fs::path xp = genealogyFolder(kId) / "xp";
-        std::ofstream(xp / "卷零一3正林.jpg.tmp999999999") << "half";
-        const fs::path live = xp / ("卷零一4明才.jpg.tmp" + std::to_string(::getpid()));
-        std::ofstream(live) << "being written";
-        std::ofstream(genealogyFolder(kId) / "test.db.new999999999") << "half";
+        const fs::path folder = genealogyFolder(kId);
+        const fs::path xp = folder / "xp";
+        const fs::path output = folder / "传记竖排";
+        fs::create_directories(output);
+        const std::vector<fs::path> dead{
+            xp / "卷零一3正林.jpg.tmp999999999",
+            xp / ("卷零一5正德.jpg.tmp" + std::to_string(::getpid())),
+            folder / "test.db.new999999999",
+            output / ".卷零一.xlsx.Ab12Cd",
+        };
+        const std::vector<fs::path> kept{
+            xp / "卷零一4明才.jpg.tmp1",    // held by a live writer
+            output / ".卷零二.xlsx.Xy34Zw", // held by a live save
+            output / "卷零一.xlsx",
+            output / ".卷零一.xlsx.tooLong1", // not a save's name
+        };
+        for (const fs::path& file : dead)
+            std::ofstream(file) << "half";
+        for (const fs::path& file : kept)
+            std::ofstream(file) << "in use";
+        const int writer = ::open(kept[0].c_str(), O_RDONLY | O_CLOEXEC);
+        const int save = ::open(kept[1].c_str(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(db::lockInUse(writer));
+        QVERIFY(db::lockInUse(save));
         QVERIFY(prepareGenealogy(kId));
-        QVERIFY(!fs::exists(xp / "卷零一3正林.jpg.tmp999999999"));
-        QVERIFY(!fs::exists(genealogyFolder(kId) / "test.db.new999999999"));
-        QVERIFY(fs::exists(live));
+        for (const fs::path& file : dead)
+            QVERIFY2(!fs::exists(file), file.c_str());
+        for (const fs::path& file : kept)
+            QVERIFY2(fs::exists(file), file.c_str());
+        ::close(writer);
+        ::close(save);
+        QCOMPARE(finishInterruptedWork(kId), 2);
     }
 
     // A database with damaged data pages (header intact) is refused and not

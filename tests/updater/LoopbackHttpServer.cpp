@@ -197,7 +197,8 @@ void LoopbackHttpServer::serveConnection(int fd)
         answer += "Content-Length: " + std::to_string(announced) + "\r\n";
     answer += "Accept-Ranges: bytes\r\nConnection: close\r\n\r\n";
     if (sendAll(fd, answer.data(), answer.size(), false))
-        sendAll(fd, content.data() + first, static_cast<size_t>(sent), true);
+        sendAll(fd, content.data() + first, static_cast<size_t>(sent),
+                m_options.throttledPath.empty() || m_options.throttledPath == path);
     ::shutdown(fd, SHUT_RDWR);
     ::close(fd);
 }
@@ -206,7 +207,7 @@ bool LoopbackHttpServer::sendAll(int fd, const char* data, std::size_t length, b
 {
     const std::int64_t rate = throttled ? m_options.bytesPerSecond : 0;
     const std::size_t chunk =
-        rate > 0 ? static_cast<std::size_t>(std::max<std::int64_t>(1024, rate / 20)) : 256 * 1024;
+        rate > 0 ? static_cast<std::size_t>(std::max<std::int64_t>(1, rate / 20)) : 256 * 1024;
     while (length > 0 && !m_stop) {
         pollfd entry{fd, POLLOUT, 0};
         if (::poll(&entry, 1, kPollMs) <= 0)

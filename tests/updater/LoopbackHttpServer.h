@@ -19,6 +19,7 @@ struct LoopbackServerOptions {
     bool shortRanges =
         false; // ranged answers of more than one byte: a range 100 bytes shorter, declared
     std::int64_t bytesPerSecond = 0; // per connection; 0: as fast as possible
+    std::string throttledPath;       // when set, only this path is sent at bytesPerSecond
     bool silent = false;             // read the request, never answer
 };
 

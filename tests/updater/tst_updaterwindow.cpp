@@ -2,6 +2,7 @@
 #include "Signing.h"
 #include "TestSupport.h"
 
+#include "updater/InstalledEdition.h"
 #include "updater/UpdaterWindow.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace Qt::Literals::StringLiterals;
@@ -110,6 +112,7 @@ void UpdaterWindowTest::cleanup()
     qunsetenv("QORVEL_DIR");
     qunsetenv("QORVEL_PUBLIC_KEY");
     qunsetenv("QORVEL_UPDATE_URL");
+    qunsetenv("QORVEL_STALL_MS");
     m_home.reset();
 }
 
@@ -198,13 +201,19 @@ void UpdaterWindowTest::installsAndStartsVerifiedEdition()
     const QString installed = folder() + u"/qorvelV.3.8"_s;
     QVERIFY(readWholeFile(installed.toStdString()) == edition);
     QVERIFY(QFileInfo(installed).isExecutable());
-    QStringList expected{u"qorvelV.3.8"_s, u"started"_s};
+    QStringList expected{u"qorvelV.3.8"_s, u"qorvelV.3.8.sig"_s, u"started"_s};
     if (folderExists)
-        expected =
-            QStringList{u"config.ini"_s, u"qorvel3.8"_s, u"qorvelV.3.8"_s, u"started"_s, u"sub"_s};
+        expected = QStringList{u"config.ini"_s,      u"qorvel3.8"_s, u"qorvelV.3.8"_s,
+                               u"qorvelV.3.8.sig"_s, u"started"_s,   u"sub"_s};
     QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                       QDir::Name),
              expected);
+    // The installed edition is now 3.9: the same edition is not installed again.
+    QVERIFY(readWholeFile((folder() + u"/qorvelV.3.8.sig"_s).toStdString()) ==
+            m_keys->signEdition(edition));
+    PublicKey key{};
+    std::copy(m_keys->publicKey.begin(), m_keys->publicKey.end(), key.begin());
+    QCOMPARE(installedVersion(folder().toStdString(), key), std::string("3.9"));
     if (folderExists) {
         QCOMPARE(readWholeFile((folder() + u"/config.ini"_s).toStdString()),
                  std::string("config.ini"));
@@ -228,9 +237,12 @@ void UpdaterWindowTest::failureLeavesFolderUntouched_data()
         << u"long signature"_s << u"下载签名失败：签名长度有误"_s;
     QTest::newRow("huge signature file") << u"huge signature"_s << u"下载签名失败：文件过大"_s;
     QTest::newRow("older signed edition")
-        << u"older"_s << u"服务器上的版本（3.7）不比本程序（3.8）新"_s;
+        << u"older"_s << u"服务器上的版本（3.7）不比已安装的版本（3.8）新"_s;
     QTest::newRow("same signed edition")
-        << u"same"_s << u"服务器上的版本（3.8）不比本程序（3.8）新"_s;
+        << u"same"_s << u"服务器上的版本（3.8）不比已安装的版本（3.8）新"_s;
+    QTest::newRow("older than the installed edition")
+        << u"downgrade"_s << u"服务器上的版本（3.9）不比已安装的版本（3.10）新"_s;
+    QTest::newRow("stalled transfer") << u"stall"_s << u"下载失败：传输停滞"_s;
     QTest::newRow("version changed after signing") << u"relabelled"_s << u"签名校验失败"_s;
 }
 
@@ -239,10 +251,17 @@ void UpdaterWindowTest::failureLeavesFolderUntouched()
     QFETCH(QString, fault);
     QFETCH(QString, statusPrefix);
     seedFolder();
+    if (fault == u"downgrade"_s) // signed 3.10 installed earlier
+        writeFile(folder() + u"/qorvelV.3.8.sig"_s, m_keys->signEdition("qorvelV.3.8", "3.10"));
     const QStringList before = folderState(folder());
     const std::string edition = editionScript(2048000);
     std::string signature = m_keys->signEdition(edition);
     LoopbackServerOptions options;
+    if (fault == u"stall"_s) { // the edition comes at 2 bytes a second
+        options.bytesPerSecond = 2;
+        options.throttledPath = kPath;
+        qputenv("QORVEL_STALL_MS", "1000");
+    }
     if (fault == u"drop"_s)
         options.dropAfter = 100000;
     if (fault == u"short"_s) {

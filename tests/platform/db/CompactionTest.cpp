@@ -2,13 +2,16 @@
 
 #include "platform/db/Compaction.h"
 #include "platform/db/Connection.h"
+#include "platform/db/LeftoverFiles.h"
 #include "platform/db/Recordset.h"
 
 #include <QFileInfo>
 #include <QObject>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using db::testing::CompactionFault;
 using dbtest::bytes;
@@ -173,20 +176,30 @@ class CompactionTest : public QObject
         ::chmod(m_db.c_str(), 0644);
     }
 
-    // Copies left by a compaction that died (kill -9) go at the next run;
-    // a live process's copy stays.
+    // Copies left by a compaction that died (kill -9) go at the next run,
+    // whatever process id their names carry (under a PID namespace the
+    // program may be PID 1, or its id taken again); a copy whose lock a live
+    // compaction holds stays, with its journal.
     void leftoversOfDeadRunsAreRemoved()
     {
-        dbtest::writeFile(m_db + ".compact-AbCdEf", "old naming");
-        dbtest::writeFile(m_db + ".compact-999999999-AbCdEf", "dead process");
-        dbtest::writeFile(m_db + ".compact-999999999-AbCdEf-journal", "dead process");
-        const std::string live = m_db + ".compact-" + std::to_string(::getpid()) + "-XyZ123";
+        dbtest::writeFile(m_db + ".compact-AbCdEf", "dead run");
+        dbtest::writeFile(m_db + ".compact-AbCdEf-journal", "dead run");
+        dbtest::writeFile(m_db + ".compact-1-AbCdEf", "dead run, live-looking id");
+        dbtest::writeFile(m_db + ".compact-" + std::to_string(::getpid()) + "-AbCdEf",
+                          "dead run, this process's id");
+        dbtest::writeFile(m_db + ".compact-Gone12-journal", "journal of a removed copy");
+        const std::string live = m_db + ".compact-XyZ123";
         dbtest::writeFile(live, "running");
-        QCOMPARE(db::removeCompactionLeftovers(m_db), 3);
-        QCOMPARE(dbtest::filesIn(m_dir),
-                 (QStringList{u"test.db"_s, QString::fromStdString(live).section(u'/', -1)}));
-        QFile::remove(QString::fromStdString(live));
-        dbtest::writeFile(m_db + ".compact-999999998-AbCdEf", "dead process");
+        dbtest::writeFile(live + "-journal", "running");
+        const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(db::lockInUse(held));
+        QVERIFY(db::fileInUse(live));
+        QCOMPARE(db::removeCompactionLeftovers(m_db), 5);
+        QCOMPARE(dbtest::filesIn(m_dir), (QStringList{u"test.db"_s, u"test.db.compact-XyZ123"_s,
+                                                      u"test.db.compact-XyZ123-journal"_s}));
+        ::close(held); // the compaction ends (or is killed): the lock goes with it
+        QVERIFY(!db::fileInUse(live));
+        dbtest::writeFile(m_db + ".compact-1-AbCdEf", "dead run");
         QVERIFY(db::compactDatabase(m_db).ok);
         QCOMPARE(dbtest::filesIn(m_dir), QStringList{u"test.db"_s});
     }

@@ -9,12 +9,16 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace office;
+using namespace Qt::Literals::StringLiterals;
 
 namespace
 {
@@ -85,6 +89,34 @@ bool reddish(const QColor& c)
 bool bluish(const QColor& c)
 {
     return c.blue() > 180 && c.red() < 90;
+}
+
+// A camera photo of `size` pixels as stored, its left half red and its right
+// half blue: a JPEG (with that EXIF orientation when not 0), or a PNG with
+// transparency.
+QByteArray cameraPhoto(QSize size, int orientation, const QString& format)
+{
+    QImage image(size, format == u"png" ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    image.fill(Qt::red);
+    QPainter painter(&image);
+    painter.fillRect(QRect(size.width() / 2, 0, size.width() - size.width() / 2, size.height()),
+                     Qt::blue);
+    painter.end();
+    if (format == u"png") {
+        image.setPixelColor(0, 0, Qt::transparent);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return png;
+    }
+    if (orientation != 0)
+        return orientedJpeg(image, orientation);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return jpeg;
 }
 
 // Border styles ("thin", "double", "" for none) of every written cell, by
@@ -275,6 +307,80 @@ class TestXlsxRoundTrip : public QObject
         const QImage page = renderPage(s, 0, 72);
         QVERIFY(bluish(page.pixelColor(36 + 10, 36 + 20)));
         QVERIFY(reddish(page.pixelColor(36 + 50, 36 + 20)));
+    }
+
+    // A photo is stored with at most 300 pixels per inch of its printed size
+    // (a biography photo page prints 445 x 685 points): a larger one is
+    // decoded at that size, whatever its own size (a 48 MP photo included,
+    // beyond the decoder's default memory limit), and encoded once, upright;
+    // a smaller one keeps its bytes. It is written and painted upright.
+    void storedPhotoIsBoundedByItsPrintedSize_data()
+    {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QSizeF>("printed");
+        QTest::addColumn<QSize>("expected");
+        QTest::addColumn<QString>("storedFormat");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("small photo keeps its bytes")
+            << QSize(40, 60) << 0 << u"jpeg"_s << QSizeF(30, 45) << QSize(40, 60) << u"jpeg"_s
+            << true;
+        QTest::newRow("12 MP photo") << QSize(4000, 3000) << 0 << u"jpeg"_s << QSizeF(445, 685)
+                                     << QSize(1855, 2855) << u"jpeg"_s << false;
+        QTest::newRow("48 MP photo tagged a quarter turn")
+            << QSize(8000, 6000) << 6 << u"jpeg"_s << QSizeF(445, 685) << QSize(1855, 2855)
+            << u"jpeg"_s << false;
+        QTest::newRow("transparent picture stays PNG")
+            << QSize(3000, 2000) << 0 << u"png"_s << QSizeF(100, 50) << QSize(417, 209) << u"png"_s
+            << false;
+    }
+    void storedPhotoIsBoundedByItsPrintedSize()
+    {
+        QFETCH(QSize, stored);
+        QFETCH(int, orientation);
+        QFETCH(QString, format);
+        QFETCH(QSizeF, printed);
+        QFETCH(QSize, expected);
+        QFETCH(QString, storedFormat);
+        QFETCH(bool, kept);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"照片.jpg"_s);
+        const QByteArray bytes = cameraPhoto(stored, orientation, format);
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        }
+        Workbook book;
+        Sheet& s = *book.sheet(1);
+        s.pageSetup().leftMargin = s.pageSetup().topMargin = 36;
+        QVERIFY(s.insertPicture(file.toStdString(), 0, 0, printed.width(), printed.height()));
+        const Picture& p = s.pictures().front();
+        QCOMPARE(QSize(p.pixelWidth, p.pixelHeight), expected);
+        QVERIFY(p.pixelWidth <= std::ceil(printed.width() / 72 * 300));
+        QVERIFY(p.pixelHeight <= std::ceil(printed.height() / 72 * 300));
+        QCOMPARE(p.isJpeg, storedFormat == u"jpeg");
+        QCOMPARE(QByteArray::fromStdString(p.data) == bytes, kept);
+
+        // Upright: a photo turned a quarter shows its stored left half (red) on top.
+        const QImage image = QImage::fromData(QByteArray::fromStdString(p.data));
+        QCOMPARE(image.size(), expected);
+        const QPointF first = orientation ? QPointF(0.5, 0.25) : QPointF(0.25, 0.5);
+        const QPointF second = orientation ? QPointF(0.5, 0.75) : QPointF(0.75, 0.5);
+        auto at = [](const QImage& i, QPointF f, QPointF origin, QSizeF size) {
+            return i.pixelColor(int(origin.x() + f.x() * size.width()),
+                                int(origin.y() + f.y() * size.height()));
+        };
+        QVERIFY(reddish(at(image, first, {}, image.size())));
+        QVERIFY(bluish(at(image, second, {}, image.size())));
+
+        const QString path = dir.filePath(u"照片.xlsx"_s);
+        QVERIFY(saveXlsx(book, path.toStdString()));
+        QCOMPARE(zipEntry(path, u"xl/media/image1."_s + storedFormat),
+                 QByteArray::fromStdString(p.data));
+        const QImage page = renderPage(s, 0, 72);
+        QVERIFY(reddish(at(page, first, {36, 36}, printed)));
+        QVERIFY(bluish(at(page, second, {36, 36}, printed)));
     }
 
     // A JPEG that needs no turn goes into the file byte for byte, sized by
