@@ -16,8 +16,14 @@ namespace office
 std::string encodeSheetFrames(const Workbook& book, int maxColumn);
 std::string encodeReadFailure(const std::string& reason);
 
-// Builds a workbook from the frames; nullptr with *error when they are
-// malformed, incomplete or name a cell outside columns 1 .. maxColumn.
+// What the program takes from the reader, whatever the reader's own limits:
+// an import volume of 13 columns fits many times over.
+inline constexpr int kMaxTransferSheets = 256;
+inline constexpr long long kMaxTransferCells = 1'000'000;
+
+// Builds a workbook from the frames; nullptr with *error (in Chinese) when
+// they are malformed, incomplete, name a cell outside columns 1 .. maxColumn
+// or hold more sheets or cells than the limits above.
 std::unique_ptr<Workbook> decodeSheetFrames(std::string_view frames, int maxColumn,
                                             std::string* error);
 
