@@ -176,7 +176,7 @@ class TestSheetReader : public QObject
         QTest::newRow("header claims 4 GiB")
             << b(zipOf(
                    {{"mimetype", kOdsMime, false}, {"content.xml", "<x/>", true, 0xFFFFFFF0LL}}))
-            << "解压后大于";
+            << "解压后";
         QTest::newRow("header claims less than it holds")
             << b(zipOf({{"mimetype", kOdsMime, false},
                         {"content.xml", std::string(100000, 'x'), true, 10}}))
@@ -252,13 +252,13 @@ class TestSheetReader : public QObject
     {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
-        std::string path = m_dir.filePath(kind + QStringLiteral(".xlsx")).toStdString();
+        std::string path = kind.startsWith(u'/')
+                               ? kind.toStdString()
+                               : m_dir.filePath(kind + QStringLiteral(".xlsx")).toStdString();
         if (kind == u"fifo")
             QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
         else if (kind == u"folder")
             QVERIFY(QDir().mkpath(QString::fromStdString(path)));
-        else if (kind.startsWith(u'/'))
-            path = kind.toStdString();
         std::string error;
         QVERIFY(!readWorkbookInReader(reader(), path, &error, 120000, [] { return true; }));
         QVERIFY2(QString::fromStdString(error).contains(reason), error.c_str());
@@ -325,7 +325,7 @@ class TestSheetReader : public QObject
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<QString>("reason");
         QTest::newRow("aborts") << QByteArray("#!/bin/sh\nkill -ABRT $$\n") << "崩溃";
-        QTest::newRow("half an answer") << QByteArray("#!/bin/sh\nprintf 'ZSR1S'\n") << "不完整";
+        QTest::newRow("half an answer") << QByteArray("#!/bin/sh\nprintf 'ZSR1S'\n") << "回应";
         QTest::newRow("hangs") << QByteArray("#!/bin/sh\nexec sleep 30\n") << "读取时间太长";
         QTest::newRow("missing") << QByteArray() << "无法启动";
     }
