@@ -29,7 +29,6 @@ namespace
 // The most the program takes from the reader: cells of columns A .. M
 // within kMaxTransferCells fit in it; the reader's own limits are wider.
 constexpr qsizetype kMaxAnswerBytes = qsizetype(64) << 20;
-constexpr rlim_t kReaderMemory = rlim_t(2) << 30;
 constexpr rlim_t kReaderCpuSeconds = 120;
 
 void limitReader()
@@ -41,6 +40,7 @@ void limitReader()
 #if !defined(ZONGPU_UNDER_ASAN)
     // (AddressSanitizer reserves terabytes of address space; its own
     // hard_rss_limit_mb, set by the caller, stands in for this.)
+    constexpr rlim_t kReaderMemory = rlim_t(2) << 30;
     const rlimit memory{kReaderMemory, kReaderMemory};
     setrlimit(RLIMIT_AS, &memory);
 #endif
