@@ -16,10 +16,11 @@ namespace office
 std::string encodeSheetFrames(const Workbook& book, int maxColumn);
 std::string encodeReadFailure(const std::string& reason);
 
-// What the program takes from the reader, whatever the reader's own limits:
-// an import volume of 13 columns fits many times over.
+// What the program takes from the reader, whatever the reader's own limits.
+// Row numbers (bh) are smallints, so no volume holds more than 32767 rows:
+// 40000 rows of columns A .. M hold any sheet the import can take.
 inline constexpr int kMaxTransferSheets = 256;
-inline constexpr long long kMaxTransferCells = 1'000'000;
+inline constexpr long long kMaxTransferCells = 13LL * 40000;
 
 // Builds a workbook from the frames; nullptr with *error (in Chinese) when
 // they are malformed, incomplete, name a cell outside columns 1 .. maxColumn
