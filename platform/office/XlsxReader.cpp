@@ -387,7 +387,9 @@ struct BookContext {
 };
 
 // One <c> element: its text as the sheet shows it. Reads to its end.
-std::string cellText(QXmlStreamReader& xml, const BookContext& book, const std::string& where)
+// `where` names the cell in a refusal.
+template <typename Where>
+std::string cellText(QXmlStreamReader& xml, const BookContext& book, Where&& where)
 {
     const std::string type = attribute(xml, QLatin1String("t"));
     const QStringView styleText = xml.attributes().value(QLatin1String("s"));
@@ -414,7 +416,7 @@ std::string cellText(QXmlStreamReader& xml, const BookContext& book, const std::
     if (xml.hasError())
         return {};
     if (hasFormula && !hasValue)
-        refuse(where + "的公式没有保存计算结果");
+        refuse(where() + "的公式没有保存计算结果");
     if (type == "inlineStr")
         return hasInline ? inlineText : value;
     if (!hasValue)
@@ -424,25 +426,25 @@ std::string cellText(QXmlStreamReader& xml, const BookContext& book, const std::
         const auto result = std::from_chars(value.data(), value.data() + value.size(), index);
         if (result.ec != std::errc() || result.ptr != value.data() + value.size() ||
             index >= book.strings.size())
-            refuse(where + "的文字无法读取（共享字符串" + value + "不存在）");
+            refuse(where() + "的文字无法读取（共享字符串" + value + "不存在）");
         return book.strings[index];
     }
     if (type == "str" || type == "e")
         return value;
     if (type == "b") {
         if (value != "0" && value != "1")
-            refuse(where + "的逻辑值无法读取");
+            refuse(where() + "的逻辑值无法读取");
         return value == "1" ? "TRUE" : "FALSE";
     }
     if (type == "d") // ISO 8601 as written; a date alone without its midnight
         return endsWith(value, "T00:00:00") ? value.substr(0, value.size() - 9) : value;
     if (!type.empty() && type != "n")
-        refuse(where + "的类型“" + type + "”无法读取");
+        refuse(where() + "的类型“" + type + "”无法读取");
     if (value.empty())
         return {};
     double number = 0;
     if (!parseNumber(value, &number))
-        refuse(where + "的数字无法读取");
+        refuse(where() + "的数字无法读取");
     const DateKind kind =
         style < book.styles.cellFormats.size() ? book.styles.cellFormats[style] : DateKind::None;
     return kind == DateKind::None ? numberText(number) : dateText(number, kind, book.date1904);
@@ -475,8 +477,9 @@ void readSheet(const std::string& data, const std::string& part, Sheet& sheet,
             } else if (!parseCellReference(reference, &row, &column)) {
                 refuse("工作表“" + sheet.name() + "”中的单元格位置" + reference + "无法读取");
             }
-            const std::string where = "工作表“" + sheet.name() + "”的单元格" + cellName(row, column);
-            const std::string text = cellText(xml, book, where);
+            const std::string text = cellText(xml, book, [&] {
+                return "工作表“" + sheet.name() + "”的单元格" + cellName(row, column);
+            });
             if (text.empty())
                 continue;
             if (!book.budget.take(text))
