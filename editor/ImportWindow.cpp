@@ -90,25 +90,66 @@ void ImportWindow::onImportWindowCreated()
 
 void ImportWindow::openImportWorkbook()
 {
+    if (m_reading) { // the button cancels while the reader runs
+        m_cancelReading = true;
+        return;
+    }
     const QString file = ui::dialogs().openFileName(
         QStringLiteral("选择EXCEL文件"), QDir::homePath(),
         QStringLiteral("电子表格 (*.xlsx *.xls *.ods);;所有文件 (*)"));
     if (file.isEmpty())
         return;
     // Read in the reader program: a file no library can cope with ends that
-    // process, never this one.
+    // process, never this one. The window stays live meanwhile, with a busy
+    // bar, and the button cancels.
+    setReading(true);
     std::string error;
     auto book = office::readWorkbookInReader(
-        (store::programFolder() / office::kSheetReaderName).string(), file.toStdString(), &error);
+        (store::programFolder() / office::kSheetReaderName).string(), file.toStdString(), &error,
+        120000, [this] {
+            QApplication::processEvents();
+            return !m_cancelReading;
+        });
+    setReading(false);
+    if (m_closeAfterReading) {
+        QDialog::reject();
+        return;
+    }
     if (!book) {
-        ui::dialogs().messageBox(QStringLiteral("无法读取文件") + file + QStringLiteral("：")
-                                     + qs(error),
-                                 ui::IconStop, QStringLiteral("提示"));
+        if (error != office::kReadingCancelled)
+            ui::dialogs().messageBox(QStringLiteral("无法读取文件") + file + QStringLiteral("：")
+                                         + qs(error),
+                                     ui::IconStop, QStringLiteral("提示"));
         return;
     }
     sheets::excelSession().excelApp = std::move(book);
     listWorkbookSheets();
     m_import->setEnabled(true);
+}
+
+void ImportWindow::setReading(bool reading)
+{
+    m_reading = reading;
+    m_cancelReading = false;
+    m_choose->setText(reading ? QStringLiteral("取消读取") : QStringLiteral("选择EXCEL文件"));
+    m_progress->setRange(0, reading ? 0 : 100); // 0, 0: a busy bar
+    m_progress->setValue(0);
+    if (reading)
+        m_importWasEnabled = m_import->isEnabled();
+    m_import->setEnabled(!reading && m_importWasEnabled);
+    m_sheets->setEnabled(!reading);
+    m_volumes->setEnabled(!reading);
+}
+
+void ImportWindow::reject()
+{
+    // Closing while the reader runs stops it; the window closes once it has.
+    if (m_reading) {
+        m_cancelReading = true;
+        m_closeAfterReading = true;
+        return;
+    }
+    QDialog::reject();
 }
 
 void ImportWindow::listWorkbookSheets()

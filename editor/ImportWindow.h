@@ -22,10 +22,17 @@ public:
 public Q_SLOTS:
     void openImportWorkbook();
     void importSheetRows();
+    void reject() override;
 
 private:
     void onImportWindowCreated();
     void listWorkbookSheets();
+    void setReading(bool reading);
+
+    bool m_reading = false;
+    bool m_cancelReading = false;
+    bool m_closeAfterReading = false;
+    bool m_importWasEnabled = false;
 
     db::Connection m_connection;
     QComboBox* m_sheets = nullptr;

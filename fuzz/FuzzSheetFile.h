@@ -2,6 +2,7 @@
 
 #include "platform/office/SheetFormat.h"
 #include "platform/office/SheetReaderProcess.h"
+#include "platform/office/SheetTransfer.h"
 #include "platform/office/ZipArchive.h"
 
 #include <cstdint>
@@ -46,8 +47,27 @@ inline void inflateEveryEntry(const std::string& path)
         zip.read(entry, office::kMaxZipEntryBytes, nullptr);
 }
 
-// The reader program beside the fuzz target: what the libraries do with
-// the file happens there; here the answer, whatever it is, must be sound.
+// Reads the file in this process with `read` (the reader program's own
+// work, so that the fuzzer sees which parser paths each input reaches), and
+// sends the result through the frames as the reader would: a refusal always
+// says why, and what is read comes back whole.
+template <typename Read> void readAndTransfer(const std::string& path, Read&& read)
+{
+    std::string error;
+    const auto book = read(path, &error);
+    if (!book) {
+        if (error.empty())
+            std::abort();
+        return;
+    }
+    const std::string frames = office::encodeSheetFrames(*book, office::kImportColumns);
+    if (!office::decodeSheetFrames(frames, office::kImportColumns, &error) &&
+        frames.size() < 64u << 20 && error.find("超过") == std::string::npos)
+        std::abort();
+}
+
+// The reader program beside the fuzz target: what FreeXL does with the
+// file happens there; here the answer, whatever it is, must be sound.
 inline void readInReaderProcess(const std::string& path)
 {
     static const std::string reader = [] {

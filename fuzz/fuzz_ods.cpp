@@ -6,11 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const FuzzSheetFile file(data, size);
     inflateEveryEntry(file.path());
-    // The .ods reader is our own code: fuzzed here, in this process.
-    if (office::detectSheetFormat(file.path()) == office::SheetFormat::Ods) {
-        std::string error;
-        if (!office::readOds(file.path(), &error) && error.empty())
-            std::abort();
-    }
+    if (office::detectSheetFormat(file.path()) == office::SheetFormat::Ods)
+        readAndTransfer(file.path(), office::readOds);
     return 0;
 }

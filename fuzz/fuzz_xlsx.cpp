@@ -1,5 +1,5 @@
 #include "FuzzSheetFile.h"
-#include "platform/office/OdsReader.h"
+#include "platform/office/XlsxReader.h"
 
 // libFuzzer target: a .xlsx file chosen in the import window.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -7,6 +7,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const FuzzSheetFile file(data, size);
     inflateEveryEntry(file.path());
     if (office::detectSheetFormat(file.path()) == office::SheetFormat::Xlsx)
-        readInReaderProcess(file.path());
+        readAndTransfer(file.path(), office::readXlsx);
     return 0;
 }

@@ -8,19 +8,21 @@
 namespace office
 {
 
-// Key of a cell position: row in the high bits, column in the low 14 bits.
-// Never 0 for a valid 1-based position.
+// Key of a cell position: row in the high bits, column in the low 15 bits,
+// room for every column of the grid (1 .. 16384, XFD included). Never 0 for
+// a valid 1-based position.
+inline constexpr int kKeyColumnBits = 15;
 inline std::uint64_t cellKey(int row, int column)
 {
-    return (std::uint64_t(std::uint32_t(row)) << 14) | std::uint32_t(column);
+    return (std::uint64_t(std::uint32_t(row)) << kKeyColumnBits) | std::uint32_t(column);
 }
 inline int keyRow(std::uint64_t key)
 {
-    return int(key >> 14);
+    return int(key >> kKeyColumnBits);
 }
 inline int keyColumn(std::uint64_t key)
 {
-    return int(key & 0x3FFF);
+    return int(key & ((1u << kKeyColumnBits) - 1));
 }
 
 namespace detail

@@ -1,5 +1,7 @@
 #include "platform/office/OdsReader.h"
 
+#include "platform/office/CellRange.h"
+
 #include "platform/office/SheetFormat.h"
 #include "platform/office/WorkbookReader.h"
 #include "platform/office/ZipArchive.h"
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <set>
 #include <vector>
 
 namespace office
@@ -21,6 +24,8 @@ namespace
 const QString kTableNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
 const QString kOfficeNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
 const QString kTextNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
+const QString kStyleNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:style:1.0");
+const QString kNumberNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0");
 constexpr int kMaxRepeatedContentRows = 65536;
 
 // Counts and positions in 64 bits: a file may claim repeats near 2^31 and more.
@@ -76,12 +81,19 @@ void appendParagraph(QXmlStreamReader& xml, QString* out)
 }
 
 // The value of the cell element the reader stands on; reads to its end.
-std::string cellValue(QXmlStreamReader& xml)
+// Cell styles whose number format is a boolean one (LibreOffice writes a
+// boolean as the number 1 or 0 in such a style).
+using BooleanStyles = std::set<QString>;
+
+std::string cellValue(QXmlStreamReader& xml, const BooleanStyles& booleans)
 {
     const QXmlStreamAttributes a = xml.attributes();
     const QStringView type = a.value(kOfficeNs, QStringLiteral("value-type"));
     std::string value;
-    if (type == u"float" || type == u"percentage" || type == u"currency")
+    if (type == u"float" &&
+        booleans.count(a.value(kTableNs, QStringLiteral("style-name")).toString()) > 0)
+        value = a.value(kOfficeNs, QStringLiteral("value")).toDouble() != 0 ? "TRUE" : "FALSE";
+    else if (type == u"float" || type == u"percentage" || type == u"currency")
         value = numberText(a.value(kOfficeNs, QStringLiteral("value")).toDouble());
     else if (type == u"date")
         value = a.value(kOfficeNs, QStringLiteral("date-value")).toString().toStdString();
@@ -100,12 +112,19 @@ std::string cellValue(QXmlStreamReader& xml)
             xml.skipCurrentElement();
         }
     }
+    // A boolean that LibreOffice keeps as a number (=TRUE() and the like)
+    // reads as the sheet shows it.
+    if (type == u"float" && ((value == "1" && text == u"TRUE") || (value == "0" && text == u"FALSE")))
+        value = text.toStdString();
+    if (type == u"string" && text.isEmpty())
+        text = a.value(kOfficeNs, QStringLiteral("string-value")).left(qsizetype(kMaxCellText) + 1).toString();
     if (type == u"string" || (value.empty() && !type.isEmpty()))
         value = text.toStdString();
     return value;
 }
 
-void readRow(QXmlStreamReader& xml, Sheet& sheet, ReadBudget& budget, std::int64_t* row)
+void readRow(QXmlStreamReader& xml, Sheet& sheet, ReadBudget& budget, std::int64_t* row,
+             const BooleanStyles& booleans)
 {
     const std::int64_t repeat =
         countAttribute(xml.attributes(), QStringLiteral("number-rows-repeated"), kMaxRows);
@@ -126,7 +145,7 @@ void readRow(QXmlStreamReader& xml, Sheet& sheet, ReadBudget& budget, std::int64
         if (covered)
             xml.skipCurrentElement();
         else
-            cell.text = cellValue(xml);
+            cell.text = cellValue(xml, booleans);
         const bool kept = column <= kMaxColumns &&
                           (!cell.text.empty() || cell.columnSpan > 1 || cell.rowSpan > 1);
         column = std::min<std::int64_t>(column + cell.repeat, kMaxColumns + 1);
@@ -145,18 +164,26 @@ void readRow(QXmlStreamReader& xml, Sheet& sheet, ReadBudget& budget, std::int64
                     return;
                 if (!cell.text.empty())
                     sheet.setValue({r, c, r, c}, cell.text);
-                if (cell.columnSpan > 1 || cell.rowSpan > 1)
-                    sheet.merge(
-                        {r, c, int(std::min<std::int64_t>(kMaxRows, r + cell.rowSpan - 1)),
-                         int(std::min<std::int64_t>(kMaxColumns, c + cell.columnSpan - 1))});
+                if (cell.columnSpan > 1 || cell.rowSpan > 1) {
+                    const CellRange area{
+                        r, c, int(std::min<std::int64_t>(kMaxRows, r + cell.rowSpan - 1)),
+                        int(std::min<std::int64_t>(kMaxColumns, c + cell.columnSpan - 1))};
+                    // A spanned area counts as its cells against the limits.
+                    if (!budget.takeCells(area.cellCount()))
+                        return;
+                    sheet.merge(area);
+                }
             }
         }
     }
     *row = std::min<std::int64_t>(*row + repeat, kMaxRows + 1);
 }
 
-void readTable(QXmlStreamReader& xml, Workbook& book, ReadBudget& budget)
+void readTable(QXmlStreamReader& xml, Workbook& book, ReadBudget& budget,
+               const BooleanStyles& booleans)
 {
+    if (!budget.takeSheet())
+        return;
     Sheet& sheet = book.addSheet(
         xml.attributes().value(kTableNs, QStringLiteral("name")).toString().toStdString());
     std::int64_t row = 1;
@@ -167,7 +194,7 @@ void readTable(QXmlStreamReader& xml, Workbook& book, ReadBudget& budget)
             --depth;
         } else if (token == QXmlStreamReader::StartElement) {
             if (xml.namespaceUri() == kTableNs && xml.name() == u"table-row")
-                readRow(xml, sheet, budget, &row);
+                readRow(xml, sheet, budget, &row, booleans);
             else if (xml.namespaceUri() == kTableNs && xml.name() == u"table")
                 xml.skipCurrentElement(); // a table inside a cell
             else
@@ -182,30 +209,62 @@ std::unique_ptr<Workbook> readOds(const std::string& path, std::string* error)
 {
     auto fail = [&](const std::string& why) -> std::unique_ptr<Workbook> {
         if (error)
-            *error = "cannot read " + path + ": " + why;
+            *error = why;
         return nullptr;
     };
     std::string content;
     ZipArchive zip;
     if (!zip.open(path))
         return fail(zip.error());
+    // Every entry is inflated and checked (sizes, CRC): a damaged archive
+    // is refused whole.
+    std::uint64_t total = 0;
+    for (const ZipArchive::Entry& entry : zip.entries()) {
+        total += entry.uncompressedSize;
+        if (total > kMaxZipBytes)
+            return fail("解压后超过" + std::to_string(kMaxZipBytes >> 20) + "MB");
+        if (!zip.read(entry, kMaxZipEntryBytes, nullptr))
+            return fail(zip.error());
+    }
     const ZipArchive::Entry* entry = zip.find("content.xml");
     if (!entry)
-        return fail("no content.xml");
+        return fail("缺少content.xml");
     if (!zip.read(*entry, kMaxZipEntryBytes, &content))
         return fail(zip.error());
     auto book = std::make_unique<Workbook>(0);
     ReadBudget budget;
     QXmlStreamReader xml(QByteArray::fromRawData(content.data(), qsizetype(content.size())));
+    // Boolean number formats and the cell styles that use them come in the
+    // automatic styles, before the tables.
+    std::set<QString> booleanFormats;
+    std::vector<std::pair<QString, QString>> cellStyles; // name, number format
+    BooleanStyles booleans;
+    bool stylesResolved = false;
     while (!xml.atEnd() && !budget.exhausted()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.namespaceUri() == kTableNs &&
-            xml.name() == u"table")
-            readTable(xml, *book, budget);
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.namespaceUri() == kNumberNs && xml.name() == u"boolean-style") {
+            booleanFormats.insert(xml.attributes().value(kStyleNs, QStringLiteral("name")).toString());
+        } else if (xml.namespaceUri() == kStyleNs && xml.name() == u"style") {
+            const QXmlStreamAttributes a = xml.attributes();
+            if (!a.value(kStyleNs, QStringLiteral("data-style-name")).isEmpty() &&
+                cellStyles.size() < 100000)
+                cellStyles.emplace_back(a.value(kStyleNs, QStringLiteral("name")).toString(),
+                                        a.value(kStyleNs, QStringLiteral("data-style-name")).toString());
+        } else if (xml.namespaceUri() == kTableNs && xml.name() == u"table") {
+            if (!stylesResolved) {
+                stylesResolved = true;
+                for (const auto& [name, format] : cellStyles)
+                    if (booleanFormats.count(format) > 0)
+                        booleans.insert(name);
+            }
+            readTable(xml, *book, budget, booleans);
+        }
     }
     if (budget.exhausted())
         return fail(budget.problem);
     if (xml.hasError())
-        return fail(xml.errorString().toStdString());
+        return fail("content.xml的内容有误（第" + std::to_string(xml.lineNumber()) + "行）");
     if (book->sheetCount() == 0)
         book->addSheet("Sheet1");
     return book;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace office
 {
 
@@ -18,6 +20,18 @@ constexpr unsigned char kEmptyZipSignature[] = {'P', 'K', 5, 6};
 
 } // namespace
 
+std::string regularFileProblem(const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return "文件不存在或无法访问";
+    if (S_ISDIR(status.st_mode))
+        return "这是文件夹，不是文件";
+    if (!S_ISREG(status.st_mode))
+        return "这不是普通文件（可能是管道或设备）";
+    return {};
+}
+
 SheetFormat detectSheetFormat(const std::string& path, std::string* error)
 {
     auto fail = [error](const std::string& why) {
@@ -25,17 +39,19 @@ SheetFormat detectSheetFormat(const std::string& path, std::string* error)
             *error = why;
         return SheetFormat::Unknown;
     };
+    if (const std::string problem = regularFileProblem(path); !problem.empty())
+        return fail(problem);
     unsigned char head[8] = {};
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
-        return fail("cannot open the file");
+        return fail("无法打开文件");
     const std::size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
     if (got == sizeof head && std::memcmp(head, kOleSignature, sizeof head) == 0)
         return SheetFormat::Xls;
     if (got < 4 ||
         (std::memcmp(head, kZipSignature, 4) != 0 && std::memcmp(head, kEmptyZipSignature, 4) != 0))
-        return fail("not a spreadsheet file (.xlsx, .ods or .xls)");
+        return fail("不是电子表格文件（.xlsx、.ods或.xls）");
     ZipArchive zip;
     if (!zip.open(path))
         return fail(zip.error());
@@ -47,7 +63,7 @@ SheetFormat detectSheetFormat(const std::string& path, std::string* error)
     }
     if (zip.find("xl/workbook.xml"))
         return SheetFormat::Xlsx;
-    return fail("a zip file, but not an .xlsx or .ods spreadsheet");
+    return fail("是zip压缩文件，但不是.xlsx或.ods电子表格");
 }
 
 } // namespace office

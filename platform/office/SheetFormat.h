@@ -13,18 +13,27 @@ enum class SheetFormat { Unknown, Xlsx, Ods, Xls };
 // file signature for .xls (BIFF); for a zip file, the entries that make
 // an .ods (mimetype) or an .xlsx (xl/workbook.xml). Reads only the file's
 // head and zip directory.
+// Anything but a regular file (a folder, a FIFO, a device) is refused at
+// once, without opening it.
 SheetFormat detectSheetFormat(const std::string& path, std::string* error = nullptr);
 
+// Empty when `path` names a regular file; else the reason (in Chinese).
+std::string regularFileProblem(const std::string& path);
+
 // Limits of what a reader builds from one file, whatever the file claims.
-inline constexpr long long kMaxReadCells = 2'000'000; // non-empty cells, all sheets
+inline constexpr long long kMaxReadCells = 2'000'000; // non-empty and merged cells, all sheets
+inline constexpr int kMaxSheets = 256;
 inline constexpr std::size_t kMaxCellText = 32767;    // characters of one cell (Excel's)
 inline constexpr unsigned long long kMaxZipEntryBytes = 64ULL << 20; // one inflated entry
 inline constexpr unsigned long long kMaxZipBytes = 256ULL << 20;     // all entries together
 
-// Counts what a reader stores against those limits. The first limit passed
-// is kept in `problem`; the reader then stores nothing more and fails.
+// Counts what a reader stores against those limits: cells, the cells of
+// merged areas, sheets. The first limit passed is kept in `problem` (in
+// Chinese, as the import window shows it); the reader then stores nothing
+// more and fails.
 struct ReadBudget {
     long long cells = 0;
+    int sheets = 0;
     std::string problem;
 
     // True when a cell with this text may be stored.
@@ -36,12 +45,26 @@ struct ReadBudget {
         for (const char c : text)
             characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
         if (characters > kMaxCellText)
-            problem = "a cell holds more than 32767 characters";
-        else if (++cells > kMaxReadCells)
-            problem = "more than " + std::to_string(kMaxReadCells) + " cells";
+            problem = "有单元格超过32767个字";
+        else
+            takeCells(1);
+        return problem.empty();
+    }
+    // True when `count` more cells (of a merged area) may be stored.
+    bool takeCells(long long count)
+    {
+        if (problem.empty() && (count > kMaxReadCells || (cells += count) > kMaxReadCells))
+            problem = "单元格超过" + std::to_string(kMaxReadCells) + "个（含合并的单元格）";
         return problem.empty();
     }
     bool exhausted() const { return !problem.empty(); }
+    // True when one more sheet may be stored.
+    bool takeSheet()
+    {
+        if (problem.empty() && ++sheets > kMaxSheets)
+            problem = "工作表超过" + std::to_string(kMaxSheets) + "个";
+        return problem.empty();
+    }
 };
 
 } // namespace office

@@ -1,5 +1,6 @@
 #include "platform/office/SheetReaderProcess.h"
 
+#include "platform/office/SheetFormat.h"
 #include "platform/office/SheetTransfer.h"
 #include "platform/office/WorkbookReader.h"
 
@@ -10,15 +11,24 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+// GCC names AddressSanitizer with a macro, clang with a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZONGPU_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZONGPU_UNDER_ASAN 1
+#endif
+#endif
+
 namespace office
 {
 
 namespace
 {
 
-// The most the reader may answer; its own limits keep it far below.
-constexpr qsizetype kMaxAnswerBytes = qsizetype(256) << 20;
-constexpr rlim_t kReaderMemory = rlim_t(2) << 30;
+// The most the program takes from the reader: cells of columns A .. M
+// within kMaxTransferCells fit in it; the reader's own limits are wider.
+constexpr qsizetype kMaxAnswerBytes = qsizetype(64) << 20;
 constexpr rlim_t kReaderCpuSeconds = 120;
 
 void limitReader()
@@ -27,9 +37,10 @@ void limitReader()
     setrlimit(RLIMIT_CPU, &cpu);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(ZONGPU_UNDER_ASAN)
     // (AddressSanitizer reserves terabytes of address space; its own
     // hard_rss_limit_mb, set by the caller, stands in for this.)
+    constexpr rlim_t kReaderMemory = rlim_t(2) << 30;
     const rlimit memory{kReaderMemory, kReaderMemory};
     setrlimit(RLIMIT_AS, &memory);
 #endif
@@ -60,7 +71,8 @@ int runSheetReader(const std::string& path)
 }
 
 std::unique_ptr<Workbook> readWorkbookInReader(const std::string& reader, const std::string& path,
-                                               std::string* error, int timeoutMs)
+                                               std::string* error, int timeoutMs,
+                                               const std::function<bool()>& keepWaiting)
 {
     auto fail = [error](const std::string& why) -> std::unique_ptr<Workbook> {
         if (error)
@@ -68,7 +80,10 @@ std::unique_ptr<Workbook> readWorkbookInReader(const std::string& reader, const 
         return nullptr;
     };
     if (reader.empty() || reader.front() != '/')
-        return fail("the sheet reader has no absolute path (" + reader + ")"); // never from $PATH
+        return fail("读表程序的路径无效"); // never looked up on $PATH
+    // A folder, FIFO or device is refused here, before a reader waits on it.
+    if (const std::string problem = regularFileProblem(path); !problem.empty())
+        return fail(problem);
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
@@ -79,18 +94,21 @@ std::unique_ptr<Workbook> readWorkbookInReader(const std::string& reader, const 
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(QString::fromStdString(reader), {QString::fromStdString(path)});
     if (!process.waitForStarted(10000))
-        return fail("the sheet reader cannot start (" + reader + ")");
+        return fail("读表程序无法启动");
     QByteArray answer;
     QElapsedTimer clock;
     clock.start();
     std::string stopped;
     while (process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(200);
+        // Short waits: between them the caller's window handles its events.
+        process.waitForReadyRead(keepWaiting ? 25 : 200);
         answer += process.readAllStandardOutput();
         if (answer.size() > kMaxAnswerBytes)
-            stopped = "the file holds too much data";
+            stopped = "文件中的数据太多（A至M列超过" + std::to_string(kMaxAnswerBytes >> 20) + "MB）";
         else if (clock.elapsed() > timeoutMs)
-            stopped = "reading takes too long";
+            stopped = "读取时间太长";
+        else if (keepWaiting && !keepWaiting())
+            stopped = kReadingCancelled;
         if (!stopped.empty()) {
             process.kill();
             process.waitForFinished(5000);
@@ -106,10 +124,10 @@ std::unique_ptr<Workbook> readWorkbookInReader(const std::string& reader, const 
         return book;
     if (clean && process.exitCode() == 2 && !why.empty())
         return fail(why); // the reader's own reason
-    return fail("the sheet reader failed on this file (" +
-                std::string(clean ? "exit code " + std::to_string(process.exitCode())
-                                  : "it crashed or was stopped") +
-                ")");
+    if (!book && answer.size() > 4 && clean && process.exitCode() == 0)
+        return fail(why); // a limit of this program
+    return fail(clean ? "读表程序读取此文件失败（退出码" + std::to_string(process.exitCode()) + "）"
+                      : "读表程序读取此文件时崩溃或被终止");
 }
 
 } // namespace office

@@ -108,22 +108,25 @@ std::unique_ptr<Workbook> decodeSheetFrames(std::string_view frames, int maxColu
     };
     FrameReader in(frames);
     if (!in.skip(kMagic))
-        return fail("no answer from the sheet reader");
+        return fail("读表程序没有回应");
     auto book = std::make_unique<Workbook>(0);
     Sheet* sheet = nullptr;
+    long long cells = 0;
     for (;;) {
         char kind = 0;
         if (!in.byte(&kind))
-            return fail("the sheet reader's answer breaks off");
+            return fail("读表程序的回应不完整");
         if (kind == 'E')
             break;
         std::string_view text;
         if (kind == 'X') {
             if (!in.text(&text))
-                return fail("the sheet reader's answer breaks off");
+                return fail("读表程序的回应不完整");
             return fail(std::string(text));
         }
         if (kind == 'S' && in.text(&text)) {
+            if (book->sheetCount() >= kMaxTransferSheets)
+                return fail("工作表超过" + std::to_string(kMaxTransferSheets) + "个");
             sheet = &book->addSheet(std::string(text));
             continue;
         }
@@ -132,11 +135,13 @@ std::unique_ptr<Workbook> decodeSheetFrames(std::string_view frames, int maxColu
         if (kind != 'C' || !sheet || !in.number(&row) || !in.number(&column) || !in.text(&text) ||
             row < 1 || row > std::uint32_t(kMaxRows) || column < 1 ||
             column > std::uint32_t(maxColumn))
-            return fail("the sheet reader's answer is malformed");
+            return fail("读表程序的回应格式有误");
+        if (++cells > kMaxTransferCells)
+            return fail("A至M列的单元格超过" + std::to_string(kMaxTransferCells) + "个");
         sheet->setValue({int(row), int(column), int(row), int(column)}, text);
     }
     if (!in.atEnd())
-        return fail("the sheet reader's answer is malformed");
+        return fail("读表程序的回应格式有误");
     if (book->sheetCount() == 0)
         book->addSheet("Sheet1");
     return book;

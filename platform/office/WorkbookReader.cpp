@@ -2,13 +2,11 @@
 
 #include "platform/office/FreexlReader.h"
 #include "platform/office/OdsReader.h"
-#include "platform/office/OrcusReader.h"
 #include "platform/office/SheetFormat.h"
-#include "platform/office/ZipArchive.h"
+#include "platform/office/XlsxReader.h"
 
 #include <charconv>
 #include <cmath>
-#include <vector>
 
 namespace office
 {
@@ -35,31 +33,13 @@ std::unique_ptr<Workbook> readWorkbook(const std::string& path, std::string* err
         return readWithFreexl(path, error);
     case SheetFormat::Ods:
         return readOds(path, error);
-    case SheetFormat::Xlsx: {
-        // Every entry is inflated once, counted, before liborcus sees the
-        // file: none may be larger than claimed or than the limits.
-        ZipArchive zip;
-        std::uint64_t total = 0;
-        bool ok = zip.open(path);
-        for (std::size_t i = 0; ok && i < zip.entries().size(); ++i) {
-            const ZipArchive::Entry& entry = zip.entries()[i];
-            total += entry.uncompressedSize;
-            ok = total <= kMaxZipBytes && zip.read(entry, kMaxZipEntryBytes, nullptr);
-            if (!ok && zip.error().empty())
-                why =
-                    "the unpacked file would exceed " + std::to_string(kMaxZipBytes >> 20) + " MB";
-        }
-        if (ok)
-            return readWithOrcus(path, false, error);
-        if (why.empty())
-            why = zip.error();
-        break;
-    }
+    case SheetFormat::Xlsx:
+        return readXlsx(path, error);
     case SheetFormat::Unknown:
         break;
     }
     if (error)
-        *error = "cannot read " + path + ": " + why;
+        *error = why;
     return nullptr;
 }
 

@@ -53,18 +53,18 @@ bool ZipArchive::open(const std::string& path)
 {
     m_file = std::fopen(path.c_str(), "rb");
     if (!m_file)
-        return fail("cannot open the file");
+        return fail("无法打开文件");
     if (fseeko(m_file, 0, SEEK_END) != 0)
-        return fail("cannot read the file");
+        return fail("无法读取文件");
     m_size = std::uint64_t(ftello(m_file));
     if (m_size < kEndSize)
-        return fail("not a zip file");
+        return fail("不是zip压缩文件");
 
     // The end record lies within the last 22 + 65535 bytes (its comment).
     const std::uint64_t tailSize = std::min<std::uint64_t>(m_size, kEndSize + 65535);
     std::vector<unsigned char> tail(tailSize);
     if (!readAt(m_size - tailSize, tail.data(), tail.size()))
-        return fail("cannot read the file");
+        return fail("无法读取文件");
     std::size_t at = tail.size() - kEndSize + 1;
     const unsigned char* end = nullptr;
     while (at-- > 0)
@@ -73,27 +73,28 @@ bool ZipArchive::open(const std::string& path)
             break;
         }
     if (!end)
-        return fail("no zip directory");
+        return fail("找不到zip目录，文件不完整或已损坏");
     const std::uint16_t count = u16(end + 10);
     const std::uint32_t directorySize = u32(end + 12);
     const std::uint32_t directoryOffset = u32(end + 16);
     if (count == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF)
-        return fail("zip64 archives are not read");
+        return fail("不支持zip64压缩格式");
     if (std::uint64_t(directoryOffset) + directorySize > m_size || count > kMaxEntries)
-        return fail("damaged zip directory");
+        return fail("zip目录已损坏");
     std::vector<unsigned char> directory(directorySize);
     if (!readAt(directoryOffset, directory.data(), directory.size()))
-        return fail("cannot read the zip directory");
+        return fail("无法读取zip目录");
     m_directoryOffset = directoryOffset;
     m_endRecordOffset = m_size - tailSize + std::uint64_t(end - tail.data());
 
     std::size_t p = 0;
     for (unsigned i = 0; i < count; ++i) {
         if (p + 46 > directory.size() || u32(&directory[p]) != kCentralSignature)
-            return fail("damaged zip directory");
+            return fail("zip目录已损坏");
         const unsigned char* h = &directory[p];
         Entry entry;
         entry.method = u16(h + 10);
+        entry.crc = u32(h + 16);
         entry.compressedSize = u32(h + 20);
         entry.uncompressedSize = u32(h + 24);
         const std::size_t nameLength = u16(h + 28);
@@ -101,14 +102,14 @@ bool ZipArchive::open(const std::string& path)
         const std::size_t commentLength = u16(h + 32);
         entry.localHeaderOffset = u32(h + 42);
         if (p + 46 + nameLength + extraLength + commentLength > directory.size())
-            return fail("damaged zip directory");
+            return fail("zip目录已损坏");
         entry.name.assign(reinterpret_cast<const char*>(h + 46), nameLength);
         entry.centralHeaderOffset = directoryOffset + p;
         entry.centralHeaderSize = 46 + nameLength + extraLength + commentLength;
         p += entry.centralHeaderSize;
         if (entry.compressedSize == 0xFFFFFFFF || entry.uncompressedSize == 0xFFFFFFFF ||
             entry.localHeaderOffset == 0xFFFFFFFF)
-            return fail("zip64 archives are not read");
+            return fail("不支持zip64压缩格式");
         m_entries.push_back(std::move(entry));
     }
     return true;
@@ -126,10 +127,10 @@ bool ZipArchive::dataOffset(const Entry& entry, std::uint64_t* offset)
 {
     unsigned char local[30];
     if (!readAt(entry.localHeaderOffset, local, sizeof local) || u32(local) != kLocalSignature)
-        return fail(entry.name + ": damaged zip entry");
+        return fail("压缩项" + entry.name + "已损坏");
     *offset = entry.localHeaderOffset + 30 + u16(local + 26) + u16(local + 28);
     if (*offset > m_size || entry.compressedSize > m_size - *offset)
-        return fail(entry.name + ": damaged zip entry");
+        return fail("压缩项" + entry.name + "已损坏");
     return true;
 }
 
@@ -138,22 +139,23 @@ bool ZipArchive::read(const Entry& entry, std::uint64_t limit, std::string* out)
     if (out)
         out->clear();
     if (entry.uncompressedSize > limit)
-        return fail(entry.name + ": larger than " + std::to_string(limit) + " bytes");
+        return fail("压缩项" + entry.name + "解压后大于" + std::to_string(limit) + "字节");
     std::uint64_t dataAt = 0;
     if (!dataOffset(entry, &dataAt))
         return false;
     if (entry.method != 0 && entry.method != 8)
-        return fail(entry.name + ": unknown compression");
+        return fail("压缩项" + entry.name + "的压缩方式无法识别");
 
     z_stream z{};
     if (entry.method == 8 && inflateInit2(&z, -MAX_WBITS) != Z_OK)
-        return fail("zlib cannot start");
+        return fail("无法解压");
     std::uint64_t produced = 0;
+    uLong crc = crc32(0, nullptr, 0);
     std::uint64_t remaining = entry.compressedSize;
     std::vector<unsigned char> input(64 * 1024);
     std::vector<unsigned char> output(256 * 1024);
     if (fseeko(m_file, off_t(dataAt), SEEK_SET) != 0)
-        return fail(entry.name + ": cannot read");
+        return fail("无法读取压缩项" + entry.name);
     bool ended = entry.method == 0 && remaining == 0;
     std::string why;
     while (!ended && why.empty()) {
@@ -161,16 +163,17 @@ bool ZipArchive::read(const Entry& entry, std::uint64_t limit, std::string* out)
         if (chunk == 0 && entry.method == 0)
             break;
         if (chunk > 0 && std::fread(input.data(), 1, chunk, m_file) != chunk) {
-            why = "cannot read";
+            why = "无法读取";
             break;
         }
         remaining -= chunk;
         if (entry.method == 0) {
             produced += chunk;
             if (produced > entry.uncompressedSize)
-                why = "more data than the zip directory claims";
+                why = "解压后的数据多于zip目录所记";
             else if (out)
                 out->append(reinterpret_cast<const char*>(input.data()), chunk);
+            crc = crc32(crc, input.data(), uInt(chunk));
             ended = remaining == 0;
             continue;
         }
@@ -181,7 +184,7 @@ bool ZipArchive::read(const Entry& entry, std::uint64_t limit, std::string* out)
             z.avail_out = uInt(output.size());
             const int rc = inflate(&z, Z_NO_FLUSH);
             if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && z.avail_in == 0)) {
-                why = "damaged compressed data";
+                why = "压缩数据已损坏";
                 break;
             }
             const std::size_t n = output.size() - z.avail_out;
@@ -189,11 +192,12 @@ bool ZipArchive::read(const Entry& entry, std::uint64_t limit, std::string* out)
             // which was checked against the limit.
             produced += n;
             if (produced > entry.uncompressedSize) {
-                why = "more data than the zip directory claims";
+                why = "解压后的数据多于zip目录所记";
                 break;
             }
             if (out)
                 out->append(reinterpret_cast<const char*>(output.data()), n);
+            crc = crc32(crc, output.data(), uInt(n));
             if (rc == Z_STREAM_END) {
                 ended = true;
                 break;
@@ -202,16 +206,18 @@ bool ZipArchive::read(const Entry& entry, std::uint64_t limit, std::string* out)
                 break;
         } while (z.avail_in > 0 || z.avail_out == 0);
         if (!ended && remaining == 0 && why.empty())
-            why = "compressed data ends early";
+            why = "压缩数据不完整";
     }
     if (entry.method == 8)
         inflateEnd(&z);
     if (why.empty() && produced != entry.uncompressedSize)
-        why = "size differs from the zip directory";
+        why = "解压后的大小与zip目录所记不符";
+    if (why.empty() && crc != entry.crc)
+        why = "校验值（CRC）不符，文件已损坏";
     if (!why.empty()) {
         if (out)
             out->clear();
-        return fail(entry.name + ": " + why);
+        return fail("压缩项" + entry.name + "：" + why);
     }
     return true;
 }

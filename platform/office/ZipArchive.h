@@ -18,6 +18,7 @@ class ZipArchive
     struct Entry {
         std::string name;
         std::uint16_t method = 0; // 0 stored, 8 deflated
+        std::uint32_t crc = 0;    // CRC-32 of the inflated data, as the directory claims
         std::uint64_t compressedSize = 0;
         std::uint64_t uncompressedSize = 0; // as the directory claims
         std::uint64_t localHeaderOffset = 0;

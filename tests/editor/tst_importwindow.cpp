@@ -15,7 +15,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using editor::ImportWindow;
 using testsupport::button;
@@ -118,6 +123,120 @@ class TestImportWindow : public QObject
                 "2|德华|1|0|20|子|1|某长子|生于二零零八年正月初一日，卒于一九八七年腊月卅日。|1|"
                 "13800000000|湖南长沙|0\n"
                 "3|正林|2|2|21|子|2|德华次子||0|||1\n"));
+    }
+
+    // Sheets as different generators write them, and crafted ones, through
+    // the whole import: each gives the rows the sheet holds, or is refused
+    // with its reason (the path said once) and the volume stays.
+    void generatorsAndCraftedFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("rows");   // the volume afterwards, when imported
+        QTest::addColumn<QString>("reason"); // the refusal, when refused
+        const QString members = QString::fromUtf8(
+            "1|长房|0|0|1||||||||\n"
+            "2|德华|1|0|20|子|1|某长子|生于二零零八年正月初一日，卒于一九八七年腊月卅日。|1|"
+            "13800000000|湖南长沙|0\n");
+        const QString third = QStringLiteral("3|正林|2|2|21|子|2|德华次子||0|||1\n");
+        // A boolean in K and a date in L; B3 rich text, E3 a formula's result.
+        const QString typed = QStringLiteral("3|正林|2|2|21|子|2|德华次子||0|TRUE|2008-01-01|1\n");
+        QTest::newRow("LibreOffice xlsx, shared strings") << "members.xlsx" << members + third << "";
+        QTest::newRow("LibreOffice ods") << "members.ods" << members + third << "";
+        QTest::newRow("LibreOffice xls") << "members.xls" << members + third << "";
+        QTest::newRow("openpyxl: inline strings, absolute part names")
+            << "openpyxl.xlsx" << members + third << "";
+        QTest::newRow("openpyxl: a value in XFD") << "openpyxl-xfd.xlsx" << members + third << "";
+        QTest::newRow("xlsxwriter: rich text, formula, boolean, date")
+            << "xlsxwriter.xlsx" << members + typed << "";
+        QTest::newRow("LibreOffice ods of the same") << "libreoffice-types.ods" << members + typed
+                                                     << "";
+        QTest::newRow("LibreOffice xls of the same") << "libreoffice-types.xls" << members + typed
+                                                     << "";
+        QTest::newRow("streaming writer: inline strings and runs")
+            << "streaming-inline.xlsx" << members + third << "";
+        QTest::newRow("a shared string that is missing")
+            << "missing-shared-string.xlsx" << ""
+            << "工作表“名单”的单元格B2的文字无法读取（共享字符串7不存在）";
+        QTest::newRow("a sheet whose part is missing")
+            << "sheet-part-missing.xlsx" << ""
+            << "找不到工作表“名单”（xl/worksheets/sheet9.xml）";
+        QTest::newRow("merges beyond the limit")
+            << "merges-bomb.xlsx" << "" << "单元格超过2000000个（含合并的单元格）";
+        QTest::newRow("spans beyond the limit")
+            << "spans-bomb.ods" << "" << "单元格超过2000000个（含合并的单元格）";
+        QTest::newRow("bad CRC") << "bad-crc.xlsx" << ""
+                                 << "压缩项xl/worksheets/sheet1.xml：校验值（CRC）不符，文件已损坏";
+        QTest::newRow("FIFO") << "fifo" << "" << "这不是普通文件（可能是管道或设备）";
+        QTest::newRow("folder") << "folder" << "" << "这是文件夹，不是文件";
+    }
+    void generatorsAndCraftedFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, rows);
+        QFETCH(QString, reason);
+        GenealogyFixture g;
+        g.addVolumes(1);
+        g.addRow("卷零一", 7, "旧人", 0, 1);
+        QTemporaryDir dir;
+        QString path = data(file.toUtf8().constData());
+        if (file == u"fifo") {
+            path = dir.filePath(QStringLiteral("名单.xlsx"));
+            QCOMPARE(::mkfifo(path.toUtf8().constData(), 0600), 0);
+        } else if (file == u"folder") {
+            path = dir.filePath(QStringLiteral("名单.xlsx"));
+            QVERIFY(QDir().mkpath(path));
+        }
+        ui::ScriptedDialogService script;
+        ImportWindow w;
+        if (!reason.isEmpty()) {
+            script.answer(path);
+            button(&w, "按钮_选择EXCEL文件")->click();
+            QCOMPARE(script.shown().size(), 2);
+            QCOMPARE(script.shown().last().text,
+                     QStringLiteral("无法读取文件") + path + QStringLiteral("：") + reason);
+            QCOMPARE(script.shown().last().flags, 16);
+            QVERIFY(!button(&w, "按钮_导入")->isEnabled());
+            QCOMPARE(rowDump(g, "卷零一"), std::string("7|旧人|0|0|1|子|1|||1|||0\n"));
+            return;
+        }
+        runImport(w, script, path, QStringLiteral("卷零一"));
+        QCOMPARE(script.messages().last(), QStringLiteral("OK！导入成功！共导入3行。"));
+        QCOMPARE(QString::fromStdString(rowDump(g, "卷零一")), rows);
+    }
+
+    // While the reader runs the window takes events: a busy bar, and the
+    // choose button, captioned for it, cancels.
+    void readingCanBeCancelled()
+    {
+        GenealogyFixture g;
+        g.addVolumes(1);
+        ui::ScriptedDialogService script;
+        ImportWindow w;
+        QProgressBar* bar = w.findChild<QProgressBar*>(QStringLiteral("进度条1"));
+        QPushButton* choose = button(&w, "按钮_选择EXCEL文件");
+        bool seen = false;
+        QTimer::singleShot(0, &w, [&] {
+            seen = bar->maximum() == 0 && choose->text() == QStringLiteral("取消读取") &&
+                   !combo(&w, "组合框_卷名")->isEnabled();
+            choose->click();
+        });
+        script.answer(data("members.xlsx"));
+        choose->click();
+        QVERIFY(seen);
+        QCOMPARE(script.shown().size(), 1); // the file dialog; no message
+        QCOMPARE(choose->text(), QStringLiteral("选择EXCEL文件"));
+        QCOMPARE(bar->maximum(), 100);
+        QVERIFY(!button(&w, "按钮_导入")->isEnabled());
+        QCOMPARE(combo(&w, "组合框_表名")->count(), 0);
+
+        // Closing the window while reading stops the reader and closes it.
+        w.show();
+        QTimer::singleShot(0, &w, [&] { w.reject(); });
+        script.answer(data("members.xlsx"));
+        choose->click();
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(script.shown().size(), 2);
     }
 
     void cancelsChangeNothing()

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QDir>
+
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -160,37 +162,37 @@ class TestSheetReader : public QObject
             return QByteArray(s.data(), qsizetype(s.size()));
         };
         QTest::newRow("nine bytes") << b(std::string("PK\x03\x04\x14\0\0\0\x08", 9)) << "zip";
-        QTest::newRow("nine text bytes") << b("<?xml ver") << "not a spreadsheet";
-        QTest::newRow("empty") << QByteArray() << "not a spreadsheet";
+        QTest::newRow("nine text bytes") << b("<?xml ver") << "不是电子表格文件";
+        QTest::newRow("empty") << QByteArray() << "不是电子表格文件";
         QTest::newRow("damaged ole")
             << b(std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\x01'))
             << ".xls";
-        QTest::newRow("zip without sheet") << b(zipOf({{"a.txt", "hello"}})) << "not an .xlsx";
+        QTest::newRow("zip without sheet") << b(zipOf({{"a.txt", "hello"}})) << "不是.xlsx或.ods";
         // 1 GiB of blanks in a small file; the claim in the headers is true.
         QTest::newRow("inflates past the limit")
             << b(zipOf(
                    {{"mimetype", kOdsMime, false}, {"content.xml", std::string(80u << 20, ' ')}}))
-            << "larger than";
+            << "解压后大于";
         QTest::newRow("header claims 4 GiB")
             << b(zipOf(
                    {{"mimetype", kOdsMime, false}, {"content.xml", "<x/>", true, 0xFFFFFFF0LL}}))
-            << "larger than";
+            << "解压后";
         QTest::newRow("header claims less than it holds")
             << b(zipOf({{"mimetype", kOdsMime, false},
                         {"content.xml", std::string(100000, 'x'), true, 10}}))
-            << "claims";
+            << "多于zip目录所记";
         QTest::newRow("xlsx entry claims less")
-            << b(zipOf({{"xl/workbook.xml", std::string(5000, ' '), true, 100}})) << "claims";
+            << b(zipOf({{"xl/workbook.xml", std::string(5000, ' '), true, 100}})) << "多于zip目录所记";
         QTest::newRow("a billion repeated cells")
             << b(odsOf("<table:table-row table:number-rows-repeated=\"65536\">" +
                        cell("x", "table:number-columns-repeated=\"16384\"") + "</table:table-row>"))
-            << "cells";
+            << "单元格超过";
         QTest::newRow("repeat near 2^31")
             << b(odsOf("<table:table-row table:number-rows-repeated=\"2147483647\">" +
                        cell("x", "table:number-columns-repeated=\"2147483647\"") +
                        cell("y", "table:number-columns-repeated=\"2147483647\"") +
                        "</table:table-row>"))
-            << "cells";
+            << "单元格超过";
         QTest::newRow("two billion blanks")
             << b(odsOf("<table:table-row>" + cell("a<text:s text:c=\"2000000000\"/>b") +
                        "</table:table-row>"))
@@ -228,6 +230,92 @@ class TestSheetReader : public QObject
         QCOMPARE(QString::fromStdString(std::string(s.text(kMaxRows, 13))), QStringLiteral("M"));
         QVERIFY(s.text(kMaxRows, kMaxColumns).empty());
         QCOMPARE(s.usedRange()->lastColumn, 13);
+        // The writer keeps XFD and the reader reads it back where it was.
+        const auto whole = readWorkbook(path, &error);
+        QVERIFY2(whole, error.c_str());
+        QCOMPARE(std::string(whole->sheet(1)->text(kMaxRows, kMaxColumns)), std::string("XFD"));
+        QVERIFY(whole->sheet(1)->text(kMaxRows + 1, 1).empty());
+        QCOMPARE(whole->sheet(1)->usedRange()->lastColumn, kMaxColumns);
+    }
+
+    // Not a regular file: refused at once, before any reader waits on it.
+    void nonRegularFilesAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("fifo") << "fifo" << "不是普通文件";
+        QTest::newRow("folder") << "folder" << "文件夹";
+        QTest::newRow("device") << "/dev/zero" << "不是普通文件";
+        QTest::newRow("missing") << "missing" << "不存在";
+    }
+    void nonRegularFilesAreRefusedAtOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        std::string path = kind.startsWith(u'/')
+                               ? kind.toStdString()
+                               : m_dir.filePath(kind + QStringLiteral(".xlsx")).toStdString();
+        if (kind == u"fifo")
+            QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+        else if (kind == u"folder")
+            QVERIFY(QDir().mkpath(QString::fromStdString(path)));
+        std::string error;
+        QVERIFY(!readWorkbookInReader(reader(), path, &error, 120000, [] { return true; }));
+        QVERIFY2(QString::fromStdString(error).contains(reason), error.c_str());
+        error.clear();
+        QVERIFY(!readWorkbook(path, &error));
+        QVERIFY2(QString::fromStdString(error).contains(reason), error.c_str());
+    }
+
+    // The caller's wait stops the reader at once when it says so.
+    void waitingReaderIsCancelled()
+    {
+        const std::string fake = m_dir.filePath(QStringLiteral("slow-reader")).toStdString();
+        file("slow-reader", "#!/bin/sh\nexec sleep 30\n");
+        ::chmod(fake.c_str(), 0755);
+        int calls = 0;
+        std::string error;
+        QVERIFY(!readWorkbookInReader(fake, file("any.xlsx", "x"), &error, 120000,
+                                      [&calls] { return ++calls < 3; }));
+        QCOMPARE(error, std::string(kReadingCancelled));
+        QCOMPARE(calls, 3);
+    }
+
+    // The program takes a bounded answer, whatever the reader sends.
+    void framesAreBounded()
+    {
+        std::string error;
+        Workbook many(0);
+        for (int i = 0; i <= kMaxTransferSheets; ++i)
+            many.addSheet("s" + std::to_string(i));
+        QVERIFY(!decodeSheetFrames(encodeSheetFrames(many, kImportColumns), kImportColumns,
+                                   &error));
+        QVERIFY2(QString::fromStdString(error).contains(u"工作表超过"), error.c_str());
+        std::string frames = "ZSR1";
+        frames += 'S';
+        frames += std::string("\0\0\0\0", 4);
+        const std::string one("C\1\0\0\0\1\0\0\0\1\0\0\0x", 14);
+        for (long long i = 0; i <= kMaxTransferCells; ++i)
+            frames += one;
+        frames += 'E';
+        QVERIFY(!decodeSheetFrames(frames, kImportColumns, &error));
+        QVERIFY2(QString::fromStdString(error).contains(u"单元格超过"), error.c_str());
+    }
+
+    // An entry whose data inflates whole but to another CRC-32 than the
+    // directory's: the archive is damaged and refused.
+    void badCrcIsRefused()
+    {
+        std::string zip = zipOf({{"mimetype", kOdsMime, false}, {"content.xml", "<x/>"}});
+        const std::size_t directory = zip.rfind(std::string("PK\x01\x02", 4));
+        zip[directory + 16] = char(zip[directory + 16] ^ 0x5A); // CRC in the directory
+        const std::string path = file("bad-crc.ods", zip);
+        std::string error;
+        QVERIFY(!readWorkbook(path, &error));
+        QVERIFY2(QString::fromStdString(error).contains(u"CRC"), error.c_str());
+        ZipArchive archive;
+        QVERIFY(archive.open(path));
+        QVERIFY(!archive.read(archive.entries().back(), 1000, nullptr));
     }
 
     // A reader that dies (a library's abort or crash) or hangs costs only
@@ -236,10 +324,10 @@ class TestSheetReader : public QObject
     {
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("aborts") << QByteArray("#!/bin/sh\nkill -ABRT $$\n") << "crashed";
-        QTest::newRow("half an answer") << QByteArray("#!/bin/sh\nprintf 'ZSR1S'\n") << "failed";
-        QTest::newRow("hangs") << QByteArray("#!/bin/sh\nexec sleep 30\n") << "too long";
-        QTest::newRow("missing") << QByteArray() << "cannot start";
+        QTest::newRow("aborts") << QByteArray("#!/bin/sh\nkill -ABRT $$\n") << "崩溃";
+        QTest::newRow("half an answer") << QByteArray("#!/bin/sh\nprintf 'ZSR1S'\n") << "回应";
+        QTest::newRow("hangs") << QByteArray("#!/bin/sh\nexec sleep 30\n") << "读取时间太长";
+        QTest::newRow("missing") << QByteArray() << "无法启动";
     }
     void deadOrHangingReaderIsReported()
     {
@@ -260,7 +348,7 @@ class TestSheetReader : public QObject
     {
         std::string error;
         QVERIFY(!readWorkbookInReader(kSheetReaderName, file("any.xlsx", "x"), &error));
-        QVERIFY2(QString::fromStdString(error).contains(u"absolute"), error.c_str());
+        QVERIFY2(QString::fromStdString(error).contains(u"路径无效"), error.c_str());
     }
 
     void framesRefuseCellsOutsideTheColumns()

@@ -30,10 +30,10 @@ class TestWorkbookReader : public QObject
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("merges");
-        QTest::addColumn<bool>("formulas"); // FreeXL reads no formula results
+        QTest::addColumn<bool>("formulas");
         QTest::newRow("xlsx") << "sample.xlsx" << true << true;
         QTest::newRow("ods") << "sample.ods" << true << true;
-        QTest::newRow("xls, values only") << "sample.xls" << false << false;
+        QTest::newRow("xls, no merges") << "sample.xls" << false << true;
     }
     void readsValuesAndMerges()
     {

@@ -1,0 +1,582 @@
+#include "platform/office/XlsxReader.h"
+
+#include "platform/office/CellRange.h"
+#include "platform/office/SheetFormat.h"
+#include "platform/office/WorkbookReader.h"
+#include "platform/office/ZipArchive.h"
+
+#include <QByteArray>
+#include <QXmlStreamReader>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace office
+{
+
+namespace
+{
+
+// A reason to refuse the file; thrown inside the reader, caught at its top.
+struct Refusal {
+    std::string why;
+};
+
+[[noreturn]] void refuse(std::string why)
+{
+    throw Refusal{std::move(why)};
+}
+
+QXmlStreamReader xmlOf(const std::string& data)
+{
+    return QXmlStreamReader(QByteArray::fromRawData(data.data(), qsizetype(data.size())));
+}
+
+void checkXml(const QXmlStreamReader& xml, const std::string& part)
+{
+    if (xml.hasError())
+        refuse(part + "的内容有误（第" + std::to_string(xml.lineNumber()) + "行）");
+}
+
+std::string attribute(const QXmlStreamReader& xml, QLatin1String name)
+{
+    return xml.attributes().value(name).toString().toStdString();
+}
+
+// The relationship id (r:id) of the element the reader stands on.
+std::string relationshipId(const QXmlStreamReader& xml)
+{
+    for (const QXmlStreamAttribute& a : xml.attributes())
+        if (a.name() == u"id" && a.namespaceUri().contains(u"relationships"))
+            return a.value().toString().toStdString();
+    return {};
+}
+
+// Folder of a part name, with its slash ("xl/" of "xl/workbook.xml").
+std::string folderOf(const std::string& part)
+{
+    const auto slash = part.rfind('/');
+    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+}
+
+// A relationship target as a part name of the package: an absolute target
+// ("/xl/worksheets/sheet1.xml") from the package root, a relative one from
+// the folder of the part that holds the relationship; "." and ".." resolved.
+std::string resolveTarget(const std::string& sourceFolder, const std::string& target)
+{
+    const std::string joined =
+        !target.empty() && target.front() == '/' ? target.substr(1) : sourceFolder + target;
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= joined.size()) {
+        const auto end = std::min(joined.find('/', start), joined.size());
+        const std::string name = joined.substr(start, end - start);
+        if (name == "..") {
+            if (!names.empty())
+                names.pop_back();
+        } else if (!name.empty() && name != ".") {
+            names.push_back(name);
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (const std::string& name : names)
+        out += (out.empty() ? "" : "/") + name;
+    return out;
+}
+
+bool endsWith(const std::string& s, std::string_view tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+struct Relationship {
+    std::string type;
+    std::string part;
+};
+
+// Text of the element the reader stands on: its <t> children and those of
+// its rich text runs <r>, without phonetic guides <rPh>. Reads to its end.
+std::string richText(QXmlStreamReader& xml)
+{
+    QString text;
+    int depth = 1;
+    int skipDepth = 0; // inside <rPh> or <phoneticPr>
+    while (depth > 0 && !xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (skipDepth == 0 && (xml.name() == u"rPh" || xml.name() == u"phoneticPr"))
+                skipDepth = depth;
+            else if (skipDepth == 0 && xml.name() == u"t") {
+                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                --depth;
+                if (std::size_t(text.size()) > 2 * kMaxCellText)
+                    refuse("有单元格超过32767个字");
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == skipDepth)
+                skipDepth = 0;
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return text.toStdString();
+}
+
+// "B12" as 1-based row and column; false outside the grid.
+bool parseCellReference(std::string_view reference, std::int64_t* row, std::int64_t* column)
+{
+    std::size_t i = 0;
+    std::int64_t c = 0;
+    while (i < reference.size() && reference[i] >= 'A' && reference[i] <= 'Z' && c <= kMaxColumns)
+        c = c * 26 + (reference[i++] - 'A' + 1);
+    std::int64_t r = 0;
+    const std::size_t digits = i;
+    while (i < reference.size() && reference[i] >= '0' && reference[i] <= '9' && r <= kMaxRows)
+        r = r * 10 + (reference[i++] - '0');
+    if (digits == 0 || i == digits || i != reference.size() || c < 1 || c > kMaxColumns ||
+        r < 1 || r > kMaxRows)
+        return false;
+    *row = r;
+    *column = c;
+    return true;
+}
+
+std::string cellName(std::int64_t row, std::int64_t column)
+{
+    return columnName(int(column)) + std::to_string(row);
+}
+
+bool parseNumber(std::string_view text, double* value)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n'))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), *value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size() &&
+           std::isfinite(*value);
+}
+
+enum class DateKind { None, Date, Time, DateTime };
+
+// Whether a number format shows a date, a time or both: its first section,
+// without quoted text, escaped characters and [colour] or [$-locale] codes.
+DateKind dateKindOfCode(const std::string& code)
+{
+    bool date = false;
+    bool time = false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        if (c == ';')
+            break;
+        if (c == '"') {
+            i = code.find('"', i + 1);
+            if (i == std::string::npos)
+                break;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i;
+        } else if (c == '[') {
+            const auto end = code.find(']', i);
+            if (end == std::string::npos)
+                break;
+            const char inside = end > i + 1 ? char(code[i + 1] | 0x20) : 0;
+            time = time || inside == 'h' || inside == 'm' || inside == 's'; // elapsed time
+            i = end;
+        } else {
+            const char lower = char(c | 0x20);
+            if (lower == 'y' || lower == 'd')
+                date = true;
+            else if (lower == 'h' || lower == 's')
+                time = true;
+        }
+    }
+    if (date && time)
+        return DateKind::DateTime;
+    return date ? DateKind::Date : time ? DateKind::Time : DateKind::None;
+}
+
+DateKind dateKindOfBuiltIn(int id)
+{
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) ||
+        (id >= 50 && id <= 58))
+        return DateKind::Date;
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 33) || (id >= 45 && id <= 47))
+        return DateKind::Time;
+    if (id == 22)
+        return DateKind::DateTime;
+    return DateKind::None;
+}
+
+// Year, month and day of a count of days since 1970-01-01.
+void civilFromDays(std::int64_t z, int* year, int* month, int* day)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    *day = int(doy - (153 * mp + 2) / 5 + 1);
+    *month = int(mp < 10 ? mp + 3 : mp - 9);
+    *year = int(yoe + era * 400 + (*month <= 2 ? 1 : 0));
+}
+
+// A date serial as the sheet shows it: 2008-01-01, 12:30:00 or both.
+std::string dateText(double serial, DateKind kind, bool date1904)
+{
+    if (serial < 0 || serial > 2958466) // beyond 9999-12-31
+        return numberText(serial);
+    std::int64_t days = std::int64_t(std::floor(serial));
+    std::int64_t seconds = std::llround((serial - double(days)) * 86400.0);
+    if (seconds >= 86400) {
+        ++days;
+        seconds -= 86400;
+    }
+    char text[64];
+    int year = 1900;
+    int month = 2;
+    int day = 29;
+    // 1900 system: serial 60 is the 29 February 1900 that Excel counts.
+    if (!(date1904 == false && days == 60)) {
+        const std::int64_t unixDays =
+            date1904 ? days - 24107 : days - (days < 60 ? 25568 : 25569);
+        civilFromDays(unixDays, &year, &month, &day);
+    }
+    const int h = int(seconds / 3600);
+    const int m = int(seconds / 60 % 60);
+    const int s = int(seconds % 60);
+    if (kind == DateKind::Time)
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", h, m, s);
+    else if (kind == DateKind::DateTime && seconds != 0)
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, h, m,
+                      s);
+    else
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    return text;
+}
+
+class Package
+{
+  public:
+    explicit Package(const std::string& path)
+    {
+        if (!m_zip.open(path))
+            refuse(m_zip.error());
+        // Every entry is inflated once and checked (sizes, CRC) before any
+        // is used: a damaged archive is refused whole.
+        std::uint64_t total = 0;
+        for (const ZipArchive::Entry& entry : m_zip.entries()) {
+            total += entry.uncompressedSize;
+            if (total > kMaxZipBytes)
+                refuse("解压后超过" + std::to_string(kMaxZipBytes >> 20) + "MB");
+            if (!m_zip.read(entry, kMaxZipEntryBytes, nullptr))
+                refuse(m_zip.error());
+        }
+    }
+
+    bool has(const std::string& part) const { return m_zip.find(part) != nullptr; }
+
+    std::string read(const std::string& part)
+    {
+        const ZipArchive::Entry* entry = m_zip.find(part);
+        std::string data;
+        if (!entry || !m_zip.read(*entry, kMaxZipEntryBytes, &data))
+            refuse(entry ? m_zip.error() : "缺少" + part);
+        return data;
+    }
+
+    // The relationships of a part, by id.
+    std::map<std::string, Relationship> relationships(const std::string& part)
+    {
+        std::map<std::string, Relationship> out;
+        const std::string folder = folderOf(part);
+        const std::string name = folder + "_rels/" + part.substr(folder.size()) + ".rels";
+        if (!has(name))
+            return out;
+        const std::string data = read(name);
+        QXmlStreamReader xml = xmlOf(data);
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
+                continue;
+            if (attribute(xml, QLatin1String("TargetMode")) == "External")
+                continue;
+            out[attribute(xml, QLatin1String("Id"))] = {attribute(xml, QLatin1String("Type")),
+                                          resolveTarget(folder, attribute(xml, QLatin1String("Target")))};
+        }
+        checkXml(xml, name);
+        return out;
+    }
+
+  private:
+    ZipArchive m_zip;
+};
+
+// The relationship of a kind ("/worksheet", "/sharedStrings"), or nullptr.
+const Relationship* ofType(const std::map<std::string, Relationship>& relationships,
+                           std::string_view kind)
+{
+    for (const auto& [id, relationship] : relationships)
+        if (endsWith(relationship.type, kind))
+            return &relationship;
+    return nullptr;
+}
+
+std::vector<std::string> readSharedStrings(const std::string& data, const std::string& part)
+{
+    std::vector<std::string> strings;
+    QXmlStreamReader xml = xmlOf(data);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"si")
+            continue;
+        if (strings.size() >= std::size_t(kMaxReadCells))
+            refuse("单元格超过" + std::to_string(kMaxReadCells) + "个");
+        strings.push_back(richText(xml));
+    }
+    checkXml(xml, part);
+    return strings;
+}
+
+struct Styles {
+    std::vector<DateKind> cellFormats; // by xf index
+};
+
+Styles readStyles(const std::string& data, const std::string& part)
+{
+    std::map<int, DateKind> custom;
+    Styles styles;
+    QXmlStreamReader xml = xmlOf(data);
+    bool inCellFormats = false;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == u"cellXfs")
+            inCellFormats = false;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"numFmt") {
+            custom[xml.attributes().value(QLatin1String("numFmtId")).toInt()] =
+                dateKindOfCode(attribute(xml, QLatin1String("formatCode")));
+        } else if (xml.name() == u"cellXfs") {
+            inCellFormats = true;
+        } else if (inCellFormats && xml.name() == u"xf") {
+            if (styles.cellFormats.size() >= 65536)
+                refuse(part + "中的格式太多");
+            const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
+            const auto it = custom.find(id);
+            styles.cellFormats.push_back(it != custom.end() ? it->second : dateKindOfBuiltIn(id));
+        }
+    }
+    checkXml(xml, part);
+    return styles;
+}
+
+struct BookContext {
+    const std::vector<std::string>& strings;
+    const Styles& styles;
+    bool date1904 = false;
+    ReadBudget& budget;
+};
+
+// One <c> element: its text as the sheet shows it. Reads to its end.
+// `where` names the cell in a refusal.
+template <typename Where>
+std::string cellText(QXmlStreamReader& xml, const BookContext& book, Where&& where)
+{
+    const std::string type = attribute(xml, QLatin1String("t"));
+    const QStringView styleText = xml.attributes().value(QLatin1String("s"));
+    const std::size_t style = styleText.isEmpty() ? 0 : styleText.toUInt();
+    std::string value;
+    std::string inlineText;
+    bool hasValue = false;
+    bool hasInline = false;
+    bool hasFormula = false;
+    while (xml.readNextStartElement()) {
+        if (xml.name() == u"v") {
+            value = xml.readElementText().toStdString();
+            hasValue = true;
+        } else if (xml.name() == u"is") {
+            inlineText = richText(xml);
+            hasInline = true;
+        } else if (xml.name() == u"f") {
+            hasFormula = true;
+            xml.skipCurrentElement();
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+    if (xml.hasError())
+        return {};
+    if (hasFormula && !hasValue)
+        refuse(where() + "的公式没有保存计算结果");
+    if (type == "inlineStr")
+        return hasInline ? inlineText : value;
+    if (!hasValue)
+        return {};
+    if (type == "s") {
+        unsigned long index = 0;
+        const auto result = std::from_chars(value.data(), value.data() + value.size(), index);
+        if (result.ec != std::errc() || result.ptr != value.data() + value.size() ||
+            index >= book.strings.size())
+            refuse(where() + "的文字无法读取（共享字符串" + value + "不存在）");
+        return book.strings[index];
+    }
+    if (type == "str" || type == "e")
+        return value;
+    if (type == "b") {
+        if (value != "0" && value != "1")
+            refuse(where() + "的逻辑值无法读取");
+        return value == "1" ? "TRUE" : "FALSE";
+    }
+    if (type == "d") // ISO 8601 as written; a date alone without its midnight
+        return endsWith(value, "T00:00:00") ? value.substr(0, value.size() - 9) : value;
+    if (!type.empty() && type != "n")
+        refuse(where() + "的类型“" + type + "”无法读取");
+    if (value.empty())
+        return {};
+    double number = 0;
+    if (!parseNumber(value, &number))
+        refuse(where() + "的数字无法读取");
+    const DateKind kind =
+        style < book.styles.cellFormats.size() ? book.styles.cellFormats[style] : DateKind::None;
+    return kind == DateKind::None ? numberText(number) : dateText(number, kind, book.date1904);
+}
+
+void readSheet(const std::string& data, const std::string& part, Sheet& sheet,
+               const BookContext& book)
+{
+    QXmlStreamReader xml = xmlOf(data);
+    std::int64_t row = 0;
+    std::int64_t column = 0;
+    while (!xml.atEnd() && !book.budget.exhausted()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"row") {
+            const QStringView r = xml.attributes().value(QLatin1String("r"));
+            bool ok = true;
+            const qlonglong number = r.isEmpty() ? row + 1 : r.toLongLong(&ok);
+            if (!ok || number < 1 || number > kMaxRows)
+                refuse("工作表“" + sheet.name() + "”的行号" + r.toString().toStdString() +
+                       "无法读取");
+            row = number;
+            column = 0;
+        } else if (xml.name() == u"c") {
+            const std::string reference = attribute(xml, QLatin1String("r"));
+            if (reference.empty()) {
+                if (row < 1 || column >= kMaxColumns)
+                    refuse("工作表“" + sheet.name() + "”中有单元格没有位置");
+                ++column;
+            } else if (!parseCellReference(reference, &row, &column)) {
+                refuse("工作表“" + sheet.name() + "”中的单元格位置" + reference + "无法读取");
+            }
+            const std::string text = cellText(xml, book, [&] {
+                return "工作表“" + sheet.name() + "”的单元格" + cellName(row, column);
+            });
+            if (text.empty())
+                continue;
+            if (!book.budget.take(text))
+                break;
+            sheet.setValue({int(row), int(column), int(row), int(column)}, text);
+        } else if (xml.name() == u"mergeCell") {
+            const auto range = parseRange(attribute(xml, QLatin1String("ref")));
+            if (!range)
+                continue;
+            // A merged area counts as its cells against the limits.
+            const long long cells = (long long)(range->lastRow - range->firstRow + 1) *
+                                    (range->lastColumn - range->firstColumn + 1);
+            if (!book.budget.takeCells(cells))
+                break;
+            sheet.merge(*range);
+        }
+    }
+    if (book.budget.exhausted())
+        refuse(book.budget.problem);
+    checkXml(xml, part);
+}
+
+std::unique_ptr<Workbook> readPackage(const std::string& path)
+{
+    Package package(path);
+    const auto root = package.relationships("");
+    const Relationship* document = ofType(root, "/officeDocument");
+    const std::string workbookPart = document ? document->part : "xl/workbook.xml";
+    if (!package.has(workbookPart))
+        refuse("找不到工作簿（" + workbookPart + "）");
+    const auto parts = package.relationships(workbookPart);
+
+    std::vector<std::string> strings;
+    if (const Relationship* shared = ofType(parts, "/sharedStrings"); shared && package.has(shared->part))
+        strings = readSharedStrings(package.read(shared->part), shared->part);
+    Styles styles;
+    if (const Relationship* style = ofType(parts, "/styles"); style && package.has(style->part))
+        styles = readStyles(package.read(style->part), style->part);
+
+    struct SheetPart {
+        std::string name;
+        std::string part; // empty for a sheet without cells (a chart sheet)
+    };
+    std::vector<SheetPart> sheets;
+    bool date1904 = false;
+    {
+        const std::string data = package.read(workbookPart);
+        QXmlStreamReader xml = xmlOf(data);
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == u"workbookPr") {
+                const std::string v = attribute(xml, QLatin1String("date1904"));
+                date1904 = v == "1" || v == "true";
+            } else if (xml.name() == u"sheet") {
+                if (sheets.size() >= std::size_t(kMaxSheets))
+                    refuse("工作表超过" + std::to_string(kMaxSheets) + "个");
+                const std::string name = attribute(xml, QLatin1String("name"));
+                const auto it = parts.find(relationshipId(xml));
+                if (it == parts.end())
+                    refuse("找不到工作表“" + name + "”");
+                const bool cells = endsWith(it->second.type, "/worksheet");
+                if (cells && !package.has(it->second.part))
+                    refuse("找不到工作表“" + name + "”（" + it->second.part + "）");
+                sheets.push_back({name, cells ? it->second.part : std::string()});
+            }
+        }
+        checkXml(xml, workbookPart);
+    }
+    if (sheets.empty())
+        refuse("工作簿中没有工作表");
+
+    auto book = std::make_unique<Workbook>(0);
+    ReadBudget budget;
+    const BookContext context{strings, styles, date1904, budget};
+    for (const SheetPart& s : sheets) {
+        Sheet& sheet = book->addSheet(s.name);
+        if (!s.part.empty())
+            readSheet(package.read(s.part), s.part, sheet, context);
+    }
+    return book;
+}
+
+} // namespace
+
+std::unique_ptr<Workbook> readXlsx(const std::string& path, std::string* error)
+{
+    try {
+        return readPackage(path);
+    } catch (const Refusal& refusal) {
+        if (error)
+            *error = refusal.why;
+    } catch (const std::bad_alloc&) {
+        if (error)
+            *error = "内存不足";
+    }
+    return nullptr;
+}
+
+} // namespace office
