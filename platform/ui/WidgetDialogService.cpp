@@ -1,6 +1,7 @@
 #include "platform/ui/WidgetDialogService.h"
 
 #include "platform/ui/MessageButtons.h"
+#include "platform/ui/PrintPreviewDialog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -8,9 +9,8 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 
 namespace ui {
 
@@ -80,15 +80,17 @@ bool WidgetDialogService::chooseFont(QFont* font)
     return ok;
 }
 
-void WidgetDialogService::printPreview(const QString& title,
-                                       const std::function<void(QPrinter*)>& paint)
+void WidgetDialogService::printPreview(const QString& title, const PreviewDocument& document)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, QApplication::activeWindow());
-    preview.setWindowTitle(captionOr(title));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&paint](QPrinter* p) { paint(p); });
-    preview.resize(1000, 800);
+    QWidget* parent = QApplication::activeWindow();
+    PrintPreviewDialog preview(document, captionOr(title), parent);
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect available = screen->availableGeometry();
+        const QSize size = previewWindowSize(available.size());
+        preview.resize(size);
+        preview.move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
     preview.exec();
 }
 
