@@ -81,13 +81,17 @@ QString cellString(std::string_view text, bool keepBreaks)
 // top-left corner. Laid out once per text, format and box size.
 struct TextBlock {
     QFont font;
-    bool clip = false;                              // the text leaves its box
+    // The text leaves its box across or down: it is cut at the box's sides
+    // or at its top and bottom, and only there.
+    bool clipAcross = false;
+    bool clipDown = false;
     std::vector<std::pair<QPointF, QString>> runs;  // baseline origins and texts
     std::unique_ptr<QTextLayout> layout;            // wrapped text
     QPointF layoutOrigin;
 };
 
 constexpr qsizetype kLongText = 200; // longer single lines draw only what is in sight
+constexpr double kUncut = 72;        // points a fitting text may reach past its box
 
 TextBlock layoutSingleLine(const QPaintDevice* device, const QRectF& rect, const QString& text,
                            const TextStyle& s)
@@ -116,9 +120,9 @@ TextBlock layoutSingleLine(const QPaintDevice* device, const QRectF& rect, const
         baseline = rect.center().y() + (fm.ascent() - fm.descent()) / 2;
     TextBlock block;
     block.font = font;
-    block.clip =
-        !(x >= rect.left() && x + width <= rect.right() && fm.height() + 2 <= rect.height());
-    if (block.clip && text.size() > kLongText) {
+    block.clipAcross = !(x >= rect.left() && x + width <= rect.right());
+    block.clipDown = fm.height() + 2 > rect.height();
+    if (block.clipAcross && text.size() > kLongText) {
         // Only the characters over the box are drawn.
         QTextLayout layout(text, font, device);
         QTextOption option;
@@ -169,7 +173,7 @@ TextBlock layoutWrapped(const QPaintDevice* device, const QRectF& rect, const QS
         top = rect.center().y() - height / 2;
     TextBlock block;
     block.font = font;
-    block.clip = height > rect.height();
+    block.clipDown = height > rect.height();
     block.layout = std::move(layout);
     block.layoutOrigin = QPointF(rect.left() + kTextPadding, top);
     return block;
@@ -228,11 +232,11 @@ TextBlock layoutStacked(const QPaintDevice* device, const QRectF& rect, const QS
     else if (f.horizontal == HAlign::Right)
         x0 = rect.right() - kTextPadding - blockWidth;
     block.font = font;
-    block.clip = !(x0 >= rect.left() && x0 + blockWidth <= rect.right() &&
-                   std::min(perColumn, int(chars.size())) * lineHeight <= rect.height());
+    block.clipAcross = !(x0 >= rect.left() && x0 + blockWidth <= rect.right());
+    block.clipDown = std::min(perColumn, int(chars.size())) * lineHeight > rect.height();
     for (int k = 0; k < columns; ++k) {
         const double left = x0 + k * columnWidth;
-        if (block.clip && (left + columnWidth < rect.left() || left > rect.right()))
+        if (block.clipAcross && (left + columnWidth < rect.left() || left > rect.right()))
             continue;
         const int first = k * perColumn;
         const int n = std::min(perColumn, int(chars.size()) - first);
@@ -244,7 +248,7 @@ TextBlock layoutStacked(const QPaintDevice* device, const QRectF& rect, const QS
             y0 = rect.center().y() - height / 2;
         for (int j = 0; j < n; ++j) {
             const double top = y0 + j * lineHeight;
-            if (block.clip && (top + lineHeight < rect.top() || top > rect.bottom()))
+            if (block.clipDown && (top + lineHeight < rect.top() || top > rect.bottom()))
                 continue;
             const QString& c = chars.at(first + j);
             const double x = left + (columnWidth - fm.horizontalAdvance(c)) / 2;
@@ -272,17 +276,21 @@ void drawTextBlock(QPainter& p, const QRectF& rect, const TextBlock& block)
     if (block.runs.empty() && !block.layout)
         return;
     p.setFont(block.font);
-    if (block.clip) {
+    const bool clip = block.clipAcross || block.clipDown;
+    if (clip) {
+        // A glyph's ink may reach a little past its advance: where the text
+        // fits, it is not cut.
+        const double across = block.clipAcross ? 0 : rect.width() + kUncut;
+        const double down = block.clipDown ? 0 : rect.height() + kUncut;
         p.save();
-        p.setClipRect(rect, Qt::IntersectClip);
+        p.setClipRect(rect.adjusted(-across, -down, across, down), Qt::IntersectClip);
     }
     const QPointF origin = rect.topLeft();
     for (const auto& [position, text] : block.runs)
         p.drawText(origin + position, text);
     if (block.layout)
-        block.layout->draw(&p, origin + block.layoutOrigin, {},
-                           block.clip ? rect : QRectF());
-    if (block.clip)
+        block.layout->draw(&p, origin + block.layoutOrigin, {}, block.clipDown ? rect : QRectF());
+    if (clip)
         p.restore();
 }
 
