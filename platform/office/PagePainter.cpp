@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -87,11 +88,14 @@ struct TextBlock {
     bool clipDown = false;
     std::vector<std::pair<QPointF, QString>> runs;  // baseline origins and texts
     std::unique_ptr<QTextLayout> layout;            // wrapped text
+    std::vector<QGlyphRun> glyphs;                  // many stacked characters at once
     QPointF layoutOrigin;
 };
 
 constexpr qsizetype kLongText = 200; // longer single lines draw only what is in sight
 constexpr double kUncut = 72;        // points a fitting text may reach past its box
+constexpr double kFitSlack = 0.01;   // points by which a text still fits its box
+constexpr std::size_t kManyRuns = 256;
 
 TextBlock layoutSingleLine(const QPaintDevice* device, const QRectF& rect, const QString& text,
                            const TextStyle& s)
@@ -120,8 +124,8 @@ TextBlock layoutSingleLine(const QPaintDevice* device, const QRectF& rect, const
         baseline = rect.center().y() + (fm.ascent() - fm.descent()) / 2;
     TextBlock block;
     block.font = font;
-    block.clipAcross = !(x >= rect.left() && x + width <= rect.right());
-    block.clipDown = fm.height() + 2 > rect.height();
+    block.clipAcross = x < rect.left() - kFitSlack || x + width > rect.right() + kFitSlack;
+    block.clipDown = fm.height() + 2 > rect.height() + kFitSlack;
     if (block.clipAcross && text.size() > kLongText) {
         // Only the characters over the box are drawn.
         QTextLayout layout(text, font, device);
@@ -173,10 +177,42 @@ TextBlock layoutWrapped(const QPaintDevice* device, const QRectF& rect, const QS
         top = rect.center().y() - height / 2;
     TextBlock block;
     block.font = font;
-    block.clipDown = height > rect.height();
+    block.clipDown = height > rect.height() + kFitSlack;
     block.layout = std::move(layout);
     block.layoutOrigin = QPointF(rect.left() + kTextPadding, top);
     return block;
+}
+
+double advanceOf(const QFontMetricsF& metrics, const QString& c)
+{
+    return c.size() == 1 ? metrics.horizontalAdvance(c.at(0)) : metrics.horizontalAdvance(c);
+}
+
+// Draws many single characters as one run of glyphs where one face has
+// them all, instead of one text each.
+void gatherGlyphs(const QPaintDevice* device, TextBlock& block)
+{
+    QString joined;
+    for (const auto& run : block.runs)
+        joined += run.second;
+    QTextLayout layout(joined, block.font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || runs.front().glyphIndexes().size() != qsizetype(block.runs.size()))
+        return;
+    QGlyphRun glyphs = runs.front();
+    QList<QPointF> positions;
+    positions.reserve(qsizetype(block.runs.size()));
+    for (const auto& run : block.runs)
+        positions.append(run.first);
+    glyphs.setPositions(positions);
+    block.glyphs.push_back(glyphs);
+    block.runs.clear();
 }
 
 // Characters one under the other; with wrap, further columns to the right.
@@ -205,7 +241,7 @@ TextBlock layoutStacked(const QPaintDevice* device, const QRectF& rect, const QS
     auto widest = [&chars](const QFontMetricsF& metrics) {
         double width = 0;
         for (const QString& c : chars)
-            width = std::max(width, metrics.horizontalAdvance(c));
+            width = std::max(width, advanceOf(metrics, c));
         return width;
     };
     double columnWidth = widest(fm);
@@ -214,7 +250,8 @@ TextBlock layoutStacked(const QPaintDevice* device, const QRectF& rect, const QS
         const double scale =
             std::min({1.0, room / (count * box.pitch), roomWidth / std::max(columnWidth, 1e-9)});
         if (scale < 1) {
-            size *= scale;
+            // The smallest font size the painter draws bounds the spacing too.
+            size = std::max(kMinFontSize, size * scale);
             font = makeFont(s.family, size, f.bold, s.fontScale);
             fm = QFontMetricsF(font, device);
             box = lineBox(s, size, fm);
@@ -232,8 +269,9 @@ TextBlock layoutStacked(const QPaintDevice* device, const QRectF& rect, const QS
     else if (f.horizontal == HAlign::Right)
         x0 = rect.right() - kTextPadding - blockWidth;
     block.font = font;
-    block.clipAcross = !(x0 >= rect.left() && x0 + blockWidth <= rect.right());
-    block.clipDown = std::min(perColumn, int(chars.size())) * lineHeight > rect.height();
+    block.clipAcross = x0 < rect.left() - kFitSlack || x0 + blockWidth > rect.right() + kFitSlack;
+    block.clipDown =
+        std::min(perColumn, int(chars.size())) * lineHeight > rect.height() + kFitSlack;
     for (int k = 0; k < columns; ++k) {
         const double left = x0 + k * columnWidth;
         if (block.clipAcross && (left + columnWidth < rect.left() || left > rect.right()))
@@ -251,10 +289,12 @@ TextBlock layoutStacked(const QPaintDevice* device, const QRectF& rect, const QS
             if (block.clipDown && (top + lineHeight < rect.top() || top > rect.bottom()))
                 continue;
             const QString& c = chars.at(first + j);
-            const double x = left + (columnWidth - fm.horizontalAdvance(c)) / 2;
+            const double x = left + (columnWidth - advanceOf(fm, c)) / 2;
             block.runs.emplace_back(QPointF(x, top + box.baseline), c);
         }
     }
+    if (block.runs.size() > kManyRuns)
+        gatherGlyphs(device, block);
     return block;
 }
 
@@ -273,7 +313,7 @@ TextBlock layoutCellText(const QPaintDevice* device, const QSizeF& box, std::str
 
 void drawTextBlock(QPainter& p, const QRectF& rect, const TextBlock& block)
 {
-    if (block.runs.empty() && !block.layout)
+    if (block.runs.empty() && !block.layout && block.glyphs.empty())
         return;
     p.setFont(block.font);
     const bool clip = block.clipAcross || block.clipDown;
@@ -288,6 +328,8 @@ void drawTextBlock(QPainter& p, const QRectF& rect, const TextBlock& block)
     const QPointF origin = rect.topLeft();
     for (const auto& [position, text] : block.runs)
         p.drawText(origin + position, text);
+    for (const QGlyphRun& glyphs : block.glyphs)
+        p.drawGlyphRun(origin, glyphs);
     if (block.layout)
         block.layout->draw(&p, origin + block.layoutOrigin, {}, block.clipDown ? rect : QRectF());
     if (clip)

@@ -59,6 +59,7 @@ bool printWithProgress(const PreviewDocument& document, QPagedPaintDevice* devic
 {
     const int count = document.pageCount();
     QProgressDialog progress(label, QStringLiteral("取消"), 0, count, parent);
+    progress.setWindowTitle(defaultCaption());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
     const bool done = printDocument(document, device, [&progress](int page) {

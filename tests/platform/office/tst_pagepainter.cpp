@@ -113,12 +113,14 @@ class TestPagePainter : public QObject
         QTest::addColumn<bool>("shrink");
         QTest::addColumn<bool>("stacked");
         QTest::addColumn<bool>("merged");
-        QTest::newRow("one line, spilling") << false << false << false << false;
-        QTest::newRow("one line, shrunk") << false << true << false << false;
-        QTest::newRow("wrapped") << true << false << false << false;
-        QTest::newRow("stacked") << false << false << true << true;
-        QTest::newRow("stacked, shrunk") << false << true << true << true;
-        QTest::newRow("stacked, wrapped") << true << false << true << true;
+        QTest::addColumn<float>("size");
+        QTest::newRow("one line, spilling") << false << false << false << false << 14.f;
+        QTest::newRow("one line, shrunk") << false << true << false << false << 14.f;
+        QTest::newRow("wrapped") << true << false << false << false << 14.f;
+        QTest::newRow("stacked") << false << false << true << true << 14.f;
+        QTest::newRow("stacked, shrunk") << false << true << true << true << 14.f;
+        QTest::newRow("stacked, wrapped") << true << false << true << true << 14.f;
+        QTest::newRow("stacked, wrapped, many") << true << false << true << true << 4.f;
     }
     void measuresATextOncePerFormatAndBox()
     {
@@ -126,6 +128,7 @@ class TestPagePainter : public QObject
         QFETCH(bool, shrink);
         QFETCH(bool, stacked);
         QFETCH(bool, merged);
+        QFETCH(float, size);
         QString long_;
         for (int i = 0; i < 3000; ++i)
             long_ += QChar(0x5F20 + i % 40);
@@ -135,7 +138,7 @@ class TestPagePainter : public QObject
         s.setRowHeight(1, 60, 40);
         s.pageSetup().rowBreaks.insert(11);
         FormatPatch patch;
-        patch.fontSize = 14;
+        patch.fontSize = size;
         patch.setWrap = wrap;
         patch.setShrink = shrink;
         patch.setStacked = stacked;
