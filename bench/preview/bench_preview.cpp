@@ -182,7 +182,9 @@ int main(int argc, char** argv)
         std::printf("row-line biography, %d entries, %d pages (built in %.1f s):\n", kEntries,
                     count, built);
         std::printf("  first page %7.3f s after the workbook is built (goal < 0.5 s)\n", first);
+        const auto closing = Clock::now();
         sheets::closeExcel();
+        std::printf("  workbook closed in %.3f s\n", secondsSince(closing));
     } else {
         failed = 1;
     }
