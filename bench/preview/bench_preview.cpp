@@ -2,8 +2,8 @@
 // workbook is built, and what painting every page costs (printing, PDF).
 // A five-generation vertical table of 5,000 members is painted with a short
 // volume description and with one at its input limit (32,767 characters,
-// printed on every page), and a row-line biography volume of 25,000 entries
-// is opened in the preview. Runs on the offscreen platform.
+// printed on every page), and biography volumes of 25,000 entries (row-line
+// and vertical) are opened in the preview. Runs on the offscreen platform.
 #include "bench/BenchSupport.h"
 #include "biographies/BiographyExport.h"
 #include "biographies/BiographySheet.h"
@@ -64,7 +64,7 @@ void buildFiveGeneration()
     tables::layOutFiveGenerationTables(conn, options, sheet, progress);
 }
 
-bool buildBiographies()
+bool buildBiographies(biographies::BiographyLayout layout)
 {
     using namespace biographies;
     db::Connection conn;
@@ -76,11 +76,11 @@ bool buildBiographies()
     if (!readBiographyVolume(conn, kBiographies, &entries, &description, &error))
         return false;
     const auto pages =
-        buildBiographyPages(BiographyLayout::Rows, entries, false, [](const BiographyEntry& e) {
+        buildBiographyPages(layout, entries, false, [](const BiographyEntry& e) {
             return store::photoFileName(kId, kBiographies, e.bh, e.mz).string();
         });
     sheets::openExcelSession();
-    writeBiographySheet(BiographyLayout::Rows, pages,
+    writeBiographySheet(layout, pages,
                         {"张氏宗谱", "百忍堂", kBiographies, description, "华文中宋", 16.5, false});
     return true;
 }
@@ -174,19 +174,23 @@ int main(int argc, char** argv)
         std::printf("  ratio per page long/short description %.2f (goal close to 1)\n",
                     perPage[1] / std::max(1e-9, perPage[0]));
 
-    const auto start = Clock::now();
-    if (!failed && buildBiographies()) {
+    for (const auto layout : {biographies::BiographyLayout::Rows,
+                              biographies::BiographyLayout::Vertical}) {
+        const auto start = Clock::now();
+        if (failed || !buildBiographies(layout)) {
+            failed = 1;
+            break;
+        }
         const double built = secondsSince(start);
         int count = 0;
         const double first = firstPage(*sheets::excelSession().excelApp, &count);
-        std::printf("row-line biography, %d entries, %d pages (built in %.1f s):\n", kEntries,
-                    count, built);
+        std::printf("%s biography, %d entries, %d pages (built in %.1f s):\n",
+                    layout == biographies::BiographyLayout::Rows ? "row-line" : "vertical",
+                    kEntries, count, built);
         std::printf("  first page %7.3f s after the workbook is built (goal < 0.5 s)\n", first);
         const auto closing = Clock::now();
         sheets::closeExcel();
         std::printf("  workbook closed in %.3f s\n", secondsSince(closing));
-    } else {
-        failed = 1;
     }
     std::filesystem::remove_all(home);
     return failed;
