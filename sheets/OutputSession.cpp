@@ -96,7 +96,7 @@ bool finishExcelSession(const std::string& genealogyFolder, const OutputFile& ou
         return showFailure(path, reason);
 
     ui::dialogs().messageBox(qs("OK!文件已经保存至" + path), ui::Ok);
-    office::showPrintPreview(*session.excelApp->sheet(1), qs(xlsxFileName(output.fileName)));
+    office::showPrintPreview(*session.excelApp, qs(xlsxFileName(output.fileName)));
     ui::dialogs().messageBox(QStringLiteral("OK!"), ui::IconInformation,
                              QStringLiteral("关闭提示"));
     reportUnreadablePictures(*session.excelApp);

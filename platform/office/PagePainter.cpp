@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -16,6 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
+#include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace office
@@ -75,18 +79,38 @@ QString cellString(std::string_view text, bool keepBreaks)
     return s;
 }
 
-void drawSingleLine(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& s)
+// A cell's text laid out in its box: what to draw, relative to the box's
+// top-left corner. Laid out once per text, format and box size.
+struct TextBlock {
+    QFont font;
+    // The text leaves its box across or down: it is cut at the box's sides
+    // or at its top and bottom, and only there.
+    bool clipAcross = false;
+    bool clipDown = false;
+    std::vector<std::pair<QPointF, QString>> runs;  // baseline origins and texts
+    std::unique_ptr<QTextLayout> layout;            // wrapped text
+    std::vector<QGlyphRun> glyphs;                  // many stacked characters at once
+    QPointF layoutOrigin;
+};
+
+constexpr qsizetype kLongText = 200; // longer single lines draw only what is in sight
+constexpr double kUncut = 72;        // points a fitting text may reach past its box
+constexpr double kFitSlack = 0.01;   // points by which a text still fits its box
+constexpr std::size_t kManyRuns = 256;
+
+TextBlock layoutSingleLine(const QPaintDevice* device, const QRectF& rect, const QString& text,
+                           const TextStyle& s)
 {
     const CellFormat& f = s.format;
     double size = f.fontSize > 0 ? f.fontSize : kDefaultFontSize;
     QFont font = makeFont(s.family, size, f.bold, s.fontScale);
-    QFontMetricsF fm(font, p.device());
+    QFontMetricsF fm(font, device);
     double width = fm.horizontalAdvance(text);
     const double room = rect.width() - 2 * kTextPadding;
     if (f.shrink && width > room && room > 0) {
         size = size * room / width;
         font = makeFont(s.family, size, f.bold, s.fontScale);
-        fm = QFontMetricsF(font, p.device());
+        fm = QFontMetricsF(font, device);
         width = fm.horizontalAdvance(text);
     }
     double x = rect.left() + kTextPadding;
@@ -99,58 +123,102 @@ void drawSingleLine(QPainter& p, const QRectF& rect, const QString& text, const 
         baseline = rect.top() + fm.ascent() + 1;
     else if (f.vertical == VAlign::Center)
         baseline = rect.center().y() + (fm.ascent() - fm.descent()) / 2;
-    p.setFont(font);
-    const bool fits =
-        x >= rect.left() && x + width <= rect.right() && fm.height() + 2 <= rect.height();
-    if (!fits) {
-        p.save();
-        p.setClipRect(rect, Qt::IntersectClip);
+    TextBlock block;
+    block.font = font;
+    block.clipAcross = x < rect.left() - kFitSlack || x + width > rect.right() + kFitSlack;
+    block.clipDown = fm.height() + 2 > rect.height() + kFitSlack;
+    if (block.clipAcross && text.size() > kLongText) {
+        // Only the characters over the box are drawn.
+        QTextLayout layout(text, font, device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(width + 1);
+        layout.endLayout();
+        const int from = std::max(0, line.xToCursor(rect.left() - x) - 1);
+        const int to = std::min(int(text.size()), line.xToCursor(rect.right() - x) + 1);
+        block.runs.emplace_back(QPointF(x + line.cursorToX(from), baseline),
+                                text.mid(from, std::max(0, to - from)));
+        return block;
     }
-    p.drawText(QPointF(x, baseline), text);
-    if (!fits)
-        p.restore();
+    block.runs.emplace_back(QPointF(x, baseline), text);
+    return block;
 }
 
-void drawWrapped(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& s)
+TextBlock layoutWrapped(const QPaintDevice* device, const QRectF& rect, const QString& text,
+                        const TextStyle& s)
 {
     const CellFormat& f = s.format;
     const double size = f.fontSize > 0 ? f.fontSize : kDefaultFontSize;
     const QFont font = makeFont(s.family, size, f.bold, s.fontScale);
-    QTextLayout layout(text, font, p.device());
+    auto layout = std::make_unique<QTextLayout>(text, font, device);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setAlignment(f.horizontal == HAlign::Center  ? Qt::AlignHCenter
                         : f.horizontal == HAlign::Right ? Qt::AlignRight
                                                         : Qt::AlignLeft);
-    layout.setTextOption(option);
+    layout->setTextOption(option);
     const double width = std::max(1.0, rect.width() - 2 * kTextPadding);
-    const LineBox box = lineBox(s, size, QFontMetricsF(font, p.device()));
+    const LineBox box = lineBox(s, size, QFontMetricsF(font, device));
     int lines = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
         line.setLineWidth(width);
         line.setPosition(QPointF(0, lines * box.pitch + box.baseline - line.ascent()));
         ++lines;
     }
-    layout.endLayout();
+    layout->endLayout();
     const double height = lines * box.pitch;
     double top = rect.bottom() - 1 - height;
     if (f.vertical == VAlign::Top)
         top = rect.top() + 1;
     else if (f.vertical == VAlign::Center)
         top = rect.center().y() - height / 2;
-    const bool fits = height <= rect.height();
-    if (!fits) {
-        p.save();
-        p.setClipRect(rect, Qt::IntersectClip);
-    }
-    layout.draw(&p, QPointF(rect.left() + kTextPadding, top));
-    if (!fits)
-        p.restore();
+    TextBlock block;
+    block.font = font;
+    block.clipDown = height > rect.height() + kFitSlack;
+    block.layout = std::move(layout);
+    block.layoutOrigin = QPointF(rect.left() + kTextPadding, top);
+    return block;
+}
+
+double advanceOf(const QFontMetricsF& metrics, const QString& c)
+{
+    return c.size() == 1 ? metrics.horizontalAdvance(c.at(0)) : metrics.horizontalAdvance(c);
+}
+
+// Draws many single characters as one run of glyphs where one face has
+// them all, instead of one text each.
+void gatherGlyphs(const QPaintDevice* device, TextBlock& block)
+{
+    QString joined;
+    for (const auto& run : block.runs)
+        joined += run.second;
+    QTextLayout layout(joined, block.font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || runs.front().glyphIndexes().size() != qsizetype(block.runs.size()))
+        return;
+    QGlyphRun glyphs = runs.front();
+    QList<QPointF> positions;
+    positions.reserve(qsizetype(block.runs.size()));
+    for (const auto& run : block.runs)
+        positions.append(run.first);
+    glyphs.setPositions(positions);
+    block.glyphs.push_back(glyphs);
+    block.runs.clear();
 }
 
 // Characters one under the other; with wrap, further columns to the right.
-void drawStacked(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& s)
+TextBlock layoutStacked(const QPaintDevice* device, const QRectF& rect, const QString& text,
+                        const TextStyle& s)
 {
     const CellFormat& f = s.format;
     QStringList chars;
@@ -161,11 +229,12 @@ void drawStacked(QPainter& p, const QRectF& rect, const QString& text, const Tex
         chars.append(text.mid(i, n));
         i += n - 1;
     }
+    TextBlock block;
     if (chars.isEmpty())
-        return;
+        return block;
     double size = f.fontSize > 0 ? f.fontSize : kDefaultFontSize;
     QFont font = makeFont(s.family, size, f.bold, s.fontScale);
-    QFontMetricsF fm(font, p.device());
+    QFontMetricsF fm(font, device);
     const double room = rect.height() - 2;
     const double roomWidth = rect.width() - 2 * kTextPadding;
     const auto count = double(chars.size());
@@ -173,7 +242,7 @@ void drawStacked(QPainter& p, const QRectF& rect, const QString& text, const Tex
     auto widest = [&chars](const QFontMetricsF& metrics) {
         double width = 0;
         for (const QString& c : chars)
-            width = std::max(width, metrics.horizontalAdvance(c));
+            width = std::max(width, advanceOf(metrics, c));
         return width;
     };
     double columnWidth = widest(fm);
@@ -182,9 +251,10 @@ void drawStacked(QPainter& p, const QRectF& rect, const QString& text, const Tex
         const double scale =
             std::min({1.0, room / (count * box.pitch), roomWidth / std::max(columnWidth, 1e-9)});
         if (scale < 1) {
-            size *= scale;
+            // The smallest font size the painter draws bounds the spacing too.
+            size = std::max(kMinFontSize, size * scale);
             font = makeFont(s.family, size, f.bold, s.fontScale);
-            fm = QFontMetricsF(font, p.device());
+            fm = QFontMetricsF(font, device);
             box = lineBox(s, size, fm);
             columnWidth = widest(fm);
         }
@@ -199,14 +269,14 @@ void drawStacked(QPainter& p, const QRectF& rect, const QString& text, const Tex
         x0 = rect.left() + kTextPadding;
     else if (f.horizontal == HAlign::Right)
         x0 = rect.right() - kTextPadding - blockWidth;
-    p.setFont(font);
-    const bool fits = x0 >= rect.left() && x0 + blockWidth <= rect.right() &&
-                      std::min(perColumn, int(chars.size())) * lineHeight <= rect.height();
-    if (!fits) {
-        p.save();
-        p.setClipRect(rect, Qt::IntersectClip);
-    }
+    block.font = font;
+    block.clipAcross = x0 < rect.left() - kFitSlack || x0 + blockWidth > rect.right() + kFitSlack;
+    block.clipDown =
+        std::min(perColumn, int(chars.size())) * lineHeight > rect.height() + kFitSlack;
     for (int k = 0; k < columns; ++k) {
+        const double left = x0 + k * columnWidth;
+        if (block.clipAcross && (left + columnWidth < rect.left() || left > rect.right()))
+            continue;
         const int first = k * perColumn;
         const int n = std::min(perColumn, int(chars.size()) - first);
         const double height = n * lineHeight;
@@ -216,26 +286,127 @@ void drawStacked(QPainter& p, const QRectF& rect, const QString& text, const Tex
         else if (f.vertical == VAlign::Center)
             y0 = rect.center().y() - height / 2;
         for (int j = 0; j < n; ++j) {
+            const double top = y0 + j * lineHeight;
+            if (block.clipDown && (top + lineHeight < rect.top() || top > rect.bottom()))
+                continue;
             const QString& c = chars.at(first + j);
-            const double x = x0 + k * columnWidth + (columnWidth - fm.horizontalAdvance(c)) / 2;
-            p.drawText(QPointF(x, y0 + j * lineHeight + box.baseline), c);
+            const double x = left + (columnWidth - advanceOf(fm, c)) / 2;
+            block.runs.emplace_back(QPointF(x, top + box.baseline), c);
         }
     }
-    if (!fits)
-        p.restore();
+    if (block.runs.size() > kManyRuns)
+        gatherGlyphs(device, block);
+    return block;
 }
 
 // Texts are clipped to their cell only when they do not fit it.
-void drawCellText(QPainter& p, const QRectF& rect, std::string_view text, const TextStyle& s)
+TextBlock layoutCellText(const QPaintDevice* device, const QSizeF& box, std::string_view text,
+                         const TextStyle& s)
 {
+    const QRectF rect(QPointF(0, 0), box);
     const CellFormat& f = s.format;
     if (f.stacked)
-        drawStacked(p, rect, cellString(text, false), s);
-    else if (f.wrap)
-        drawWrapped(p, rect, cellString(text, true), s);
-    else
-        drawSingleLine(p, rect, cellString(text, false), s);
+        return layoutStacked(device, rect, cellString(text, false), s);
+    if (f.wrap)
+        return layoutWrapped(device, rect, cellString(text, true), s);
+    return layoutSingleLine(device, rect, cellString(text, false), s);
 }
+
+void drawTextBlock(QPainter& p, const QRectF& rect, const TextBlock& block)
+{
+    if (block.runs.empty() && !block.layout && block.glyphs.empty())
+        return;
+    p.setFont(block.font);
+    const bool clip = block.clipAcross || block.clipDown;
+    if (clip) {
+        // A glyph's ink may reach a little past its advance: where the text
+        // fits, it is not cut.
+        const double across = block.clipAcross ? 0 : rect.width() + kUncut;
+        const double down = block.clipDown ? 0 : rect.height() + kUncut;
+        p.save();
+        p.setClipRect(rect.adjusted(-across, -down, across, down), Qt::IntersectClip);
+    }
+    const QPointF origin = rect.topLeft();
+    for (const auto& [position, text] : block.runs)
+        p.drawText(origin + position, text);
+    for (const QGlyphRun& glyphs : block.glyphs)
+        p.drawGlyphRun(origin, glyphs);
+    if (block.layout)
+        block.layout->draw(&p, origin + block.layoutOrigin, {}, block.clipDown ? rect : QRectF());
+    if (clip)
+        p.restore();
+}
+
+// Layouts by text, format, box size and device resolution; the least
+// recently used go first when the cache is full.
+struct TextKey {
+    std::uint32_t text = 0;
+    std::uint16_t format = 0;
+    std::int32_t width = 0; // 1/64 point; -1: the text's natural width
+    std::int32_t height = 0;
+    std::int32_t dpi = 0;
+    bool operator==(const TextKey&) const = default;
+};
+
+struct TextKeyHash {
+    std::size_t operator()(const TextKey& k) const
+    {
+        std::uint64_t h = k.text;
+        h = h * 0x9E3779B97F4A7C15ull ^ k.format;
+        h = h * 0x9E3779B97F4A7C15ull ^ std::uint32_t(k.width);
+        h = h * 0x9E3779B97F4A7C15ull ^ std::uint32_t(k.height);
+        h = h * 0x9E3779B97F4A7C15ull ^ std::uint32_t(k.dpi);
+        return std::size_t(h ^ (h >> 29));
+    }
+};
+
+std::int32_t sixtyFourths(double points)
+{
+    return std::int32_t(std::lround(points * 64));
+}
+
+} // namespace
+
+class PagePainter::TextCache
+{
+  public:
+    static constexpr std::size_t kMaxBlocks = 4096;
+    static constexpr std::size_t kMaxCharacters = std::size_t(8) << 20;
+    static constexpr std::size_t kMaxWidths = 1 << 18;
+
+    const TextBlock* find(const TextKey& key)
+    {
+        const auto it = m_index.find(key);
+        if (it == m_index.end())
+            return nullptr;
+        m_blocks.splice(m_blocks.begin(), m_blocks, it->second.first);
+        return &m_blocks.front().second;
+    }
+    const TextBlock& add(const TextKey& key, TextBlock block, std::size_t characters)
+    {
+        m_blocks.emplace_front(key, std::move(block));
+        m_index[key] = {m_blocks.begin(), characters};
+        m_characters += characters;
+        while (m_blocks.size() > 1 &&
+               (m_blocks.size() > kMaxBlocks || m_characters > kMaxCharacters)) {
+            const auto last = m_index.find(m_blocks.back().first);
+            m_characters -= last->second.second;
+            m_index.erase(last);
+            m_blocks.pop_back();
+        }
+        return m_blocks.front().second;
+    }
+    std::unordered_map<TextKey, double, TextKeyHash> widths;
+
+  private:
+    using Blocks = std::list<std::pair<TextKey, TextBlock>>;
+    Blocks m_blocks; // most recently used first
+    std::unordered_map<TextKey, std::pair<Blocks::iterator, std::size_t>, TextKeyHash> m_index;
+    std::size_t m_characters = 0;
+};
+
+namespace
+{
 
 QPen linePen(const GridLine& line, Qt::PenCapStyle cap)
 {
@@ -316,7 +487,46 @@ struct PagePainter::Geometry {
     }
 };
 
-PagePainter::PagePainter(const Sheet& sheet) : m_sheet(sheet), m_pagination(sheet) {}
+PagePainter::PagePainter(const Sheet& sheet)
+    : m_sheet(sheet), m_pagination(sheet), m_texts(std::make_unique<TextCache>())
+{
+}
+
+PagePainter::~PagePainter() = default;
+
+void PagePainter::drawCellText(QPainter& painter, const QRectF& rect, std::uint32_t text,
+                               std::uint16_t format, const TextStyle& style) const
+{
+    const TextKey key{text, format, sixtyFourths(rect.width()), sixtyFourths(rect.height()),
+                      painter.device()->logicalDpiY()};
+    const TextBlock* block = m_texts->find(key);
+    if (!block) {
+        ++m_measurements;
+        const std::string& value = m_sheet.textAt(text);
+        block = &m_texts->add(key, layoutCellText(painter.device(), rect.size(), value, style),
+                              value.size() + 64);
+    }
+    drawTextBlock(painter, rect, *block);
+}
+
+double PagePainter::naturalWidth(QPainter& painter, std::uint32_t text, std::uint16_t format,
+                                 const TextStyle& style) const
+{
+    const TextKey key{text, format, -1, -1, painter.device()->logicalDpiY()};
+    const auto it = m_texts->widths.find(key);
+    if (it != m_texts->widths.end())
+        return it->second;
+    ++m_measurements;
+    const CellFormat& f = style.format;
+    const QFont font = makeFont(style.family, f.fontSize > 0 ? f.fontSize : kDefaultFontSize,
+                                f.bold, style.fontScale);
+    const double width = QFontMetricsF(font, painter.device())
+                             .horizontalAdvance(cellString(m_sheet.textAt(text), false));
+    if (m_texts->widths.size() >= TextCache::kMaxWidths)
+        m_texts->widths.clear();
+    m_texts->widths.emplace(key, width);
+    return width;
+}
 
 void PagePainter::paintPage(QPainter& painter, int index) const
 {
@@ -383,7 +593,7 @@ void PagePainter::paintTexts(QPainter& painter, const Geometry& g) const
             style.family = resolveFontFamily(style.requested);
             if (!area)
                 rect = overflowRect(painter, g, row, column, rect, style);
-            drawCellText(painter, rect, m_sheet.textAt(e->text), style);
+            drawCellText(painter, rect, e->text, e->format, style);
         }
     }
 }
@@ -409,11 +619,7 @@ QRectF PagePainter::overflowRect(QPainter& painter, const Geometry& g, int row, 
     if (f.wrap || f.shrink || f.stacked)
         return cell;
     const Sheet::Entry* e = m_sheet.entry(row, column);
-    const QString text = cellString(m_sheet.textAt(e->text), false);
-    const QFont font = makeFont(style.family, f.fontSize > 0 ? f.fontSize : kDefaultFontSize,
-                                f.bold, style.fontScale);
-    const double need =
-        QFontMetricsF(font, painter.device()).horizontalAdvance(text) + 2 * kTextPadding;
+    const double need = naturalWidth(painter, e->text, e->format, style) + 2 * kTextPadding;
     QRectF rect = cell;
     const bool right = f.horizontal == HAlign::General || f.horizontal == HAlign::Left ||
                        f.horizontal == HAlign::Center;

@@ -4,6 +4,8 @@
 #include "platform/office/Sheet.h"
 
 #include <QString>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 class QImage;
@@ -23,12 +25,19 @@ class PagePainter
 {
   public:
     explicit PagePainter(const Sheet& sheet);
+    ~PagePainter();
+    PagePainter(const PagePainter&) = delete;
+    PagePainter& operator=(const PagePainter&) = delete;
 
     const Pagination& pagination() const { return m_pagination; }
     int pageCount() const { return m_pagination.pageCount(); }
 
     // Paints page index (0-based) onto a painter in points.
     void paintPage(QPainter& painter, int index) const;
+
+    // How many times a text was measured or laid out. A text is measured once
+    // per format, box size and device resolution, however many pages print it.
+    int textMeasurements() const { return m_measurements; }
 
   private:
     struct Geometry;
@@ -37,9 +46,16 @@ class PagePainter
     void paintPictures(QPainter& painter, const Geometry& g) const;
     QRectF overflowRect(QPainter& painter, const Geometry& g, int row, int column,
                         const QRectF& cell, const TextStyle& style) const;
+    void drawCellText(QPainter& painter, const QRectF& rect, std::uint32_t text,
+                      std::uint16_t format, const TextStyle& style) const;
+    double naturalWidth(QPainter& painter, std::uint32_t text, std::uint16_t format,
+                        const TextStyle& style) const;
 
+    class TextCache;
     const Sheet& m_sheet;
     Pagination m_pagination;
+    std::unique_ptr<TextCache> m_texts;
+    mutable int m_measurements = 0;
 };
 
 // Scales a painter that is active on a device so that one unit is one point.

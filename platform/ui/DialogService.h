@@ -5,9 +5,9 @@
 
 class QDialog;
 class QFont;
-class QPrinter;
-
 namespace ui {
+
+class PreviewDocument;
 
 // Message box flags, combined by addition as the program has always used them.
 enum MessageFlag {
@@ -45,9 +45,9 @@ public:
     // Asks for a font; returns false when cancelled. *font is the initial choice.
     virtual bool chooseFont(QFont* font) = 0;
 
-    // Shows a modal print preview whose pages `paint` draws; returns when closed.
-    virtual void printPreview(const QString& title,
-                              const std::function<void(QPrinter*)>& paint) = 0;
+    // Shows a modal print preview of the document's pages (painted as they
+    // come into sight, printable and exportable as PDF); returns when closed.
+    virtual void printPreview(const QString& title, const PreviewDocument& document) = 0;
 
     // Runs a window modally and returns its result code.
     virtual int execDialog(QDialog* dialog) = 0;

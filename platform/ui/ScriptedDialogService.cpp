@@ -1,7 +1,10 @@
 #include "platform/ui/ScriptedDialogService.h"
 
+#include "platform/ui/PreviewDocument.h"
+
 #include <QDialog>
 #include <QFont>
+#include <QPrinter>
 
 namespace ui {
 
@@ -86,12 +89,11 @@ bool ScriptedDialogService::chooseFont(QFont* font)
     return true;
 }
 
-void ScriptedDialogService::printPreview(const QString& title,
-                                         const std::function<void(QPrinter*)>& paint)
+void ScriptedDialogService::printPreview(const QString& title, const PreviewDocument& document)
 {
     m_shown.append({QStringLiteral("preview"), title, captionOr(title), 0});
     if (m_previewHandler)
-        m_previewHandler(paint);
+        m_previewHandler([&document](QPrinter* printer) { printDocument(document, printer); });
 }
 
 int ScriptedDialogService::execDialog(QDialog* dialog)

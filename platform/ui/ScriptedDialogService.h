@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <functional>
 
+class QPrinter;
+
 namespace ui {
 
 // A dialog service for tests: answers from a script, in order, and records
@@ -36,7 +38,8 @@ public:
     // Without a handler, windows are not run and give QDialog::Rejected.
     void onDialog(std::function<int(QDialog*)> handler) { m_dialogHandler = std::move(handler); }
 
-    // Called with a printer for each preview (e.g. to render it to a PDF).
+    // Called for each preview with a function that prints every page of it
+    // onto a printer (e.g. to render it to a PDF).
     void onPreview(std::function<void(const std::function<void(QPrinter*)>&)> handler)
     {
         m_previewHandler = std::move(handler);
@@ -52,7 +55,7 @@ public:
     QString openFileName(const QString& caption, const QString& folder,
                          const QString& filter) override;
     bool chooseFont(QFont* font) override;
-    void printPreview(const QString& title, const std::function<void(QPrinter*)>& paint) override;
+    void printPreview(const QString& title, const PreviewDocument& document) override;
     int execDialog(QDialog* dialog) override;
 
 private:

@@ -1,7 +1,7 @@
 #include "platform/ui/WidgetDialogService.h"
 
 #include "platform/ui/MessageButtons.h"
-#include "platform/ui/ScreenFit.h"
+#include "platform/ui/PrintPreviewDialog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -9,8 +9,6 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 
@@ -84,23 +82,17 @@ bool WidgetDialogService::chooseFont(QFont* font)
     return ok;
 }
 
-void WidgetDialogService::printPreview(const QString& title,
-                                       const std::function<void(QPrinter*)>& paint)
+void WidgetDialogService::printPreview(const QString& title, const PreviewDocument& document)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, QApplication::activeWindow());
-    preview.setWindowTitle(captionOr(title));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&paint](QPrinter* p) { paint(p); });
-    // 1000 x 800, or what the screen has room for with the window's frame
-    // (title bar and borders) around it, centred.
-    const QScreen* screen = QApplication::activeWindow() ? QApplication::activeWindow()->screen()
-                                                         : QGuiApplication::primaryScreen();
-    if (screen)
-        preview.setGeometry(
-            fitOnScreen(QSize(1000, 800), screen->availableGeometry().adjusted(8, 36, -8, -8)));
-    else
-        preview.resize(1000, 800);
+    QWidget* parent = QApplication::activeWindow();
+    PrintPreviewDialog preview(document, captionOr(title), parent);
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect available = screen->availableGeometry();
+        const QSize size = previewWindowSize(available.size());
+        preview.resize(size);
+        preview.move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
     preview.exec();
 }
 

@@ -13,7 +13,7 @@ public:
     QString openFileName(const QString& caption, const QString& folder,
                          const QString& filter) override;
     bool chooseFont(QFont* font) override;
-    void printPreview(const QString& title, const std::function<void(QPrinter*)>& paint) override;
+    void printPreview(const QString& title, const PreviewDocument& document) override;
     int execDialog(QDialog* dialog) override;
 };
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -104,6 +105,78 @@ class TestPagePainter : public QObject
 {
     Q_OBJECT
   private Q_SLOTS:
+    // A long text that two pages print, as a volume description on every
+    // page, is measured once; the pages look as they do from a fresh painter.
+    void measuresATextOncePerFormatAndBox_data()
+    {
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<bool>("shrink");
+        QTest::addColumn<bool>("stacked");
+        QTest::addColumn<bool>("merged");
+        QTest::addColumn<float>("size");
+        QTest::newRow("one line, spilling") << false << false << false << false << 14.f;
+        QTest::newRow("one line, shrunk") << false << true << false << false << 14.f;
+        QTest::newRow("wrapped") << true << false << false << false << 14.f;
+        QTest::newRow("stacked") << false << false << true << true << 14.f;
+        QTest::newRow("stacked, shrunk") << false << true << true << true << 14.f;
+        QTest::newRow("stacked, wrapped") << true << false << true << true << 14.f;
+        QTest::newRow("stacked, wrapped, many") << true << false << true << true << 4.f;
+    }
+    void measuresATextOncePerFormatAndBox()
+    {
+        QFETCH(bool, wrap);
+        QFETCH(bool, shrink);
+        QFETCH(bool, stacked);
+        QFETCH(bool, merged);
+        QFETCH(float, size);
+        QString long_;
+        for (int i = 0; i < 3000; ++i)
+            long_ += QChar(0x5F20 + i % 40);
+        const std::string text = long_.toStdString();
+        Sheet s;
+        s.setColumnWidth(1, 3, 12);
+        s.setRowHeight(1, 60, 40);
+        s.pageSetup().rowBreaks.insert(11);
+        FormatPatch patch;
+        patch.fontSize = size;
+        patch.setWrap = wrap;
+        patch.setShrink = shrink;
+        patch.setStacked = stacked;
+        for (const char* range : {"A2:A8", "A12:A18"}) {
+            const CellRange cells = at(range);
+            const CellRange target = merged ? cells : CellRange{cells.firstRow, 1, cells.firstRow, 1};
+            if (merged)
+                s.merge(target);
+            s.setValue(target, text);
+            s.applyFormat(target, patch);
+        }
+        const PagePainter painter(s);
+        QCOMPARE(painter.pageCount(), 2);
+        auto paint = [](const PagePainter& pages, int index) {
+            QImage image(400, 600, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.scale(0.5, 0.5);
+            pages.paintPage(p, index);
+            return image;
+        };
+        paint(painter, 0);
+        const int first = painter.textMeasurements();
+        QVERIFY(first >= 1 && first <= 2); // a spilling line measures its width too
+        const QImage second = paint(painter, 1);
+        paint(painter, 0);
+        QCOMPARE(painter.textMeasurements(), first);
+        const PagePainter fresh(s);
+        QCOMPARE(second, paint(fresh, 1));
+        QVERIFY([&] { // something is printed
+            for (int y = 0; y < second.height(); ++y)
+                for (int x = 0; x < second.width(); ++x)
+                    if (second.pixel(x, y) != qRgb(255, 255, 255))
+                        return true;
+            return false;
+        }());
+    }
+
     void paintsBordersMergedTitleAndStackedText()
     {
         Sheet s;

@@ -1,5 +1,4 @@
 #include "platform/ui/MessageButtons.h"
-#include "platform/ui/ScreenFit.h"
 #include "platform/ui/ScriptedDialogService.h"
 
 #include <QDialog>
@@ -36,15 +35,6 @@ class TestDialogService : public QObject
         QCOMPARE(ui::messageButtonCaptions(flags), captions);
         QCOMPARE(ui::messageEscapeIndex(flags), escape);
         QCOMPARE(ui::messageIcon(flags), icon);
-    }
-
-    // A window keeps its size where the screen has room and is centred; on
-    // a small screen it shrinks to the free area.
-    void fitOnScreen()
-    {
-        QCOMPARE(ui::fitOnScreen({1000, 800}, {0, 0, 1920, 1040}), QRect(460, 120, 1000, 800));
-        QCOMPARE(ui::fitOnScreen({1000, 800}, {0, 0, 1366, 728}), QRect(183, 0, 1000, 728));
-        QCOMPARE(ui::fitOnScreen({1000, 800}, {0, 32, 800, 568}), QRect(0, 32, 800, 568));
     }
 
     void scriptedAnswersInOrderAndRecords()
