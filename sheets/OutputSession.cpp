@@ -9,6 +9,7 @@
 #include "sheets/SheetPassword.h"
 
 #include <filesystem>
+#include <malloc.h>
 #include <system_error>
 
 namespace sheets
@@ -98,8 +99,15 @@ bool finishExcelSession(const std::string& genealogyFolder, const OutputFile& ou
     office::showPrintPreview(*session.excelApp->sheet(1), qs(xlsxFileName(output.fileName)));
     ui::dialogs().messageBox(QStringLiteral("OK!"), ui::IconInformation,
                              QStringLiteral("关闭提示"));
-    closeExcel();
+    releaseWorkbook();
     return true;
+}
+
+void releaseWorkbook()
+{
+    closeExcel();
+    // A long output leaves hundreds of megabytes of small freed blocks.
+    malloc_trim(0);
 }
 
 } // namespace sheets
