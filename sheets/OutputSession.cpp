@@ -10,6 +10,7 @@
 #include "sheets/UnreadablePictures.h"
 
 #include <filesystem>
+#include <malloc.h>
 #include <system_error>
 
 namespace sheets
@@ -100,8 +101,15 @@ bool finishExcelSession(const std::string& genealogyFolder, const OutputFile& ou
     ui::dialogs().messageBox(QStringLiteral("OK!"), ui::IconInformation,
                              QStringLiteral("关闭提示"));
     reportUnreadablePictures(*session.excelApp);
-    closeExcel();
+    releaseWorkbook();
     return true;
+}
+
+void releaseWorkbook()
+{
+    closeExcel();
+    // A long output leaves hundreds of megabytes of small freed blocks.
+    malloc_trim(0);
 }
 
 } // namespace sheets

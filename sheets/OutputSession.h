@@ -16,9 +16,9 @@ struct OutputFile {
 // workbook (the previous one is dropped).
 void openExcelSession();
 
-// openExcelSession, with sheet 1 printed to the paper's width: a viewer that
-// draws columns a little wider scales the print instead of moving the last
-// column to a page of its own.
+// openExcelSession, with sheet 1 printed to the paper's width: printed at a
+// fixed scale at which a viewer that draws columns a little wider keeps them
+// on the paper instead of moving the last column to a page of its own.
 void openFitToWidthSession();
 
 // Ends an output: protects sheet 1 (when asked) with the sheet password,
@@ -30,6 +30,10 @@ void openFitToWidthSession();
 // reason and returns false at once; the workbook stays open and any older
 // file is kept.
 bool finishExcelSession(const std::string& genealogyFolder, const OutputFile& output);
+
+// Closes the workbook (closeExcel) and gives the memory it held back to the
+// system.
+void releaseWorkbook();
 
 // The file name an output is saved under: ".xls" becomes ".xlsx".
 std::string xlsxFileName(const std::string& fileName);

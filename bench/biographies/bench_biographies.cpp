@@ -290,6 +290,130 @@ int runDirect(int argc, char** argv)
     return 0;
 }
 
+// --- The three layouts at scale: `bench_biographies scale [entries]` ---
+// Every layout of one volume of `entries` entries (every fourth printing its
+// photo) against the row-line sheet written straight through libxlsxwriter,
+// with the resident memory left once the workbook is closed.
+
+bool makeScaleGenealogy(int entries)
+{
+    fixture::GenealogyOptions options;
+    options.genealogyId = kId;
+    options.members = 10;
+    options.biographyVolumes = 1;
+    options.entriesPerBiographyVolume = entries;
+    std::string error;
+    if (!fixture::buildGenealogy(options, nullptr, &error)) {
+        std::fprintf(stderr, "fixture: %s\n", error.c_str());
+        return false;
+    }
+    db::Connection conn;
+    if (!conn.open(store::databasePath(kId).string()) || !conn.begin())
+        return false;
+    db::Recordset rs;
+    rs.bind(conn);
+    if (!rs.open("select bh,mz from " + kTable))
+        return false;
+    for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext()) {
+        const int bh = int(rs.integer(0));
+        if (bh % 4 == 0) {
+            if (!conn.execute("update " + kTable + " set xc='1' where bh=?",
+                              {db::Value(static_cast<long long>(bh))}) ||
+                !store::writePhoto(kId, kTable, bh, rs.text(1), photoBytes(bh)))
+                return false;
+        } else if (!conn.execute(
+                       "update " + kTable + " set js=? where bh=?",
+                       {db::Value(biography(bh)), db::Value(static_cast<long long>(bh))})) {
+            return false;
+        }
+    }
+    return conn.commit();
+}
+
+long residentKb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+int runScaleOurs(int argc, char** argv, BiographyLayout layout)
+{
+    QCoreApplication app(argc, argv);
+    const auto start = Clock::now();
+    db::Connection conn;
+    if (!conn.open(store::databasePath(kId).string()))
+        return 1;
+    std::vector<BiographyEntry> entries;
+    std::string description, error;
+    if (!readBiographyVolume(conn, kTable, &entries, &description, &error))
+        return 1;
+    const auto pages =
+        buildBiographyPages(layout, entries, false, [](const BiographyEntry& e) {
+            return store::photoFileName(kId, kTable, e.bh, e.mz).string();
+        });
+    sheets::openFitToWidthSession();
+    writeBiographySheet(layout, pages, {kName, kHall, kTable, description, kFont, 16.5, false});
+    sheets::protectSheet(kPassword);
+    const std::string path = outputPath("scale");
+    if (!bench::saveSessionWorkbook(path))
+        return 1;
+    const double seconds = secondsSince(start);
+    sheets::releaseWorkbook();
+    std::printf("%.3f %zu %ld\n", seconds, pages.size(), residentKb());
+    unlink(path.c_str());
+    return 0;
+}
+
+int scaleMain(int entries)
+{
+    char folder[] = "/tmp/bench-biographies-XXXXXX";
+    if (!mkdtemp(folder))
+        return 1;
+    setenv("ZONGPU_HOME", folder, 1);
+    int result = 0;
+    {
+        int argc = 1;
+        char name[] = "bench_biographies";
+        char* argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        if (!makeScaleGenealogy(entries))
+            result = 1;
+    }
+    const std::string exe = bench::selfPath();
+    std::vector<bench::Timed> fastest;
+    const std::vector<std::vector<std::string>> modes = {
+        {"direct"}, {"scale-ours", "rows"}, {"scale-ours", "horizontal"}, {"scale-ours", "vertical"}};
+    if (result == 0 && !bench::fastestRuns(exe, modes, 1, &fastest))
+        result = 1;
+    std::filesystem::remove_all(folder);
+    if (result != 0)
+        return result;
+    const bench::Child& direct = fastest[0].run;
+    double directSeconds = 0;
+    std::sscanf(direct.output.c_str(), "%lf", &directSeconds);
+    std::printf("biographies at scale: %d entries, every fourth a photo\n", entries);
+    std::printf("  libxlsxwriter direct (row lines) : %7.3f s  peak %8ld KiB\n", directSeconds,
+                direct.peakKb);
+    const char* names[] = {"row lines ", "one range ", "vertical  "};
+    for (int i = 0; i < 3; ++i) {
+        const bench::Child& ours = fastest[std::size_t(i) + 1].run;
+        double seconds = 0;
+        std::size_t pages = 0;
+        long after = 0;
+        std::sscanf(ours.output.c_str(), "%lf %zu %ld", &seconds, &pages, &after);
+        std::printf("  %s %6zu pages           : %7.3f s  peak %8ld KiB  after close %7ld KiB"
+                    "  (time %.2f, peak %.2f of direct)\n",
+                    names[i], pages, seconds, ours.peakKb, after, seconds / directSeconds,
+                    double(ours.peakKb) / double(direct.peakKb));
+    }
+    return 0;
+}
+
 // ---- Real-size camera photos -------------------------------------------
 
 constexpr int kRealPhotos = 40; // 32 of 12 MP, 8 of 48 MP
@@ -459,6 +583,13 @@ int main(int argc, char** argv)
         return runDirect(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "photos") == 0)
         return runRealPhotos(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], "scale-ours") == 0)
+        return runScaleOurs(argc, argv,
+                            std::strcmp(argv[2], "rows") == 0         ? BiographyLayout::Rows
+                            : std::strcmp(argv[2], "horizontal") == 0 ? BiographyLayout::Horizontal
+                                                                      : BiographyLayout::Vertical);
+    if (argc > 1 && std::strcmp(argv[1], "scale") == 0)
+        return scaleMain(argc > 2 ? std::atoi(argv[2]) : 25000);
 
     // A user folder of its own, inherited by the runs.
     char folder[] = "/tmp/bench-biographies-XXXXXX";

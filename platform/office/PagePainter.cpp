@@ -535,7 +535,11 @@ void PagePainter::paintPage(QPainter& painter, int index) const
     Geometry g;
     g.sheet = &m_sheet;
     g.cells = m_pagination.page(index);
-    g.printable = m_pagination.printableArea();
+    // At a print scale below 100 % the sheet is drawn smaller from the
+    // margins' top-left corner; the geometry stays in sheet points.
+    const QRectF printable = m_pagination.printableArea();
+    const double scale = m_pagination.scale();
+    g.printable = QRectF(printable.topLeft(), printable.size() / scale);
     g.sheetLeft = m_sheet.columnLeft(g.cells.firstColumn);
     g.sheetTop = m_sheet.rowTop(g.cells.firstRow);
     for (int c = g.cells.firstColumn; c <= g.cells.lastColumn + 1; ++c)
@@ -548,6 +552,11 @@ void PagePainter::paintPage(QPainter& painter, int index) const
     g.textRight = rightmost ? std::max(g.xs.back(), g.printable.right()) : g.xs.back();
 
     painter.save();
+    if (scale != 1) {
+        painter.translate(printable.topLeft());
+        painter.scale(scale, scale);
+        painter.translate(-printable.topLeft());
+    }
     // Crisp grid lines, smooth text and pictures.
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);

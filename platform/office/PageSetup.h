@@ -15,9 +15,11 @@ struct PageSetup {
     double bottomMargin = 72; // 1 in
     Orientation orientation = Orientation::Portrait;
     std::set<int> rowBreaks; // a manual page break above each of these rows (> 1)
-    // Other programs scale the print down to one page wide where their column
-    // widths come out wider than ours (the file's fit-to-width setting); the
-    // pages this model paints are not scaled.
+    // Printed to the paper's width: the sheet is printed at a fixed scale
+    // (printScale in Pagination.h) at which its columns fit the paper also in
+    // programs that draw them a little wider; the pages this model paints
+    // and the saved file use that same scale. Never fitted by the viewer,
+    // which would drop the manual breaks.
     bool fitToPageWidth = false;
 
     bool operator==(const PageSetup&) const = default;

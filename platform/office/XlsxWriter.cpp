@@ -1,6 +1,7 @@
 #include "platform/office/XlsxWriter.h"
 
 #include "platform/db/LeftoverFiles.h"
+#include "platform/office/Pagination.h"
 #include "platform/office/ZipMember.h"
 
 #include <xlsxwriter.h>
@@ -9,6 +10,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <cstring>
 #include <string_view>
 #include <strings.h>
@@ -24,7 +27,17 @@ namespace
 {
 
 constexpr std::size_t kMaxStringChars = 32767;
-constexpr std::size_t kMaxPageBreaks = 1023;
+// A long sheet continues on further worksheets, each within what every
+// viewer keeps: Excel and libxlsxwriter keep at most 1,023 manual breaks
+// (a sheet broken only automatically is never split for them),
+// LibreOffice draws pictures deeper than about 170,000 pt at that depth, and
+// the file's count of merged areas is 16-bit.
+constexpr std::size_t kMaxBreaksPerWorksheet = 999; // 1,000 pages
+constexpr double kMaxPictureDepth = 150000; // points
+constexpr std::size_t kMaxMergesPerWorksheet = 60000;
+// From this many cells a workbook is written in constant memory (its texts
+// then go into the cells themselves instead of the shared-string table).
+constexpr std::size_t kStreamedCells = 1000000;
 constexpr std::uint8_t kPaperA4 = 9;
 constexpr int kStackedRotation = 270; // written as textRotation="255"
 
@@ -93,60 +106,212 @@ struct Lines {
     std::uint8_t top = 0, bottom = 0, left = 0, right = 0;
 };
 
-// Writes one sheet of the model into a libxlsxwriter worksheet.
+// Rows firstRow .. lastRow of a sheet, written to a worksheet of their own
+// from its row 1.
+struct WorksheetPart {
+    int firstRow = 1;
+    int lastRow = kMaxRows;
+    int firstPage = 1;
+    int lastPage = 1;
+    double defaultRowHeight = kDefaultRowHeight; // as written in the worksheet
+    lxw_worksheet* ws = nullptr;
+};
+
+// Splits a sheet at page starts into parts short enough for every viewer; a
+// part never ends inside a merged area or a picture. One part when the sheet
+// is short.
+std::vector<WorksheetPart> worksheetParts(const Sheet& sheet, const Pagination& pages)
+{
+    const std::vector<int> starts = pages.pageStartRows();
+    const int count = int(starts.size());
+    // Rows at which no part may begin: inside a merged area or a picture.
+    std::vector<std::pair<int, int>> spans; // (first, last) rows that stay together
+    std::vector<int> mergesAt;              // first row of every merged area, sorted
+    for (const CellRange& area : sheet.mergedAreas()) {
+        mergesAt.push_back(area.firstRow);
+        if (area.lastRow > area.firstRow)
+            spans.emplace_back(area.firstRow, area.lastRow);
+    }
+    std::sort(mergesAt.begin(), mergesAt.end());
+    for (const Picture& p : sheet.pictures()) {
+        const int top = sheet.rowAt(std::max(0.0, sheet.pictureTop(p)));
+        const int bottom = sheet.rowAt(std::max(0.0, sheet.pictureTop(p) + p.height - 1e-6));
+        if (bottom > top)
+            spans.emplace_back(top, bottom);
+    }
+    std::vector<char> cuttable(std::size_t(count), 1);
+    for (const auto& [first, last] : spans) {
+        auto at = std::upper_bound(starts.begin(), starts.end(), first);
+        for (; at != starts.end() && *at <= last; ++at)
+            cuttable[std::size_t(at - starts.begin())] = 0;
+    }
+    const bool pictures = !sheet.pictures().empty();
+    auto merges = [&](int firstRow, int lastRow) {
+        return std::size_t(std::lower_bound(mergesAt.begin(), mergesAt.end(), lastRow + 1) -
+                           std::lower_bound(mergesAt.begin(), mergesAt.end(), firstRow));
+    };
+    const std::vector<int> breaks(sheet.pageSetup().rowBreaks.begin(),
+                                  sheet.pageSetup().rowBreaks.end());
+    auto breaksIn = [&](int firstRow, int lastRow) { // manual breaks after the first row
+        return std::size_t(std::upper_bound(breaks.begin(), breaks.end(), lastRow) -
+                           std::upper_bound(breaks.begin(), breaks.end(), firstRow));
+    };
+    auto fits = [&](int firstPage, int endPage) { // pages firstPage .. endPage - 1, 0-based
+        const int firstRow = starts[std::size_t(firstPage)];
+        const int lastRow = endPage < count ? starts[std::size_t(endPage)] - 1 : pages.lastRow();
+        return breaksIn(firstRow, lastRow) <= kMaxBreaksPerWorksheet &&
+               (!pictures || sheet.rowTop(lastRow + 1) - sheet.rowTop(firstRow) <= kMaxPictureDepth) &&
+               merges(firstRow, lastRow) <= kMaxMergesPerWorksheet;
+    };
+
+    std::vector<WorksheetPart> parts;
+    int first = 0;
+    while (first < count) {
+        int end = first + 1; // the part holds pages first .. end - 1
+        while (end < count && fits(first, end + 1))
+            ++end;
+        // Back to a page start where the part may end; on when there is none.
+        int cut = end;
+        while (cut < count && cut > first + 1 && !cuttable[std::size_t(cut)])
+            --cut;
+        if (cut < count && !cuttable[std::size_t(cut)])
+            while (cut < count && !cuttable[std::size_t(cut)])
+                ++cut;
+        end = cut;
+        WorksheetPart part;
+        part.firstRow = starts[std::size_t(first)];
+        part.lastRow = end < count ? starts[std::size_t(end)] - 1 : kMaxRows;
+        part.firstPage = first + 1;
+        part.lastPage = end;
+        parts.push_back(part);
+        first = end;
+    }
+    if (parts.empty())
+        parts.push_back({});
+    parts.front().firstRow = 1;
+    return parts;
+}
+
+// libxlsxwriter places a picture at the workbook's close by the heights of
+// the rows it covers; in constant memory those rows are gone and every row
+// counts at the worksheet's default height. A sheet can be streamed when all
+// its pictures lie over rows of one height, which then becomes the default
+// (every row is written with its height): that height, or the model's
+// default when there are no pictures; nothing when the heights differ.
+std::optional<double> streamedRowHeight(const Sheet& sheet)
+{
+    std::optional<double> height;
+    for (const Picture& p : sheet.pictures()) {
+        const int bottom = sheet.rowAt(std::max(0.0, sheet.pictureTop(p) + p.height - 1e-6));
+        for (int row = p.anchorRow; row <= bottom; ++row) {
+            const double h = sheet.rowLayoutHeight(row);
+            if (height && *height != h)
+                return std::nullopt;
+            height = h;
+        }
+    }
+    return height ? height : std::optional<double>(kDefaultRowHeight);
+}
+
+// Writes one sheet of the model into one or more libxlsxwriter worksheets.
 class SheetWriter
 {
   public:
-    SheetWriter(lxw_workbook* book, lxw_worksheet* ws, const Sheet& sheet)
-        : m_book(book), m_ws(ws), m_sheet(sheet)
+    SheetWriter(lxw_workbook* book, std::vector<WorksheetPart> parts, const Sheet& sheet,
+                const Pagination& pages)
+        : m_book(book), m_parts(std::move(parts)), m_sheet(sheet), m_pages(pages)
     {
     }
 
     void write()
     {
-        writePageSetup();
-        writeGeometry();
+        m_heightRows = m_sheet.lastCustomRow();
+        if (m_parts.back().defaultRowHeight != kDefaultRowHeight)
+            m_heightRows = std::max(m_heightRows, m_pages.lastRow());
+        for (const WorksheetPart& part : m_parts) {
+            writePageSetup(part);
+            writeGeometry(part);
+        }
         if (const auto used = m_sheet.usedRange()) {
             m_bounds = *used;
             writeMerges();
             writeCells();
         }
-        writePictures();
+        writeRowHeightsUpTo(kMaxRows);
+        writePicturesUpTo(kMaxRows);
         if (m_sheet.isProtected())
-            worksheet_protect(
-                m_ws, m_sheet.password().empty() ? nullptr : m_sheet.password().c_str(), nullptr);
+            for (const WorksheetPart& part : m_parts)
+                worksheet_protect(part.ws,
+                                  m_sheet.password().empty() ? nullptr
+                                                             : m_sheet.password().c_str(),
+                                  nullptr);
     }
 
   private:
-    void writePageSetup()
+    // The part holding a row; rows come mostly in order.
+    const WorksheetPart& partOf(int row)
     {
-        const PageSetup& page = m_sheet.pageSetup();
-        worksheet_set_paper(m_ws, kPaperA4);
-        if (page.orientation == Orientation::Landscape)
-            worksheet_set_landscape(m_ws);
-        else
-            worksheet_set_portrait(m_ws);
-        worksheet_set_margins(m_ws, page.leftMargin / 72, page.rightMargin / 72,
-                              page.topMargin / 72, page.bottomMargin / 72);
-        if (page.fitToPageWidth)
-            worksheet_fit_to_pages(m_ws, 1, 0);
-        std::vector<lxw_row_t> breaks;
-        for (int row : page.rowBreaks)
-            if (row > 1 && breaks.size() < kMaxPageBreaks)
-                breaks.push_back(lxw_row_t(row - 1));
-        if (!breaks.empty()) {
-            breaks.push_back(0);
-            worksheet_set_h_pagebreaks(m_ws, breaks.data());
-        }
+        const WorksheetPart* p = &m_parts[m_lastPart];
+        if (row >= p->firstRow && row <= p->lastRow)
+            return *p;
+        const auto at = std::upper_bound(
+            m_parts.begin(), m_parts.end(), row,
+            [](int r, const WorksheetPart& part) { return r < part.firstRow; });
+        m_lastPart = at == m_parts.begin() ? 0 : std::size_t(at - m_parts.begin()) - 1;
+        return m_parts[m_lastPart];
     }
 
-    void writeGeometry()
+    // The sheet is printed at a fixed scale, never fitted: Excel drops every
+    // manual page break of a sheet that is fitted to the paper.
+    void writePageSetup(const WorksheetPart& part)
     {
-        worksheet_set_default_row(m_ws, kDefaultRowHeight, LXW_FALSE);
+        lxw_worksheet* ws = part.ws;
+        const PageSetup& page = m_sheet.pageSetup();
+        worksheet_set_paper(ws, kPaperA4);
+        if (page.orientation == Orientation::Landscape)
+            worksheet_set_landscape(ws);
+        else
+            worksheet_set_portrait(ws);
+        worksheet_set_margins(ws, page.leftMargin / 72, page.rightMargin / 72,
+                              page.topMargin / 72, page.bottomMargin / 72);
+        const int scale = int(std::lround(m_pages.scale() * 100));
+        if (scale != 100)
+            worksheet_set_print_scale(ws, uint16_t(scale));
+        const int offset = part.firstRow - 1;
+        std::vector<lxw_row_t> breaks;
+        for (auto it = page.rowBreaks.upper_bound(part.firstRow);
+             it != page.rowBreaks.end() && *it <= part.lastRow && breaks.size() < LXW_BREAKS_MAX;
+             ++it)
+            breaks.push_back(lxw_row_t(*it - 1 - offset));
+        if (!breaks.empty()) {
+            breaks.push_back(0);
+            worksheet_set_h_pagebreaks(ws, breaks.data());
+        }
+        // Columns across pages break where this model breaks them.
+        if (page.fitToPageWidth) {
+            std::vector<lxw_col_t> columns;
+            for (int column : m_pages.pageStartColumns())
+                if (column > 1 && columns.size() < LXW_BREAKS_MAX)
+                    columns.push_back(lxw_col_t(column - 1));
+            if (!columns.empty()) {
+                columns.push_back(0);
+                worksheet_set_v_pagebreaks(ws, columns.data());
+            }
+        }
+        const int lastRow = std::min(m_pages.lastRow(), part.lastRow) - offset;
+        if (lastRow >= 1 && m_pages.lastColumn() >= 1)
+            worksheet_print_area(ws, 0, 0, lxw_row_t(lastRow - 1),
+                                 lxw_col_t(m_pages.lastColumn() - 1));
+    }
+
+    void writeGeometry(const WorksheetPart& part)
+    {
+        lxw_worksheet* ws = part.ws;
+        worksheet_set_default_row(ws, part.defaultRowHeight, LXW_FALSE);
         // Pictures are anchored to cells; with this flag set, libxlsxwriter
         // would sum every row above each picture for an absolute offset that
         // the anchor does not use, which is slow on long sheets.
-        m_ws->row_size_changed = LXW_FALSE;
+        ws->row_size_changed = LXW_FALSE;
         int lastColumn = std::max(1, m_sheet.lastCustomColumn());
         if (const auto used = m_sheet.usedRange())
             lastColumn = std::max(lastColumn, used->lastColumn);
@@ -158,15 +323,33 @@ class SheetWriter
             int last = first;
             while (last < lastColumn && columnWidthPixels(m_sheet.columnWidth(last + 1)) == pixels)
                 ++last;
-            worksheet_set_column_pixels(m_ws, lxw_col_t(first - 1), lxw_col_t(last - 1),
+            worksheet_set_column_pixels(ws, lxw_col_t(first - 1), lxw_col_t(last - 1),
                                         uint32_t(pixels), nullptr);
             first = last + 1;
         }
-        // Heights as Excel lays them out (whole pixels), so that every viewer
-        // breaks pages where Excel does.
-        for (int row = 1; row <= m_sheet.lastCustomRow(); ++row)
-            if (m_sheet.rowHeight(row) != kDefaultRowHeight)
-                worksheet_set_row(m_ws, lxw_row_t(row - 1), m_sheet.rowLayoutHeight(row), nullptr);
+    }
+
+    // Heights as Excel lays them out (whole pixels), so that every viewer
+    // breaks pages where Excel does. Rows go out in order, each before its
+    // cells, as a worksheet written in constant memory needs them.
+    void writeRowHeightsUpTo(int lastRow)
+    {
+        const int last = std::min(lastRow, m_heightRows);
+        for (int row = m_nextHeightRow; row <= last; ++row)
+            if (hasFixedHeight(row)) {
+                const WorksheetPart& part = partOf(row);
+                worksheet_set_row(part.ws, lxw_row_t(row - part.firstRow),
+                                  m_sheet.rowLayoutHeight(row), nullptr);
+            }
+        m_nextHeightRow = std::max(m_nextHeightRow, last + 1);
+    }
+
+    // A row written with its height: one of another height than the default,
+    // and every row of a worksheet whose default is not the model's.
+    bool hasFixedHeight(int row)
+    {
+        return m_sheet.rowLayoutHeight(row) != kDefaultRowHeight ||
+               partOf(row).defaultRowHeight != kDefaultRowHeight;
     }
 
     std::uint8_t topCode(int row, int column) const
@@ -275,15 +458,17 @@ class SheetWriter
 
     void writeCell(int row, int column, const std::string& text, lxw_format* f)
     {
-        const auto r = lxw_row_t(row - 1);
+        const WorksheetPart& part = partOf(row);
+        lxw_worksheet* ws = part.ws;
+        const auto r = lxw_row_t(row - part.firstRow);
         const auto c = lxw_col_t(column - 1);
         if (text.empty()) {
-            worksheet_write_blank(m_ws, r, c, f);
+            worksheet_write_blank(ws, r, c, f);
             return;
         }
-        if (worksheet_write_string(m_ws, r, c, text.c_str(), f) ==
+        if (worksheet_write_string(ws, r, c, text.c_str(), f) ==
             LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
-            worksheet_write_string(m_ws, r, c, truncated(text).c_str(), f);
+            worksheet_write_string(ws, r, c, truncated(text).c_str(), f);
         }
     }
 
@@ -297,48 +482,63 @@ class SheetWriter
         return text;
     }
 
+    // A blank cell without lines prints nothing and is left out where it
+    // cannot change the layout either: inside a merged area but its first
+    // cell, and in a row of fixed height (a blank's font never sizes it).
     void writeEntryCell(int row, int column, const Sheet::Entry* e,
                         const std::optional<CellRange>& area)
     {
         const Lines lines = linesOf(row, column, e, area);
         const std::uint16_t formatId = e ? e->format : 0;
         const std::string& text = m_sheet.textAt(e ? e->text : 0);
-        if (text.empty() && formatId == 0 && !lines.top && !lines.bottom && !lines.left &&
-            !lines.right && !area)
-            return;
+        if (text.empty() && !lines.top && !lines.bottom && !lines.left && !lines.right) {
+            const bool firstOfArea =
+                area && row == area->firstRow && column == area->firstColumn;
+            if (!firstOfArea && (area || formatId == 0 || hasFixedHeight(row)))
+                return;
+        }
         writeCell(row, column, text, formatFor(formatId, lines));
+    }
+
+    // The merged area goes into the worksheet's list as worksheet_merge_range
+    // puts it there, without the blank cell that call stores for every cell
+    // of the area; the cells that print something are written on their own.
+    // This relies on the list as libxlsxwriter 1.1.4 keeps and frees it.
+    static_assert(LXW_VERSION_ID == 114,
+                  "addMergedRange fills libxlsxwriter's merge list itself: check it against "
+                  "this version's worksheet_merge_range before building");
+    void addMergedRange(const CellRange& area)
+    {
+        const WorksheetPart& part = partOf(area.firstRow);
+        auto* range = static_cast<lxw_merged_range*>(std::calloc(1, sizeof(lxw_merged_range)));
+        if (!range)
+            return;
+        range->first_row = lxw_row_t(area.firstRow - part.firstRow);
+        range->last_row = lxw_row_t(area.lastRow - part.firstRow);
+        range->first_col = lxw_col_t(area.firstColumn - 1);
+        range->last_col = lxw_col_t(area.lastColumn - 1);
+        STAILQ_INSERT_TAIL(part.ws->merged_ranges, range, list_pointers);
+        ++part.ws->merged_range_count;
     }
 
     void writeMerges()
     {
-        for (const CellRange& area : m_sheet.mergedAreas()) {
-            const Sheet::Entry* first = m_sheet.entry(area.firstRow, area.firstColumn);
-            lxw_format* f = formatFor(first ? first->format : 0,
-                                      linesOf(area.firstRow, area.firstColumn, first, area));
-            worksheet_merge_range(m_ws, lxw_row_t(area.firstRow - 1),
-                                  lxw_col_t(area.firstColumn - 1), lxw_row_t(area.lastRow - 1),
-                                  lxw_col_t(area.lastColumn - 1), "", f);
-            for (int row = area.firstRow; row <= area.lastRow; ++row)
-                for (int column = area.firstColumn; column <= area.lastColumn; ++column)
-                    writeEntryCell(row, column, m_sheet.entry(row, column), area);
-        }
+        for (const CellRange& area : m_sheet.mergedAreas())
+            addMergedRange(area);
     }
 
     bool inBounds(int row, int column) const { return m_bounds.contains(row, column); }
 
     // Cells without an entry of their own that carry a line of a neighbour:
-    // the cell above a top line and the cell left of a left line. Merged cells
-    // are written with their merge. Sorted in key order.
+    // the cell above a top line and the cell left of a left line. Sorted in
+    // key order.
     std::vector<std::uint64_t> lineOnlyCells() const
     {
         std::vector<std::uint64_t> cells;
-        const bool anyMerges = !m_sheet.mergedAreas().empty();
         auto add = [&](int row, int column) {
             if (row < 1 || column < 1 || m_sheet.entry(row, column))
                 return;
             if (row > m_bounds.lastRow || column > m_bounds.lastColumn)
-                return;
-            if (anyMerges && m_sheet.mergedArea(row, column))
                 return;
             cells.push_back(cellKey(row, column));
         };
@@ -354,32 +554,56 @@ class SheetWriter
     }
 
     // Cells go to libxlsxwriter in row order, which its row and cell trees
-    // take far faster than any other. Entries outside the used range are not
-    // written; their lines reach the file through the cells inside.
+    // take far faster than any other and which constant memory requires.
+    // Entries outside the used range are not written; their lines reach the
+    // file through the cells inside.
     void writeCells()
     {
         const bool anyMerges = !m_sheet.mergedAreas().empty();
         const std::vector<std::uint64_t> extra = lineOnlyCells();
         std::size_t next = 0;
-        auto writeExtraBefore = [&](std::uint64_t key) {
-            for (; next < extra.size() && extra[next] < key; ++next)
-                writeEntryCell(keyRow(extra[next]), keyColumn(extra[next]), nullptr, std::nullopt);
-        };
-        m_sheet.grid().forEachInOrder([&](std::uint64_t key, const Sheet::Entry& e) {
+        int lastRow = 0;
+        auto write = [&](std::uint64_t key, const Sheet::Entry* e) {
             const int row = keyRow(key);
             const int column = keyColumn(key);
-            if (!inBounds(row, column))
+            if (row != lastRow) {
+                writeRowHeightsUpTo(row);
+                writePicturesUpTo(row);
+                lastRow = row;
+            }
+            writeEntryCell(row, column, e,
+                           anyMerges ? m_sheet.mergedArea(row, column) : std::nullopt);
+        };
+        auto writeExtraBefore = [&](std::uint64_t key) {
+            for (; next < extra.size() && extra[next] < key; ++next)
+                write(extra[next], nullptr);
+        };
+        m_sheet.grid().forEachInOrder([&](std::uint64_t key, const Sheet::Entry& e) {
+            if (!inBounds(keyRow(key), keyColumn(key)))
                 return;
             writeExtraBefore(key);
-            if (!anyMerges || !m_sheet.mergedArea(row, column))
-                writeEntryCell(row, column, &e, std::nullopt);
+            write(key, &e);
         });
         writeExtraBefore(~std::uint64_t(0));
     }
 
-    void writePictures()
+    // Pictures anchored in rows up to lastRow, in row order.
+    void writePicturesUpTo(int lastRow)
     {
-        for (const Picture& p : m_sheet.pictures()) {
+        const std::vector<Picture>& pictures = m_sheet.pictures();
+        if (m_pictureOrder.size() != pictures.size()) {
+            m_pictureOrder.resize(pictures.size());
+            for (std::size_t i = 0; i < pictures.size(); ++i)
+                m_pictureOrder[i] = i;
+            std::stable_sort(m_pictureOrder.begin(), m_pictureOrder.end(),
+                             [&](std::size_t a, std::size_t b) {
+                                 return pictures[a].anchorRow < pictures[b].anchorRow;
+                             });
+        }
+        for (; m_nextPicture < m_pictureOrder.size() &&
+               pictures[m_pictureOrder[m_nextPicture]].anchorRow <= lastRow;
+             ++m_nextPicture) {
+            const Picture& p = pictures[m_pictureOrder[m_nextPicture]];
             lxw_image_options options{};
             options.x_offset = int32_t(std::lround(p.offsetX / kPointsPerPixel));
             options.y_offset = int32_t(std::lround(p.offsetY / kPointsPerPixel));
@@ -387,15 +611,22 @@ class SheetWriter
             // it declares; the scale brings that to the size asked for.
             options.x_scale = p.width / kPointsPerPixel / (p.pixelWidth * 96 / p.dpiX);
             options.y_scale = p.height / kPointsPerPixel / (p.pixelHeight * 96 / p.dpiY);
+            const WorksheetPart& part = partOf(p.anchorRow);
             worksheet_insert_image_buffer_opt(
-                m_ws, lxw_row_t(p.anchorRow - 1), lxw_col_t(p.anchorColumn - 1),
+                part.ws, lxw_row_t(p.anchorRow - part.firstRow), lxw_col_t(p.anchorColumn - 1),
                 reinterpret_cast<const unsigned char*>(p.data.data()), p.data.size(), &options);
         }
     }
 
     lxw_workbook* m_book;
-    lxw_worksheet* m_ws;
+    std::vector<WorksheetPart> m_parts;
+    std::size_t m_lastPart = 0;
+    int m_nextHeightRow = 1;
+    int m_heightRows = 0; // rows that may need their height written
+    std::vector<std::size_t> m_pictureOrder;
+    std::size_t m_nextPicture = 0;
     const Sheet& m_sheet;
+    const Pagination& m_pages;
     CellRange m_bounds;
     std::unordered_map<std::uint64_t, lxw_format*> m_formats;
     std::uint64_t m_lastKey = 0;
@@ -422,7 +653,19 @@ bool saveXlsx(const Workbook& book, const std::string& path, std::string* error)
     umask(mask);
     fchmod(saving.fd(), 0666 & ~mask); // as an ordinary new file, not mkstemp's 0600
 
+    // A large workbook is written in constant memory, row by row, unless a
+    // picture lies over rows of differing heights (see streamedRowHeight).
+    std::vector<std::optional<double>> defaultHeights;
+    std::size_t cells = 0;
+    bool constantMemory = true;
+    for (int n = 1; n <= book.sheetCount(); ++n) {
+        defaultHeights.push_back(streamedRowHeight(*book.sheet(n)));
+        constantMemory = constantMemory && defaultHeights.back().has_value();
+        cells += book.sheet(n)->grid().size();
+    }
+    constantMemory = constantMemory && cells >= kStreamedCells;
     lxw_workbook_options options{};
+    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
     lxw_workbook* wb = workbook_new_opt(temp.c_str(), &options);
     if (!wb) {
         std::remove(temp.c_str());
@@ -430,10 +673,21 @@ bool saveXlsx(const Workbook& book, const std::string& path, std::string* error)
     }
     for (int n = 1; n <= book.sheetCount(); ++n) {
         const Sheet& sheet = *book.sheet(n);
-        lxw_worksheet* ws = workbook_add_worksheet(wb, sheet.name().c_str());
-        if (!ws)
-            ws = workbook_add_worksheet(wb, nullptr);
-        SheetWriter(wb, ws, sheet).write();
+        const Pagination pages(sheet);
+        std::vector<WorksheetPart> parts = worksheetParts(sheet, pages);
+        for (WorksheetPart& part : parts) {
+            if (constantMemory)
+                part.defaultRowHeight = *defaultHeights[std::size_t(n - 1)];
+            // A sheet in several parts names each by its pages: "1-200页".
+            const std::string name =
+                parts.size() == 1 ? sheet.name()
+                                  : std::to_string(part.firstPage) + "-" +
+                                        std::to_string(part.lastPage) + "页";
+            part.ws = workbook_add_worksheet(wb, name.c_str());
+            if (!part.ws)
+                part.ws = workbook_add_worksheet(wb, nullptr);
+        }
+        SheetWriter(wb, std::move(parts), sheet, pages).write();
     }
     const lxw_error result = workbook_close(wb);
     if (result != LXW_NO_ERROR) {

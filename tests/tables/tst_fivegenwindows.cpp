@@ -103,10 +103,12 @@ class TestFiveGenWindows : public QObject
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QCOMPARE(w.statusLabel()->text(), QStringLiteral("置数据完毕！"));
 
-        // One page wide in every viewer, one spread to a page.
+        // One spread to a page in every viewer: printed at a fixed scale,
+        // never fitted (which would drop the breaks), within its print area.
         const QByteArray xml = zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"));
-        QVERIFY(xml.contains("fitToPage=\"1\"") && xml.contains("fitToHeight=\"0\""));
+        QVERIFY(!xml.contains("fitToPage"));
         QVERIFY(xml.contains("<rowBreaks count=\"3\""));
+        QVERIFY(zipEntry(path, QStringLiteral("xl/workbook.xml")).contains("_xlnm.Print_Area"));
 
         // The saved file read back: the first member's name and the first page number.
         std::string error;

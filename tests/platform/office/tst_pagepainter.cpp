@@ -396,6 +396,43 @@ class TestPagePainter : public QObject
         QVERIFY(ink.right() > (36 + 4 * col) * kScale);
     }
 
+    // A sheet printed to the paper's width is painted at its print scale,
+    // from the margins' top-left corner, and a scaled page holds more rows.
+    void paintsAtThePrintScale_data()
+    {
+        QTest::addColumn<bool>("fit");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("rowsOnFirstPage");
+        QTest::newRow("at full size") << false << 1.0 << 28;
+        // 480 pt of columns on 495.28 pt of paper: 96 %; 700 / 0.96 pt hold 29 rows.
+        QTest::newRow("printed to the paper's width") << true << 0.96 << 29;
+    }
+    void paintsAtThePrintScale()
+    {
+        QFETCH(bool, fit);
+        QFETCH(double, scale);
+        QFETCH(int, rowsOnFirstPage);
+        Sheet s;
+        PageSetup& page = s.pageSetup();
+        page.leftMargin = page.rightMargin = 50;
+        page.topMargin = page.bottomMargin = (kA4HeightPoints - 700) / 2;
+        page.fitToPageWidth = fit;
+        s.setColumnWidth(1, 16, 4.36); // 40 px, 30 pt each
+        s.setRowHeight(1, 60, 25);
+        s.setValue(at("A60"), "末");
+        s.setOutline(at("A1:P2"), LineStyle::Thin);
+        const PagePainter painter(s);
+        QCOMPARE(painter.pagination().scale(), scale);
+        QCOMPARE(painter.pagination().page(0).lastRow, rowsOnFirstPage);
+        const QImage image = renderPage(s, 0, kDpi);
+        const QRect frame = inkBox(image, pixels(40, page.topMargin - 10, 515, 70));
+        QVERIFY(!frame.isEmpty());
+        QVERIFY(qAbs(frame.left() / kScale - 50) < 1);
+        QVERIFY2(qAbs(frame.right() / kScale - (50 + 480 * scale)) < 1,
+                 qPrintable(QString::number(frame.right() / kScale)));
+        QVERIFY(qAbs(frame.bottom() / kScale - (page.topMargin + 50 * scale)) < 1);
+    }
+
     void paginatesLikeExcel_data()
     {
         QTest::addColumn<int>("rows");

@@ -406,7 +406,7 @@ class TestXlsxRoundTrip : public QObject
         QVERIFY2(drawing.contains("<a:ext cx=\"381000\" cy=\"571500\"/>"), drawing.constData());
     }
 
-    void pageFramesCloseAtManualBreaksAndFitThePaperWidth()
+    void pageFramesCloseAtManualBreaksAndThePrintAreaIsWritten()
     {
         QTemporaryDir dir;
         Workbook book;
@@ -421,12 +421,12 @@ class TestXlsxRoundTrip : public QObject
         QVERIFY(saveXlsx(book, path.toStdString()));
         const QByteArray sheet = zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"));
         QVERIFY(sheet.contains("<c r=\"B3\" s="));
-        QVERIFY(sheet.contains("fitToPage=\"1\""));
-
-        // Without the setting the print is not scaled.
-        s.pageSetup().fitToPageWidth = false;
-        QVERIFY(saveXlsx(book, path.toStdString()));
-        QVERIFY(!zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")).contains("fitToPage"));
+        QVERIFY(sheet.contains("<brk id=\"3\""));
+        QVERIFY(!sheet.contains("fitToPage"));
+        const QByteArray workbook = zipEntry(path, QStringLiteral("xl/workbook.xml"));
+        QVERIFY2(workbook.contains("_xlnm.Print_Area") &&
+                     workbook.contains("Sheet1!$A$1:$C$6"),
+                 workbook.constData());
     }
 
     void formatsAreSharedByManyCells()
@@ -494,25 +494,129 @@ class TestXlsxRoundTrip : public QObject
         QVERIFY(!error.empty());
     }
 
-    // Other viewers may scale a sheet down to one page wide, never up to one page tall.
-    void fitsToPageWidthOnlyWhenAsked_data()
+    // A sheet printed to the paper's width is printed at a fixed scale at
+    // which its columns fit also where they come out 7 % wider; it is never
+    // fitted, which would drop its manual breaks in Excel.
+    void printsAtAFixedScaleNeverFitted_data()
     {
         QTest::addColumn<bool>("fit");
-        QTest::newRow("asked") << true;
-        QTest::newRow("not asked") << false;
+        QTest::addColumn<double>("width"); // characters, columns A to P
+        QTest::addColumn<int>("scale");
+        // 16 columns of 40 px = 480 pt on 495.28 pt of paper: 495.28 / (1.07 * 480).
+        QTest::newRow("wide, asked") << true << 4.36 << 96;
+        QTest::newRow("wide, not asked") << false << 4.36 << 100;
+        QTest::newRow("narrow, asked") << true << 3.0 << 100;
     }
-    void fitsToPageWidthOnlyWhenAsked()
+    void printsAtAFixedScaleNeverFitted()
     {
         QFETCH(bool, fit);
+        QFETCH(double, width);
+        QFETCH(int, scale);
         QTemporaryDir dir;
         Workbook book;
-        book.sheet(1)->setValue(at("A1"), "世系");
-        book.sheet(1)->pageSetup().fitToPageWidth = fit;
+        Sheet& s = *book.sheet(1);
+        s.setColumnWidth(1, 16, width);
+        s.setValue(at("A1:P1"), "世系");
+        s.setValue(at("A40"), "二");
+        s.pageSetup().leftMargin = s.pageSetup().rightMargin = 50;
+        s.pageSetup().rowBreaks = {20};
+        s.pageSetup().fitToPageWidth = fit;
+        QCOMPARE(printScale(s), scale);
         const QString path = dir.filePath(QStringLiteral("宽.xlsx"));
         QVERIFY(saveXlsx(book, path.toStdString()));
         const QByteArray sheet = zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"));
-        QCOMPARE(sheet.contains("fitToPage=\"1\""), fit);
-        QCOMPARE(sheet.contains("fitToHeight=\"0\""), fit);
+        QVERIFY(!sheet.contains("fitToPage"));
+        QVERIFY(sheet.contains("<brk id=\"19\""));
+        QCOMPARE(sheet.contains(QStringLiteral("scale=\"%1\"").arg(scale).toUtf8()), scale != 100);
+        QVERIFY(zipEntry(path, QStringLiteral("xl/workbook.xml")).contains("Sheet1!$A$1:$P$40"));
+    }
+
+    // A long sheet goes on in further worksheets at page starts, each within
+    // 1,000 pages and, with pictures, within 150,000 pt; read back, every
+    // page begins at a manual break or at the top of a worksheet, and every
+    // picture lies in the worksheet of its page.
+    void aLongSheetContinuesOnFurtherWorksheets_data()
+    {
+        QTest::addColumn<bool>("pictures");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("3,000 pages") << false
+                                     << QStringList{QStringLiteral("1-1000页"), QStringLiteral("1001-2000页"), QStringLiteral("2001-3000页")};
+        // 300 pt a page: 500 pages are 150,000 pt.
+        QTest::newRow("3,000 pages with photos")
+            << true
+            << QStringList{QStringLiteral("1-500页"),     QStringLiteral("501-1000页"),  QStringLiteral("1001-1500页"),
+                           QStringLiteral("1501-2000页"), QStringLiteral("2001-2500页"), QStringLiteral("2501-3000页")};
+    }
+    void aLongSheetContinuesOnFurtherWorksheets()
+    {
+        QFETCH(bool, pictures);
+        QFETCH(QStringList, names);
+        constexpr int kPages = 3000;
+        QTemporaryDir dir;
+        const QString picture = photo(dir);
+        Workbook book;
+        Sheet& s = *book.sheet(1);
+        s.setColumnWidth(1, 3, 10);
+        for (int page = 0; page < kPages; ++page) {
+            const int top = page * 3 + 1;
+            s.setRowHeight(top, top + 2, 75);
+            s.setRowHeight(top + 1, top + 1, 150);
+            const CellRange name{top, 1, top, 3};
+            s.merge(name);
+            s.setValue(name, "第" + std::to_string(page + 1) + "页");
+            s.setOutline({top, 1, top + 2, 3}, LineStyle::Double);
+            if (page > 0)
+                s.pageSetup().rowBreaks.insert(top);
+            // A picture in the page's middle row.
+            if (pictures && page % 7 == 0)
+                QVERIFY(s.insertPicture(picture.toStdString(), 10, s.rowTop(top + 1) + 5, 40,
+                                        140));
+        }
+        s.protect("2195520");
+        const QString path = dir.filePath(QStringLiteral("长.xlsx"));
+        std::string error;
+        QVERIFY2(saveXlsx(book, path.toStdString(), &error), error.c_str());
+
+        const QByteArray workbook = zipEntry(path, QStringLiteral("xl/workbook.xml"));
+        int page = 0;
+        int pictureCount = 0;
+        for (int n = 0; n < names.size(); ++n) {
+            QVERIFY2(workbook.contains(("<sheet name=\"" + names[n].toUtf8() + "\"")),
+                     workbook.constData());
+            const QByteArray sheet =
+                zipEntry(path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(n + 1));
+            QVERIFY(sheet.contains("<sheetProtection"));
+            // Rows of this worksheet's pages: the first page at row 1, then a
+            // break before every further page.
+            const int first = page;
+            const int pagesHere = int(sheet.count("<brk id=")) + 1;
+            for (int k = 1; k < pagesHere; ++k)
+                QVERIFY(sheet.contains(QStringLiteral("<brk id=\"%1\"").arg(k * 3).toUtf8()));
+            QVERIFY(workbook.contains(QStringLiteral("'%1'!$A$1:$C$%2")
+                                          .arg(names[n])
+                                          .arg(pagesHere * 3)
+                                          .toUtf8()));
+            page += pagesHere;
+            if (pictures) {
+                const QByteArray drawing =
+                    zipEntry(path, QStringLiteral("xl/drawings/drawing%1.xml").arg(n + 1));
+                const int here = int(drawing.count("<xdr:pic>"));
+                pictureCount += here;
+                // Pictures on pages first, first + 7, ... of this worksheet.
+                const int expected = (page - 1) / 7 - (first == 0 ? -1 : (first - 1) / 7);
+                QCOMPARE(here, expected);
+                QVERIFY(!drawing.contains(
+                    QStringLiteral("<xdr:row>%1</xdr:row>").arg(pagesHere * 3).toUtf8()));
+            }
+        }
+        QCOMPARE(page, kPages);
+        QCOMPARE(pictureCount, pictures ? (kPages + 6) / 7 : 0);
+        const auto read = readWorkbook(path.toStdString());
+        QVERIFY(read);
+        // Page numbers are cell texts and go on from worksheet to worksheet.
+        QCOMPARE(read->sheetCount(), int(names.size()));
+        const std::string lastFirst = "第" + std::to_string(kPages - kPages / names.size() + 1) + "页";
+        QCOMPARE(std::string(read->sheet(read->sheetCount())->text(1, 1)), lastFirst);
     }
 };
 
