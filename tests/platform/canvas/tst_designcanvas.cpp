@@ -13,10 +13,12 @@ class TestDesignCanvas : public QObject
     void shapesKeepTheirIdsAndBounds()
     {
         DesignCanvas c;
+        QCOMPARE(c.newestShapeId(), 0);
         const int box = c.addShape(DesignCanvas::TextBox);
         const int bar = c.addShape(DesignCanvas::HorizontalLine);
         const int drop = c.addShape(DesignCanvas::VerticalLine);
         QCOMPARE(c.shapeIds(), (QList<int>{box, bar, drop}));
+        QCOMPARE(c.newestShapeId(), drop);
         c.setShapeBounds(box, 100, 195, 48, 155);
         c.setShapeText(box, QStringLiteral("张\r\n \r\n三"));
         QCOMPARE(c.shapeBounds(box), QRect(100, 195, 48, 155));
@@ -25,7 +27,11 @@ class TestDesignCanvas : public QObject
         QCOMPARE(c.shapeText(bar), QString());
         c.deleteShape(bar);
         QCOMPARE(c.shapeIds(), (QList<int>{box, drop}));
-        QVERIFY(c.addShape(DesignCanvas::TextBox) > drop);
+        c.deleteShape(drop);
+        QCOMPARE(c.newestShapeId(), box);
+        const int added = c.addShape(DesignCanvas::TextBox);
+        QVERIFY(added > drop);
+        QCOMPARE(c.newestShapeId(), added);
     }
 
     void move_data()
