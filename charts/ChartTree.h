@@ -4,6 +4,7 @@
 #include "store/VolumeRows.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace db
@@ -30,6 +31,13 @@ struct ChartTree {
     std::optional<int> firstGeneration;
     int leafCount = 0;
 };
+
+// The children of every member of directory row `directoryBh`'s five
+// generations, read in one query of the given columns ("*" for all): each
+// parent's rows by bh, as a query per parent gives them. A walk from the
+// directory asks for each parent once; the rows are handed over then.
+sheets::ChildrenFunction readDirectoryChildren(db::Connection& conn, const std::string& table,
+                                               int directoryBh, const std::string& columns);
 
 // Reads the tree of directory row `directoryBh` of volume table `table`.
 ChartTree readChartTree(db::Connection& conn, const std::string& table, int directoryBh);

@@ -1,5 +1,6 @@
 #include "charts/FiveGenerationLayout.h"
 
+#include "charts/ChartTree.h"
 #include "charts/LeafSlots.h"
 
 #include "platform/text/ByteText.h"
@@ -7,8 +8,6 @@
 
 #include <array>
 #include <cmath>
-#include <memory>
-#include <unordered_map>
 
 namespace charts
 {
@@ -157,45 +156,14 @@ std::vector<ChartShape> layoutFiveGenerationChart(const std::vector<store::Volum
     return std::move(layout.shapes);
 }
 
-namespace
-{
-
-// The children of every member of the directory's five generations, read in
-// one query: each parent's rows by bh, as a query per parent gives them,
-// with the columns the chart shows.
-sheets::ChildrenFunction directoryChildren(db::Connection& conn, const std::string& table,
-                                           int directoryBh)
-{
-    auto byParent = std::make_shared<std::unordered_map<int, std::vector<store::VolumeRow>>>();
-    const auto id = store::volumeIdentifier(table);
-    db::Recordset rs;
-    rs.bind(conn);
-    if (id && rs.open("with recursive sub(bh, depth) as ("
-                      "select bh, 1 from " + *id + " where fbh=? and fbh<>0"
-                      " union select t.bh, sub.depth + 1 from " + *id +
-                      " t join sub on t.fbh = sub.bh where sub.depth < 5)"
-                      " select bh, mz, fbh, zfbh, sdh, fz from " + *id +
-                          " where bh in (select bh from sub) order by bh",
-                      {db::Value(static_cast<long long>(directoryBh))}))
-        for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext()) {
-            store::VolumeRow row = store::rowFromRecordset(rs);
-            (*byParent)[row.fbh].push_back(std::move(row));
-        }
-    return [byParent](int parentBh) {
-        const auto it = byParent->find(parentBh);
-        return it == byParent->end() ? std::vector<store::VolumeRow>{} : it->second;
-    };
-}
-
-} // namespace
-
 std::vector<ChartShape> fiveGenerationChartShapes(db::Connection& conn, const std::string& table,
                                                   int directoryBh, const std::string& title,
                                                   bool traditional)
 {
     return layoutFiveGenerationChart(sheets::firstLevelRows(conn, table, directoryBh),
-                                     directoryChildren(conn, table, directoryBh), title,
-                                     traditional);
+                                     readDirectoryChildren(conn, table, directoryBh,
+                                                           "bh, mz, fbh, zfbh, sdh, fz"),
+                                     title, traditional);
 }
 
 } // namespace charts

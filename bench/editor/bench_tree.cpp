@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -35,6 +36,14 @@ namespace
 double seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Processor time of the process so far.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // Rows below directory bh, at any depth.
@@ -123,16 +132,18 @@ int main(int argc, char** argv)
     // as a user clicks from one to the next.
     QTreeWidgetItem* other = content->topLevelItem(content->topLevelItem(0) == largest ? 1 : 0);
     // The first selection pays for the window's first large drawing.
-    double first = 0, select = 1e9;
+    double first = 0, select = 1e9, firstCpu = 0, selectCpu = 1e9;
     for (int round = 0; round < 4; ++round) {
         if (round > 0) {
             content->setCurrentItem(other);
             QApplication::processEvents();
         }
         start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuSeconds();
         content->setCurrentItem(largest); // draws the directory's chart
         QApplication::processEvents();    // and paints it
         (round == 0 ? first : select) = std::min(select, seconds(start));
+        (round == 0 ? firstCpu : selectCpu) = std::min(selectCpu, cpuSeconds() - cpuStart);
     }
     const int shapes = window.designCanvas() ? int(window.designCanvas()->shapeIds().size()) : 0;
 
@@ -155,6 +166,9 @@ int main(int argc, char** argv)
     std::printf("select the largest directory (%lld members, %d canvas shapes): first %.3f s, "
                 "then %.3f s (goal < 0.5 s)%s\n",
                 members, shapes, first, select, shapes > members ? "" : " CHART NOT DRAWN");
+    std::printf("  the same on the processor alone (the machine's load left out): first %.3f s, "
+                "then %.3f s\n",
+                firstCpu, selectCpu);
     std::printf("expand all under the largest directory (%lld members, %lld tree items): %.3f s "
                 "(goal < 1 s)%s\n",
                 members, loaded, expand, loaded == members ? "" : " ITEMS MISSING");

@@ -145,9 +145,16 @@ void DesignCanvas::setShapeFont(int id, int pointSize, bool bold)
     Shape* s = shape(id);
     if (!s || s->kind != TextBox || pointSize <= 0)
         return;
+    // Shapes of one size and weight share one font.
+    for (const QFont& font : m_fonts)
+        if (font.pointSize() == pointSize && font.bold() == bold) {
+            s->item->setFont(font);
+            return;
+        }
     QFont font = s->item->font();
     font.setPointSize(pointSize);
     font.setBold(bold);
+    m_fonts.append(font);
     s->item->setFont(font);
 }
 
@@ -211,10 +218,9 @@ void DesignCanvas::redrawCanvas()
 
 void DesignCanvas::clearShapes()
 {
-    const QList<int> ids = shapeIds();
-    for (auto it = ids.crbegin(); it != ids.crend(); ++it)
-        deleteShape(*it);
-    // A scene's area only ever grows; a fresh one fits the next drawing.
+    // The shapes go with their scene, all at once; a scene's area only ever
+    // grows, so a fresh one fits the next drawing.
+    m_shapes.clear();
     QGraphicsScene* old = m_scene;
     m_scene = new QGraphicsScene(this);
     setScene(m_scene);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QGraphicsView>
 #include <QList>
 #include <QMap>
@@ -71,6 +72,7 @@ class DesignCanvas : public QGraphicsView
 
     QGraphicsScene* m_scene = nullptr;
     QMap<int, Shape> m_shapes;
+    QList<QFont> m_fonts; // the fonts given to shapes so far
     int m_nextId = 1;
     int m_zoom = 100;
 };
