@@ -7,6 +7,8 @@
 // Goals: at 25,000 every output within 1.5 times the bare library in time and
 // in peak memory; the cost per member at 25,000 within 1.5 times the cost at
 // 1,000 (linear growth); the first preview page under 0.5 s.
+// ZONGPU_BENCH_OUTPUTS=melon-vine,modern-vertical measures only those;
+// ZONGPU_BENCH_ROUNDS sets the runs of each (the fastest counts).
 #include "bench/BenchSupport.h"
 #include "bench/SheetDump.h"
 #include "biographies/BiographyExport.h"
@@ -327,6 +329,17 @@ struct Measured {
     bool ok = false;
 };
 
+// Whether `kind` is measured: every output, or those listed (by their run
+// arguments, comma separated) in ZONGPU_BENCH_OUTPUTS.
+bool chosen(const char* kind)
+{
+    const char* only = std::getenv("ZONGPU_BENCH_OUTPUTS");
+    if (!only || !*only)
+        return true;
+    const std::string list = "," + std::string(only) + ",";
+    return list.find("," + std::string(kind) + ",") != std::string::npos;
+}
+
 int rounds(int size)
 {
     if (const char* r = std::getenv("ZONGPU_BENCH_ROUNDS"))
@@ -401,6 +414,8 @@ int main(int argc, char** argv)
                     "direct KiB  ratio   us/member  KiB/member\n",
                     size);
         for (int k = 0; k < kCount; ++k) {
+            if (!chosen(kOutputs[k].kind))
+                continue;
             const std::string dump = std::string(home) + "/" + kOutputs[k].kind + ".cells";
             Measured& m = results[s][k] = measure(exe, kOutputs[k].kind, dump, size);
             std::remove(dump.c_str());
@@ -421,6 +436,8 @@ int main(int argc, char** argv)
                         "(goal < 0.5 s)\n",
                         size);
             for (const Output& o : kOutputs) {
+                if (!chosen(o.kind))
+                    continue;
                 const bench::Child run = bench::runChild(exe, {"preview", o.kind});
                 double seconds = 0;
                 int pages = 0;
@@ -444,6 +461,8 @@ int main(int argc, char** argv)
                 "cost per member at %d against %d (goal <= 1.5: linear)\n",
                 kSizes[1], kSizes[1], kSizes[0]);
     for (int k = 0; k < kCount; ++k) {
+        if (!chosen(kOutputs[k].kind))
+            continue;
         const Measured& small = results[0][k];
         const Measured& large = results[1][k];
         const double timeRatio = large.seconds / large.directSeconds;
