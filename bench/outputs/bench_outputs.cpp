@@ -42,6 +42,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -259,6 +260,15 @@ bool build(const std::string& kind, bool* isProtected)
     return false;
 }
 
+// Processor seconds of this process so far: what a run costs, whatever else
+// the machine is doing at the time.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 long peakKb()
 {
     rusage usage{};
@@ -272,6 +282,7 @@ int runOurs(int argc, char** argv, const std::string& kind, const std::string& d
 {
     QCoreApplication app(argc, argv); // the image readers
     const auto start = Clock::now();
+    const double cpuStart = cpuSeconds();
     bool isProtected = false;
     if (!build(kind, &isProtected))
         return 1;
@@ -281,8 +292,9 @@ int runOurs(int argc, char** argv, const std::string& kind, const std::string& d
     if (!bench::saveSessionWorkbook(path))
         return 1;
     const double seconds = secondsSince(start);
+    const double cpu = cpuSeconds() - cpuStart;
     unlink(path.c_str());
-    std::printf("%.3f %ld\n", seconds, peakKb());
+    std::printf("%.3f %.3f %ld\n", seconds, cpu, peakKb());
     std::fflush(stdout);
     if (dumpPath != "-" && !bench::dumpSheet(*sheets::activeSheet(), dumpPath))
         return 1;
@@ -292,10 +304,11 @@ int runOurs(int argc, char** argv, const std::string& kind, const std::string& d
 int runDirect(const std::string& dumpPath)
 {
     const auto start = Clock::now();
+    const double cpuStart = cpuSeconds();
     const std::string path = bench::xlsxPath(bench::tempFolder(), "direct");
     if (!bench::writeDumpDirect(dumpPath, path))
         return 1;
-    std::printf("%.3f\n", secondsSince(start));
+    std::printf("%.3f %.3f\n", secondsSince(start), cpuSeconds() - cpuStart);
     unlink(path.c_str());
     return 0;
 }
@@ -323,8 +336,11 @@ int runPreview(int argc, char** argv, const std::string& kind)
     return page.isNull() ? 1 : 0;
 }
 
+// Processor seconds of the fastest runs, with the wall-clock seconds of
+// the same runs.
 struct Measured {
     double seconds = 0, directSeconds = 0;
+    double wall = 0, directWall = 0;
     long peakKb = 0, directPeakKb = 0;
     bool ok = false;
 };
@@ -354,19 +370,22 @@ Measured measure(const std::string& exe, const std::string& kind, const std::str
     m.seconds = m.directSeconds = 1e9;
     for (int round = 0; round < rounds(size); ++round) {
         const bench::Child ours = bench::runChild(exe, {"ours", kind, round == 0 ? dump : "-"});
-        double seconds = 0;
+        double wall = 0, seconds = 0;
         long peak = 0;
-        if (!ours.ok || std::sscanf(ours.output.c_str(), "%lf %ld", &seconds, &peak) != 2)
+        if (!ours.ok ||
+            std::sscanf(ours.output.c_str(), "%lf %lf %ld", &wall, &seconds, &peak) != 3)
             return m;
         if (seconds < m.seconds) {
             m.seconds = seconds;
+            m.wall = wall;
             m.peakKb = peak;
         }
         const bench::Child direct = bench::runChild(exe, {"direct", dump});
-        if (!direct.ok || std::sscanf(direct.output.c_str(), "%lf", &seconds) != 1)
+        if (!direct.ok || std::sscanf(direct.output.c_str(), "%lf %lf", &wall, &seconds) != 2)
             return m;
         if (seconds < m.directSeconds) {
             m.directSeconds = seconds;
+            m.directWall = wall;
             m.directPeakKb = direct.peakKb;
         }
     }
@@ -410,8 +429,8 @@ int main(int argc, char** argv)
             failed = 1;
             break;
         }
-        std::printf("\n%d members / entries                time s  direct s  ratio   peak KiB  "
-                    "direct KiB  ratio   us/member  KiB/member\n",
+        std::printf("\n%d members / entries                 cpu s  direct s  ratio   peak KiB  "
+                    "direct KiB  ratio   us/member  KiB/member  (wall s, direct)\n",
                     size);
         for (int k = 0; k < kCount; ++k) {
             if (!chosen(kOutputs[k].kind))
@@ -424,11 +443,11 @@ int main(int argc, char** argv)
                 failed = 1;
                 break;
             }
-            std::printf("  %-34s %7.3f  %7.3f  %5.2f  %9ld  %9ld  %5.2f  %9.1f  %9.2f\n",
+            std::printf("  %-34s %7.3f  %7.3f  %5.2f  %9ld  %9ld  %5.2f  %9.1f  %9.2f   (%.3f, %.3f)\n",
                         kOutputs[k].title, m.seconds, m.directSeconds,
                         m.seconds / m.directSeconds, m.peakKb, m.directPeakKb,
                         double(m.peakKb) / double(m.directPeakKb), 1e6 * m.seconds / size,
-                        double(m.peakKb - baselineKb) / size);
+                        double(m.peakKb - baselineKb) / size, m.wall, m.directWall);
             std::fflush(stdout);
         }
         if (!failed && s == 1) {
@@ -457,8 +476,8 @@ int main(int argc, char** argv)
     if (failed)
         return failed;
 
-    std::printf("\nat %d: time and peak memory against the bare library (goal <= 1.5 each); "
-                "cost per member at %d against %d (goal <= 1.5: linear)\n",
+    std::printf("\nat %d: processor time and peak memory against the bare library (goal <= 1.5 "
+                "each); processor time per member at %d against %d (goal <= 1.5: linear)\n",
                 kSizes[1], kSizes[1], kSizes[0]);
     for (int k = 0; k < kCount; ++k) {
         if (!chosen(kOutputs[k].kind))
