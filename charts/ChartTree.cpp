@@ -65,7 +65,8 @@ ChartTree readChartTree(db::Connection& conn, const std::string& table, int dire
 {
     ChartTreeBuilder builder;
     sheets::walkGenerations(sheets::firstLevelRows(conn, table, directoryBh),
-                            readDirectoryChildren(conn, table, directoryBh, "*"),
+                            readDirectoryChildren(conn, table, directoryBh,
+                                                  "bh, mz, fbh, zfbh, sdh, zhn, ph, fz"),
                             [&builder](const sheets::MemberVisit& v) { builder.visit(v); });
     return builder.take();
 }

@@ -39,7 +39,8 @@ struct ChartTree {
 sheets::ChildrenFunction readDirectoryChildren(db::Connection& conn, const std::string& table,
                                                int directoryBh, const std::string& columns);
 
-// Reads the tree of directory row `directoryBh` of volume table `table`.
+// Reads the tree of directory row `directoryBh` of volume table `table`;
+// below the first level the rows carry no biography (js, li, zz, xc, zf).
 ChartTree readChartTree(db::Connection& conn, const std::string& table, int directoryBh);
 
 // Builds a tree from a walk's visits (tests and other sources).
