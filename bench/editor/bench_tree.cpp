@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -44,6 +45,14 @@ double cpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Minor page faults of the process so far.
+long pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 // Rows below directory bh, at any depth.
@@ -133,6 +142,7 @@ int main(int argc, char** argv)
     QTreeWidgetItem* other = content->topLevelItem(content->topLevelItem(0) == largest ? 1 : 0);
     // The first selection pays for the window's first large drawing.
     double first = 0, select = 1e9, firstCpu = 0, selectCpu = 1e9;
+    long firstFaults = 0;
     for (int round = 0; round < 4; ++round) {
         if (round > 0) {
             content->setCurrentItem(other);
@@ -140,8 +150,11 @@ int main(int argc, char** argv)
         }
         start = std::chrono::steady_clock::now();
         const double cpuStart = cpuSeconds();
+        const long faultsStart = pageFaults();
         content->setCurrentItem(largest); // draws the directory's chart
         QApplication::processEvents();    // and paints it
+        if (round == 0)
+            firstFaults = pageFaults() - faultsStart;
         (round == 0 ? first : select) = std::min(select, seconds(start));
         (round == 0 ? firstCpu : selectCpu) = std::min(selectCpu, cpuSeconds() - cpuStart);
     }
@@ -167,8 +180,8 @@ int main(int argc, char** argv)
                 "then %.3f s (goal < 0.5 s)%s\n",
                 members, shapes, first, select, shapes > members ? "" : " CHART NOT DRAWN");
     std::printf("  the same on the processor alone (the machine's load left out): first %.3f s, "
-                "then %.3f s\n",
-                firstCpu, selectCpu);
+                "then %.3f s; the first took %ld page faults (fresh memory)\n",
+                firstCpu, selectCpu, firstFaults);
     std::printf("expand all under the largest directory (%lld members, %lld tree items): %.3f s "
                 "(goal < 1 s)%s\n",
                 members, loaded, expand, loaded == members ? "" : " ITEMS MISSING");
