@@ -221,9 +221,9 @@ inline bool writeDumpDirect(const std::string& dumpPath, const std::string& xlsx
                 format_set_rotation(x, 270);
             void (*setLine[4])(lxw_format*, uint8_t) = {format_set_top, format_set_bottom,
                                                         format_set_left, format_set_right};
-            void (*setColour[4])(lxw_format*, lxw_color_t) = {
-                format_set_top_color, format_set_bottom_color, format_set_left_color,
-                format_set_right_color};
+            void (*setColour[4])(lxw_format*,
+                                 lxw_color_t) = {format_set_top_color, format_set_bottom_color,
+                                                 format_set_left_color, format_set_right_color};
             for (int side = 0; side < 4; ++side, p += 5) {
                 std::uint32_t rgb;
                 std::memcpy(&rgb, p + 1, sizeof rgb);
@@ -255,10 +255,9 @@ inline bool writeDumpDirect(const std::string& dumpPath, const std::string& xlsx
         options.y_offset = std::int32_t(v[1] / 0.75);
         options.x_scale = pw > 0 ? v[2] / 0.75 / (pw * 96.0 / v[4]) : 1;
         options.y_scale = ph > 0 ? v[3] / 0.75 / (ph * 96.0 / v[5]) : 1;
-        if (worksheet_insert_image_buffer_opt(
-                ws, lxw_row_t(row - 1), lxw_col_t(column - 1),
-                reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                &options) != LXW_NO_ERROR) {
+        if (worksheet_insert_image_buffer_opt(ws, lxw_row_t(row - 1), lxw_col_t(column - 1),
+                                              reinterpret_cast<const unsigned char*>(bytes.data()),
+                                              bytes.size(), &options) != LXW_NO_ERROR) {
             std::fclose(f);
             workbook_close(wb);
             return false;

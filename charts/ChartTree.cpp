@@ -43,13 +43,17 @@ sheets::ChildrenFunction readDirectoryChildren(db::Connection& conn, const std::
     const auto id = store::volumeIdentifier(table);
     db::Recordset rs;
     rs.bind(conn);
-    if (id && rs.open("with recursive sub(bh, depth) as ("
-                      "select bh, 1 from " + *id + " where fbh=? and fbh<>0"
-                      " union select t.bh, sub.depth + 1 from " + *id +
-                      " t join sub on t.fbh = sub.bh where sub.depth < 5)"
-                      " select " + columns + " from " + *id +
-                      " where bh in (select bh from sub) order by bh",
-                      {db::Value(static_cast<long long>(directoryBh))}))
+    if (id &&
+        rs.open("with recursive sub(bh, depth) as ("
+                "select bh, 1 from " +
+                    *id +
+                    " where fbh=? and fbh<>0"
+                    " union select t.bh, sub.depth + 1 from " +
+                    *id +
+                    " t join sub on t.fbh = sub.bh where sub.depth < 5)"
+                    " select " +
+                    columns + " from " + *id + " where bh in (select bh from sub) order by bh",
+                {db::Value(static_cast<long long>(directoryBh))}))
         for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext()) {
             store::VolumeRow row = store::rowFromRecordset(rs);
             (*byParent)[row.fbh].push_back(std::move(row));
@@ -64,10 +68,10 @@ sheets::ChildrenFunction readDirectoryChildren(db::Connection& conn, const std::
 ChartTree readChartTree(db::Connection& conn, const std::string& table, int directoryBh)
 {
     ChartTreeBuilder builder;
-    sheets::walkGenerations(sheets::firstLevelRows(conn, table, directoryBh),
-                            readDirectoryChildren(conn, table, directoryBh,
-                                                  "bh, mz, fbh, zfbh, sdh, zhn, ph, fz"),
-                            [&builder](const sheets::MemberVisit& v) { builder.visit(v); });
+    sheets::walkGenerations(
+        sheets::firstLevelRows(conn, table, directoryBh),
+        readDirectoryChildren(conn, table, directoryBh, "bh, mz, fbh, zfbh, sdh, zhn, ph, fz"),
+        [&builder](const sheets::MemberVisit& v) { builder.visit(v); });
     return builder.take();
 }
 

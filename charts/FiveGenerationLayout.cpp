@@ -160,10 +160,10 @@ std::vector<ChartShape> fiveGenerationChartShapes(db::Connection& conn, const st
                                                   int directoryBh, const std::string& title,
                                                   bool traditional)
 {
-    return layoutFiveGenerationChart(sheets::firstLevelRows(conn, table, directoryBh),
-                                     readDirectoryChildren(conn, table, directoryBh,
-                                                           "bh, mz, fbh, zfbh, sdh, fz"),
-                                     title, traditional);
+    return layoutFiveGenerationChart(
+        sheets::firstLevelRows(conn, table, directoryBh),
+        readDirectoryChildren(conn, table, directoryBh, "bh, mz, fbh, zfbh, sdh, fz"), title,
+        traditional);
 }
 
 } // namespace charts

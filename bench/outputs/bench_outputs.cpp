@@ -363,8 +363,7 @@ int rounds(int size)
     return size <= 1000 ? 3 : 1;
 }
 
-Measured measure(const std::string& exe, const std::string& kind, const std::string& dump,
-                 int size)
+Measured measure(const std::string& exe, const std::string& kind, const std::string& dump, int size)
 {
     Measured m;
     m.seconds = m.directSeconds = 1e9;
@@ -443,11 +442,11 @@ int main(int argc, char** argv)
                 failed = 1;
                 break;
             }
-            std::printf("  %-34s %7.3f  %7.3f  %5.2f  %9ld  %9ld  %5.2f  %9.1f  %9.2f   (%.3f, %.3f)\n",
-                        kOutputs[k].title, m.seconds, m.directSeconds,
-                        m.seconds / m.directSeconds, m.peakKb, m.directPeakKb,
-                        double(m.peakKb) / double(m.directPeakKb), 1e6 * m.seconds / size,
-                        double(m.peakKb - baselineKb) / size, m.wall, m.directWall);
+            std::printf(
+                "  %-34s %7.3f  %7.3f  %5.2f  %9ld  %9ld  %5.2f  %9.1f  %9.2f   (%.3f, %.3f)\n",
+                kOutputs[k].title, m.seconds, m.directSeconds, m.seconds / m.directSeconds,
+                m.peakKb, m.directPeakKb, double(m.peakKb) / double(m.directPeakKb),
+                1e6 * m.seconds / size, double(m.peakKb - baselineKb) / size, m.wall, m.directWall);
             std::fflush(stdout);
         }
         if (!failed && s == 1) {
@@ -460,8 +459,7 @@ int main(int argc, char** argv)
                 const bench::Child run = bench::runChild(exe, {"preview", o.kind});
                 double seconds = 0;
                 int pages = 0;
-                if (!run.ok ||
-                    std::sscanf(run.output.c_str(), "%lf %d", &seconds, &pages) != 2) {
+                if (!run.ok || std::sscanf(run.output.c_str(), "%lf %d", &seconds, &pages) != 2) {
                     std::fprintf(stderr, "the preview of %s failed\n", o.kind);
                     failed = 1;
                     break;

@@ -30,8 +30,7 @@ class ShapeItem : public QGraphicsRectItem
     }
     const QFont& font() const { return m_font; }
 
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
-               QWidget* widget) override
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override
     {
         QGraphicsRectItem::paint(painter, option, widget);
         if (m_text.isEmpty())

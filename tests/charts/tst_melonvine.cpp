@@ -132,10 +132,12 @@ class TestMelonVine : public QObject
         addRow(m_conn, 32, "丙三", 22, 7);
         addRow(m_conn, 40, "己己", 12, 6);
         QVERIFY(exportMelonVineChart(optionsFor(m_conn, {{1, "长房"}})));
-        const QStringList expected{
-            QStringLiteral("长子|┌05甲甲|┯06乙一|┯07丙一"), QStringLiteral("|│|│|└07丙二"),
-            QStringLiteral("|│|├06乙二"),                   QStringLiteral("|│|└06乙三|—07丙三"),
-            QStringLiteral("次子|├05丁丁"),                 QStringLiteral("三子|└05戊戊|—06己己")};
+        const QStringList expected{QStringLiteral("长子|┌05甲甲|┯06乙一|┯07丙一"),
+                                   QStringLiteral("|│|│|└07丙二"),
+                                   QStringLiteral("|│|├06乙二"),
+                                   QStringLiteral("|│|└06乙三|—07丙三"),
+                                   QStringLiteral("次子|├05丁丁"),
+                                   QStringLiteral("三子|└05戊戊|—06己己")};
         QStringList got;
         for (int row = 3; row <= 8; ++row)
             got << line(row);
