@@ -352,8 +352,13 @@ bool chosen(const char* kind)
     const char* only = std::getenv("ZONGPU_BENCH_OUTPUTS");
     if (!only || !*only)
         return true;
-    const std::string list = "," + std::string(only) + ",";
-    return list.find("," + std::string(kind) + ",") != std::string::npos;
+    std::string list = ",";
+    list += only;
+    list += ',';
+    std::string item = ",";
+    item += kind;
+    item += ',';
+    return list.find(item) != std::string::npos;
 }
 
 int rounds(int size)
