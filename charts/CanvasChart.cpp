@@ -87,10 +87,9 @@ class ChartKeyFilter : public QObject
 
 void styleChartShape(canvas::DesignCanvas& canvas)
 {
-    const QList<int> ids = canvas.shapeIds();
-    if (ids.isEmpty())
+    const int id = canvas.newestShapeId();
+    if (id == 0)
         return;
-    const int id = ids.last();
     canvas.setShapeFont(id, 26, true);
     canvas.setShapeColour(id, colour(kChartBoxColour));
     canvas.setShapeBorder(id, colour(kChartBoxColour));

@@ -1,5 +1,8 @@
 #include "charts/ChartTree.h"
 
+#include <memory>
+#include <unordered_map>
+
 namespace charts
 {
 
@@ -33,11 +36,42 @@ ChartTree ChartTreeBuilder::take()
     return std::move(m_tree);
 }
 
+sheets::ChildrenFunction readDirectoryChildren(db::Connection& conn, const std::string& table,
+                                               int directoryBh, const std::string& columns)
+{
+    auto byParent = std::make_shared<std::unordered_map<int, std::vector<store::VolumeRow>>>();
+    const auto id = store::volumeIdentifier(table);
+    db::Recordset rs;
+    rs.bind(conn);
+    if (id &&
+        rs.open("with recursive sub(bh, depth) as ("
+                "select bh, 1 from " +
+                    *id +
+                    " where fbh=? and fbh<>0"
+                    " union select t.bh, sub.depth + 1 from " +
+                    *id +
+                    " t join sub on t.fbh = sub.bh where sub.depth < 5)"
+                    " select " +
+                    columns + " from " + *id + " where bh in (select bh from sub) order by bh",
+                {db::Value(static_cast<long long>(directoryBh))}))
+        for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext()) {
+            store::VolumeRow row = store::rowFromRecordset(rs);
+            (*byParent)[row.fbh].push_back(std::move(row));
+        }
+    // Rows hang under one parent each, so each list is asked for once.
+    return [byParent](int parentBh) {
+        const auto it = byParent->find(parentBh);
+        return it == byParent->end() ? std::vector<store::VolumeRow>{} : std::move(it->second);
+    };
+}
+
 ChartTree readChartTree(db::Connection& conn, const std::string& table, int directoryBh)
 {
     ChartTreeBuilder builder;
-    sheets::walkDirectoryGenerations(
-        conn, table, directoryBh, [&builder](const sheets::MemberVisit& v) { builder.visit(v); });
+    sheets::walkGenerations(
+        sheets::firstLevelRows(conn, table, directoryBh),
+        readDirectoryChildren(conn, table, directoryBh, "bh, mz, fbh, zfbh, sdh, zhn, ph, fz"),
+        [&builder](const sheets::MemberVisit& v) { builder.visit(v); });
     return builder.take();
 }
 

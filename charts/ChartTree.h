@@ -4,6 +4,7 @@
 #include "store/VolumeRows.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace db
@@ -31,7 +32,15 @@ struct ChartTree {
     int leafCount = 0;
 };
 
-// Reads the tree of directory row `directoryBh` of volume table `table`.
+// The children of every member of directory row `directoryBh`'s five
+// generations, read in one query of the given columns ("*" for all): each
+// parent's rows by bh, as a query per parent gives them. A walk from the
+// directory asks for each parent once; the rows are handed over then.
+sheets::ChildrenFunction readDirectoryChildren(db::Connection& conn, const std::string& table,
+                                               int directoryBh, const std::string& columns);
+
+// Reads the tree of directory row `directoryBh` of volume table `table`;
+// below the first level the rows carry no biography (js, li, zz, xc, zf).
 ChartTree readChartTree(db::Connection& conn, const std::string& table, int directoryBh);
 
 // Builds a tree from a walk's visits (tests and other sources).

@@ -1,5 +1,6 @@
 #include "charts/FiveGenerationLayout.h"
 
+#include "charts/ChartTree.h"
 #include "charts/LeafSlots.h"
 
 #include "platform/text/ByteText.h"
@@ -159,8 +160,10 @@ std::vector<ChartShape> fiveGenerationChartShapes(db::Connection& conn, const st
                                                   int directoryBh, const std::string& title,
                                                   bool traditional)
 {
-    return layoutFiveGenerationChart(sheets::firstLevelRows(conn, table, directoryBh),
-                                     sheets::queryChildren(conn, table), title, traditional);
+    return layoutFiveGenerationChart(
+        sheets::firstLevelRows(conn, table, directoryBh),
+        readDirectoryChildren(conn, table, directoryBh, "bh, mz, fbh, zfbh, sdh, fz"), title,
+        traditional);
 }
 
 } // namespace charts

@@ -92,11 +92,18 @@ class MelonVineWriter
     }
 
     // Fills the empty cells between the first sibling's row and this one.
+    // The rows down to the previous sibling were filled when it was placed,
+    // so only the rows below it are looked at; a cell is tested as written,
+    // since converting a text never empties it.
     void joinToFirstSibling(int level, int row) const
     {
+        const std::vector<int>& rows = m_levelRows[level];
+        if (rows.size() < 2)
+            return;
+        const office::Sheet* sheet = sheets::activeSheet();
         const int column = columnOf(level);
-        for (int r = m_levelRows[level].front() + 1; r <= row; ++r) {
-            if (!sheets::readCellText(1, r, column).empty())
+        for (int r = rows[rows.size() - 2] + 1; r <= row; ++r) {
+            if (sheet && !sheet->text(r, column).empty())
                 continue;
             sheets::writeRange({.range = sheets::toColumnLetters(column) + std::to_string(r),
                                 .value = m_options.glyphs.vertical,

@@ -1,21 +1,34 @@
-// The main window on a 100,000-member genealogy: opening it (indexes added
-// to the file, volume tree filled), choosing the first volume, and expanding
-// everything under its largest directory with the tree's "*" key.
-// Goal: the expansion under one second.
+// The main window on a 100,000-member genealogy, with the output windows
+// registered as the program registers them: opening it (indexes added to
+// the file, volume tree filled), choosing the first volume, selecting its
+// largest directory (which draws that directory's chart on the canvas) and
+// expanding everything under it with the tree's "*" key.
+// Goals: the selection, painted, under 0.5 s; the expansion under one second.
 
+#include "biographies/BiographyRegistration.h"
+#include "calendar/window/CalendarWindowRegistration.h"
+#include "charts/ChartRegistration.h"
 #include "editor/MainWindow.h"
+#include "platform/canvas/DesignCanvas.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "store/Folders.h"
 #include "store/ProgramState.h"
 #include "support/GenealogyFixture.h"
+#include "tables/TableRegistration.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -24,6 +37,22 @@ namespace
 double seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Processor time of the process so far.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Minor page faults of the process so far.
+long pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 // Rows below directory bh, at any depth.
@@ -45,24 +74,43 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("ZONGPU_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
 
+    // The genealogy is built by a process of its own, so that the window is
+    // measured in a process that has done nothing else, as the program's.
     fixture::GenealogyOptions options;
     options.members = 100000;
-    fixture::GenealogyFixture built;
-    std::string error;
     auto start = std::chrono::steady_clock::now();
-    if (!fixture::buildGenealogy(options, &built, &error)) {
-        std::fprintf(stderr, "cannot build the genealogy: %s\n", error.c_str());
-        return 1;
+    std::fflush(stdout);
+    const pid_t builder = fork();
+    if (builder == 0) {
+        fixture::GenealogyFixture built;
+        std::string error;
+        if (!fixture::buildGenealogy(options, &built, &error)) {
+            std::fprintf(stderr, "cannot build the genealogy: %s\n", error.c_str());
+            _exit(1);
+        }
+        std::printf("built %d members in %d lineage volumes: %.3f s\n", built.members,
+                    built.lineageVolumes, seconds(start));
+        std::fflush(stdout);
+        _exit(0);
     }
-    std::printf("built %d members in %d lineage volumes: %.3f s\n", built.members,
-                built.lineageVolumes, seconds(start));
+    int status = 0;
+    if (builder < 0 || waitpid(builder, &status, 0) != builder || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return 1;
+
+    QApplication app(argc, argv);
+    charts::registerChartWindows();
+    tables::registerTableWindows();
+    biographies::registerBiographyWindows();
+    calendar_window::registerCalendarWindows();
 
     store::resetProgramState();
     store::programState().genealogyId = options.genealogyId;
     start = std::chrono::steady_clock::now();
     editor::MainWindow window;
+    window.show();
+    QApplication::processEvents();
     const double open = seconds(start);
 
     auto* volumes = window.findChild<QTreeWidget*>(QStringLiteral("树型框_谱卷目录"));
@@ -73,7 +121,7 @@ int main(int argc, char** argv)
     const double volume = seconds(start);
 
     db::Connection conn;
-    conn.open(built.database.string());
+    conn.open(store::databasePath(options.genealogyId).string());
     QTreeWidgetItem* largest = nullptr;
     long long members = -1;
     for (int i = 0; i < content->topLevelItemCount(); ++i) {
@@ -89,7 +137,28 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the first volume has no directory\n");
         return 1;
     }
-    content->setCurrentItem(largest);
+    // The fastest of a few selections, each coming from another directory,
+    // as a user clicks from one to the next.
+    QTreeWidgetItem* other = content->topLevelItem(content->topLevelItem(0) == largest ? 1 : 0);
+    // The first selection pays for the window's first large drawing.
+    double first = 0, select = 1e9, firstCpu = 0, selectCpu = 1e9;
+    long firstFaults = 0;
+    for (int round = 0; round < 4; ++round) {
+        if (round > 0) {
+            content->setCurrentItem(other);
+            QApplication::processEvents();
+        }
+        start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuSeconds();
+        const long faultsStart = pageFaults();
+        content->setCurrentItem(largest); // draws the directory's chart
+        QApplication::processEvents();    // and paints it
+        if (round == 0)
+            firstFaults = pageFaults() - faultsStart;
+        (round == 0 ? first : select) = std::min(select, seconds(start));
+        (round == 0 ? firstCpu : selectCpu) = std::min(selectCpu, cpuSeconds() - cpuStart);
+    }
+    const int shapes = window.designCanvas() ? int(window.designCanvas()->shapeIds().size()) : 0;
 
     start = std::chrono::steady_clock::now();
     QKeyEvent star(QEvent::KeyPress, Qt::Key_Asterisk, Qt::NoModifier, QStringLiteral("*"));
@@ -107,8 +176,14 @@ int main(int argc, char** argv)
         }
     }
     std::printf("open the main window: %.3f s; choose volume 1: %.4f s\n", open, volume);
+    std::printf("select the largest directory (%lld members, %d canvas shapes): first %.3f s, "
+                "then %.3f s (goal < 0.5 s)%s\n",
+                members, shapes, first, select, shapes > members ? "" : " CHART NOT DRAWN");
+    std::printf("  the same on the processor alone (the machine's load left out): first %.3f s, "
+                "then %.3f s; the first took %ld page faults (fresh memory)\n",
+                firstCpu, selectCpu, firstFaults);
     std::printf("expand all under the largest directory (%lld members, %lld tree items): %.3f s "
                 "(goal < 1 s)%s\n",
                 members, loaded, expand, loaded == members ? "" : " ITEMS MISSING");
-    return loaded == members ? 0 : 1;
+    return loaded == members && shapes > members ? 0 : 1;
 }

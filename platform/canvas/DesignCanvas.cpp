@@ -4,13 +4,49 @@
 #include <QFont>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
-#include <QGraphicsTextItem>
+#include <QPainter>
 #include <QPen>
-#include <QTextDocument>
-#include <QTextOption>
 
 namespace canvas
 {
+
+// A shape on the scene: its box, and for a text box the text drawn inside
+// it, centred line by line from the top. The text is painted by the item
+// itself, so a shape costs one scene item however many are drawn.
+class ShapeItem : public QGraphicsRectItem
+{
+  public:
+    using QGraphicsRectItem::QGraphicsRectItem;
+
+    void setText(const QString& text)
+    {
+        m_text = text;
+        update();
+    }
+    void setFont(const QFont& font)
+    {
+        m_font = font;
+        update();
+    }
+    const QFont& font() const { return m_font; }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override
+    {
+        QGraphicsRectItem::paint(painter, option, widget);
+        if (m_text.isEmpty())
+            return;
+        painter->setFont(m_font);
+        painter->setPen(Qt::black);
+        constexpr qreal margin = 4;
+        painter->drawText(rect().adjusted(margin, margin, -margin, -margin),
+                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip,
+                          m_text);
+    }
+
+  private:
+    QString m_text;
+    QFont m_font;
+};
 
 DesignCanvas::DesignCanvas(QWidget* parent) : QGraphicsView(parent)
 {
@@ -38,7 +74,10 @@ int DesignCanvas::addShape(int kind)
     const int id = m_nextId++;
     Shape s;
     s.kind = kind;
-    s.item = m_scene->addRect(QRectF(0, 0, 0, 0), QPen(Qt::black), QBrush(Qt::white));
+    s.item = new ShapeItem(QRectF(0, 0, 0, 0));
+    s.item->setPen(QPen(Qt::black));
+    s.item->setBrush(QBrush(Qt::white));
+    m_scene->addItem(s.item);
     s.item->setFlag(QGraphicsItem::ItemIsSelectable);
     s.item->setData(0, id);
     if (kind != TextBox)
@@ -50,6 +89,11 @@ int DesignCanvas::addShape(int kind)
 QList<int> DesignCanvas::shapeIds() const
 {
     return m_shapes.keys();
+}
+
+int DesignCanvas::newestShapeId() const
+{
+    return m_shapes.isEmpty() ? 0 : m_shapes.lastKey();
 }
 
 QList<int> DesignCanvas::selectedShapeIds() const
@@ -66,8 +110,6 @@ void DesignCanvas::setShapeBounds(int id, int left, int top, int width, int heig
     if (Shape* s = shape(id)) {
         s->item->setPos(left, top);
         s->item->setRect(0, 0, width, height);
-        if (!s->item->childItems().isEmpty())
-            static_cast<QGraphicsTextItem*>(s->item->childItems().first())->setTextWidth(width);
     }
 }
 
@@ -88,17 +130,7 @@ void DesignCanvas::setShapeText(int id, const QString& text)
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s->text = plain;
-    QGraphicsTextItem* label = nullptr;
-    if (s->item->childItems().isEmpty()) {
-        label = new QGraphicsTextItem(s->item);
-        QTextOption option = label->document()->defaultTextOption();
-        option.setAlignment(Qt::AlignHCenter);
-        label->document()->setDefaultTextOption(option);
-        label->setTextWidth(s->item->rect().width());
-    } else {
-        label = static_cast<QGraphicsTextItem*>(s->item->childItems().first());
-    }
-    label->setPlainText(plain);
+    s->item->setText(plain);
 }
 
 QString DesignCanvas::shapeText(int id) const
@@ -110,13 +142,19 @@ QString DesignCanvas::shapeText(int id) const
 void DesignCanvas::setShapeFont(int id, int pointSize, bool bold)
 {
     Shape* s = shape(id);
-    if (!s || s->item->childItems().isEmpty() || pointSize <= 0)
+    if (!s || s->kind != TextBox || pointSize <= 0)
         return;
-    auto* label = static_cast<QGraphicsTextItem*>(s->item->childItems().first());
-    QFont font = label->font();
+    // Shapes of one size and weight share one font.
+    for (const QFont& font : m_fonts)
+        if (font.pointSize() == pointSize && font.bold() == bold) {
+            s->item->setFont(font);
+            return;
+        }
+    QFont font = s->item->font();
     font.setPointSize(pointSize);
     font.setBold(bold);
-    label->setFont(font);
+    m_fonts.append(font);
+    s->item->setFont(font);
 }
 
 void DesignCanvas::setShapeColour(int id, const QColor& fill)
@@ -179,10 +217,9 @@ void DesignCanvas::redrawCanvas()
 
 void DesignCanvas::clearShapes()
 {
-    const QList<int> ids = shapeIds();
-    for (auto it = ids.crbegin(); it != ids.crend(); ++it)
-        deleteShape(*it);
-    // A scene's area only ever grows; a fresh one fits the next drawing.
+    // The shapes go with their scene, all at once; a scene's area only ever
+    // grows, so a fresh one fits the next drawing.
+    m_shapes.clear();
     QGraphicsScene* old = m_scene;
     m_scene = new QGraphicsScene(this);
     setScene(m_scene);

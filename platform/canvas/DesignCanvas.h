@@ -1,14 +1,16 @@
 #pragma once
 
+#include <QFont>
 #include <QGraphicsView>
 #include <QList>
 #include <QMap>
 
-class QGraphicsRectItem;
 class QGraphicsScene;
 
 namespace canvas
 {
+
+class ShapeItem;
 
 // A drawing surface of editable shapes: text boxes and line shapes with
 // integer ids in creation order, placed in canvas units (y grows down).
@@ -27,6 +29,7 @@ class DesignCanvas : public QGraphicsView
     int addShape(int kind);
 
     QList<int> shapeIds() const;         // oldest first
+    int newestShapeId() const;           // the last of shapeIds(), 0 on an empty canvas
     QList<int> selectedShapeIds() const; // in creation order
     bool hasShape(int id) const { return m_shapes.contains(id); }
 
@@ -61,7 +64,7 @@ class DesignCanvas : public QGraphicsView
   private:
     struct Shape {
         int kind = TextBox;
-        QGraphicsRectItem* item = nullptr;
+        ShapeItem* item = nullptr;
         QString text;
     };
     Shape* shape(int id);
@@ -69,6 +72,7 @@ class DesignCanvas : public QGraphicsView
 
     QGraphicsScene* m_scene = nullptr;
     QMap<int, Shape> m_shapes;
+    QList<QFont> m_fonts; // the fonts given to shapes so far
     int m_nextId = 1;
     int m_zoom = 100;
 };

@@ -130,10 +130,14 @@ class TestChartWindows : public QObject
         QVERIFY(conn.open(store::databasePath(kId).string()));
         db::Recordset rs;
         rs.bind(conn);
-        QVERIFY(
-            rs.open("select mz, sdh from 卷零一 where fbh<>0 and zfbh>0 order by zfbh, sdh, bh"));
+        QVERIFY(rs.open(
+            "select mz, sdh, zfbh from 卷零一 where fbh<>0 and zfbh>0 order by zfbh, sdh, bh"));
         const std::string name = rs.text(0);
         const QString generation = QStringLiteral("%1").arg(rs.integer(1), 2, 10, QLatin1Char('0'));
+        // The full chart's first level: the rows of the lowest true father.
+        QVERIFY(rs.open("select count(*) from 卷零一 where fbh<>0 and zfbh=?",
+                        {db::Value(rs.integer(2))}));
+        const bool alone = rs.integer(0) == 1;
         store::programState().currentVolume = "卷零一";
         store::programState().selectedName = name;
 
@@ -164,7 +168,7 @@ class TestChartWindows : public QObject
                                ? QStringLiteral("[卷零一]_") + q(name) + QStringLiteral("_世系")
                                : QStringLiteral("[卷零一]_世系竖线全图")));
         const QString first = cellText(sheet, 2, 3);
-        QVERIFY2(first.startsWith(branches ? QStringLiteral("◎") : QStringLiteral("┏")),
+        QVERIFY2(first.startsWith(branches || alone ? QStringLiteral("◎") : QStringLiteral("┏")),
                  qPrintable(first));
         QCOMPARE(first.mid(1), generation + q(name));
         QVERIFY(!sheet.text(3, 3).empty());

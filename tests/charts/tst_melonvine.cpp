@@ -115,6 +115,36 @@ class TestMelonVine : public QObject
         QCOMPARE(int(sheet1().format(3, 4).horizontal), int(office::HAlign::Left));
     }
 
+    // Later siblings with subtrees of several rows join up to the first one;
+    // cells already holding a member or a glyph stay as they are.
+    void siblingsJoinAcrossSubtrees()
+    {
+        chartsupport::makeGenealogy(m_conn);
+        addRow(m_conn, 1, "长房", 0, 1);
+        addRow(m_conn, 10, "甲甲", 1, 5, "长子");
+        addRow(m_conn, 11, "丁丁", 1, 5, "次子");
+        addRow(m_conn, 12, "戊戊", 1, 5, "三子");
+        addRow(m_conn, 20, "乙一", 10, 6);
+        addRow(m_conn, 21, "乙二", 10, 6);
+        addRow(m_conn, 22, "乙三", 10, 6);
+        addRow(m_conn, 30, "丙一", 20, 7);
+        addRow(m_conn, 31, "丙二", 20, 7);
+        addRow(m_conn, 32, "丙三", 22, 7);
+        addRow(m_conn, 40, "己己", 12, 6);
+        QVERIFY(exportMelonVineChart(optionsFor(m_conn, {{1, "长房"}})));
+        const QStringList expected{QStringLiteral("长子|┌05甲甲|┯06乙一|┯07丙一"),
+                                   QStringLiteral("|│|│|└07丙二"),
+                                   QStringLiteral("|│|├06乙二"),
+                                   QStringLiteral("|│|└06乙三|—07丙三"),
+                                   QStringLiteral("次子|├05丁丁"),
+                                   QStringLiteral("三子|└05戊戊|—06己己")};
+        QStringList got;
+        for (int row = 3; row <= 8; ++row)
+            got << line(row);
+        QCOMPARE(got, expected);
+        QCOMPARE(sheet1().usedRange()->lastRow, 8);
+    }
+
     void traditionalNamesOnly()
     {
         fixture(m_conn);

@@ -65,7 +65,7 @@ public:
         while (made < count) {
             const int firstLevel = std::max(1, std::min(3, count / 30));
             for (int i = 0; i < firstLevel && made < count; ++i, ++made) {
-                Row r{nextBh++, givenName(1), dirBh, 0, 20, "子", std::to_string(i + 1),
+                Row r{nextBh++, givenName(1), dirBh, dirBh, 20, "子", std::to_string(i + 1),
                       "", ""};
                 queue.push_back({r.bh, 1, r.mz});
                 rows.push_back(std::move(r));
@@ -158,8 +158,13 @@ bool buildGenealogy(const GenealogyOptions& options, GenealogyFixture* out, std:
     for (int v = 1; v <= volumes; ++v) {
         const std::string table = store::volumeTableName(v);
         const bool isLineage = v <= lineage;
-        if (!conn.execute(db::volumeTableCreateSql(table))
-            || !conn.execute("INSERT INTO 卷目录 (bh,mz,sdh,nx,js) VALUES (?,?,?,?,?)",
+        if (!conn.execute(db::volumeTableCreateSql(table)))
+            return fail(conn.lastError());
+        // The parent indexes the program adds when it opens the file.
+        for (const std::string& sql : db::volumeTableIndexSql(table))
+            if (!conn.execute(sql))
+                return fail(conn.lastError());
+        if (!conn.execute("INSERT INTO 卷目录 (bh,mz,sdh,nx,js) VALUES (?,?,?,?,?)",
                              {db::Value(static_cast<long long>(v)), db::Value(table),
                               db::Value(static_cast<long long>(v)),
                               db::Value(std::string(isLineage ? "世系" : "传记")),

@@ -86,6 +86,13 @@ private Q_SLOTS:
                 QCOMPARE(rs.integer(0), (long long)i);
         }
         QCOMPARE(members, 400);
+        // True fathers as the program records them: a member's zfbh is its
+        // fbh, a directory's 0; and the parent indexes it adds at open.
+        QVERIFY(rs.open("select count(*) from 卷零一 where zfbh <> fbh"));
+        QCOMPARE(rs.integer(0), 0LL);
+        QVERIFY(rs.open("select count(*) from sqlite_master where type = 'index' and "
+                        "tbl_name = '卷零一' and name like '%fbh'"));
+        QCOMPARE(rs.integer(0), 2LL);
         QVERIFY(rs.open("select count(*) from 卷零三 where fbh = 0"));
         QCOMPARE(rs.integer(0), 5LL);
     }

@@ -2,6 +2,8 @@
 
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
 #include <QtTest>
 
 using canvas::DesignCanvas;
@@ -13,10 +15,12 @@ class TestDesignCanvas : public QObject
     void shapesKeepTheirIdsAndBounds()
     {
         DesignCanvas c;
+        QCOMPARE(c.newestShapeId(), 0);
         const int box = c.addShape(DesignCanvas::TextBox);
         const int bar = c.addShape(DesignCanvas::HorizontalLine);
         const int drop = c.addShape(DesignCanvas::VerticalLine);
         QCOMPARE(c.shapeIds(), (QList<int>{box, bar, drop}));
+        QCOMPARE(c.newestShapeId(), drop);
         c.setShapeBounds(box, 100, 195, 48, 155);
         c.setShapeText(box, QStringLiteral("张\r\n \r\n三"));
         QCOMPARE(c.shapeBounds(box), QRect(100, 195, 48, 155));
@@ -25,7 +29,11 @@ class TestDesignCanvas : public QObject
         QCOMPARE(c.shapeText(bar), QString());
         c.deleteShape(bar);
         QCOMPARE(c.shapeIds(), (QList<int>{box, drop}));
-        QVERIFY(c.addShape(DesignCanvas::TextBox) > drop);
+        c.deleteShape(drop);
+        QCOMPARE(c.newestShapeId(), box);
+        const int added = c.addShape(DesignCanvas::TextBox);
+        QVERIFY(added > drop);
+        QCOMPARE(c.newestShapeId(), added);
     }
 
     void move_data()
@@ -91,6 +99,38 @@ class TestDesignCanvas : public QObject
         c.setShapeBounds(c.addShape(DesignCanvas::TextBox), 100, 450, 48, 155);
         QVERIFY(c.sceneRect().contains(QRectF(100, 450, 48, 155)));
         QVERIFY(c.sceneRect().right() < 200);
+    }
+
+    // A text box paints its text inside its box, in the font it was given;
+    // a box without text paints only its fill.
+    void textBoxesPaintTheirText()
+    {
+        auto inkIn = [](DesignCanvas& c, const QRect& box) {
+            QImage image(200, 220, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            c.scene()->render(&p, QRectF(0, 0, 200, 220), QRectF(0, 0, 200, 220));
+            p.end();
+            int dark = 0, outside = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < 100)
+                        ++(box.contains(x, y) ? dark : outside);
+            return std::pair{dark, outside};
+        };
+        DesignCanvas c;
+        const QRect box(20, 20, 48, 155);
+        const int id = c.addShape(DesignCanvas::TextBox);
+        c.setShapeBounds(id, box.left(), box.top(), box.width(), box.height());
+        c.setShapeBorder(id, Qt::white);
+        QCOMPARE(inkIn(c, box), (std::pair{0, 0}));
+        c.setShapeText(id, QStringLiteral("张\r\n \r\n三"));
+        c.setShapeFont(id, 10, false);
+        const auto [small, outsideSmall] = inkIn(c, box);
+        QVERIFY(small > 0);
+        QCOMPARE(outsideSmall, 0);
+        c.setShapeFont(id, 20, true);
+        QVERIFY(inkIn(c, box).first > small);
     }
 };
 
