@@ -6,6 +6,9 @@
 #include "platform/text/ChineseScript.h"
 #include "store/VolumeRows.h"
 
+#include <memory>
+#include <unordered_map>
+
 namespace charts
 {
 
@@ -17,6 +20,9 @@ const std::string kFullWidthSpace = "\u3000";
 // A row's true father; a row entered without one (the add-members grid)
 // hangs under its parent.
 const std::string kTrueFather = "coalesce(zfbh, fbh)";
+
+// Rows whose true father can equal a member's bh.
+const std::string kIntegerTrueFather = "typeof(" + kTrueFather + ")='integer'";
 
 void walkLevel(std::vector<OutlineCursor>& cursors, int level, const TrueChildrenFunction& children,
                const OutlineVisit& visit)
@@ -49,6 +55,30 @@ std::vector<OutlineMember> members(db::Connection& conn, const std::string& sql,
     for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext())
         out.push_back({int(rs.integer("bh")), rs.text("mz"), rs.text("sdh")});
     return out;
+}
+
+TrueChildrenFunction noTrueChildren()
+{
+    return [](int) { return std::vector<OutlineMember>{}; };
+}
+
+// Every member's true children, read with one query whose rows carry their
+// true father as tf: each list keeps the query's order.
+TrueChildrenFunction trueChildren(db::Connection& conn, const std::string& sql)
+{
+    auto byFather = std::make_shared<std::unordered_map<int, std::vector<OutlineMember>>>();
+    db::Recordset rs;
+    rs.bind(conn);
+    if (rs.open(sql)) {
+        const int n = rs.recordCount();
+        for (int i = 0; i < n; ++i, rs.moveNext())
+            (*byFather)[int(rs.integer("tf"))].push_back(
+                {int(rs.integer("bh")), rs.text("mz"), rs.text("sdh")});
+    }
+    return [byFather](int bh) {
+        const auto it = byFather->find(bh);
+        return it == byFather->end() ? std::vector<OutlineMember>{} : it->second;
+    };
 }
 
 } // namespace
@@ -126,13 +156,10 @@ std::vector<OutlineMember> fullChartFirstLevel(db::Connection& conn, const std::
 TrueChildrenFunction fullChartChildren(db::Connection& conn, const std::string& table)
 {
     const auto id = store::volumeIdentifier(table);
-    const std::string sql = id ? "select bh, mz, sdh from " + *id + " where " + kTrueFather +
-                                     "=? and fbh>0 order by bh asc"
-                               : "";
-    return [&conn, sql](int bh) {
-        return sql.empty() ? std::vector<OutlineMember>{}
-                           : members(conn, sql, {store::sqlNumber(bh)});
-    };
+    if (!id)
+        return noTrueChildren();
+    return trueChildren(conn, "select bh, mz, sdh, " + kTrueFather + " as tf from " + *id +
+                                  " where fbh>0 and " + kIntegerTrueFather + " order by bh asc");
 }
 
 int trueLineRowCount(db::Connection& conn, const std::string& table)
@@ -168,12 +195,10 @@ std::vector<OutlineMember> branchesFirstLevel(db::Connection& conn, const std::s
 TrueChildrenFunction branchesChildren(db::Connection& conn, const std::string& table)
 {
     const auto id = store::volumeIdentifier(table);
-    const std::string sql =
-        id ? "select bh, mz, sdh from " + *id + " where " + kTrueFather + "=? order by bh asc" : "";
-    return [&conn, sql](int bh) {
-        return sql.empty() ? std::vector<OutlineMember>{}
-                           : members(conn, sql, {store::sqlNumber(bh)});
-    };
+    if (!id)
+        return noTrueChildren();
+    return trueChildren(conn, "select bh, mz, sdh, " + kTrueFather + " as tf from " + *id +
+                                  " where " + kIntegerTrueFather + " order by bh asc");
 }
 
 } // namespace charts

@@ -71,7 +71,8 @@ std::vector<std::string> outlineRows(const std::vector<OutlineMember>& firstLeve
                                      const OutlineStyle& style);
 
 // Database side of the two outline charts. The volume table must be a
-// volume table; otherwise every list is empty.
+// volume table; otherwise every list is empty. The children functions read
+// the whole volume with one query when they are made and answer from memory.
 
 // Full chart: the member rows whose zfbh is the smallest zfbh above 0, by
 // sdh then bh; their true children are member rows in bh order.

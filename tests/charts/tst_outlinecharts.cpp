@@ -6,9 +6,11 @@
 #include "store/GenealogyStore.h"
 #include "support/SheetCells.h"
 
+#include <QCryptographicHash>
 #include <QtTest>
 
 #include <map>
+#include <sstream>
 
 using charts::OutlineMember;
 using testsupport::cellText;
@@ -116,6 +118,96 @@ void checkPage(const office::Sheet& sheet)
     QCOMPARE(page.topMargin, 50.0);
     QCOMPARE(page.bottomMargin, 40.0);
     QVERIFY(page.orientation == office::Orientation::Portrait);
+}
+
+// 卷零一 with three directories and 400 members (bh 4-403) in trees of every
+// depth: 4-7 under directory 1, 8 and 9 under directories 2 and 3, each
+// later member under one of the eighty members before him, names of one
+// and two characters, some generations missing, and true fathers that differ
+// from the parent (every 19th), are not recorded (every 13th: the parent
+// counts) or are 0 (every 31st: out of the line). Directory 1 has a member
+// of its own tree as true father, so the branches of 4 始祖 loop through it.
+void fillLargeVolume(GenealogyFixture& g)
+{
+    g.addVolumes(1);
+    for (int d = 1; d <= 3; ++d)
+        g.addRow("卷零一", d, "房" + std::to_string(d), 0, d);
+    const std::vector<std::string> chars = {"国", "华", "東", "强", "文", "學", "明",
+                                            "德", "龍", "福", "贵", "荣", "长", "兴"};
+    std::map<int, int> sdh{{1, 0}, {2, 0}, {3, 0}};
+    std::map<int, int> trueFather;
+    unsigned seed = 12345;
+    auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int bh = 4; bh <= 403; ++bh) {
+        const int father =
+            bh <= 9 ? std::max(1, bh - 6) : bh - 1 - int(next() % unsigned(std::min(bh - 4, 80)));
+        sdh[bh] = sdh[father] + 1;
+        std::string mz = bh == 4 ? "始祖" : chars[next() % chars.size()];
+        if (bh % 7 != 0 && bh != 4)
+            mz += chars[next() % chars.size()];
+        g.addRow("卷零一", bh, mz, father, sdh[bh]);
+        trueFather[bh] = father;
+        if (bh % 19 == 0 && bh > 9) {
+            g.exec(
+                "update 卷零一 set zfbh=? where bh=?",
+                {db::Value(static_cast<long long>(bh - 2)), db::Value(static_cast<long long>(bh))});
+            trueFather[bh] = bh - 2;
+        } else if (bh % 13 == 0) {
+            g.exec("update 卷零一 set zfbh=NULL where bh=?",
+                   {db::Value(static_cast<long long>(bh))});
+        } else if (bh % 31 == 0) {
+            g.exec("update 卷零一 set zfbh=0 where bh=?", {db::Value(static_cast<long long>(bh))});
+            trueFather[bh] = 0;
+        }
+        if (bh % 41 == 0)
+            g.exec("update 卷零一 set sdh=NULL where bh=?",
+                   {db::Value(static_cast<long long>(bh))});
+    }
+    // The fifth member on 始祖's true line below him becomes directory 1's true father.
+    int loopFather = 0;
+    for (int bh = 403; bh > 4 && !loopFather; --bh) {
+        int depth = 0;
+        int up = bh;
+        while (up > 4 && depth < 40)
+            up = trueFather[up], ++depth;
+        if (up == 4 && depth == 5)
+            loopFather = bh;
+    }
+    QVERIFY(loopFather != 0);
+    g.exec("update 卷零一 set zfbh=? where bh=1", {db::Value(static_cast<long long>(loopFather))});
+}
+
+// Everything of sheet 1 that an outline chart sets, as text: page set-up,
+// widths, heights, and every cell with its text, format and borders.
+QByteArray sheetDump(const office::Sheet& sheet)
+{
+    std::ostringstream out;
+    const office::PageSetup& page = sheet.pageSetup();
+    out << int(page.orientation == office::Orientation::Landscape) << ' ' << page.leftMargin << ' '
+        << page.rightMargin << ' ' << page.topMargin << ' ' << page.bottomMargin << ' '
+        << sheet.isProtected() << '\n';
+    for (int c = 1; c <= sheet.lastCustomColumn(); ++c)
+        out << "w" << c << ' ' << sheet.columnWidth(c) << '\n';
+    for (int r = 1; r <= sheet.lastCustomRow(); ++r)
+        out << "h" << r << ' ' << sheet.rowHeight(r) << '\n';
+    auto line = [](const office::GridLine& l) {
+        return std::to_string(int(l.style)) + ":" + std::to_string(l.rgb);
+    };
+    sheet.grid().forEachInOrder([&](std::uint64_t key, const office::Sheet::Entry& e) {
+        const int r = office::keyRow(key), c = office::keyColumn(key);
+        const office::CellFormat& f = sheet.formatAt(e.format);
+        out << r << ',' << c << ' ' << sheet.textAt(e.text) << " |" << sheet.fontName(f) << '|'
+            << f.fontSize << ' ' << int(f.horizontal) << int(f.vertical) << f.bold << f.wrap
+            << f.shrink << f.stacked << ' ' << line(sheet.topLine(r, c)) << ' '
+            << line(sheet.topLine(r + 1, c)) << ' ' << line(sheet.leftLine(r, c)) << ' '
+            << line(sheet.leftLine(r, c + 1)) << '\n';
+    });
+    return QByteArray::fromStdString(out.str());
+}
+
+QByteArray dumpHash(const office::Sheet& sheet)
+{
+    return QCryptographicHash::hash(sheetDump(sheet), QCryptographicHash::Sha256).toHex();
 }
 
 } // namespace
@@ -282,6 +374,26 @@ class TestOutlineCharts : public QObject
         const auto first = charts::branchesFirstLevel(g.db(), "卷零一", name.toStdString());
         QCOMPARE(first.empty() ? 0 : first.front().bh, bh);
         QVERIFY(first.size() <= 1);
+    }
+
+    // A volume of a few hundred members: both sheets, cell by cell, as the
+    // walk wrote them when it queried each member's true children one by one.
+    void largeVolumeSheets()
+    {
+        GenealogyFixture g;
+        fillLargeVolume(g);
+        QVERIFY(store::saveStartSettings("湖南长沙", "张氏宗谱", "百忍堂"));
+        sheets::openExcelSession();
+        QCOMPARE(charts::writeFullVerticalLineChart(options(g)), 294);
+        QCOMPARE(dumpHash(*sheets::activeSheet()),
+                 QByteArray("76e3f433070aa92dd0258b97341e6343614bd40ae176a7d1b7ea3146ce86073a"));
+        sheets::releaseExcelSession();
+        store::programState().textMode = store::Traditional;
+        sheets::openExcelSession();
+        QCOMPARE(charts::writeFlourishingBranchesChart(options(g, "始祖")), 603);
+        QCOMPARE(dumpHash(*sheets::activeSheet()),
+                 QByteArray("033710411c45fe444b4c1c038d9f412cc28e48f482027e77a241397302cb4c3e"));
+        store::programState().textMode = store::Simplified;
     }
 
     void volumeWithoutTrueFathers()
