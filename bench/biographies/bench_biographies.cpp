@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -90,41 +91,55 @@ std::string photoBytes(int entry)
     return bytes.toStdString();
 }
 
-bool makeGenealogy()
+// Builds the genealogy `id` with one biography volume, kTable, of `entries`
+// entries, and fills each entry through fill(conn, bh, name), all in one
+// transaction.
+bool buildBiographyVolume(
+    const std::string& id, int entries,
+    const std::function<bool(db::Connection&, int, const std::string&)>& fill)
 {
     fixture::GenealogyOptions options;
-    options.genealogyId = kId;
+    options.genealogyId = id;
     options.members = 10;
     options.biographyVolumes = 1;
-    options.entriesPerBiographyVolume = kEntries;
+    options.entriesPerBiographyVolume = entries;
     std::string error;
     if (!fixture::buildGenealogy(options, nullptr, &error)) {
         std::fprintf(stderr, "fixture: %s\n", error.c_str());
         return false;
     }
     db::Connection conn;
-    if (!conn.open(store::databasePath(kId).string()) || !conn.begin())
+    if (!conn.open(store::databasePath(id).string()) || !conn.begin())
         return false;
     db::Recordset rs;
     rs.bind(conn);
     if (!rs.open("select bh,mz from " + kTable))
         return false;
-    for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext()) {
-        const int bh = int(rs.integer(0));
-        const bool photo = bh % (kEntries / kPhotos) == 0;
-        // A photo entry keeps its short text: one page, one picture.
-        if (photo) {
-            if (!conn.execute("update " + kTable + " set xc='1' where bh=?",
-                              {db::Value(static_cast<long long>(bh))}) ||
-                !store::writePhoto(kId, kTable, bh, rs.text(1), photoBytes(bh)))
-                return false;
-        } else if (!conn.execute(
-                       "update " + kTable + " set js=? where bh=?",
-                       {db::Value(biography(bh)), db::Value(static_cast<long long>(bh))})) {
+    for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext())
+        if (!fill(conn, int(rs.integer(0)), rs.text(1)))
             return false;
-        }
-    }
     return conn.commit();
+}
+
+// Entry bh of kId: a photo printed instead of its biography (a photo entry
+// keeps its short text: one page, one picture), or a long biography.
+bool photoOrBiography(db::Connection& conn, int bh, const std::string& name, bool photo)
+{
+    if (photo)
+        return conn.execute("update " + kTable + " set xc='1' where bh=?",
+                            {db::Value(static_cast<long long>(bh))}) &&
+               store::writePhoto(kId, kTable, bh, name, photoBytes(bh));
+    return conn.execute("update " + kTable + " set js=? where bh=?",
+                        {db::Value(biography(bh)), db::Value(static_cast<long long>(bh))});
+}
+
+bool makeGenealogy()
+{
+    return buildBiographyVolume(kId, kEntries,
+                                [](db::Connection& conn, int bh, const std::string& name) {
+                                    return photoOrBiography(conn, bh, name,
+                                                            bh % (kEntries / kPhotos) == 0);
+                                });
 }
 
 std::string outputPath(const char* name)
@@ -297,37 +312,10 @@ int runDirect(int argc, char** argv)
 
 bool makeScaleGenealogy(int entries)
 {
-    fixture::GenealogyOptions options;
-    options.genealogyId = kId;
-    options.members = 10;
-    options.biographyVolumes = 1;
-    options.entriesPerBiographyVolume = entries;
-    std::string error;
-    if (!fixture::buildGenealogy(options, nullptr, &error)) {
-        std::fprintf(stderr, "fixture: %s\n", error.c_str());
-        return false;
-    }
-    db::Connection conn;
-    if (!conn.open(store::databasePath(kId).string()) || !conn.begin())
-        return false;
-    db::Recordset rs;
-    rs.bind(conn);
-    if (!rs.open("select bh,mz from " + kTable))
-        return false;
-    for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext()) {
-        const int bh = int(rs.integer(0));
-        if (bh % 4 == 0) {
-            if (!conn.execute("update " + kTable + " set xc='1' where bh=?",
-                              {db::Value(static_cast<long long>(bh))}) ||
-                !store::writePhoto(kId, kTable, bh, rs.text(1), photoBytes(bh)))
-                return false;
-        } else if (!conn.execute(
-                       "update " + kTable + " set js=? where bh=?",
-                       {db::Value(biography(bh)), db::Value(static_cast<long long>(bh))})) {
-            return false;
-        }
-    }
-    return conn.commit();
+    return buildBiographyVolume(kId, entries,
+                                [](db::Connection& conn, int bh, const std::string& name) {
+                                    return photoOrBiography(conn, bh, name, bh % 4 == 0);
+                                });
 }
 
 long residentKb()
@@ -418,7 +406,6 @@ int scaleMain(int entries)
 
 constexpr int kRealPhotos = 40; // 32 of 12 MP, 8 of 48 MP
 const std::string kPhotoId = "湖南长沙李氏宗谱陇西堂";
-const std::string kRealPhotoTable = "卷零二"; // the biography volume, after one lineage volume
 
 // The photo of entry `entry`: 48 MP (8000 x 6000) for every fifth, else
 // 12 MP (4000 x 3000); a gradient under camera-like noise, so that its JPEG
@@ -470,34 +457,16 @@ std::string cameraPhoto(int entry)
 // printing its photo. Gives the bytes of all photos.
 bool makeRealPhotoVolume(std::size_t* photoBytes)
 {
-    fixture::GenealogyOptions options;
-    options.genealogyId = kPhotoId;
-    options.members = 10;
-    options.biographyVolumes = 1;
-    options.entriesPerBiographyVolume = kRealPhotos;
-    std::string error;
-    if (!fixture::buildGenealogy(options, nullptr, &error)) {
-        std::fprintf(stderr, "fixture: %s\n", error.c_str());
-        return false;
-    }
-    db::Connection conn;
-    if (!conn.open(store::databasePath(kPhotoId).string()) || !conn.begin())
-        return false;
-    db::Recordset rs;
-    rs.bind(conn);
-    if (!rs.open("select bh,mz from " + kRealPhotoTable))
-        return false;
     *photoBytes = 0;
-    for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext()) {
-        const int bh = int(rs.integer(0));
-        const std::string photo = cameraPhoto(bh);
-        *photoBytes += photo.size();
-        if (!conn.execute("update " + kRealPhotoTable + " set xc='1',js=? where bh=?",
-                          {db::Value(std::string("传")), db::Value(static_cast<long long>(bh))}) ||
-            !store::writePhoto(kPhotoId, kRealPhotoTable, bh, rs.text(1), photo))
-            return false;
-    }
-    return conn.commit();
+    return buildBiographyVolume(
+        kPhotoId, kRealPhotos, [photoBytes](db::Connection& conn, int bh, const std::string& name) {
+            const std::string photo = cameraPhoto(bh);
+            *photoBytes += photo.size();
+            return conn.execute("update " + kTable + " set xc='1',js=? where bh=?",
+                                {db::Value(std::string("传")),
+                                 db::Value(static_cast<long long>(bh))}) &&
+                   store::writePhoto(kPhotoId, kTable, bh, name, photo);
+        });
 }
 
 // The vertical biography output of that volume, saved; prints the seconds,
@@ -511,15 +480,15 @@ int runRealPhotos(int argc, char** argv)
         return 1;
     std::vector<BiographyEntry> entries;
     std::string description, error;
-    if (!readBiographyVolume(conn, kRealPhotoTable, &entries, &description, &error))
+    if (!readBiographyVolume(conn, kTable, &entries, &description, &error))
         return 1;
     const std::vector<BiographyPage> pages =
         buildBiographyPages(BiographyLayout::Vertical, entries, false, [](const BiographyEntry& e) {
-            return store::photoFileName(kPhotoId, kRealPhotoTable, e.bh, e.mz).string();
+            return store::photoFileName(kPhotoId, kTable, e.bh, e.mz).string();
         });
     sheets::openExcelSession();
     writeBiographySheet(BiographyLayout::Vertical, pages,
-                        {kName, kHall, kRealPhotoTable, description, kFont, 16.5, false});
+                        {kName, kHall, kTable, description, kFont, 16.5, false});
     sheets::protectSheet(kPassword);
     const std::string path = outputPath("photos");
     if (!bench::saveSessionWorkbook(path))
