@@ -1,6 +1,7 @@
 #include "platform/office/XlsxWriter.h"
 
 #include "platform/db/LeftoverFiles.h"
+#include "platform/office/FontResolver.h"
 #include "platform/office/Pagination.h"
 #include "platform/office/ZipMember.h"
 
@@ -58,6 +59,48 @@ bool isChineseFont(std::string_view name)
             strncasecmp(name.data(), latin, std::strlen(latin)) == 0)
             return true;
     return false;
+}
+
+// Stacked text that wraps into further columns, laid out as Excel and the
+// page painter lay it (columns left to right, as many characters in each as
+// whole line pitches fit in the cell's height less 2 pt), given back as the
+// same grid of characters in horizontal lines: LibreOffice draws stacked text
+// in one column only and cuts what leaves the cell. A short last column is
+// filled with ideographic spaces. Empty when the text fits one column, when
+// the face's line pitch is unknown or when the lines would not fit across.
+std::string stackedColumnsAsLines(std::string_view text, double height, double width,
+                                  double fontSize, double lineSpacingEm)
+{
+    if (lineSpacingEm <= 0 || fontSize <= 0)
+        return {};
+    std::vector<std::string_view> chars;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
+            ++n;
+        if (text[i] != '\r' && text[i] != '\n')
+            chars.push_back(text.substr(i, n));
+        i += n;
+    }
+    const double pitch = lineSpacingEm * fontSize;
+    const std::size_t perColumn =
+        std::max<std::size_t>(1, std::size_t(std::floor((height - 2) / pitch + 1e-9)));
+    if (chars.size() <= perColumn)
+        return {};
+    const std::size_t columns = (chars.size() + perColumn - 1) / perColumn;
+    constexpr double kTextPadding = 1.5; // the painter's, on either side of wrapped lines
+    if (double(columns) * fontSize > width - 2 * kTextPadding)
+        return {};
+    std::string lines;
+    for (std::size_t i = 0; i < perColumn; ++i) {
+        if (i > 0)
+            lines += '\n';
+        for (std::size_t k = 0; k < columns; ++k) {
+            const std::size_t at = k * perColumn + i;
+            lines += at < chars.size() ? chars[at] : std::string_view("\u3000");
+        }
+    }
+    return lines;
 }
 
 // Chinese fonts get the GB2312 charset (134), without which Excel and WPS may
@@ -400,9 +443,11 @@ class SheetWriter
             color(f, line.rgb);
     }
 
-    lxw_format* formatFor(std::uint16_t formatId, const Lines& lines)
+    // `across`: a stacked format's text written in horizontal lines instead.
+    lxw_format* formatFor(std::uint16_t formatId, const Lines& lines, bool across = false)
     {
-        const std::uint64_t key = std::uint64_t(formatId) << 32 | std::uint64_t(lines.top) << 24 |
+        const std::uint64_t key = std::uint64_t(across) << 48 | std::uint64_t(formatId) << 32 |
+                                  std::uint64_t(lines.top) << 24 |
                                   std::uint64_t(lines.bottom) << 16 |
                                   std::uint64_t(lines.left) << 8 | lines.right;
         if (key == m_lastKey && m_lastFormat)
@@ -421,6 +466,8 @@ class SheetWriter
             format_set_bold(f);
         switch (cf.horizontal) {
         case HAlign::General:
+            if (across) // stacked text stands in the middle
+                format_set_align(f, LXW_ALIGN_CENTER);
             break;
         case HAlign::Left:
             format_set_align(f, LXW_ALIGN_LEFT);
@@ -446,7 +493,7 @@ class SheetWriter
             format_set_text_wrap(f);
         else if (cf.shrink)
             format_set_shrink(f);
-        if (cf.stacked)
+        if (cf.stacked && !across)
             format_set_rotation(f, kStackedRotation);
         setBorder(f, format_set_top, format_set_top_color, m_sheet.decodeLine(lines.top));
         setBorder(f, format_set_bottom, format_set_bottom_color, m_sheet.decodeLine(lines.bottom));
@@ -496,6 +543,20 @@ class SheetWriter
                 area && row == area->firstRow && column == area->firstColumn;
             if (!firstOfArea && (area || formatId == 0 || hasFixedHeight(row)))
                 return;
+        }
+        const CellFormat& cf = m_sheet.formatAt(formatId);
+        if (cf.stacked && cf.wrap && !text.empty()) {
+            const CellRange box = area ? *area : CellRange{row, column, row, column};
+            const std::string& name = m_sheet.fontName(cf);
+            const std::string grid = stackedColumnsAsLines(
+                text, m_sheet.rowTop(box.lastRow + 1) - m_sheet.rowTop(box.firstRow),
+                m_sheet.columnLeft(box.lastColumn + 1) - m_sheet.columnLeft(box.firstColumn),
+                cf.fontSize > 0 ? cf.fontSize : kDefaultFontSize,
+                excelLineSpacing(QString::fromStdString(name.empty() ? kDefaultFontName : name)));
+            if (!grid.empty()) {
+                writeCell(row, column, grid, formatFor(formatId, lines, true));
+                return;
+            }
         }
         writeCell(row, column, text, formatFor(formatId, lines));
     }

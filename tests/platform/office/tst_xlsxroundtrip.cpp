@@ -157,6 +157,34 @@ QHash<QString, QString> cellBorders(const QString& path)
     return result;
 }
 
+// The alignment attributes of a written cell's format ("textRotation" → "255").
+QHash<QString, QString> cellAlignment(const QString& path, const QString& ref)
+{
+    QList<QHash<QString, QString>> xfs;
+    QXmlStreamReader styles(zipEntry(path, QStringLiteral("xl/styles.xml")));
+    bool inCellXfs = false;
+    while (!styles.atEnd()) {
+        styles.readNext();
+        const auto name = styles.name();
+        if (name == u"cellXfs") {
+            inCellXfs = styles.isStartElement();
+        } else if (inCellXfs && styles.isStartElement() && name == u"xf") {
+            xfs.append(QHash<QString, QString>());
+        } else if (inCellXfs && styles.isStartElement() && name == u"alignment") {
+            for (const auto& a : styles.attributes())
+                xfs.last()[a.name().toString()] = a.value().toString();
+        }
+    }
+    QXmlStreamReader sheet(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    while (!sheet.atEnd()) {
+        sheet.readNext();
+        if (sheet.isStartElement() && sheet.name() == u"c" &&
+            sheet.attributes().value(QStringLiteral("r")) == ref)
+            return xfs.value(sheet.attributes().value(QStringLiteral("s")).toInt());
+    }
+    return {};
+}
+
 } // namespace
 
 class TestXlsxRoundTrip : public QObject
@@ -497,6 +525,64 @@ class TestXlsxRoundTrip : public QObject
     // A sheet printed to the paper's width is printed at a fixed scale at
     // which its columns fit also where they come out 7 % wider; it is never
     // fitted, which would drop its manual breaks in Excel.
+    // Stacked, wrapped text that flows into further columns is written as the
+    // same grid of characters in horizontal lines, which every spreadsheet
+    // program draws alike; text that fits one column, or whose lines would
+    // not fit across, stays stacked.
+    void stackedTextInSeveralColumnsIsWrittenAsLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("height"); // points
+        QTest::addColumn<double>("width");  // characters, each of the two merged columns
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<QString>("written");
+        // 14 pt at 1.1875 em: a pitch of 16.625 pt, 2 characters in 42 pt, 1 in 24 pt.
+        QTest::newRow("two columns") << u"明才长子"_s << 42.0 << 3.0 << true << u"明长\n才子"_s;
+        QTest::newRow("one character a column") << u"廿三"_s << 24.0 << 3.0 << true << u"廿三"_s;
+        QTest::newRow("short last column")
+            << u"明才子"_s << 42.0 << 3.0 << true << u"明子\n才\u3000"_s;
+        QTest::newRow("fits one column") << u"长子"_s << 42.0 << 3.0 << true << QString();
+        QTest::newRow("not wrapped") << u"明才长子"_s << 42.0 << 3.0 << false << QString();
+        QTest::newRow("too narrow across") << u"明才长子子孙"_s << 42.0 << 1.0 << true << QString();
+    }
+    void stackedTextInSeveralColumnsIsWrittenAsLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, height);
+        QFETCH(double, width);
+        QFETCH(bool, wrap);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        Workbook book;
+        Sheet& s = *book.sheet(1);
+        s.setColumnWidth(1, 2, width);
+        s.setRowHeight(1, 1, height);
+        s.merge(at("A1:B1"));
+        s.setValue(at("A1:B1"), text.toStdString());
+        FormatPatch f = fontPatch(s, "宋体", 14);
+        f.setStacked = true;
+        f.setWrap = wrap;
+        f.setVertical = true;
+        f.vertical = VAlign::Center;
+        s.applyFormat(at("A1:B1"), f);
+        const QString path = dir.filePath(QStringLiteral("竖排.xlsx"));
+        std::string error;
+        QVERIFY2(saveXlsx(book, path.toStdString(), &error), error.c_str());
+
+        const auto read = readWorkbook(path.toStdString(), &error);
+        QVERIFY2(read, error.c_str());
+        const bool across = !written.isEmpty();
+        QCOMPARE(QString::fromStdString(std::string(read->sheet(1)->text(1, 1))),
+                 across ? written : text);
+        const QHash<QString, QString> alignment = cellAlignment(path, QStringLiteral("A1"));
+        QCOMPARE(alignment.value(QStringLiteral("textRotation")),
+                 across ? QString() : QStringLiteral("255"));
+        QCOMPARE(alignment.value(QStringLiteral("wrapText")), wrap ? u"1"_s : QString());
+        QCOMPARE(alignment.value(QStringLiteral("horizontal")),
+                 across ? u"center"_s : QString());
+        QCOMPARE(alignment.value(QStringLiteral("vertical")), u"center"_s);
+    }
+
     void printsAtAFixedScaleNeverFitted_data()
     {
         QTest::addColumn<bool>("fit");
