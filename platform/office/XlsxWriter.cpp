@@ -41,6 +41,7 @@ constexpr std::size_t kMaxMergesPerWorksheet = 60000;
 constexpr std::size_t kStreamedCells = 1000000;
 constexpr std::uint8_t kPaperA4 = 9;
 constexpr int kStackedRotation = 270; // written as textRotation="255"
+constexpr double kTextPadding = 1.5;  // the painter's, between a cell's edge and its text
 
 // A font name written in CJK characters, or the Latin name of a Chinese face.
 bool isChineseFont(std::string_view name)
@@ -59,6 +60,21 @@ bool isChineseFont(std::string_view name)
             strncasecmp(name.data(), latin, std::strlen(latin)) == 0)
             return true;
     return false;
+}
+
+// Width of a line of text in ems, wide characters (U+2000 and above: CJK,
+// box drawing, marks such as ◎) at 1 em and others at 0.6, on the generous
+// side of what the faces draw.
+double estimatedEms(std::string_view text)
+{
+    double ems = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if ((lead & 0xC0) == 0x80)
+            continue;
+        ems += lead >= 0xE2 ? 1.0 : 0.6;
+    }
+    return ems;
 }
 
 // Stacked text that wraps into further columns, laid out as Excel and the
@@ -88,7 +104,6 @@ std::string stackedColumnsAsLines(std::string_view text, double height, double w
     if (chars.size() <= perColumn)
         return {};
     const std::size_t columns = (chars.size() + perColumn - 1) / perColumn;
-    constexpr double kTextPadding = 1.5; // the painter's, on either side of wrapped lines
     if (double(columns) * fontSize > width - 2 * kTextPadding)
         return {};
     std::string lines;
@@ -268,6 +283,7 @@ class SheetWriter
 
     void write()
     {
+        m_printLastColumn = printedLastColumn();
         m_heightRows = m_sheet.lastCustomRow();
         if (m_parts.back().defaultRowHeight != kDefaultRowHeight)
             m_heightRows = std::max(m_heightRows, m_pages.lastRow());
@@ -342,9 +358,52 @@ class SheetWriter
             }
         }
         const int lastRow = std::min(m_pages.lastRow(), part.lastRow) - offset;
-        if (lastRow >= 1 && m_pages.lastColumn() >= 1)
+        if (lastRow >= 1 && m_printLastColumn >= 1)
             worksheet_print_area(ws, 0, 0, lxw_row_t(lastRow - 1),
-                                 lxw_col_t(m_pages.lastColumn() - 1));
+                                 lxw_col_t(m_printLastColumn - 1));
+    }
+
+    // The print area's last column: the printed extent, widened over empty
+    // columns that text of the last columns runs on into, as the painter
+    // draws it; other programs print nothing outside the print area. It
+    // stops where the last page across would have no room for columns
+    // kWiderColumnsFactor wider.
+    int printedLastColumn() const
+    {
+        const int last = m_pages.lastColumn();
+        if (last < 1 || last >= kMaxColumns)
+            return last;
+        const double edge = m_sheet.columnLeft(last + 1);
+        double right = edge;
+        m_sheet.grid().forEach([&](std::uint64_t key, const Sheet::Entry& e) {
+            const std::string& text = m_sheet.textAt(e.text);
+            if (text.empty())
+                return;
+            const CellFormat& f = m_sheet.formatAt(e.format);
+            if (f.wrap || f.shrink || f.stacked || f.horizontal == HAlign::Right)
+                return;
+            const int column = keyColumn(key);
+            const double left = m_sheet.columnLeft(column);
+            const double size = f.fontSize > 0 ? f.fontSize : kDefaultFontSize;
+            // Every byte is at most one em wide: most cells end well inside.
+            if (left + double(text.size()) * size <= right)
+                return;
+            const double width = estimatedEms(text) * size + kTextPadding;
+            const double end = f.horizontal == HAlign::Center
+                                   ? (left + m_sheet.columnLeft(column + 1) + width) / 2
+                                   : left + width;
+            if (end > right && !m_sheet.mergedArea(keyRow(key), column))
+                right = end;
+        });
+        if (right <= edge)
+            return last;
+        const double room = m_sheet.columnLeft(m_pages.pageStartColumns().back()) +
+                            m_pages.printableArea().width() / kWiderColumnsFactor;
+        int column = last;
+        while (column < kMaxColumns && m_sheet.columnLeft(column + 1) < right &&
+               m_sheet.columnLeft(column + 2) <= room)
+            ++column;
+        return column;
     }
 
     void writeGeometry(const WorksheetPart& part)
@@ -689,6 +748,7 @@ class SheetWriter
     const Sheet& m_sheet;
     const Pagination& m_pages;
     CellRange m_bounds;
+    int m_printLastColumn = 0;
     std::unordered_map<std::uint64_t, lxw_format*> m_formats;
     std::uint64_t m_lastKey = 0;
     lxw_format* m_lastFormat = nullptr;

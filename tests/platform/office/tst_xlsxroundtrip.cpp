@@ -583,21 +583,65 @@ class TestXlsxRoundTrip : public QObject
         QCOMPARE(alignment.value(QStringLiteral("vertical")), u"center"_s);
     }
 
+    // Text that runs on into empty columns right of the last used one is
+    // printed: the print area takes those columns in, as far as the page
+    // has room for them.
+    void thePrintAreaTakesInTextRunningOnToTheRight_data()
+    {
+        QTest::addColumn<int>("characters");
+        QTest::addColumn<int>("kind"); // 0 left, 1 wrapped, 2 right-aligned, 3 merged
+        QTest::addColumn<QString>("area");
+        // Columns of 30 pt; C1 starts at 60 pt; 17 characters of 12 pt end at 265.5 pt.
+        QTest::newRow("runs on") << 17 << 0 << u"$A$1:$I$1"_s;
+        QTest::newRow("wrapped") << 17 << 1 << u"$A$1:$C$1"_s;
+        QTest::newRow("right-aligned") << 17 << 2 << u"$A$1:$C$1"_s;
+        QTest::newRow("merged") << 17 << 3 << u"$A$1:$C$1"_s;
+        // 495.28 pt between the margins, 462.9 pt for columns 7 % wider: 15 columns.
+        QTest::newRow("past the page") << 60 << 0 << u"$A$1:$O$1"_s;
+    }
+    void thePrintAreaTakesInTextRunningOnToTheRight()
+    {
+        QFETCH(int, characters);
+        QFETCH(int, kind);
+        QFETCH(QString, area);
+        QTemporaryDir dir;
+        Workbook book;
+        Sheet& s = *book.sheet(1);
+        s.setColumnWidth(1, 40, 4.36);
+        s.pageSetup().leftMargin = s.pageSetup().rightMargin = 50;
+        const CellRange cell = kind == 3 ? at("B1:C1") : at("C1");
+        if (kind == 3)
+            s.merge(cell);
+        s.setValue(cell, QString(characters, QChar(u'谱')).toStdString());
+        FormatPatch f = fontPatch(s, "宋体", 12);
+        f.setWrap = kind == 1;
+        f.setHorizontal = kind == 2;
+        f.horizontal = HAlign::Right;
+        s.applyFormat(cell, f);
+        const QString path = dir.filePath(QStringLiteral("长行.xlsx"));
+        QVERIFY(saveXlsx(book, path.toStdString()));
+        const QByteArray workbook = zipEntry(path, QStringLiteral("xl/workbook.xml"));
+        QVERIFY2(workbook.contains((u"Sheet1!"_s + area).toUtf8()), workbook.constData());
+    }
+
     void printsAtAFixedScaleNeverFitted_data()
     {
         QTest::addColumn<bool>("fit");
         QTest::addColumn<double>("width"); // characters, columns A to P
         QTest::addColumn<int>("scale");
+        QTest::addColumn<QString>("area");
         // 16 columns of 40 px = 480 pt on 495.28 pt of paper: 495.28 / (1.07 * 480).
-        QTest::newRow("wide, asked") << true << 4.36 << 96;
-        QTest::newRow("wide, not asked") << false << 4.36 << 100;
-        QTest::newRow("narrow, asked") << true << 3.0 << 100;
+        // In narrow columns, P1's text runs on into Q, which the print area takes in.
+        QTest::newRow("wide, asked") << true << 4.36 << 96 << u"Sheet1!$A$1:$P$40"_s;
+        QTest::newRow("wide, not asked") << false << 4.36 << 100 << u"Sheet1!$A$1:$P$40"_s;
+        QTest::newRow("narrow, asked") << true << 3.0 << 100 << u"Sheet1!$A$1:$Q$40"_s;
     }
     void printsAtAFixedScaleNeverFitted()
     {
         QFETCH(bool, fit);
         QFETCH(double, width);
         QFETCH(int, scale);
+        QFETCH(QString, area);
         QTemporaryDir dir;
         Workbook book;
         Sheet& s = *book.sheet(1);
@@ -614,7 +658,7 @@ class TestXlsxRoundTrip : public QObject
         QVERIFY(!sheet.contains("fitToPage"));
         QVERIFY(sheet.contains("<brk id=\"19\""));
         QCOMPARE(sheet.contains(QStringLiteral("scale=\"%1\"").arg(scale).toUtf8()), scale != 100);
-        QVERIFY(zipEntry(path, QStringLiteral("xl/workbook.xml")).contains("Sheet1!$A$1:$P$40"));
+        QVERIFY(zipEntry(path, QStringLiteral("xl/workbook.xml")).contains(area.toUtf8()));
     }
 
     // A long sheet goes on in further worksheets at page starts, each within
