@@ -1,6 +1,7 @@
 #include "platform/office/XlsxWriter.h"
 
 #include "platform/db/LeftoverFiles.h"
+#include "platform/office/FontResolver.h"
 #include "platform/office/Pagination.h"
 #include "platform/office/ZipMember.h"
 
@@ -40,6 +41,7 @@ constexpr std::size_t kMaxMergesPerWorksheet = 60000;
 constexpr std::size_t kStreamedCells = 1000000;
 constexpr std::uint8_t kPaperA4 = 9;
 constexpr int kStackedRotation = 270; // written as textRotation="255"
+constexpr double kTextPadding = 1.5;  // the painter's, between a cell's edge and its text
 
 // A font name written in CJK characters, or the Latin name of a Chinese face.
 bool isChineseFont(std::string_view name)
@@ -58,6 +60,62 @@ bool isChineseFont(std::string_view name)
             strncasecmp(name.data(), latin, std::strlen(latin)) == 0)
             return true;
     return false;
+}
+
+// Width of a line of text in ems, wide characters (U+2000 and above: CJK,
+// box drawing, marks such as ◎) at 1 em and others at 0.6, on the generous
+// side of what the faces draw.
+double estimatedEms(std::string_view text)
+{
+    double ems = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if ((lead & 0xC0) == 0x80)
+            continue;
+        ems += lead >= 0xE2 ? 1.0 : 0.6;
+    }
+    return ems;
+}
+
+// Stacked text that wraps into further columns, laid out as Excel and the
+// page painter lay it (columns left to right, as many characters in each as
+// whole line pitches fit in the cell's height less 2 pt), given back as the
+// same grid of characters in horizontal lines: LibreOffice draws stacked text
+// in one column only and cuts what leaves the cell. A short last column is
+// filled with ideographic spaces. Empty when the text fits one column, when
+// the face's line pitch is unknown or when the lines would not fit across.
+std::string stackedColumnsAsLines(std::string_view text, double height, double width,
+                                  double fontSize, double lineSpacingEm)
+{
+    if (lineSpacingEm <= 0 || fontSize <= 0)
+        return {};
+    std::vector<std::string_view> chars;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
+            ++n;
+        if (text[i] != '\r' && text[i] != '\n')
+            chars.push_back(text.substr(i, n));
+        i += n;
+    }
+    const double pitch = lineSpacingEm * fontSize;
+    const std::size_t perColumn =
+        std::max<std::size_t>(1, std::size_t(std::floor((height - 2) / pitch + 1e-9)));
+    if (chars.size() <= perColumn)
+        return {};
+    const std::size_t columns = (chars.size() + perColumn - 1) / perColumn;
+    if (double(columns) * fontSize > width - 2 * kTextPadding)
+        return {};
+    std::string lines;
+    for (std::size_t i = 0; i < perColumn; ++i) {
+        if (i > 0)
+            lines += '\n';
+        for (std::size_t k = 0; k < columns; ++k) {
+            const std::size_t at = k * perColumn + i;
+            lines += at < chars.size() ? chars[at] : std::string_view("\u3000");
+        }
+    }
+    return lines;
 }
 
 // Chinese fonts get the GB2312 charset (134), without which Excel and WPS may
@@ -225,6 +283,7 @@ class SheetWriter
 
     void write()
     {
+        m_printLastColumn = printedLastColumn();
         m_heightRows = m_sheet.lastCustomRow();
         if (m_parts.back().defaultRowHeight != kDefaultRowHeight)
             m_heightRows = std::max(m_heightRows, m_pages.lastRow());
@@ -299,9 +358,52 @@ class SheetWriter
             }
         }
         const int lastRow = std::min(m_pages.lastRow(), part.lastRow) - offset;
-        if (lastRow >= 1 && m_pages.lastColumn() >= 1)
+        if (lastRow >= 1 && m_printLastColumn >= 1)
             worksheet_print_area(ws, 0, 0, lxw_row_t(lastRow - 1),
-                                 lxw_col_t(m_pages.lastColumn() - 1));
+                                 lxw_col_t(m_printLastColumn - 1));
+    }
+
+    // The print area's last column: the printed extent, widened over empty
+    // columns that text of the last columns runs on into, as the painter
+    // draws it; other programs print nothing outside the print area. It
+    // stops where the last page across would have no room for columns
+    // kWiderColumnsFactor wider.
+    int printedLastColumn() const
+    {
+        const int last = m_pages.lastColumn();
+        if (last < 1 || last >= kMaxColumns)
+            return last;
+        const double edge = m_sheet.columnLeft(last + 1);
+        double right = edge;
+        m_sheet.grid().forEach([&](std::uint64_t key, const Sheet::Entry& e) {
+            const std::string& text = m_sheet.textAt(e.text);
+            if (text.empty())
+                return;
+            const CellFormat& f = m_sheet.formatAt(e.format);
+            if (f.wrap || f.shrink || f.stacked || f.horizontal == HAlign::Right)
+                return;
+            const int column = keyColumn(key);
+            const double left = m_sheet.columnLeft(column);
+            const double size = f.fontSize > 0 ? f.fontSize : kDefaultFontSize;
+            // Every byte is at most one em wide: most cells end well inside.
+            if (left + double(text.size()) * size <= right)
+                return;
+            const double width = estimatedEms(text) * size + kTextPadding;
+            const double end = f.horizontal == HAlign::Center
+                                   ? (left + m_sheet.columnLeft(column + 1) + width) / 2
+                                   : left + width;
+            if (end > right && !m_sheet.mergedArea(keyRow(key), column))
+                right = end;
+        });
+        if (right <= edge)
+            return last;
+        const double room = m_sheet.columnLeft(m_pages.pageStartColumns().back()) +
+                            m_pages.printableArea().width() / kWiderColumnsFactor;
+        int column = last;
+        while (column < kMaxColumns && m_sheet.columnLeft(column + 1) < right &&
+               m_sheet.columnLeft(column + 2) <= room)
+            ++column;
+        return column;
     }
 
     void writeGeometry(const WorksheetPart& part)
@@ -400,9 +502,11 @@ class SheetWriter
             color(f, line.rgb);
     }
 
-    lxw_format* formatFor(std::uint16_t formatId, const Lines& lines)
+    // `across`: a stacked format's text written in horizontal lines instead.
+    lxw_format* formatFor(std::uint16_t formatId, const Lines& lines, bool across = false)
     {
-        const std::uint64_t key = std::uint64_t(formatId) << 32 | std::uint64_t(lines.top) << 24 |
+        const std::uint64_t key = std::uint64_t(across) << 48 | std::uint64_t(formatId) << 32 |
+                                  std::uint64_t(lines.top) << 24 |
                                   std::uint64_t(lines.bottom) << 16 |
                                   std::uint64_t(lines.left) << 8 | lines.right;
         if (key == m_lastKey && m_lastFormat)
@@ -421,6 +525,8 @@ class SheetWriter
             format_set_bold(f);
         switch (cf.horizontal) {
         case HAlign::General:
+            if (across) // stacked text stands in the middle
+                format_set_align(f, LXW_ALIGN_CENTER);
             break;
         case HAlign::Left:
             format_set_align(f, LXW_ALIGN_LEFT);
@@ -446,7 +552,7 @@ class SheetWriter
             format_set_text_wrap(f);
         else if (cf.shrink)
             format_set_shrink(f);
-        if (cf.stacked)
+        if (cf.stacked && !across)
             format_set_rotation(f, kStackedRotation);
         setBorder(f, format_set_top, format_set_top_color, m_sheet.decodeLine(lines.top));
         setBorder(f, format_set_bottom, format_set_bottom_color, m_sheet.decodeLine(lines.bottom));
@@ -496,6 +602,20 @@ class SheetWriter
                 area && row == area->firstRow && column == area->firstColumn;
             if (!firstOfArea && (area || formatId == 0 || hasFixedHeight(row)))
                 return;
+        }
+        const CellFormat& cf = m_sheet.formatAt(formatId);
+        if (cf.stacked && cf.wrap && !text.empty()) {
+            const CellRange box = area ? *area : CellRange{row, column, row, column};
+            const std::string& name = m_sheet.fontName(cf);
+            const std::string grid = stackedColumnsAsLines(
+                text, m_sheet.rowTop(box.lastRow + 1) - m_sheet.rowTop(box.firstRow),
+                m_sheet.columnLeft(box.lastColumn + 1) - m_sheet.columnLeft(box.firstColumn),
+                cf.fontSize > 0 ? cf.fontSize : kDefaultFontSize,
+                excelLineSpacing(QString::fromStdString(name.empty() ? kDefaultFontName : name)));
+            if (!grid.empty()) {
+                writeCell(row, column, grid, formatFor(formatId, lines, true));
+                return;
+            }
         }
         writeCell(row, column, text, formatFor(formatId, lines));
     }
@@ -628,6 +748,7 @@ class SheetWriter
     const Sheet& m_sheet;
     const Pagination& m_pages;
     CellRange m_bounds;
+    int m_printLastColumn = 0;
     std::unordered_map<std::uint64_t, lxw_format*> m_formats;
     std::uint64_t m_lastKey = 0;
     lxw_format* m_lastFormat = nullptr;

@@ -157,6 +157,34 @@ QHash<QString, QString> cellBorders(const QString& path)
     return result;
 }
 
+// The alignment attributes of a written cell's format ("textRotation" → "255").
+QHash<QString, QString> cellAlignment(const QString& path, const QString& ref)
+{
+    QList<QHash<QString, QString>> xfs;
+    QXmlStreamReader styles(zipEntry(path, QStringLiteral("xl/styles.xml")));
+    bool inCellXfs = false;
+    while (!styles.atEnd()) {
+        styles.readNext();
+        const auto name = styles.name();
+        if (name == u"cellXfs") {
+            inCellXfs = styles.isStartElement();
+        } else if (inCellXfs && styles.isStartElement() && name == u"xf") {
+            xfs.append(QHash<QString, QString>());
+        } else if (inCellXfs && styles.isStartElement() && name == u"alignment") {
+            for (const auto& a : styles.attributes())
+                xfs.last()[a.name().toString()] = a.value().toString();
+        }
+    }
+    QXmlStreamReader sheet(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    while (!sheet.atEnd()) {
+        sheet.readNext();
+        if (sheet.isStartElement() && sheet.name() == u"c" &&
+            sheet.attributes().value(QStringLiteral("r")) == ref)
+            return xfs.value(sheet.attributes().value(QStringLiteral("s")).toInt());
+    }
+    return {};
+}
+
 } // namespace
 
 class TestXlsxRoundTrip : public QObject
@@ -497,21 +525,123 @@ class TestXlsxRoundTrip : public QObject
     // A sheet printed to the paper's width is printed at a fixed scale at
     // which its columns fit also where they come out 7 % wider; it is never
     // fitted, which would drop its manual breaks in Excel.
+    // Stacked, wrapped text that flows into further columns is written as the
+    // same grid of characters in horizontal lines, which every spreadsheet
+    // program draws alike; text that fits one column, or whose lines would
+    // not fit across, stays stacked.
+    void stackedTextInSeveralColumnsIsWrittenAsLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("height"); // points
+        QTest::addColumn<double>("width");  // characters, each of the two merged columns
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<QString>("written");
+        // 14 pt at 1.1875 em: a pitch of 16.625 pt, 2 characters in 42 pt, 1 in 24 pt.
+        QTest::newRow("two columns") << u"明才长子"_s << 42.0 << 3.0 << true << u"明长\n才子"_s;
+        QTest::newRow("one character a column") << u"廿三"_s << 24.0 << 3.0 << true << u"廿三"_s;
+        QTest::newRow("short last column")
+            << u"明才子"_s << 42.0 << 3.0 << true << u"明子\n才\u3000"_s;
+        QTest::newRow("fits one column") << u"长子"_s << 42.0 << 3.0 << true << QString();
+        QTest::newRow("not wrapped") << u"明才长子"_s << 42.0 << 3.0 << false << QString();
+        QTest::newRow("too narrow across") << u"明才长子子孙"_s << 42.0 << 1.0 << true << QString();
+    }
+    void stackedTextInSeveralColumnsIsWrittenAsLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, height);
+        QFETCH(double, width);
+        QFETCH(bool, wrap);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        Workbook book;
+        Sheet& s = *book.sheet(1);
+        s.setColumnWidth(1, 2, width);
+        s.setRowHeight(1, 1, height);
+        s.merge(at("A1:B1"));
+        s.setValue(at("A1:B1"), text.toStdString());
+        FormatPatch f = fontPatch(s, "宋体", 14);
+        f.setStacked = true;
+        f.setWrap = wrap;
+        f.setVertical = true;
+        f.vertical = VAlign::Center;
+        s.applyFormat(at("A1:B1"), f);
+        const QString path = dir.filePath(QStringLiteral("竖排.xlsx"));
+        std::string error;
+        QVERIFY2(saveXlsx(book, path.toStdString(), &error), error.c_str());
+
+        const auto read = readWorkbook(path.toStdString(), &error);
+        QVERIFY2(read, error.c_str());
+        const bool across = !written.isEmpty();
+        QCOMPARE(QString::fromStdString(std::string(read->sheet(1)->text(1, 1))),
+                 across ? written : text);
+        const QHash<QString, QString> alignment = cellAlignment(path, QStringLiteral("A1"));
+        QCOMPARE(alignment.value(QStringLiteral("textRotation")),
+                 across ? QString() : QStringLiteral("255"));
+        QCOMPARE(alignment.value(QStringLiteral("wrapText")), wrap ? u"1"_s : QString());
+        QCOMPARE(alignment.value(QStringLiteral("horizontal")),
+                 across ? u"center"_s : QString());
+        QCOMPARE(alignment.value(QStringLiteral("vertical")), u"center"_s);
+    }
+
+    // Text that runs on into empty columns right of the last used one is
+    // printed: the print area takes those columns in, as far as the page
+    // has room for them.
+    void thePrintAreaTakesInTextRunningOnToTheRight_data()
+    {
+        QTest::addColumn<int>("characters");
+        QTest::addColumn<int>("kind"); // 0 left, 1 wrapped, 2 right-aligned, 3 merged
+        QTest::addColumn<QString>("area");
+        // Columns of 30 pt; C1 starts at 60 pt; 17 characters of 12 pt end at 265.5 pt.
+        QTest::newRow("runs on") << 17 << 0 << u"$A$1:$I$1"_s;
+        QTest::newRow("wrapped") << 17 << 1 << u"$A$1:$C$1"_s;
+        QTest::newRow("right-aligned") << 17 << 2 << u"$A$1:$C$1"_s;
+        QTest::newRow("merged") << 17 << 3 << u"$A$1:$C$1"_s;
+        // 495.28 pt between the margins, 462.9 pt for columns 7 % wider: 15 columns.
+        QTest::newRow("past the page") << 60 << 0 << u"$A$1:$O$1"_s;
+    }
+    void thePrintAreaTakesInTextRunningOnToTheRight()
+    {
+        QFETCH(int, characters);
+        QFETCH(int, kind);
+        QFETCH(QString, area);
+        QTemporaryDir dir;
+        Workbook book;
+        Sheet& s = *book.sheet(1);
+        s.setColumnWidth(1, 40, 4.36);
+        s.pageSetup().leftMargin = s.pageSetup().rightMargin = 50;
+        const CellRange cell = kind == 3 ? at("B1:C1") : at("C1");
+        if (kind == 3)
+            s.merge(cell);
+        s.setValue(cell, QString(characters, QChar(u'谱')).toStdString());
+        FormatPatch f = fontPatch(s, "宋体", 12);
+        f.setWrap = kind == 1;
+        f.setHorizontal = kind == 2;
+        f.horizontal = HAlign::Right;
+        s.applyFormat(cell, f);
+        const QString path = dir.filePath(QStringLiteral("长行.xlsx"));
+        QVERIFY(saveXlsx(book, path.toStdString()));
+        const QByteArray workbook = zipEntry(path, QStringLiteral("xl/workbook.xml"));
+        QVERIFY2(workbook.contains((u"Sheet1!"_s + area).toUtf8()), workbook.constData());
+    }
+
     void printsAtAFixedScaleNeverFitted_data()
     {
         QTest::addColumn<bool>("fit");
         QTest::addColumn<double>("width"); // characters, columns A to P
         QTest::addColumn<int>("scale");
+        QTest::addColumn<QString>("area");
         // 16 columns of 40 px = 480 pt on 495.28 pt of paper: 495.28 / (1.07 * 480).
-        QTest::newRow("wide, asked") << true << 4.36 << 96;
-        QTest::newRow("wide, not asked") << false << 4.36 << 100;
-        QTest::newRow("narrow, asked") << true << 3.0 << 100;
+        // In narrow columns, P1's text runs on into Q, which the print area takes in.
+        QTest::newRow("wide, asked") << true << 4.36 << 96 << u"Sheet1!$A$1:$P$40"_s;
+        QTest::newRow("wide, not asked") << false << 4.36 << 100 << u"Sheet1!$A$1:$P$40"_s;
+        QTest::newRow("narrow, asked") << true << 3.0 << 100 << u"Sheet1!$A$1:$Q$40"_s;
     }
     void printsAtAFixedScaleNeverFitted()
     {
         QFETCH(bool, fit);
         QFETCH(double, width);
         QFETCH(int, scale);
+        QFETCH(QString, area);
         QTemporaryDir dir;
         Workbook book;
         Sheet& s = *book.sheet(1);
@@ -528,7 +658,7 @@ class TestXlsxRoundTrip : public QObject
         QVERIFY(!sheet.contains("fitToPage"));
         QVERIFY(sheet.contains("<brk id=\"19\""));
         QCOMPARE(sheet.contains(QStringLiteral("scale=\"%1\"").arg(scale).toUtf8()), scale != 100);
-        QVERIFY(zipEntry(path, QStringLiteral("xl/workbook.xml")).contains("Sheet1!$A$1:$P$40"));
+        QVERIFY(zipEntry(path, QStringLiteral("xl/workbook.xml")).contains(area.toUtf8()));
     }
 
     // A long sheet goes on in further worksheets at page starts, each within
