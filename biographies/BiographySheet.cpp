@@ -127,6 +127,7 @@ void writeBiographySideColumn(BiographyLayout layout, int page, int firstRow, ch
         std::string value;
         double size;
         int vertical;
+        int shrink = 0;
     };
     const int r = firstRow;
     const bool rows = layout == BiographyLayout::Rows;
@@ -136,7 +137,9 @@ void writeBiographySideColumn(BiographyLayout layout, int page, int firstRow, ch
         {rows ? r + 8 : r + 3, rows ? r + 13 : r + 3, texts.volumeTable, 18, xl::kCenter},
         {rows ? r + 14 : r + 4, rows ? r + 19 : r + 4, shown(texts, texts.volumeDescription), 18,
          xl::kCenter},
-        {rows ? r + 20 : r + 5, rows ? r + 25 : r + 5, pageLabel(page), 18, xl::kCenter},
+        // From 第一千页 on the label is longer than its cell: shrunk, as the
+        // tables' page labels are, instead of cut.
+        {rows ? r + 20 : r + 5, rows ? r + 25 : r + 5, pageLabel(page), 18, xl::kCenter, 1},
         {rows ? r + 26 : r + 6, rows ? r + 31 : r + 6, shown(texts, texts.hallName), 30,
          xl::kCenter},
     };
@@ -150,6 +153,7 @@ void writeBiographySideColumn(BiographyLayout layout, int page, int firstRow, ch
                             .horizontalAlignment = xl::kCenter,
                             .verticalAlignment = c.vertical,
                             .lineStyle = xl::kContinuous,
+                            .shrinkToFit = c.shrink,
                             .verticalText = 1});
 }
 

@@ -200,6 +200,29 @@ class TestBiographyPages : public QObject
         QCOMPARE(q(pageLabel(page)), label);
     }
 
+    // From page 1000 on the label is longer than its cell: it shrinks to fit
+    // in every layout, while the other side cells keep their size.
+    void longPageLabelShrinks_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("labelRow");
+        QTest::addColumn<int>("nameRow");
+        QTest::newRow("rows") << int(BiographyLayout::Rows) << 21 << 2;
+        QTest::newRow("one range") << int(BiographyLayout::Horizontal) << 6 << 3;
+        QTest::newRow("vertical") << int(BiographyLayout::Vertical) << 6 << 3;
+    }
+    void longPageLabelShrinks()
+    {
+        QFETCH(int, layout);
+        QFETCH(int, labelRow);
+        QFETCH(int, nameRow);
+        sheets::openExcelSession();
+        writeBiographySideColumn(BiographyLayout(layout), 1025, 1, 'P', sheetTexts());
+        QCOMPARE(cellText(sheet1(), labelRow, 16), QStringLiteral("第一千零二十五页"));
+        QVERIFY(sheet1().format(labelRow, 16).shrink);
+        QVERIFY(!sheet1().format(nameRow, 16).shrink);
+    }
+
     void rowLineSheet()
     {
         sheets::openExcelSession();
