@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,6 +29,15 @@ inline double secondsSince(Clock::time_point start)
 }
 
 // A character of the Basic Multilingual Plane (from U+0800) as UTF-8.
+// Processor seconds of this process so far: what a run costs, whatever else
+// the machine is doing at the time.
+inline double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 inline std::string utf8(char32_t c)
 {
     std::string s;

@@ -6,6 +6,7 @@
 // photos (12 MP and 48 MP, some tagged with an orientation) and states the
 // time and the size of the workbook.
 #include "bench/BenchSupport.h"
+#include "bench/BenchTexts.h"
 #include "biographies/BiographyExport.h"
 #include "biographies/BiographySheet.h"
 #include "platform/db/Connection.h"
@@ -60,36 +61,8 @@ const std::string kPassword = "2195520";
 using bench::Clock;
 using bench::secondsSince;
 using bench::utf8;
-
-// A biography of a few paragraphs, 100 to 1,600 characters long.
-std::string biography(int entry)
-{
-    const int length = 100 + (entry * 373) % 1500;
-    std::string text;
-    for (int i = 0; i < length; ++i) {
-        text += utf8(0x4E00 + char32_t((entry * 31 + i * 7) % 6000));
-        if (i % 97 == 96)
-            text += "\r\n";
-        else if (i % 13 == 12)
-            text += "，";
-    }
-    return text;
-}
-
-std::string photoBytes(int entry)
-{
-    QImage image(240, 320, QImage::Format_RGB32);
-    image.fill(QColor(60 + entry % 120, 90, 140));
-    QPainter p(&image);
-    p.setBrush(QColor(230, 200, 170));
-    p.drawEllipse(60, 40, 120, 150);
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes.toStdString();
-}
+using bench::biography;
+using bench::photoBytes;
 
 // Builds the genealogy `id` with one biography volume, kTable, of `entries`
 // entries, and fills each entry through fill(conn, bh, name), all in one

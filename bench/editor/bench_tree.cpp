@@ -5,6 +5,7 @@
 // expanding everything under it with the tree's "*" key.
 // Goals: the selection, painted, under 0.5 s; the expansion under one second.
 
+#include "bench/BenchSupport.h"
 #include "biographies/BiographyRegistration.h"
 #include "calendar/window/CalendarWindowRegistration.h"
 #include "charts/ChartRegistration.h"
@@ -37,14 +38,6 @@ namespace
 double seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// Processor time of the process so far.
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // Minor page faults of the process so far.
@@ -149,14 +142,14 @@ int main(int argc, char** argv)
             QApplication::processEvents();
         }
         start = std::chrono::steady_clock::now();
-        const double cpuStart = cpuSeconds();
+        const double cpuStart = bench::cpuSeconds();
         const long faultsStart = pageFaults();
         content->setCurrentItem(largest); // draws the directory's chart
         QApplication::processEvents();    // and paints it
         if (round == 0)
             firstFaults = pageFaults() - faultsStart;
         (round == 0 ? first : select) = std::min(select, seconds(start));
-        (round == 0 ? firstCpu : selectCpu) = std::min(selectCpu, cpuSeconds() - cpuStart);
+        (round == 0 ? firstCpu : selectCpu) = std::min(selectCpu, bench::cpuSeconds() - cpuStart);
     }
     const int shapes = window.designCanvas() ? int(window.designCanvas()->shapeIds().size()) : 0;
 

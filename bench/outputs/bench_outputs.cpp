@@ -10,6 +10,7 @@
 // ZONGPU_BENCH_OUTPUTS=melon-vine,modern-vertical measures only those;
 // ZONGPU_BENCH_ROUNDS sets the runs of each (the fastest counts).
 #include "bench/BenchSupport.h"
+#include "bench/BenchTexts.h"
 #include "bench/SheetDump.h"
 #include "biographies/BiographyExport.h"
 #include "biographies/BiographySheet.h"
@@ -84,36 +85,6 @@ const Output kOutputs[] = {
     {"biography-vertical", "biographies, vertical"},
 };
 
-// A biography of a few paragraphs, 100 to 1,600 characters long.
-std::string biography(int entry)
-{
-    const int length = 100 + (entry * 373) % 1500;
-    std::string text;
-    for (int i = 0; i < length; ++i) {
-        text += bench::utf8(0x4E00 + char32_t((entry * 31 + i * 7) % 6000));
-        if (i % 97 == 96)
-            text += "\r\n";
-        else if (i % 13 == 12)
-            text += "，";
-    }
-    return text;
-}
-
-std::string photoBytes()
-{
-    QImage image(240, 320, QImage::Format_RGB32);
-    image.fill(QColor(90, 90, 140));
-    QPainter p(&image);
-    p.setBrush(QColor(230, 200, 170));
-    p.drawEllipse(60, 40, 120, 150);
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes.toStdString();
-}
-
 // One lineage volume of `size` members under one directory, and one
 // biography volume of `size` entries with long texts and some photos.
 int setup(int argc, char** argv, int size)
@@ -133,7 +104,7 @@ int setup(int argc, char** argv, int size)
     db::Connection conn;
     if (!conn.open(store::databasePath(kId).string()) || !conn.begin())
         return 1;
-    const std::string photo = photoBytes();
+    const std::string photo = bench::photoBytes(30);
     db::Recordset rs;
     rs.bind(conn);
     if (!rs.open("select bh, mz from " + kBiographies))
@@ -146,7 +117,7 @@ int setup(int argc, char** argv, int size)
                                {db::Value(static_cast<long long>(bh))}) &&
                       store::writePhoto(kId, kBiographies, bh, rs.text(1), photo)
                 : conn.execute("update " + kBiographies + " set js=? where bh=?",
-                               {db::Value(biography(bh)), db::Value(static_cast<long long>(bh))});
+                               {db::Value(bench::biography(bh)), db::Value(static_cast<long long>(bh))});
         if (!ok)
             return 1;
     }
@@ -260,15 +231,6 @@ bool build(const std::string& kind, bool* isProtected)
     return false;
 }
 
-// Processor seconds of this process so far: what a run costs, whatever else
-// the machine is doing at the time.
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 long peakKb()
 {
     rusage usage{};
@@ -282,7 +244,7 @@ int runOurs(int argc, char** argv, const std::string& kind, const std::string& d
 {
     QCoreApplication app(argc, argv); // the image readers
     const auto start = Clock::now();
-    const double cpuStart = cpuSeconds();
+    const double cpuStart = bench::cpuSeconds();
     bool isProtected = false;
     if (!build(kind, &isProtected))
         return 1;
@@ -292,7 +254,7 @@ int runOurs(int argc, char** argv, const std::string& kind, const std::string& d
     if (!bench::saveSessionWorkbook(path))
         return 1;
     const double seconds = secondsSince(start);
-    const double cpu = cpuSeconds() - cpuStart;
+    const double cpu = bench::cpuSeconds() - cpuStart;
     unlink(path.c_str());
     std::printf("%.3f %.3f %ld\n", seconds, cpu, peakKb());
     std::fflush(stdout);
@@ -304,11 +266,11 @@ int runOurs(int argc, char** argv, const std::string& kind, const std::string& d
 int runDirect(const std::string& dumpPath)
 {
     const auto start = Clock::now();
-    const double cpuStart = cpuSeconds();
+    const double cpuStart = bench::cpuSeconds();
     const std::string path = bench::xlsxPath(bench::tempFolder(), "direct");
     if (!bench::writeDumpDirect(dumpPath, path))
         return 1;
-    std::printf("%.3f %.3f\n", secondsSince(start), cpuSeconds() - cpuStart);
+    std::printf("%.3f %.3f\n", secondsSince(start), bench::cpuSeconds() - cpuStart);
     unlink(path.c_str());
     return 0;
 }
