@@ -2,6 +2,7 @@
 
 #include "charts/ChartText.h"
 #include "charts/LeafSlots.h"
+#include "platform/db/RowReader.h"
 #include "platform/office/ExcelConstants.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
@@ -9,6 +10,7 @@
 #include "store/Folders.h"
 #include "store/ProgramState.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace charts
@@ -241,6 +243,116 @@ class PageWriter
     LeafSlotState m_slots;
 };
 
+// A member row with the columns the chart prints.
+struct MemberRow {
+    int bh = 0;
+    int fbh = 0;
+    int sdh = 0;
+    std::string mz;
+    std::string fz;
+};
+
+// The rows of a query on bh, mz, fbh, sdh, fz; none when it fails.
+std::vector<MemberRow> readMemberRows(db::Connection& conn, const std::string& sql, int key)
+{
+    std::vector<MemberRow> rows;
+    db::RowReader reader;
+    if (!reader.open(conn, sql, {db::Value(static_cast<long long>(key))}))
+        return rows;
+    while (reader.next())
+        rows.push_back({int(reader.integer(0)), int(reader.integer(2)), int(reader.integer(3)),
+                        std::string(reader.text(1)), std::string(reader.text(4))});
+    if (!reader.lastError().empty())
+        rows.clear();
+    return rows;
+}
+
+// The tree of a directory as the directory walk yields it: level 1 by
+// generation then number, each parent's children by number, five levels.
+// Every member's children are read in one query and each parent's list is
+// handed out once, as a query per parent would give them.
+class MemberTreeReader
+{
+  public:
+    ChartTree read(db::Connection& conn, const std::string& table, int directoryBh)
+    {
+        const auto id = store::volumeIdentifier(table);
+        if (!id)
+            return {};
+        const std::string columns = "bh, mz, fbh, sdh, fz";
+        std::vector<MemberRow> first = readMemberRows(
+            conn,
+            "select " + columns + " from " + *id +
+                " where fbh=? and fbh<>0 order by sdh asc, bh asc",
+            directoryBh);
+        m_rows = readMemberRows(conn,
+                                "with recursive sub(bh, depth) as (select bh, 1 from " + *id +
+                                    " where fbh=? and fbh<>0 union all select t.bh, sub.depth + 1"
+                                    " from " +
+                                    *id +
+                                    " t join sub on t.fbh = sub.bh where sub.depth < 5)"
+                                    " select " +
+                                    columns + " from " + *id +
+                                    " where bh in (select bh from sub) order by bh",
+                                directoryBh);
+        // Rows grouped by parent, each group in bh order.
+        m_byParent.resize(m_rows.size());
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            m_byParent[i] = int(i);
+        std::stable_sort(m_byParent.begin(), m_byParent.end(),
+                         [this](int a, int b) { return m_rows[a].fbh < m_rows[b].fbh; });
+        m_taken.assign(m_rows.size(), false);
+        m_tree.nodes.reserve(m_rows.size() + first.size());
+        for (MemberRow& row : first)
+            visit(row, 1, -1);
+        if (!m_tree.roots.empty())
+            m_tree.firstGeneration = m_tree.nodes[m_tree.roots.front()].row.sdh;
+        return std::move(m_tree);
+    }
+
+  private:
+    static constexpr int kLevels = 5;
+
+    void visit(MemberRow& row, int level, int parent)
+    {
+        const int index = int(m_tree.nodes.size());
+        ChartNode& node = m_tree.nodes.emplace_back();
+        node.level = level;
+        node.row.bh = row.bh;
+        node.row.fbh = row.fbh;
+        node.row.sdh = row.sdh;
+        node.row.mz = std::move(row.mz);
+        node.row.fz = std::move(row.fz);
+        if (parent < 0)
+            m_tree.roots.push_back(index);
+        else
+            m_tree.nodes[parent].children.push_back(index);
+        if (level < kLevels) {
+            const int bh = node.row.bh;
+            auto begin = std::lower_bound(m_byParent.begin(), m_byParent.end(), bh,
+                                          [this](int i, int key) { return m_rows[i].fbh < key; });
+            if (begin != m_byParent.end() && m_rows[*begin].fbh == bh &&
+                !m_taken[begin - m_byParent.begin()]) {
+                m_taken[begin - m_byParent.begin()] = true;
+                for (auto it = begin; it != m_byParent.end() && m_rows[*it].fbh == bh; ++it)
+                    visit(m_rows[*it], level + 1, index);
+            }
+        }
+        ChartNode& done = m_tree.nodes[index];
+        if (done.children.empty()) {
+            done.firstLeaf = done.lastLeaf = m_tree.leafCount++;
+        } else {
+            done.firstLeaf = m_tree.nodes[done.children.front()].firstLeaf;
+            done.lastLeaf = m_tree.nodes[done.children.back()].lastLeaf;
+        }
+    }
+
+    std::vector<MemberRow> m_rows;
+    std::vector<int> m_byParent; // indexes into m_rows by fbh, then bh
+    std::vector<bool> m_taken;   // by position in m_byParent: a group already handed out
+    ChartTree m_tree;
+};
+
 void emitPageMembers(const ChartTree& tree, int index, int lo, int hi, std::vector<PageMember>& out)
 {
     const ChartNode& node = tree.nodes[index];
@@ -292,7 +404,7 @@ std::optional<sheets::OutputFile> exportHangingLineChart(const ChartOptions& opt
     int page = 0;
     for (const sheets::DirectoryEntry& directory : options.directories) {
         const ChartTree tree =
-            readChartTree(*options.connection, options.outputVolume, directory.bh);
+            MemberTreeReader().read(*options.connection, options.outputVolume, directory.bh);
         PageTexts texts;
         texts.genealogyName = inTextMode(options.genealogyName);
         texts.hallName = inTextMode(options.hallName);
