@@ -284,25 +284,25 @@ class TestHangingLine : public QObject
     {
         QTest::addColumn<StoredRows>("rows");
         QTest::addColumn<int>("directory");
-        QTest::addColumn<QStringList>("expected"); // "row:column:name"
+        QTest::addColumn<QString>("expected"); // "row:column:name ..."
         QTest::newRow("generation, then number")
             << StoredRows{{1, 0, 1}, {20, 1, 21}, {30, 1, 20}, {9, 30, 21},
                                                {8, 30, 21}}
-            << 1 << QStringList{"6:6:30", "9:4:8", "9:8:9", "6:12:20"};
+            << 1 << QStringLiteral("6:6:30 9:4:8 9:8:9 6:12:20");
         QTest::newRow("loop back to the directory")
             << StoredRows{{1, 3, 1}, {2, 1, 20}, {3, 2, 21}} << 1
-            << QStringList{"6:4:2", "9:4:3", "12:4:1", "15:4:2", "18:4:"};
+            << QStringLiteral("6:4:2 9:4:3 12:4:1 15:4:2 18:4:");
     }
     void walkOrder()
     {
         QFETCH(StoredRows, rows);
         QFETCH(int, directory);
-        QFETCH(QStringList, expected);
+        QFETCH(QString, expected);
         chartsupport::makeGenealogy(m_conn);
         for (const auto& [bh, fbh, sdh] : rows)
             addRow(m_conn, bh, std::to_string(bh), fbh, sdh);
         QVERIFY(exportHangingLineVertical(optionsFor(m_conn, {{directory, "1"}})));
-        for (const QString& item : expected) {
+        for (const QString& item : expected.split(u' ')) {
             const QStringList parts = item.split(u':');
             QCOMPARE(text(parts[0].toInt(), parts[1].toInt()), parts[2]);
         }
