@@ -42,9 +42,9 @@ CellRange area(int c1, int r1, int c2, int r2)
     return {r1, c1, r2, c2};
 }
 
-// Column letters of the header ranges.
-constexpr int kB = 2, kD = 4, kR = 18, kS = 19, kAG = 33, kAH = 34, kDB = 106, kDC = 107,
-              kDM = 117, kDN = 118, kEG = 137, kEH = 138;
+// Column numbers named by their letters.
+constexpr int kB = 2, kD = 4, kR = 18, kS = 19, kAG = 33, kAH = 34, kDB = 106, kDC = 107, kDM = 117,
+              kDN = 118, kEG = 137, kEH = 138;
 
 // The texts a page prints besides its members.
 struct PageTexts {
@@ -302,12 +302,12 @@ class MemberTreeReader
         m_tree = {};
         if (!m_id)
             return {};
-        std::vector<MemberRow> first = readMemberRows(
-            m_conn,
-            "select " + std::string(kColumns) + " from " + *m_id +
-                " where fbh=? and fbh<>0 order by sdh asc, bh asc",
-            {db::Value(static_cast<long long>(directoryBh))});
-        for (MemberRow& row : first)
+        std::vector<MemberRow> first =
+            readMemberRows(m_conn,
+                           "select " + std::string(kColumns) + " from " + *m_id +
+                               " where fbh=? and fbh<>0 order by sdh asc, bh asc",
+                           {db::Value(static_cast<long long>(directoryBh))});
+        for (const MemberRow& row : first)
             visit(row, 1, -1);
         for (const std::size_t group : m_takenGroups)
             m_taken[group] = false;

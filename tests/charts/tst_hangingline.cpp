@@ -286,9 +286,8 @@ class TestHangingLine : public QObject
         QTest::addColumn<int>("directory");
         QTest::addColumn<QString>("expected"); // "row:column:name ..."
         QTest::newRow("generation, then number")
-            << StoredRows{{1, 0, 1}, {20, 1, 21}, {30, 1, 20}, {9, 30, 21},
-                                               {8, 30, 21}}
-            << 1 << QStringLiteral("6:6:30 9:4:8 9:8:9 6:12:20");
+            << StoredRows{{1, 0, 1}, {20, 1, 21}, {30, 1, 20}, {9, 30, 21}, {8, 30, 21}} << 1
+            << QStringLiteral("6:6:30 9:4:8 9:8:9 6:12:20");
         QTest::newRow("loop back to the directory")
             << StoredRows{{1, 3, 1}, {2, 1, 20}, {3, 2, 21}} << 1
             << QStringLiteral("6:4:2 9:4:3 12:4:1 15:4:2 18:4:");
