@@ -255,17 +255,25 @@ struct MemberRow {
     std::string fz;
 };
 
-// The rows of a query on bh, mz, fbh, sdh, fz; none when it fails.
+// The rows of a query on bh, mz, fbh and, when asked, sdh and fz; none when
+// it fails.
 std::vector<MemberRow> readMemberRows(db::Connection& conn, const std::string& sql,
-                                      const std::vector<db::Value>& params)
+                                      const std::vector<db::Value>& params, bool firstLevel)
 {
     std::vector<MemberRow> rows;
     db::RowReader reader;
     if (!reader.open(conn, sql, params))
         return rows;
-    while (reader.next())
-        rows.push_back({int(reader.integer(0)), int(reader.integer(2)), int(reader.integer(3)),
-                        std::string(reader.text(1)), std::string(reader.text(4))});
+    while (reader.next()) {
+        MemberRow& row = rows.emplace_back();
+        row.bh = int(reader.integer(0));
+        row.mz = reader.text(1);
+        row.fbh = int(reader.integer(2));
+        if (firstLevel) {
+            row.sdh = int(reader.integer(3));
+            row.fz = reader.text(4);
+        }
+    }
     if (!reader.lastError().empty())
         rows.clear();
     return rows;
@@ -275,6 +283,8 @@ std::vector<MemberRow> readMemberRows(db::Connection& conn, const std::string& s
 // level 1 by generation then number, each parent's children by number, five
 // levels. The member rows of the whole volume are read once; a directory's
 // walk hands each parent's children out once, as a query per parent would.
+// Only level 1 prints a relation and numbers the generations: below it the
+// rows carry bh, mz and fbh alone.
 class MemberTreeReader
 {
   public:
@@ -285,10 +295,10 @@ class MemberTreeReader
             return;
         // Rows whose fbh can equal a row number, as "fbh = bh" compares them.
         m_rows = readMemberRows(conn,
-                                "select " + std::string(kColumns) + " from " + *m_id +
+                                "select bh, mz, fbh from " + *m_id +
                                     " where typeof(fbh) in ('integer', 'real')"
                                     " and fbh = cast(fbh as integer) order by bh",
-                                {});
+                                {}, false);
         m_byParent.resize(m_rows.size());
         for (std::size_t i = 0; i < m_rows.size(); ++i)
             m_byParent[i] = int(i);
@@ -304,9 +314,9 @@ class MemberTreeReader
             return {};
         std::vector<MemberRow> first =
             readMemberRows(m_conn,
-                           "select " + std::string(kColumns) + " from " + *m_id +
+                           "select bh, mz, fbh, sdh, fz from " + *m_id +
                                " where fbh=? and fbh<>0 order by sdh asc, bh asc",
-                           {db::Value(static_cast<long long>(directoryBh))});
+                           {db::Value(static_cast<long long>(directoryBh))}, true);
         for (const MemberRow& row : first)
             visit(row, 1, -1);
         for (const std::size_t group : m_takenGroups)
@@ -319,7 +329,6 @@ class MemberTreeReader
 
   private:
     static constexpr int kLevels = 5;
-    static constexpr const char* kColumns = "bh, mz, fbh, sdh, fz";
 
     void visit(const MemberRow& row, int level, int parent)
     {
