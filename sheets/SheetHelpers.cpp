@@ -4,6 +4,8 @@
 #include "platform/text/ChineseScript.h"
 #include "sheets/ExcelSession.h"
 
+#include <algorithm>
+
 namespace sheets
 {
 
@@ -45,6 +47,74 @@ office::FormatPatch patchOf(office::Sheet& sheet, const RangeFormat& f)
     return patch;
 }
 
+// Sheet 1 and the range with its corners in order, or nothing when a corner
+// lies outside the grid (its reference text would not parse).
+bool target(const CellRange& corners, office::Sheet** sheet, CellRange* range)
+{
+    *sheet = activeSheet();
+    *range = {std::min(corners.firstRow, corners.lastRow),
+              std::min(corners.firstColumn, corners.lastColumn),
+              std::max(corners.firstRow, corners.lastRow),
+              std::max(corners.firstColumn, corners.lastColumn)};
+    return *sheet && range->isInGrid();
+}
+
+template <typename Range> void writeRangeAt(const Range& where, const RangeFormat& format)
+{
+    office::Sheet* sheet;
+    CellRange r;
+    if (!target(where, &sheet, &r))
+        return;
+    if (format.merge == 1)
+        sheet->merge(r);
+    // Value, font, alignment, flags and borders set separate properties, so
+    // they are applied in one pass over the cells.
+    sheet->writeCells(r, format.value, patchOf(*sheet, format), xl::lineStyle(format.lineStyle));
+}
+
+template <typename Range> void setBorderLineStyleAt(const Range& where, int edge, int lineStyle)
+{
+    office::Sheet* sheet;
+    CellRange r;
+    const auto style = xl::lineStyle(lineStyle);
+    if (!style || !target(where, &sheet, &r))
+        return;
+    using Edge = office::Sheet::Edge;
+    switch (edge) {
+    case xl::kEdgeLeft:
+        sheet->setEdgeLine(r, Edge::Left, *style);
+        break;
+    case xl::kEdgeTop:
+        sheet->setEdgeLine(r, Edge::Top, *style);
+        break;
+    case xl::kEdgeBottom:
+        sheet->setEdgeLine(r, Edge::Bottom, *style);
+        break;
+    case xl::kEdgeRight:
+        sheet->setEdgeLine(r, Edge::Right, *style);
+        break;
+    default:
+        break;
+    }
+}
+
+template <typename Range> void setBorderAroundAt(const Range& where, int lineStyle)
+{
+    office::Sheet* sheet;
+    CellRange r;
+    const auto style = xl::lineStyle(lineStyle);
+    if (style && target(where, &sheet, &r))
+        sheet->setOutline(r, *style);
+}
+
+template <typename Range> void setBorderColorAt(const Range& where, int color)
+{
+    office::Sheet* sheet;
+    CellRange r;
+    if (target(where, &sheet, &r))
+        sheet->setLineColor(r, xl::colorToRgb(color));
+}
+
 } // namespace
 
 void setColumnWidth(const std::string& range, double width)
@@ -57,15 +127,12 @@ void setColumnWidth(const std::string& range, double width)
 
 void writeRange(const RangeFormat& format)
 {
-    office::Sheet* sheet;
-    CellRange r;
-    if (!target(format.range, &sheet, &r))
-        return;
-    if (format.merge == 1)
-        sheet->merge(r);
-    // Value, font, alignment, flags and borders set separate properties, so
-    // they are applied in one pass over the cells.
-    sheet->writeCells(r, format.value, patchOf(*sheet, format), xl::lineStyle(format.lineStyle));
+    writeRangeAt(format.range, format);
+}
+
+void writeRange(const CellRange& range, const RangeFormat& format)
+{
+    writeRangeAt(range, format);
 }
 
 void setRowHeight(const std::string& range, double height)
@@ -120,37 +187,22 @@ std::string readCellText(int sheetNumber, int row, int column)
 
 void setBorderLineStyle(const std::string& range, int edge, int lineStyle)
 {
-    office::Sheet* sheet;
-    CellRange r;
-    const auto style = xl::lineStyle(lineStyle);
-    if (!style || !target(range, &sheet, &r))
-        return;
-    using Edge = office::Sheet::Edge;
-    switch (edge) {
-    case xl::kEdgeLeft:
-        sheet->setEdgeLine(r, Edge::Left, *style);
-        break;
-    case xl::kEdgeTop:
-        sheet->setEdgeLine(r, Edge::Top, *style);
-        break;
-    case xl::kEdgeBottom:
-        sheet->setEdgeLine(r, Edge::Bottom, *style);
-        break;
-    case xl::kEdgeRight:
-        sheet->setEdgeLine(r, Edge::Right, *style);
-        break;
-    default:
-        break;
-    }
+    setBorderLineStyleAt(range, edge, lineStyle);
+}
+
+void setBorderLineStyle(const CellRange& range, int edge, int lineStyle)
+{
+    setBorderLineStyleAt(range, edge, lineStyle);
 }
 
 void setBorderAround(const std::string& range, int lineStyle)
 {
-    office::Sheet* sheet;
-    CellRange r;
-    const auto style = xl::lineStyle(lineStyle);
-    if (style && target(range, &sheet, &r))
-        sheet->setOutline(r, *style);
+    setBorderAroundAt(range, lineStyle);
+}
+
+void setBorderAround(const CellRange& range, int lineStyle)
+{
+    setBorderAroundAt(range, lineStyle);
 }
 
 void setRangeLineStyle(const std::string& range, int lineStyle)
@@ -171,10 +223,12 @@ void insertPicture(const std::string& file, int /*link*/, int /*save*/, double l
 
 void setBorderColor(const std::string& range, int color)
 {
-    office::Sheet* sheet;
-    CellRange r;
-    if (target(range, &sheet, &r))
-        sheet->setLineColor(r, xl::colorToRgb(color));
+    setBorderColorAt(range, color);
+}
+
+void setBorderColor(const CellRange& range, int color)
+{
+    setBorderColorAt(range, color);
 }
 
 void addRowPageBreak(int row)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/office/CellRange.h"
 #include "sheets/RangeFormat.h"
 
 #include <functional>
@@ -62,6 +63,13 @@ void setBorderColor(const std::string& range, int color);
 
 // A manual page break above the row (from 2).
 void addRowPageBreak(int row);
+
+// The same writes on a range given by its corners (in either order), as
+// the reference text of those corners would give it; format.range is not read.
+void writeRange(const office::CellRange& range, const RangeFormat& format);
+void setBorderLineStyle(const office::CellRange& range, int edge, int lineStyle);
+void setBorderAround(const office::CellRange& range, int lineStyle);
+void setBorderColor(const office::CellRange& range, int color);
 
 // Excel column letters of column n from 1: 1 "A", 27 "AA", 702 "ZZ", 703 "AAA".
 std::string toColumnLetters(int n);

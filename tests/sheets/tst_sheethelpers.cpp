@@ -6,6 +6,7 @@
 
 #include <QtTest>
 #include <functional>
+#include <type_traits>
 
 using namespace sheets;
 using testsupport::sheet1;
@@ -374,6 +375,57 @@ class TestSheetHelpers : public QObject
         openExcelSession();
         QVERIFY(!sheet1().usedRange());
         QCOMPARE(readCellText(1, 1, 1), std::string());
+    }
+
+    // The writes on corners give the sheet that the writes on their reference give.
+    void cornersWriteAsTheirReference_data()
+    {
+        QTest::addColumn<office::CellRange>("corners");
+        QTest::addColumn<QString>("reference");
+        QTest::newRow("area") << office::CellRange{2, 2, 3, 4} << "B2:D3";
+        QTest::newRow("corners reversed") << office::CellRange{3, 4, 2, 2} << "D3:B2";
+        QTest::newRow("one cell") << office::CellRange{4, 5, 4, 5} << "E4";
+        QTest::newRow("row 0") << office::CellRange{0, 1, 1, 1} << "A0:A1";
+        QTest::newRow("beyond XFD") << office::CellRange{1, 1, 1, 16385} << "A1:XFE1";
+    }
+    void cornersWriteAsTheirReference()
+    {
+        QFETCH(office::CellRange, corners);
+        QFETCH(QString, reference);
+        // Every property of the cells in and around A1:F6.
+        const auto snapshot = [] {
+            QStringList cells;
+            for (const char* property : {"text", "font", "size", "bold", "halign", "valign",
+                                         "flags", "top", "bottom", "left", "right", "merge"})
+                for (int r = 1; r <= 6; ++r)
+                    for (int c = 1; c <= 6; ++c)
+                        cells << describe(QString::fromStdString(cell(char('A' + c - 1), r)),
+                                          QString::fromLatin1(property));
+            const auto used = sheet1().usedRange();
+            cells << (used ? QString::fromStdString(office::rangeName(*used)) : QString());
+            return cells;
+        };
+        const auto writeAll = [](const auto& range) {
+            setBorderAround(range, -4119);
+            for (int edge : {7, 8, 9, 10})
+                setBorderLineStyle(range, edge, 1);
+            setBorderColor(range, 255);
+            if constexpr (std::is_same_v<std::decay_t<decltype(range)>, std::string>) {
+                RangeFormat f = full(range);
+                f.merge = 1;
+                writeRange(f);
+            } else {
+                RangeFormat f = full("");
+                f.merge = 1;
+                writeRange(range, f);
+            }
+        };
+        writeAll(reference.toStdString());
+        const QStringList byReference = snapshot();
+        releaseExcelSession();
+        openExcelSession();
+        writeAll(corners);
+        QCOMPARE(snapshot(), byReference);
     }
 
     void malformedRangesChangeNothing_data()
