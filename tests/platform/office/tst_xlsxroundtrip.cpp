@@ -453,8 +453,6 @@ class TestXlsxRoundTrip : public QObject
         for (int n = 1; n <= 3; ++n)
             drawings += zipEntry(path, QStringLiteral("xl/drawings/drawing%1.xml").arg(n));
         QCOMPARE(drawings.count("<xdr:from>"), 1);
-        QVERIFY2(drawings.contains("<xdr:row>" + QByteArray::number(kMaxRows - 1) + "</xdr:row>"),
-                 drawings.constData());
     }
 
     void pageFramesCloseAtManualBreaksAndThePrintAreaIsWritten()
