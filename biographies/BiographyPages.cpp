@@ -68,8 +68,7 @@ std::string stackedColumnText(std::string_view text)
     std::string out;
     out.reserve(stacked.size());
     std::size_t start = 0;
-    for (std::size_t at; (at = stacked.find("\r\n", start)) != std::string::npos;
-         start = at + 2) {
+    for (std::size_t at; (at = stacked.find("\r\n", start)) != std::string::npos; start = at + 2) {
         out.append(stacked, start, at - start);
         out += kFullSpace;
     }
@@ -102,8 +101,7 @@ std::vector<std::string> cutUnits(std::string_view text, int unitBytes, bool pad
             i += std::min(text::utf8SequenceLength(lead), text.size() - i);
         }
         const std::size_t odd = pad ? weight % 2 : 0;
-        const std::size_t spaces =
-            pad && weight + odd < limit ? (limit - weight - odd + 1) / 2 : 0;
+        const std::size_t spaces = pad && weight + odd < limit ? (limit - weight - odd + 1) / 2 : 0;
         std::string unit;
         unit.reserve(i - start + odd + spaces * kFullSpace.size());
         unit.append(text.substr(start, i - start));
