@@ -1,9 +1,9 @@
 #include "charts/MelonVineChart.h"
 
 #include "charts/ChartText.h"
-#include "charts/ChartTree.h"
 #include "charts/GenerationText.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/RowStream.h"
 #include "platform/office/ExcelConstants.h"
 #include "platform/text/ByteText.h"
 #include "sheets/ExcelSession.h"
@@ -13,8 +13,10 @@
 #include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
 
+#include <algorithm>
 #include <array>
 #include <set>
+#include <span>
 
 namespace charts
 {
@@ -28,19 +30,89 @@ namespace
 // come out slightly taller break at the same rows.
 constexpr double kPageSlack = 0.98;
 
-// Rows whose generation is NULL or empty: their generation text is empty.
-std::set<int> rowsWithoutGeneration(db::Connection& conn, const std::string& volume)
+// A member as his cell shows him. Without a generation (sdh NULL or empty)
+// the generation text is empty.
+struct VineMember {
+    int bh = 0;
+    int fbh = 0;
+    int sdh = 0;
+    bool hasGeneration = true;
+    std::string mz;
+    std::string fz; // level 1 only
+};
+
+VineMember vineMember(const db::RowView& row)
 {
-    std::set<int> rows;
-    const auto id = store::volumeIdentifier(volume);
-    db::Recordset rs;
-    rs.bind(conn);
-    if (!id || !rs.open("select bh from " + *id + " where sdh is null or sdh=''"))
-        return rows;
-    for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext())
-        rows.insert(int(rs.integer(0)));
-    return rows;
+    return {int(row.integer(0)), int(row.integer(1)), int(row.integer(3)), row.integer(4) == 0,
+            row.text(2), {}};
 }
+
+// Every row of a volume that has a parent, by fbh, then bh, read in one pass
+// and kept for all directories: a directory's generations are looked up here,
+// parent by parent, in the order of a query per parent.
+class VineRows
+{
+  public:
+    VineRows(db::Connection& conn, const std::string& volume)
+        : m_conn(conn), m_id(store::volumeIdentifier(volume))
+    {
+        if (!m_id)
+            return;
+        db::readRows(conn,
+                     "select bh, fbh, mz, sdh, sdh is null or sdh='' from " + *m_id +
+                         " where fbh is not null order by bh",
+                     {}, [this](const db::RowView& row) { m_rows.push_back(vineMember(row)); });
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+                         [](const VineMember& a, const VineMember& b) { return a.fbh < b.fbh; });
+        m_handedOut.assign(m_rows.size(), 0);
+    }
+
+    // Level 1 of directory row `directoryBh`, by sdh then bh, with their
+    // relation texts. Starts the directory's walk.
+    std::vector<VineMember> firstLevel(int directoryBh)
+    {
+        ++m_walk;
+        std::vector<VineMember> rows;
+        if (!m_id)
+            return rows;
+        db::readRows(m_conn,
+                     "select bh, fbh, mz, sdh, sdh is null or sdh='', fz from " + *m_id +
+                         " where fbh=? and fbh<>0 order by sdh asc, bh asc",
+                     {db::Value(static_cast<long long>(directoryBh))},
+                     [&rows](const db::RowView& row) {
+                         rows.push_back(vineMember(row));
+                         rows.back().fz = row.text(5);
+                     });
+        return rows;
+    }
+
+    // The children of row `bh`, by bh. Within one directory's walk each
+    // parent's children are handed out once: a row reached again through a
+    // loop of fbh shows none.
+    std::span<const VineMember> children(int bh)
+    {
+        const auto [first, last] = std::equal_range(m_rows.begin(), m_rows.end(), bh, ByParent{});
+        if (first == last)
+            return {};
+        int& walk = m_handedOut[std::size_t(first - m_rows.begin())];
+        if (walk == m_walk)
+            return {};
+        walk = m_walk;
+        return {first, last};
+    }
+
+  private:
+    struct ByParent {
+        bool operator()(const VineMember& m, int bh) const { return m.fbh < bh; }
+        bool operator()(int bh, const VineMember& m) const { return bh < m.fbh; }
+    };
+
+    db::Connection& m_conn;
+    std::optional<std::string> m_id;
+    std::vector<VineMember> m_rows;
+    std::vector<int> m_handedOut; // at a group's first row: the walk that took it
+    int m_walk = 0;
+};
 
 std::string volumeDescription(db::Connection& conn, const std::string& volume)
 {
@@ -54,41 +126,42 @@ std::string volumeDescription(db::Connection& conn, const std::string& volume)
 class MelonVineWriter
 {
   public:
-    MelonVineWriter(const ChartOptions& options, std::set<int> withoutGeneration)
-        : m_options(options), m_withoutGeneration(std::move(withoutGeneration))
-    {
-    }
+    explicit MelonVineWriter(const ChartOptions& options) : m_options(options) {}
 
     int rowCounter = 1;
 
-    void writeDirectory(const ChartTree& tree)
+    // Places the five generations below a directory row, each member after
+    // his descendants.
+    void writeDirectory(VineRows& rows, int directoryBh)
     {
-        m_tree = &tree;
+        m_rows = &rows;
         for (auto& list : m_levelRows)
             list.clear();
-        const int n = int(tree.roots.size());
+        const std::vector<VineMember> first = rows.firstLevel(directoryBh);
+        const int n = int(first.size());
         for (int i = 0; i < n; ++i)
-            place(tree.roots[i], i + 1, n);
+            place(first[std::size_t(i)], 1, i + 1, n);
     }
 
   private:
     static int columnOf(int level) { return 3 + level; } // D .. H
 
-    void place(int index, int position, int siblings)
+    void place(const VineMember& member, int level, int position, int siblings)
     {
-        const ChartNode& node = m_tree->nodes[index];
-        const int level = node.level;
-        if (level < 5)
+        int n = 0;
+        if (level < 5) {
             m_levelRows[level + 1].clear();
-        const int n = int(node.children.size());
-        for (int i = 0; i < n; ++i)
-            place(node.children[i], i + 1, n);
+            const std::span<const VineMember> children = m_rows->children(member.bh);
+            n = int(children.size());
+            for (int i = 0; i < n; ++i)
+                place(children[std::size_t(i)], level + 1, i + 1, n);
+        }
 
         const int row = n == 0 ? ++rowCounter : m_levelRows[level + 1].front();
         m_levelRows[level].push_back(row);
         if (level < 5)
             joinToFirstSibling(level, row);
-        writeMelonVineCell(node, position, siblings, row);
+        writeMelonVineCell(member, level, position, siblings, row);
     }
 
     // Fills the empty cells between the first sibling's row and this one.
@@ -114,19 +187,18 @@ class MelonVineWriter
         }
     }
 
-    void writeMelonVineCell(const ChartNode& node, int position, int siblings, int row) const
+    void writeMelonVineCell(const VineMember& member, int level, int position, int siblings,
+                            int row) const
     {
-        std::string name = node.row.mz;
+        std::string name = member.mz;
         if (text::byteLength(name) == 2)
             name = text::leftBytes(m_options.genealogyName, 2) + name;
         name = inTextMode(name);
         const std::string value =
-            melonVineConnector(m_options.glyphs, node.level, position, siblings) +
-            (m_withoutGeneration.count(node.row.bh) ? generationText({})
-                                                    : twoDigitGeneration(node.row.sdh)) +
-            name;
+            melonVineConnector(m_options.glyphs, level, position, siblings) +
+            (member.hasGeneration ? twoDigitGeneration(member.sdh) : generationText({})) + name;
         const std::string range =
-            sheets::toColumnLetters(columnOf(node.level)) + std::to_string(row);
+            sheets::toColumnLetters(columnOf(level)) + std::to_string(row);
         sheets::writeRange({.range = range,
                             .value = value,
                             .fontName = m_options.fontName,
@@ -134,9 +206,9 @@ class MelonVineWriter
                             .horizontalAlignment = xl::kLeft,
                             .verticalAlignment = xl::kCenter});
         sheets::setRowHeight(range, 14.25);
-        if (node.level == 1)
+        if (level == 1)
             sheets::writeRange({.range = sheets::cell('C', row),
-                                .value = node.row.fz,
+                                .value = member.fz,
                                 .fontName = m_options.fontName,
                                 .fontSize = 12,
                                 .horizontalAlignment = xl::kLeft,
@@ -144,9 +216,8 @@ class MelonVineWriter
     }
 
     const ChartOptions& m_options;
-    const ChartTree* m_tree = nullptr;
+    VineRows* m_rows = nullptr;
     std::array<std::vector<int>, 7> m_levelRows; // index = level
-    std::set<int> m_withoutGeneration;           // rows whose sdh is NULL or empty
 };
 
 } // namespace
@@ -210,8 +281,8 @@ std::optional<sheets::OutputFile> exportMelonVineChart(const ChartOptions& optio
                         .verticalAlignment = xl::kCenter});
     sheets::setRowHeight("A1", 50);
 
-    MelonVineWriter writer(options,
-                           rowsWithoutGeneration(*options.connection, options.outputVolume));
+    VineRows rows(*options.connection, options.outputVolume);
+    MelonVineWriter writer(options);
     std::set<int> headingRows;
     int position = 0;
     for (const sheets::DirectoryEntry& directory : options.directories) {
@@ -226,8 +297,7 @@ std::optional<sheets::OutputFile> exportMelonVineChart(const ChartOptions& optio
         sheets::setRowHeight(sheets::cell('A', r), 32);
         writer.rowCounter = r;
         headingRows.insert(r);
-        writer.writeDirectory(
-            readChartTree(*options.connection, options.outputVolume, directory.bh));
+        writer.writeDirectory(rows, directory.bh);
         options.progress.position(++position);
     }
     breakMelonVinePages(headingRows);
