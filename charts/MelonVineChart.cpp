@@ -41,10 +41,11 @@ struct VineMember {
     std::string fz; // level 1 only
 };
 
+// From the columns bh, fbh, mz, sdh.
 VineMember vineMember(const db::RowView& row)
 {
-    return {int(row.integer(0)), int(row.integer(1)), int(row.integer(3)), row.integer(4) == 0,
-            row.text(2), {}};
+    return {int(row.integer(0)), int(row.integer(1)), int(row.integer(3)),
+            !row.isNull(3) && !row.isEmptyText(3), row.text(2), {}};
 }
 
 // Every row of a volume that has a parent, by fbh, then bh, read in one pass
@@ -53,17 +54,24 @@ VineMember vineMember(const db::RowView& row)
 class VineRows
 {
   public:
+    struct Child {
+        int parent; // fbh
+        int index;  // into the rows by bh
+        auto operator<=>(const Child&) const = default;
+    };
+
     VineRows(db::Connection& conn, const std::string& volume)
         : m_conn(conn), m_id(store::volumeIdentifier(volume))
     {
         if (!m_id)
             return;
         db::readRows(conn,
-                     "select bh, fbh, mz, sdh, sdh is null or sdh='' from " + *m_id +
-                         " where fbh is not null order by bh",
-                     {}, [this](const db::RowView& row) { m_rows.push_back(vineMember(row)); });
-        std::stable_sort(m_rows.begin(), m_rows.end(),
-                         [](const VineMember& a, const VineMember& b) { return a.fbh < b.fbh; });
+                     "select bh, fbh, mz, sdh from " + *m_id + " where fbh is not null order by bh", {},
+                     [this](const db::RowView& row) { m_rows.push_back(vineMember(row)); });
+        m_byParent.reserve(m_rows.size());
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            m_byParent.push_back({m_rows[i].fbh, int(i)});
+        std::sort(m_byParent.begin(), m_byParent.end());
         m_handedOut.assign(m_rows.size(), 0);
     }
 
@@ -76,41 +84,42 @@ class VineRows
         if (!m_id)
             return rows;
         db::readRows(m_conn,
-                     "select bh, fbh, mz, sdh, sdh is null or sdh='', fz from " + *m_id +
+                     "select bh, fbh, mz, sdh, fz from " + *m_id +
                          " where fbh=? and fbh<>0 order by sdh asc, bh asc",
                      {db::Value(static_cast<long long>(directoryBh))},
                      [&rows](const db::RowView& row) {
                          rows.push_back(vineMember(row));
-                         rows.back().fz = row.text(5);
+                         rows.back().fz = row.text(4);
                      });
         return rows;
     }
 
-    // The children of row `bh`, by bh. Within one directory's walk each
-    // parent's children are handed out once: a row reached again through a
-    // loop of fbh shows none.
-    std::span<const VineMember> children(int bh)
+    // Positions in rows() of the children of row `bh`, by bh. Within one
+    // directory's walk each parent's children are handed out once: a row
+    // reached again through a loop of fbh shows none.
+    std::span<const Child> children(int bh)
     {
-        const auto [first, last] = std::equal_range(m_rows.begin(), m_rows.end(), bh, ByParent{});
+        const auto first = std::lower_bound(m_byParent.begin(), m_byParent.end(), Child{bh, 0});
+        auto last = first;
+        while (last != m_byParent.end() && last->parent == bh)
+            ++last;
         if (first == last)
             return {};
-        int& walk = m_handedOut[std::size_t(first - m_rows.begin())];
+        int& walk = m_handedOut[std::size_t(first - m_byParent.begin())];
         if (walk == m_walk)
             return {};
         walk = m_walk;
         return {first, last};
     }
 
-  private:
-    struct ByParent {
-        bool operator()(const VineMember& m, int bh) const { return m.fbh < bh; }
-        bool operator()(int bh, const VineMember& m) const { return bh < m.fbh; }
-    };
+    const VineMember& row(const Child& child) const { return m_rows[std::size_t(child.index)]; }
 
+  private:
     db::Connection& m_conn;
     std::optional<std::string> m_id;
-    std::vector<VineMember> m_rows;
-    std::vector<int> m_handedOut; // at a group's first row: the walk that took it
+    std::vector<VineMember> m_rows;  // by bh
+    std::vector<Child> m_byParent;   // by fbh, then bh
+    std::vector<int> m_handedOut;    // at a group's first entry: the walk that took it
     int m_walk = 0;
 };
 
@@ -151,10 +160,10 @@ class MelonVineWriter
         int n = 0;
         if (level < 5) {
             m_levelRows[level + 1].clear();
-            const std::span<const VineMember> children = m_rows->children(member.bh);
+            const auto children = m_rows->children(member.bh);
             n = int(children.size());
             for (int i = 0; i < n; ++i)
-                place(children[std::size_t(i)], level + 1, i + 1, n);
+                place(m_rows->row(children[std::size_t(i)]), level + 1, i + 1, n);
         }
 
         const int row = n == 0 ? ++rowCounter : m_levelRows[level + 1].front();
@@ -173,17 +182,11 @@ class MelonVineWriter
         const std::vector<int>& rows = m_levelRows[level];
         if (rows.size() < 2)
             return;
-        const office::Sheet* sheet = sheets::activeSheet();
         const int column = columnOf(level);
         for (int r = rows[rows.size() - 2] + 1; r <= row; ++r) {
-            if (sheet && !sheet->text(r, column).empty())
+            if (m_sheet && !m_sheet->text(r, column).empty())
                 continue;
-            sheets::writeRange({.range = sheets::toColumnLetters(column) + std::to_string(r),
-                                .value = m_options.glyphs.vertical,
-                                .fontName = m_options.fontName,
-                                .fontSize = 12,
-                                .horizontalAlignment = xl::kLeft,
-                                .verticalAlignment = xl::kCenter});
+            m_cells.write(r, column, m_options.glyphs.vertical);
         }
     }
 
@@ -197,25 +200,20 @@ class MelonVineWriter
         const std::string value =
             melonVineConnector(m_options.glyphs, level, position, siblings) +
             (member.hasGeneration ? twoDigitGeneration(member.sdh) : generationText({})) + name;
-        const std::string range =
-            sheets::toColumnLetters(columnOf(level)) + std::to_string(row);
-        sheets::writeRange({.range = range,
-                            .value = value,
-                            .fontName = m_options.fontName,
-                            .fontSize = 12,
-                            .horizontalAlignment = xl::kLeft,
-                            .verticalAlignment = xl::kCenter});
-        sheets::setRowHeight(range, 14.25);
+        m_cells.write(row, columnOf(level), value);
+        if (m_sheet)
+            m_sheet->setRowHeight(row, row, 14.25);
         if (level == 1)
-            sheets::writeRange({.range = sheets::cell('C', row),
-                                .value = member.fz,
-                                .fontName = m_options.fontName,
-                                .fontSize = 12,
-                                .horizontalAlignment = xl::kLeft,
-                                .verticalAlignment = xl::kCenter});
+            m_cells.write(row, 3, member.fz);
     }
 
     const ChartOptions& m_options;
+    office::Sheet* m_sheet = sheets::activeSheet();
+    // Every member, glyph and relation cell: 12 pt, left, centred.
+    const sheets::CellWriter m_cells{{.fontName = m_options.fontName,
+                                      .fontSize = 12,
+                                      .horizontalAlignment = xl::kLeft,
+                                      .verticalAlignment = xl::kCenter}};
     VineRows* m_rows = nullptr;
     std::array<std::vector<int>, 7> m_levelRows; // index = level
 };

@@ -68,6 +68,19 @@ void writeRange(const RangeFormat& format)
     sheet->writeCells(r, format.value, patchOf(*sheet, format), xl::lineStyle(format.lineStyle));
 }
 
+CellWriter::CellWriter(const RangeFormat& format)
+    : m_sheet(activeSheet()), m_lines(xl::lineStyle(format.lineStyle))
+{
+    if (m_sheet)
+        m_patch = patchOf(*m_sheet, format);
+}
+
+void CellWriter::write(int row, int column, std::string_view value) const
+{
+    if (m_sheet)
+        m_sheet->writeCells(CellRange{row, column, row, column}, value, m_patch, m_lines);
+}
+
 void setRowHeight(const std::string& range, double height)
 {
     office::Sheet* sheet;

@@ -75,8 +75,10 @@ bool Connection::open(const std::string& path)
         return fail("not a SQLite database: " + path);
 
     // An absolute path never starts with "file:", so it is never read as a URI.
+    // A connection is used by one thread at a time: no locking per call.
     sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(file.c_str(), &handle,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string reason = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
         sqlite3_close(handle);

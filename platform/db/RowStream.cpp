@@ -44,6 +44,12 @@ bool RowView::isNull(int column) const
     return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
 
+bool RowView::isEmptyText(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_TEXT &&
+           sqlite3_column_bytes(m_stmt, column) == 0;
+}
+
 bool readRows(Connection& connection, const std::string& sql, const std::vector<Value>& params,
               const std::function<void(const RowView&)>& row, std::string* error)
 {
