@@ -44,6 +44,11 @@ bool RowView::isNull(int column) const
     return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
 
+bool RowView::isInteger(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER;
+}
+
 bool RowView::isEmptyText(int column) const
 {
     return sqlite3_column_type(m_stmt, column) == SQLITE_TEXT &&

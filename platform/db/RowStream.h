@@ -23,6 +23,8 @@ class RowView
     std::string text(int column) const;
     long long integer(int column) const;
     bool isNull(int column) const;
+    // Stored as a whole number.
+    bool isInteger(int column) const;
     // An empty text (not NULL, not a number).
     bool isEmptyText(int column) const;
 

@@ -34,7 +34,8 @@ struct Tree {
                  first,
                  [this](int bh) {
                      auto it = children.find(bh);
-                     return it == children.end() ? std::vector<OutlineMember>{} : it->second;
+                     return it == children.end() ? std::span<const OutlineMember>{}
+                                                 : std::span<const OutlineMember>(it->second);
                  },
                  style))
             out << QString::fromStdString(r);
