@@ -68,6 +68,8 @@ class VineRows
         db::readRows(conn,
                      "select bh, fbh, mz, sdh from " + *m_id + " where fbh is not null order by bh", {},
                      [this](const db::RowView& row) { m_rows.push_back(vineMember(row)); });
+        // The pages read are not needed again while the chart is written.
+        conn.releaseCache();
         m_byParent.reserve(m_rows.size());
         for (std::size_t i = 0; i < m_rows.size(); ++i)
             m_byParent.push_back({m_rows[i].fbh, int(i)});

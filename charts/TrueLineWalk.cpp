@@ -74,6 +74,8 @@ std::vector<TrueLineRow> readTrueLineRows(db::Connection& conn, const std::strin
                      r.trueFather = row.integer(father);
                      rows.push_back(std::move(r));
                  });
+    // The pages read are not needed again while the chart is written.
+    conn.releaseCache();
     return rows;
 }
 

@@ -152,6 +152,12 @@ long long Connection::lastInsertRowId() const
     return m_handle ? sqlite3_last_insert_rowid(m_handle) : 0;
 }
 
+void Connection::releaseCache()
+{
+    if (m_handle)
+        sqlite3_db_release_memory(m_handle);
+}
+
 int Connection::changes() const
 {
     return m_handle ? sqlite3_changes(m_handle) : 0;
