@@ -44,8 +44,13 @@ struct VineMember {
 // From the columns bh, fbh, mz, sdh.
 VineMember vineMember(const db::RowView& row)
 {
-    return {int(row.integer(0)), int(row.integer(1)), int(row.integer(3)),
-            !row.isNull(3) && !row.isEmptyText(3), row.text(2), {}};
+    VineMember m;
+    m.bh = int(row.integer(0));
+    m.fbh = int(row.integer(1));
+    m.mz = row.text(2);
+    m.sdh = int(row.integer(3));
+    m.hasGeneration = !row.isNull(3) && !row.isEmptyText(3);
+    return m;
 }
 
 // Every row of a volume that has a parent, by fbh, then bh, read in one pass
@@ -66,8 +71,8 @@ class VineRows
         if (!m_id)
             return;
         db::readRows(conn,
-                     "select bh, fbh, mz, sdh from " + *m_id + " where fbh is not null order by bh", {},
-                     [this](const db::RowView& row) { m_rows.push_back(vineMember(row)); });
+                     "select bh, fbh, mz, sdh from " + *m_id + " where fbh is not null order by bh",
+                     {}, [this](const db::RowView& row) { m_rows.push_back(vineMember(row)); });
         // The pages read are not needed again while the chart is written.
         conn.releaseCache();
         m_byParent.reserve(m_rows.size());
@@ -96,7 +101,7 @@ class VineRows
         return rows;
     }
 
-    // Positions in rows() of the children of row `bh`, by bh. Within one
+    // The children of row `bh`, by bh, to look up with row(). Within one
     // directory's walk each parent's children are handed out once: a row
     // reached again through a loop of fbh shows none.
     std::span<const Child> children(int bh)
@@ -119,9 +124,9 @@ class VineRows
   private:
     db::Connection& m_conn;
     std::optional<std::string> m_id;
-    std::vector<VineMember> m_rows;  // by bh
-    std::vector<Child> m_byParent;   // by fbh, then bh
-    std::vector<int> m_handedOut;    // at a group's first entry: the walk that took it
+    std::vector<VineMember> m_rows; // by bh
+    std::vector<Child> m_byParent;  // by fbh, then bh
+    std::vector<int> m_handedOut;   // at a group's first entry: the walk that took it
     int m_walk = 0;
 };
 

@@ -193,9 +193,11 @@ FullChartRows readFullChart(db::Connection& conn, const std::string& table)
             if (r.hasTrueFather && r.trueFather == *root && !r.fbhIsNull && r.fbh != 0)
                 first.push_back(&r);
         // By sdh (NULL first), then bh.
-        std::stable_sort(first.begin(), first.end(), [](const TrueLineRow* a, const TrueLineRow* b) {
-            return std::pair(!a->sdhIsNull, a->sdhValue) < std::pair(!b->sdhIsNull, b->sdhValue);
-        });
+        std::stable_sort(first.begin(), first.end(),
+                         [](const TrueLineRow* a, const TrueLineRow* b) {
+                             return std::pair(!a->sdhIsNull, a->sdhValue) <
+                                    std::pair(!b->sdhIsNull, b->sdhValue);
+                         });
         for (const TrueLineRow* r : first)
             chart.firstLevel.push_back(r->member);
     }

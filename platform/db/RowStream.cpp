@@ -62,8 +62,7 @@ bool readRows(Connection& connection, const std::string& sql, const std::vector<
     detail::Statement statement;
     if (!connection.isOpen())
         reason = "no open database";
-    else if (statement.prepare(connection.handle(), sql, params, reason) &&
-             !statement.isReadOnly())
+    else if (statement.prepare(connection.handle(), sql, params, reason) && !statement.isReadOnly())
         reason = "only queries are read row by row";
     if (reason.empty()) {
         const RowView view(statement.get());

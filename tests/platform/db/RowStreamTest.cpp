@@ -90,8 +90,8 @@ class RowStreamTest : public QObject
         QFETCH(QByteArray, sql);
         std::string error;
         int rows = 0;
-        QVERIFY(!db::readRows(m_connection, sql.toStdString(), {},
-                              [&](const db::RowView&) { ++rows; }, &error));
+        QVERIFY(!db::readRows(
+            m_connection, sql.toStdString(), {}, [&](const db::RowView&) { ++rows; }, &error));
         QVERIFY(!error.empty());
         QCOMPARE(rows, 0);
         QCOMPARE(bhOf("SELECT count(*) FROM 卷零一"), QList<long long>{0});
@@ -101,7 +101,8 @@ class RowStreamTest : public QObject
     {
         m_connection.close();
         std::string error;
-        QVERIFY(!db::readRows(m_connection, "SELECT 1", {}, [](const db::RowView&) {}, &error));
+        QVERIFY(!db::readRows(
+            m_connection, "SELECT 1", {}, [](const db::RowView&) {}, &error));
         QVERIFY(!error.empty());
     }
 };
