@@ -46,35 +46,46 @@ bool RowReader::next()
     return m_onRow;
 }
 
+int RowReader::typeOf(int column) const
+{
+    if (!m_onRow || column < 0 || column >= m_columns)
+        return SQLITE_NULL;
+    return sqlite3_column_type(m_statement->get(), column);
+}
+
 bool RowReader::isNull(int column) const
 {
-    return !m_onRow || column < 0 || column >= m_columns ||
-           sqlite3_column_type(m_statement->get(), column) == SQLITE_NULL;
+    return typeOf(column) == SQLITE_NULL;
 }
 
 long long RowReader::integer(int column) const
 {
-    if (isNull(column))
+    switch (typeOf(column)) {
+    case SQLITE_NULL:
         return 0;
-    sqlite3_stmt* stmt = m_statement->get();
-    if (sqlite3_column_type(stmt, column) == SQLITE_INTEGER)
-        return sqlite3_column_int64(stmt, column);
-    return valueInteger(m_statement->column(column));
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(m_statement->get(), column);
+    default:
+        return valueInteger(m_statement->column(column));
+    }
 }
 
 std::string_view RowReader::text(int column) const
 {
-    if (isNull(column))
+    switch (typeOf(column)) {
+    case SQLITE_NULL:
         return {};
-    sqlite3_stmt* stmt = m_statement->get();
-    const int type = sqlite3_column_type(stmt, column);
-    if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        sqlite3_stmt* stmt = m_statement->get();
         const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
         const int size = sqlite3_column_bytes(stmt, column);
         return data ? std::string_view(data, std::size_t(size)) : std::string_view();
     }
-    m_converted = valueText(m_statement->column(column));
-    return m_converted;
+    default:
+        m_converted = valueText(m_statement->column(column));
+        return m_converted;
+    }
 }
 
 bool RowReader::fail(const std::string& message)

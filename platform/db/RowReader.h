@@ -46,6 +46,7 @@ class RowReader
     const std::string& lastError() const { return m_lastError; }
 
   private:
+    int typeOf(int column) const; // SQLITE_NULL off a row or out of range
     bool fail(const std::string& message);
 
     Connection* m_connection = nullptr;
