@@ -89,8 +89,8 @@ class RecordsetTest : public QObject
         QCOMPARE(m_rs.isNull(1), null);
         // A reader stepping the same query reads the same values.
         db::RowReader reader;
-        QVERIFY(reader.open(m_connection, "SELECT 'x' AS first, " + expression.toStdString() +
-                                              " AS v"));
+        QVERIFY(reader.open(m_connection,
+                            "SELECT 'x' AS first, " + expression.toStdString() + " AS v"));
         QVERIFY(reader.next());
         QCOMPARE(bytes(std::string(reader.text(1))), text);
         QCOMPARE(reader.integer(1), integer);
@@ -107,8 +107,8 @@ class RecordsetTest : public QObject
         fillVolume();
         db::RowReader reader;
         QVERIFY(!reader.next()); // nothing open
-        QVERIFY(reader.open(m_connection, "SELECT bh, mz FROM 卷零一 WHERE bh > ? ORDER BY bh",
-                            {1LL}));
+        QVERIFY(
+            reader.open(m_connection, "SELECT bh, mz FROM 卷零一 WHERE bh > ? ORDER BY bh", {1LL}));
         QList<long long> bhs;
         while (reader.next())
             bhs << reader.integer(0);
