@@ -3,7 +3,7 @@
 #include "charts/ChartText.h"
 #include "charts/GenerationText.h"
 #include "platform/db/Recordset.h"
-#include "platform/db/RowStream.h"
+#include "platform/db/RowReader.h"
 #include "platform/office/ExcelConstants.h"
 #include "platform/text/ByteText.h"
 #include "sheets/ExcelSession.h"
@@ -42,14 +42,14 @@ struct VineMember {
 };
 
 // From the columns bh, fbh, mz, sdh.
-VineMember vineMember(const db::RowView& row)
+VineMember vineMember(const db::RowReader& row)
 {
     VineMember m;
     m.bh = int(row.integer(0));
     m.fbh = int(row.integer(1));
     m.mz = row.text(2);
     m.sdh = int(row.integer(3));
-    m.hasGeneration = !row.isNull(3) && !row.isEmptyText(3);
+    m.hasGeneration = !row.text(3).empty();
     return m;
 }
 
@@ -70,9 +70,11 @@ class VineRows
     {
         if (!m_id)
             return;
-        db::readRows(conn,
-                     "select bh, fbh, mz, sdh from " + *m_id + " where fbh is not null order by bh",
-                     {}, [this](const db::RowView& row) { m_rows.push_back(vineMember(row)); });
+        db::RowReader reader;
+        if (reader.open(conn, "select bh, fbh, mz, sdh from " + *m_id +
+                                  " where fbh is not null order by bh"))
+            while (reader.next())
+                m_rows.push_back(vineMember(reader));
         // The pages read are not needed again while the chart is written.
         conn.releaseCache();
         m_byParent.reserve(m_rows.size());
@@ -90,14 +92,15 @@ class VineRows
         std::vector<VineMember> rows;
         if (!m_id)
             return rows;
-        db::readRows(m_conn,
-                     "select bh, fbh, mz, sdh, fz from " + *m_id +
-                         " where fbh=? and fbh<>0 order by sdh asc, bh asc",
-                     {db::Value(static_cast<long long>(directoryBh))},
-                     [&rows](const db::RowView& row) {
-                         rows.push_back(vineMember(row));
-                         rows.back().fz = row.text(4);
-                     });
+        db::RowReader reader;
+        if (reader.open(m_conn,
+                        "select bh, fbh, mz, sdh, fz from " + *m_id +
+                            " where fbh=? and fbh<>0 order by sdh asc, bh asc",
+                        {db::Value(static_cast<long long>(directoryBh))}))
+            while (reader.next()) {
+                rows.push_back(vineMember(reader));
+                rows.back().fz = reader.text(4);
+            }
         return rows;
     }
 

@@ -2,7 +2,7 @@
 
 #include "charts/GenerationText.h"
 #include "platform/db/Recordset.h"
-#include "platform/db/RowStream.h"
+#include "platform/db/RowReader.h"
 #include "platform/text/ByteText.h"
 #include "platform/text/ChineseScript.h"
 #include "store/VolumeRows.h"
@@ -53,7 +53,7 @@ struct TrueLineRow {
     long long sdhValue = 0;
     bool fbhIsNull = false;
     long long fbh = 0;
-    bool hasTrueFather = false; // a whole number
+    bool hasTrueFather = false;
     long long trueFather = 0;
 };
 
@@ -61,19 +61,21 @@ struct TrueLineRow {
 std::vector<TrueLineRow> readTrueLineRows(db::Connection& conn, const std::string& id)
 {
     std::vector<TrueLineRow> rows;
-    db::readRows(conn, "select bh, mz, sdh, fbh, zfbh from " + id + " order by bh", {},
-                 [&rows](const db::RowView& row) {
-                     TrueLineRow r;
-                     r.member = {int(row.integer(0)), row.text(1), row.text(2)};
-                     r.sdhIsNull = row.isNull(2);
-                     r.sdhValue = row.integer(2);
-                     r.fbhIsNull = row.isNull(3);
-                     r.fbh = row.integer(3);
-                     const int father = row.isNull(4) ? 3 : 4;
-                     r.hasTrueFather = row.isInteger(father);
-                     r.trueFather = row.integer(father);
-                     rows.push_back(std::move(r));
-                 });
+    db::RowReader reader;
+    if (reader.open(conn, "select bh, mz, sdh, fbh, zfbh from " + id + " order by bh"))
+        while (reader.next()) {
+            TrueLineRow r;
+            r.member = {int(reader.integer(0)), std::string(reader.text(1)),
+                        std::string(reader.text(2))};
+            r.sdhIsNull = reader.isNull(2);
+            r.sdhValue = reader.integer(2);
+            r.fbhIsNull = reader.isNull(3);
+            r.fbh = reader.integer(3);
+            const int father = reader.isNull(4) ? 3 : 4;
+            r.hasTrueFather = !reader.isNull(father);
+            r.trueFather = reader.integer(father);
+            rows.push_back(std::move(r));
+        }
     // The pages read are not needed again while the chart is written.
     conn.releaseCache();
     return rows;
