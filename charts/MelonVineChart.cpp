@@ -6,6 +6,7 @@
 #include "platform/db/RowReader.h"
 #include "platform/office/ExcelConstants.h"
 #include "platform/text/ByteText.h"
+#include "sheets/CellWriter.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"

@@ -1,5 +1,6 @@
 #include "charts/OutlineCharts.h"
 
+#include "sheets/CellWriter.h"
 #include "sheets/SheetHelpers.h"
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"

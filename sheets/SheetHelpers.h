@@ -1,17 +1,10 @@
 #pragma once
 
-#include "platform/office/CellFormat.h"
 #include "sheets/RangeFormat.h"
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
-
-namespace office
-{
-class Sheet;
-}
 
 namespace sheets
 {
@@ -27,21 +20,6 @@ void setColumnWidth(const std::string& range, double width);
 // Writes and formats one range: merge, value, font name, size, bold,
 // alignments, every cell's borders, shrink, wrap, stacked text, in that order.
 void writeRange(const RangeFormat& format);
-
-// writeRange on single cells of sheet 1 that share one format: everything of
-// `format` but its range, merge and value, worked out once. Made while the
-// workbook is open; writes nothing when none is.
-class CellWriter
-{
-  public:
-    explicit CellWriter(const RangeFormat& format);
-    void write(int row, int column, std::string_view value) const;
-
-  private:
-    office::Sheet* m_sheet = nullptr;
-    office::FormatPatch m_patch;
-    std::optional<office::LineStyle> m_lines;
-};
 
 // Row height in points of every row the range touches (0..409).
 void setRowHeight(const std::string& range, double height);

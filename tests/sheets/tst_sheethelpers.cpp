@@ -1,4 +1,5 @@
 #include "platform/office/CellRange.h"
+#include "sheets/CellWriter.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
