@@ -1,4 +1,5 @@
 #include "sheets/SheetHelpers.h"
+#include "sheets/CellWriter.h"
 
 #include "platform/office/ExcelConstants.h"
 #include "platform/text/ChineseScript.h"
@@ -255,6 +256,20 @@ std::string cell(char column, int row)
 std::string area(char firstColumn, int firstRow, char lastColumn, int lastRow)
 {
     return cell(firstColumn, firstRow) + ":" + cell(lastColumn, lastRow);
+}
+
+// The patch is what writeRange would apply, so it is worked out here.
+CellWriter::CellWriter(const RangeFormat& format)
+    : m_sheet(activeSheet()), m_lines(xl::lineStyle(format.lineStyle))
+{
+    if (m_sheet)
+        m_patch = patchOf(*m_sheet, format);
+}
+
+void CellWriter::write(int row, int column, std::string_view value) const
+{
+    if (m_sheet)
+        m_sheet->writeCells(CellRange{row, column, row, column}, value, m_patch, m_lines);
 }
 
 } // namespace sheets

@@ -1,4 +1,5 @@
 #include "platform/office/CellRange.h"
+#include "sheets/CellWriter.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
@@ -12,6 +13,7 @@ using namespace sheets;
 using testsupport::sheet1;
 using Action = std::function<void()>;
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(sheets::RangeFormat)
 
 namespace
 {
@@ -278,6 +280,41 @@ class TestSheetHelpers : public QObject
         QFETCH(QString, expected);
         act();
         QCOMPARE(describe(cell, property), expected);
+    }
+
+    // A cell written by a CellWriter ends up as the same cell written by
+    // writeRange, over a formatted neighbourhood (values refused keep what
+    // was there, lines are shared with the neighbours).
+    void cellWriterWritesAsWriteRange_data()
+    {
+        QTest::addColumn<RangeFormat>("format");
+        RangeFormat everything = full("");
+        everything.value = "写";
+        RangeFormat noLines = everything;
+        noLines.lineStyle = -4142;
+        RangeFormat refused = everything;
+        refused.fontName.clear();
+        refused.fontSize = 500;
+        refused.horizontalAlignment = 7;
+        refused.verticalAlignment = 7;
+        QTest::newRow("everything") << everything;
+        QTest::newRow("value only") << RangeFormat{.value = "值"};
+        QTest::newRow("no lines") << noLines;
+        QTest::newRow("refused font, size and alignments") << refused;
+    }
+    void cellWriterWritesAsWriteRange()
+    {
+        QFETCH(RangeFormat, format);
+        writeRange(full("B2:C3"));
+        writeRange(full("E2:F3"));
+        RangeFormat ranged = format;
+        ranged.range = "C3";
+        writeRange(ranged);
+        CellWriter(format).write(3, 6, format.value);
+        for (const char* property : {"text", "font", "size", "bold", "halign", "valign", "flags",
+                                     "top", "bottom", "left", "right"})
+            QCOMPARE(describe(QStringLiteral("F3"), QString::fromLatin1(property)),
+                     describe(QStringLiteral("C3"), QString::fromLatin1(property)));
     }
 
     void columnLetters_data()
