@@ -104,11 +104,12 @@ void Sheet::setValue(const CellRange& range, std::string_view text)
         return;
     touch(range);
     const std::uint32_t id = internText(text);
-    const bool anyMerges = m_mergeOf.size() > 0;
+    const bool anyMerges = !m_mergeOf.empty();
     forEachCell(range, [&](int row, int column, std::uint64_t key) {
         if (anyMerges) {
-            if (const std::uint32_t* m = m_mergeOf.find(key)) {
-                const CellRange& area = m_merges[*m - 1];
+            const std::int64_t m = m_mergeOf.find(row, column, m_merges);
+            if (m >= 0) {
+                const CellRange& area = m_merges[std::size_t(m)];
                 if (row != area.firstRow || column != area.firstColumn)
                     return; // hidden cells of a merged area stay empty
             }
@@ -124,10 +125,7 @@ void Sheet::setValue(const CellRange& range, std::string_view text)
 
 void Sheet::removeMerge(std::uint32_t index)
 {
-    const CellRange area = m_merges[index];
-    for (int row = area.firstRow; row <= area.lastRow; ++row)
-        for (int column = area.firstColumn; column <= area.lastColumn; ++column)
-            m_mergeOf.erase(cellKey(row, column));
+    m_mergeOf.remove(index, m_merges);
     m_merges[index].firstRow = 0;
 }
 
@@ -138,23 +136,24 @@ void Sheet::merge(const CellRange& range)
     if (range.isSingleCell() || range.cellCount() > kMaxCellsPerWrite)
         return;
     touch(range);
-    if (m_mergeOf.size() > 0) {
+    if (!m_mergeOf.empty()) {
         std::vector<std::uint32_t> hit;
-        forEachCell(range, [&](int, int, std::uint64_t key) {
-            if (const std::uint32_t* m = m_mergeOf.find(key))
-                if (std::find(hit.begin(), hit.end(), *m - 1) == hit.end())
-                    hit.push_back(*m - 1);
-        });
+        for (int row = range.firstRow; row <= range.lastRow; ++row)
+            m_mergeOf.forEachInRow(row, [&](std::uint32_t m) {
+                const CellRange& area = m_merges[m];
+                if (area.firstColumn <= range.lastColumn && area.lastColumn >= range.firstColumn &&
+                    std::find(hit.begin(), hit.end(), m) == hit.end())
+                    hit.push_back(m);
+            });
         for (std::uint32_t index : hit)
             removeMerge(index);
     }
     m_merges.push_back(range);
-    const auto id = std::uint32_t(m_merges.size());
+    m_mergeOf.add(std::uint32_t(m_merges.size() - 1), m_merges);
     forEachCell(range, [&](int row, int column, std::uint64_t key) {
         if (row != range.firstRow || column != range.firstColumn)
             if (Entry* e = m_grid.find(key))
                 e->text = 0;
-        m_mergeOf.at(key) = id;
     });
 }
 
@@ -215,7 +214,7 @@ void Sheet::writeCells(const CellRange& range, std::string_view text, const Form
     const bool format = !patch.isEmpty();
     const auto line = std::uint8_t(lines ? std::uint8_t(*lines) : 0);
     auto keepColor = [line](std::uint8_t old) { return std::uint8_t((old & ~kStyleMask) | line); };
-    const bool anyMerges = m_mergeOf.size() > 0;
+    const bool anyMerges = !m_mergeOf.empty();
     int lastOld = -1;
     std::uint16_t lastNew = 0;
     forEachCell(range, [&](int row, int column, std::uint64_t key) {
@@ -223,11 +222,13 @@ void Sheet::writeCells(const CellRange& range, std::string_view text, const Form
         if (!e)
             return;
         bool hidden = false; // a cell of a merged area other than its top-left
-        if (anyMerges)
-            if (const std::uint32_t* m = m_mergeOf.find(key)) {
-                const CellRange& area = m_merges[*m - 1];
+        if (anyMerges) {
+            const std::int64_t m = m_mergeOf.find(row, column, m_merges);
+            if (m >= 0) {
+                const CellRange& area = m_merges[std::size_t(m)];
                 hidden = row != area.firstRow || column != area.firstColumn;
             }
+        }
         if (!hidden)
             e->text = id;
         if (format) {
@@ -551,8 +552,9 @@ GridLine Sheet::leftLine(int row, int column) const
 
 std::optional<CellRange> Sheet::mergedArea(int row, int column) const
 {
-    if (const std::uint32_t* m = m_mergeOf.find(cellKey(row, column)))
-        return m_merges[*m - 1];
+    const std::int64_t m = m_mergeOf.find(row, column, m_merges);
+    if (m >= 0)
+        return m_merges[std::size_t(m)];
     return std::nullopt;
 }
 

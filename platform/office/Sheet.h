@@ -3,6 +3,7 @@
 #include "platform/office/CellFormat.h"
 #include "platform/office/CellMap.h"
 #include "platform/office/CellRange.h"
+#include "platform/office/MergeIndex.h"
 #include "platform/office/PageSetup.h"
 #include "platform/office/Picture.h"
 
@@ -145,7 +146,7 @@ class Sheet
     std::vector<std::string> m_fontNames;
     std::vector<std::uint32_t> m_palette;
     std::vector<CellRange> m_merges;    // removed areas have firstRow 0
-    CellMap<std::uint32_t> m_mergeOf;   // cell -> merge index + 1
+    MergeIndex m_mergeOf;               // cell -> index into m_merges
     std::vector<double> m_columnWidths; // index = column; < 0: default
     std::vector<float> m_rowHeights;    // index = row; < 0: default
     std::vector<Picture> m_pictures;
