@@ -495,6 +495,7 @@ bool Sheet::insertPicture(const std::string& file, double left, double top, doub
         return false;
     }
     Picture picture = std::move(*read);
+    shareBytes(picture);
     picture.width = width;
     picture.height = height;
     picture.anchorColumn = columnAt(left);
@@ -503,6 +504,20 @@ bool Sheet::insertPicture(const std::string& file, double left, double top, doub
     picture.offsetY = top - rowTop(picture.anchorRow);
     m_pictures.push_back(std::move(picture));
     return true;
+}
+
+void Sheet::shareBytes(Picture& picture)
+{
+    const std::size_t hash = std::hash<std::string_view>()(picture.data);
+    const auto [first, last] = m_pictureHashes.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+        const Picture& other = m_pictures[it->second];
+        if (other.data.str() == picture.data.str()) {
+            picture.data.share(other.data);
+            return;
+        }
+    }
+    m_pictureHashes.emplace(hash, m_pictures.size());
 }
 
 double Sheet::pictureLeft(const Picture& picture) const
@@ -583,8 +598,8 @@ std::size_t Sheet::memoryBytes() const
     bytes += m_merges.capacity() * sizeof(CellRange);
     bytes += m_columnWidths.capacity() * sizeof(double) + m_rowHeights.capacity() * sizeof(float);
     bytes += (m_rowTops.capacity() + m_columnLefts.capacity()) * sizeof(double);
-    for (const Picture& p : m_pictures)
-        bytes += p.data.capacity();
+    for (const auto& [hash, first] : m_pictureHashes) // every picture's bytes once
+        bytes += m_pictures[first].data.capacity() + 48;
     return bytes;
 }
 

@@ -135,6 +135,7 @@ class Sheet
     void touch(const CellRange& range);
     std::uint16_t patched(std::uint16_t format, const FormatPatch& patch);
     void removeMerge(std::uint32_t index);
+    void shareBytes(Picture& picture); // with an earlier picture of the same bytes
     template <typename F> void forEachCell(const CellRange& range, F&& f);
 
     std::string m_name;
@@ -150,6 +151,7 @@ class Sheet
     std::vector<double> m_columnWidths; // index = column; < 0: default
     std::vector<float> m_rowHeights;    // index = row; < 0: default
     std::vector<Picture> m_pictures;
+    std::unordered_multimap<std::size_t, std::size_t> m_pictureHashes; // bytes -> first holder
     std::vector<std::string> m_unreadablePictures;
     // Running sums of laid-out heights and widths over the custom part of the
     // grid: entry i is the offset of row (column) i; rebuilt after a change.
