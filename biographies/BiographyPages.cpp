@@ -180,6 +180,7 @@ buildBiographyPages(BiographyLayout layout, const std::vector<BiographyEntry>& e
             pages.push_back(std::move(page));
         }
     }
+    pages.shrink_to_fit(); // kept while the sheet is written
     return pages;
 }
 
