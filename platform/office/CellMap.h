@@ -320,8 +320,7 @@ template <typename Value> class CellMap
         return std::uint32_t(m_small.add());
     }
 
-    template <typename F>
-    void forEachInBlock(const detail::FlatIndex::Slot& slot, F& f) const
+    template <typename F> void forEachInBlock(const detail::FlatIndex::Slot& slot, F& f) const
     {
         const std::uint64_t base = std::uint64_t(slot.key) << kBlockBits;
         if (slot.value & kSmallFlag) {

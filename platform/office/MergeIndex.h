@@ -35,7 +35,7 @@ class MergeIndex
 
   private:
     struct Row {
-        std::uint32_t offset = 0;   // into the store
+        std::uint32_t offset = 0; // into the store
         std::uint16_t size = 0;
         std::uint16_t capacity = 0; // a power of two; 0: no list
     };
@@ -44,10 +44,7 @@ class MergeIndex
     static constexpr std::uint32_t kChunk = 1u << kChunkBits;
     static constexpr int kClasses = 15; // capacities 1 .. 16384
 
-    std::uint32_t& item(std::uint32_t at)
-    {
-        return m_chunks[at >> kChunkBits][at & (kChunk - 1)];
-    }
+    std::uint32_t& item(std::uint32_t at) { return m_chunks[at >> kChunkBits][at & (kChunk - 1)]; }
     std::uint32_t item(std::uint32_t at) const
     {
         return m_chunks[at >> kChunkBits][at & (kChunk - 1)];
