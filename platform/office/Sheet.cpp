@@ -61,13 +61,34 @@ std::uint32_t Sheet::internText(std::string_view text)
 {
     if (text.empty())
         return 0;
-    const auto found = m_textIds.find(text);
-    if (found != m_textIds.end())
-        return found->second;
+    if (m_texts.size() * 4 > m_textSlots.size() * 3)
+        growTextIndex();
+    const auto hash = std::uint32_t(std::hash<std::string_view>()(text));
+    const std::size_t mask = m_textSlots.size() - 1;
+    std::size_t i = hash & mask;
+    for (; m_textSlots[i].id != 0; i = (i + 1) & mask)
+        if (m_textSlots[i].hash == hash && m_texts[m_textSlots[i].id] == text)
+            return m_textSlots[i].id;
     const auto id = std::uint32_t(m_texts.size());
     m_texts.emplace_back(text);
-    m_textIds.emplace(std::string_view(m_texts.back()), id);
+    m_textSlots[i] = {hash, id};
     return id;
+}
+
+void Sheet::growTextIndex()
+{
+    std::vector<TextSlot> old;
+    old.swap(m_textSlots);
+    m_textSlots.assign(old.empty() ? 64 : old.size() * 2, TextSlot{});
+    const std::size_t mask = m_textSlots.size() - 1;
+    for (const TextSlot& slot : old) {
+        if (slot.id == 0)
+            continue;
+        std::size_t i = slot.hash & mask;
+        while (m_textSlots[i].id != 0)
+            i = (i + 1) & mask;
+        m_textSlots[i] = slot;
+    }
 }
 
 int Sheet::internFormat(const CellFormat& format)
@@ -593,7 +614,8 @@ std::size_t Sheet::memoryBytes() const
 {
     std::size_t bytes = m_grid.memoryBytes() + m_mergeOf.memoryBytes();
     for (const std::string& t : m_texts)
-        bytes += sizeof(std::string) + (t.capacity() > 15 ? t.capacity() : 0) + 32;
+        bytes += sizeof(std::string) + (t.capacity() > 15 ? t.capacity() : 0);
+    bytes += m_textSlots.capacity() * sizeof(TextSlot);
     bytes += m_formats.capacity() * sizeof(CellFormat) * 3;
     bytes += m_merges.capacity() * sizeof(CellRange);
     bytes += m_columnWidths.capacity() * sizeof(double) + m_rowHeights.capacity() * sizeof(float);

@@ -130,6 +130,7 @@ class Sheet
 
   private:
     std::uint32_t internText(std::string_view text);
+    void growTextIndex();
     int internFormat(const CellFormat& format); // -1 when the table is full
     std::uint8_t encodeLine(LineStyle style, std::uint32_t rgb);
     void touch(const CellRange& range);
@@ -141,7 +142,12 @@ class Sheet
     std::string m_name;
     CellMap<Entry> m_grid;
     std::deque<std::string> m_texts;
-    std::unordered_map<std::string_view, std::uint32_t> m_textIds;
+    // Open-addressing index of the texts: (hash, id) slots, id 0 for none.
+    struct TextSlot {
+        std::uint32_t hash = 0;
+        std::uint32_t id = 0;
+    };
+    std::vector<TextSlot> m_textSlots;
     std::vector<CellFormat> m_formats;
     std::unordered_map<CellFormat, std::uint16_t, CellFormatHash> m_formatIds;
     std::vector<std::string> m_fontNames;
