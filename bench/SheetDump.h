@@ -167,6 +167,9 @@ inline bool writeDumpDirect(const std::string& dumpPath, const std::string& xlsx
         // Rows left at the model's default height print at that height, as
         // in the program's own workbook.
         worksheet_set_default_row(ws, office::kDefaultRowHeight, LXW_FALSE);
+        // As the program does: pictures are anchored to cells, and with this
+        // flag libxlsxwriter would sum every row above each picture.
+        ws->row_size_changed = LXW_FALSE;
         if (landscape)
             worksheet_set_landscape(ws);
         worksheet_set_margins(ws, margins[0], margins[1], margins[2], margins[3]);
