@@ -57,23 +57,34 @@ void setColumnWidth(const std::string& range, double width)
 
 void writeRange(const RangeFormat& format)
 {
-    office::Sheet* sheet;
-    CellRange r;
-    if (!target(format.range, &sheet, &r))
+    if (const auto range = office::parseRange(format.range))
+        writeRange(*range, format);
+}
+
+void writeRange(const CellRange& range, const RangeFormat& format)
+{
+    office::Sheet* sheet = activeSheet();
+    if (!sheet || !range.isInGrid())
         return;
     if (format.merge == 1)
-        sheet->merge(r);
+        sheet->merge(range);
     // Value, font, alignment, flags and borders set separate properties, so
     // they are applied in one pass over the cells.
-    sheet->writeCells(r, format.value, patchOf(*sheet, format), xl::lineStyle(format.lineStyle));
+    sheet->writeCells(range, format.value, patchOf(*sheet, format),
+                      xl::lineStyle(format.lineStyle));
 }
 
 void setRowHeight(const std::string& range, double height)
 {
-    office::Sheet* sheet;
-    CellRange r;
-    if (target(range, &sheet, &r))
-        sheet->setRowHeight(r.firstRow, r.lastRow, height);
+    if (const auto r = office::parseRange(range))
+        setRowHeight(*r, height);
+}
+
+void setRowHeight(const CellRange& range, double height)
+{
+    office::Sheet* sheet = activeSheet();
+    if (sheet && range.isInGrid())
+        sheet->setRowHeight(range.firstRow, range.lastRow, height);
 }
 
 void protectSheet(const std::string& password)
@@ -120,10 +131,15 @@ std::string readCellText(int sheetNumber, int row, int column)
 
 void setBorderLineStyle(const std::string& range, int edge, int lineStyle)
 {
-    office::Sheet* sheet;
-    CellRange r;
+    if (const auto r = office::parseRange(range))
+        setBorderLineStyle(*r, edge, lineStyle);
+}
+
+void setBorderLineStyle(const CellRange& r, int edge, int lineStyle)
+{
+    office::Sheet* sheet = activeSheet();
     const auto style = xl::lineStyle(lineStyle);
-    if (!style || !target(range, &sheet, &r))
+    if (!style || !sheet || !r.isInGrid())
         return;
     using Edge = office::Sheet::Edge;
     switch (edge) {
@@ -146,11 +162,16 @@ void setBorderLineStyle(const std::string& range, int edge, int lineStyle)
 
 void setBorderAround(const std::string& range, int lineStyle)
 {
-    office::Sheet* sheet;
-    CellRange r;
+    if (const auto r = office::parseRange(range))
+        setBorderAround(*r, lineStyle);
+}
+
+void setBorderAround(const CellRange& range, int lineStyle)
+{
+    office::Sheet* sheet = activeSheet();
     const auto style = xl::lineStyle(lineStyle);
-    if (style && target(range, &sheet, &r))
-        sheet->setOutline(r, *style);
+    if (style && sheet && range.isInGrid())
+        sheet->setOutline(range, *style);
 }
 
 void setRangeLineStyle(const std::string& range, int lineStyle)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/office/CellRange.h"
 #include "sheets/RangeFormat.h"
 
 #include <functional>
@@ -20,6 +21,14 @@ void setColumnWidth(const std::string& range, double width);
 // Writes and formats one range: merge, value, font name, size, bold,
 // alignments, every cell's borders, shrink, wrap, stacked text, in that order.
 void writeRange(const RangeFormat& format);
+
+// The helpers on a range already parsed (format.range is not read), for
+// generators that write many thousands of ranges; a range outside the grid
+// changes nothing, as its text would not parse.
+void writeRange(const office::CellRange& range, const RangeFormat& format);
+void setRowHeight(const office::CellRange& range, double height);
+void setBorderLineStyle(const office::CellRange& range, int edge, int lineStyle);
+void setBorderAround(const office::CellRange& range, int lineStyle);
 
 // Row height in points of every row the range touches (0..409).
 void setRowHeight(const std::string& range, double height);
