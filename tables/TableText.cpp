@@ -4,6 +4,8 @@
 #include "platform/text/ChineseScript.h"
 #include "platform/text/FullWidth.h"
 
+#include <algorithm>
+
 namespace tables
 {
 
@@ -91,6 +93,14 @@ std::string inScript(std::string_view text, bool traditional)
 std::string decimal(long long n)
 {
     return std::to_string(n);
+}
+
+office::CellRange rangeOf(char firstColumn, int firstRow, char lastColumn, int lastRow)
+{
+    const int first = firstColumn - 'A' + 1;
+    const int last = lastColumn - 'A' + 1;
+    return {std::min(firstRow, lastRow), std::min(first, last), std::max(firstRow, lastRow),
+            std::max(first, last)};
 }
 
 } // namespace tables
