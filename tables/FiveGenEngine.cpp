@@ -132,8 +132,7 @@ class TableWalk
 // Visits the member and his descendants down to the fifth level, depth
 // first: arriving before the children (in row-number order), leaving after.
 template <typename Visit>
-void walkMember(const VolumeChildren& volume, const store::VolumeRow& row, int level,
-                Visit& visit)
+void walkMember(const VolumeChildren& volume, const store::VolumeRow& row, int level, Visit& visit)
 {
     visit(sheets::MemberVisit{level, sheets::MemberVisit::Arriving, &row, -1});
     if (level == kLevels) {
@@ -235,11 +234,10 @@ GenerationSpan generationSpan(db::Connection& conn, const std::string& volumeTab
     return span;
 }
 
-std::vector<std::vector<const store::VolumeRow*>>
-generationTableRoots(const VolumeChildren& volume, const GenerationSpan& span)
+std::vector<std::vector<const store::VolumeRow*>> generationTableRoots(const VolumeChildren& volume,
+                                                                       const GenerationSpan& span)
 {
-    std::vector<std::vector<const store::VolumeRow*>> roots(
-        std::size_t(std::max(0, span.tables)));
+    std::vector<std::vector<const store::VolumeRow*>> roots(std::size_t(std::max(0, span.tables)));
     if (roots.empty())
         return roots;
     const std::vector<const store::VolumeRow*> members = volume.allByGeneration();

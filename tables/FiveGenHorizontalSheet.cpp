@@ -59,9 +59,8 @@ void FiveGenHorizontalSheet::writeMember(const FiveGenMember& m)
         const int header = firstRowOf(s);
         sheets::RangeFormat heading = spreadHeadingFormat(font, false);
         heading.value = m.headingText;
-        sheets::writeRange(left ? rangeOf('B', header, 'C', header)
-                                : rangeOf('D', header, 'E', header),
-                           heading);
+        sheets::writeRange(
+            left ? rangeOf('B', header, 'C', header) : rangeOf('D', header, 'E', header), heading);
     }
 
     // Pieces that fall on one spread share one range.
@@ -162,12 +161,11 @@ int FiveGenHorizontalSheet::formatSpreads(const FiveGenTable& table, int spreadO
               1);
         write(rangeOf(info, r0 + 10, info, r0 + 11), hallName, 30, 1, xl::kCenter, 1, 0, 1);
         for (int k = 1; k <= 5; ++k)
-            write(rangeOf(labels, r0 + 2 * k, labels, r0 + 2 * k + 1),
-                  generationLabel(table, d, k), 16, 0, xl::kCenter, 1, 0, 1);
+            write(rangeOf(labels, r0 + 2 * k, labels, r0 + 2 * k + 1), generationLabel(table, d, k),
+                  16, 0, xl::kCenter, 1, 0, 1);
         m_progress.advance();
         for (int k = 1; k <= 5; ++k)
-            sheets::setBorderAround(rangeOf('B', r0 + 2 * k, 'E', r0 + 2 * k + 1),
-                                    xl::kContinuous);
+            sheets::setBorderAround(rangeOf('B', r0 + 2 * k, 'E', r0 + 2 * k + 1), xl::kContinuous);
         sheets::setBorderAround(rangeOf('A', r0 + 1, 'F', r0 + 11), xl::kDouble);
     }
     return spreads;

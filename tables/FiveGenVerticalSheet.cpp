@@ -69,9 +69,8 @@ void FiveGenVerticalSheet::writeMember(const FiveGenMember& m)
 
     sheets::RangeFormat name = memberNameFormat(font, true);
     name.value = inScript(m.name, m_texts.traditional);
-    sheets::writeRange(right ? rangeOf('R', bandRow, 'S', bandRow)
-                             : rangeOf('I', bandRow, 'J', bandRow),
-                       name);
+    sheets::writeRange(
+        right ? rangeOf('R', bandRow, 'S', bandRow) : rangeOf('I', bandRow, 'J', bandRow), name);
 
     if (m_order == TableOrder::ByGeneration) {
         const int headingRow = firstRowOf(spread);

@@ -12,8 +12,8 @@ VolumeChildren::VolumeChildren(db::Connection& conn, const std::string& volumeTa
     const auto id = store::volumeIdentifier(volumeTable);
     db::Recordset rs;
     rs.bind(conn);
-    if (!id || !rs.open("select bh, mz, fbh, sdh, fz, js from " + *id +
-                        " where fbh>0 order by fbh, bh"))
+    if (!id ||
+        !rs.open("select bh, mz, fbh, sdh, fz, js from " + *id + " where fbh>0 order by fbh, bh"))
         return;
     m_rows.reserve(std::size_t(rs.recordCount()));
     for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext()) {
@@ -48,10 +48,9 @@ std::vector<const store::VolumeRow*> VolumeChildren::byGeneration(int parent) co
     std::vector<const store::VolumeRow*> rows;
     for (const store::VolumeRow& row : byNumber(parent))
         rows.push_back(&row);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const store::VolumeRow* a, const store::VolumeRow* b) {
-                         return a->sdh < b->sdh;
-                     });
+    std::stable_sort(
+        rows.begin(), rows.end(),
+        [](const store::VolumeRow* a, const store::VolumeRow* b) { return a->sdh < b->sdh; });
     return rows;
 }
 

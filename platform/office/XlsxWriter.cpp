@@ -12,8 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <strings.h>
 #include <sys/stat.h>
@@ -279,9 +279,8 @@ class MergeSweep
     explicit MergeSweep(std::vector<CellRange> areas) : m_waiting(std::move(areas))
     {
         // Last to start at the back.
-        std::sort(m_waiting.begin(), m_waiting.end(), [](const CellRange& a, const CellRange& b) {
-            return a.firstRow > b.firstRow;
-        });
+        std::sort(m_waiting.begin(), m_waiting.end(),
+                  [](const CellRange& a, const CellRange& b) { return a.firstRow > b.firstRow; });
         m_capacity = m_waiting.size();
     }
 
@@ -297,10 +296,9 @@ class MergeSweep
                 added = true;
             }
         if (added)
-            std::sort(m_active.begin(), m_active.end(),
-                      [](const CellRange& a, const CellRange& b) {
-                          return a.firstColumn < b.firstColumn;
-                      });
+            std::sort(m_active.begin(), m_active.end(), [](const CellRange& a, const CellRange& b) {
+                return a.firstColumn < b.firstColumn;
+            });
         if (m_waiting.size() < m_capacity / 2) {
             m_waiting.shrink_to_fit();
             m_capacity = m_waiting.size();

@@ -376,6 +376,57 @@ class TestSheetHelpers : public QObject
         QCOMPARE(readCellText(1, 1, 1), std::string());
     }
 
+    // The helpers on parsed ranges leave the sheet as the same calls on
+    // their texts do; a range outside the grid, which no text parses to,
+    // changes nothing.
+    void parsedRangesActAsTheirTexts()
+    {
+        const auto byText = [] {
+            writeRange(full("B2:C3"));
+            writeRange({.range = "C3", .value = "新", .lineStyle = -4142});
+            setRowHeight("A2:A3", 40);
+            setBorderAround("A1:D4", -4119);
+            setBorderLineStyle("B2:B3", 10, 1);
+        };
+        const auto parsed = [] {
+            writeRange(office::CellRange{2, 2, 3, 3}, full("ignored"));
+            writeRange(office::CellRange{3, 3, 3, 3}, {.value = "新", .lineStyle = -4142});
+            setRowHeight(office::CellRange{2, 1, 3, 1}, 40);
+            setBorderAround(office::CellRange{1, 1, 4, 4}, -4119);
+            setBorderLineStyle(office::CellRange{2, 2, 3, 2}, 10, 1);
+        };
+        const QStringList properties =
+            QStringLiteral("text font size bold halign valign flags top bottom left right merge")
+                .split(QLatin1Char(' '));
+        auto snapshot = [&] {
+            QStringList all;
+            for (int r = 1; r <= 5; ++r)
+                for (char c = 'A'; c <= 'E'; ++c)
+                    for (const QString& property : properties)
+                        all << describe(QStringLiteral("%1%2").arg(c).arg(r), property);
+            all << QString::number(sheet1().rowHeight(2)) << QString::number(sheet1().rowHeight(3));
+            return all;
+        };
+        byText();
+        const QStringList expected = snapshot();
+        openExcelSession();
+        parsed();
+        QCOMPARE(snapshot(), expected);
+
+        openExcelSession();
+        for (const office::CellRange outside :
+             {office::CellRange{0, 1, 0, 1}, office::CellRange{1, 0, 2, 2},
+              office::CellRange{office::kMaxRows, 1, office::kMaxRows + 1, 1},
+              office::CellRange{3, 2, 2, 2}}) {
+            writeRange(outside, full("A1"));
+            setRowHeight(outside, 40);
+            setBorderAround(outside, 1);
+            setBorderLineStyle(outside, 9, 1);
+        }
+        QVERIFY(!sheet1().usedRange());
+        QVERIFY(!sheet1().hasCustomRowHeights());
+    }
+
     void malformedRangesChangeNothing_data()
     {
         QTest::addColumn<QString>("range");

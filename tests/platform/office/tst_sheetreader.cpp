@@ -409,8 +409,7 @@ class TestSheetReader : public QObject
         QTest::addColumn<bool>("shorter");
         for (int at = 0; at < 3; ++at)
             for (bool shorter : {false, true})
-                QTest::addRow("member %d, %s", at, shorter ? "shorter" : "longer")
-                    << at << shorter;
+                QTest::addRow("member %d, %s", at, shorter ? "shorter" : "longer") << at << shorter;
     }
     void rewriterReplacesOneMember()
     {
@@ -439,8 +438,7 @@ class TestSheetReader : public QObject
                      (parts[std::size_t(i)].deflate ? rawDeflate(parts[std::size_t(i)].data)
                                                     : parts[std::size_t(i)].data)
                          .size();
-        QCOMPARE(rewritten.left(qsizetype(ahead)),
-                 QByteArray(bytes.data(), qsizetype(ahead)));
+        QCOMPARE(rewritten.left(qsizetype(ahead)), QByteArray(bytes.data(), qsizetype(ahead)));
 
         ZipArchive archive;
         QVERIFY(archive.open(path));
