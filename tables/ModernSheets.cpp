@@ -5,6 +5,8 @@
 #include "sheets/TextHelpers.h"
 #include "tables/TableText.h"
 
+#include <unordered_map>
+
 namespace tables
 {
 
@@ -13,12 +15,21 @@ namespace xl = office::xl;
 namespace
 {
 
-std::string generationNumeral(const std::string& generation)
+// Numerals of the generations met so far: a volume holds few of them.
+class GenerationNumerals
 {
-    if (generation.empty())
-        return {};
-    return sheets::formatCountNumeral(std::stoll(generation));
-}
+  public:
+    const std::string& operator()(const std::string& generation)
+    {
+        auto [at, added] = m_numerals.try_emplace(generation);
+        if (added && !generation.empty())
+            at->second = sheets::formatCountNumeral(std::stoll(generation));
+        return at->second;
+    }
+
+  private:
+    std::unordered_map<std::string, std::string> m_numerals;
+};
 
 // Entries on page i (1-based) of a directory.
 int entriesOnPage(const ModernDirectory& d, int page, int perPage)
@@ -101,6 +112,7 @@ void ModernVerticalSheet::writePages(const ModernDirectory& d)
     const std::string& font = m_texts.fontName;
     const bool firstEven = first % 2 == 0;
     static const double kHeights[] = {42, 24, 72, 146.25, 146.25, 146.25, 146.25};
+    GenerationNumerals generationNumeral;
 
     for (int i = 1; i <= d.pageCount; ++i) {
         const int page = first + i - 1;
@@ -181,6 +193,7 @@ void ModernHorizontalSheet::writePages(const ModernDirectory& d)
     m_pageCounter += d.pageCount;
     const auto [registerName, hallName, description] = startPages(d);
     const std::string& font = m_texts.fontName;
+    GenerationNumerals generationNumeral;
 
     for (int k = 1; k <= d.pageCount; ++k) {
         const int page = m_pageCounter - d.pageCount + k;
