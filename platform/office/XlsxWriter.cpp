@@ -551,12 +551,16 @@ class SheetWriter
         const std::uint32_t key = std::uint32_t(lines.top) << 24 |
                                   std::uint32_t(lines.bottom) << 16 |
                                   std::uint32_t(lines.left) << 8 | lines.right;
+        if (slot == m_lastSlot && key == m_lastKey)
+            return m_lastFormat;
         if (slot >= m_formats.size())
             m_formats.resize(slot + 1);
         std::vector<std::pair<std::uint32_t, lxw_format*>>& known = m_formats[slot];
+        m_lastSlot = slot;
+        m_lastKey = key;
         for (const auto& [linesKey, format] : known)
             if (linesKey == key)
-                return format;
+                return m_lastFormat = format;
         const CellFormat& cf = m_sheet.formatAt(formatId);
         lxw_format* f = workbook_add_format(m_book);
         const std::string& name = m_sheet.fontName(cf);
@@ -600,7 +604,7 @@ class SheetWriter
         setBorder(f, format_set_left, format_set_left_color, m_sheet.decodeLine(lines.left));
         setBorder(f, format_set_right, format_set_right_color, m_sheet.decodeLine(lines.right));
         known.emplace_back(key, f);
-        return f;
+        return m_lastFormat = f;
     }
 
     void writeCell(int row, int column, const std::string& text, lxw_format* f)
@@ -848,6 +852,9 @@ class SheetWriter
     std::vector<int> m_rowColumns; // and all it writes
     int m_printLastColumn = 0;
     std::vector<std::vector<std::pair<std::uint32_t, lxw_format*>>> m_formats;
+    std::size_t m_lastSlot = ~std::size_t(0); // the format found last
+    std::uint32_t m_lastKey = 0;
+    lxw_format* m_lastFormat = nullptr;
     bool m_rowHasFixedHeight = false; // of the row being written
 };
 
