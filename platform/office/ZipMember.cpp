@@ -6,9 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fcntl.h>
-#include <string_view>
-#include <unistd.h>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace office
@@ -78,6 +77,14 @@ bool rewriteZipMember(const std::string& path, const std::string& member,
                       const std::function<std::string(const std::string&)>& change,
                       std::string* error)
 {
+    std::string zip;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return fail(error, "cannot read the file");
+        zip.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
     // The archive's layout and the member's content, read with the checks of
     // the sheet readers; closed again before the file is written.
     std::vector<ZipArchive::Entry> entries;
@@ -85,13 +92,13 @@ bool rewriteZipMember(const std::string& path, const std::string& member,
     std::size_t dataAt = 0;
     std::size_t centralAt = 0;
     std::size_t endAt = 0;
-    std::size_t fileSize = 0;
     std::string content;
     {
         ZipArchive archive;
         if (!archive.open(path))
             return fail(error, archive.error());
-        fileSize = std::size_t(archive.size());
+        if (archive.size() != zip.size())
+            return fail(error, "cannot read the file");
         entries = archive.entries();
         centralAt = std::size_t(archive.directoryOffset());
         endAt = std::size_t(archive.endRecordOffset());
@@ -121,39 +128,6 @@ bool rewriteZipMember(const std::string& path, const std::string& member,
     if (dataAt + t.compressedSize > ends[target])
         return fail(error, "damaged member");
 
-    // The members before the target stay where they are when they fill the
-    // file from its start in directory order; only the rest is read and
-    // written again.
-    std::size_t keep = 0;
-    std::size_t first = 0;
-    while (first < target && entries[first].localHeaderOffset == keep)
-        keep = ends[first++];
-    bool inPlace = first == target && keep == targetAt;
-    for (std::size_t i = target; i < count && inPlace; ++i)
-        inPlace = entries[i].localHeaderOffset >= keep && entries[i].centralHeaderOffset >= keep;
-    if (!inPlace) {
-        keep = 0;
-        first = 0;
-    }
-    if (endAt < keep || endAt > fileSize)
-        return fail(error, "damaged zip directory");
-
-    std::string tail(fileSize - keep, '\0');
-    {
-        std::FILE* in = std::fopen(path.c_str(), "rb");
-        bool read = in && fseeko(in, off_t(keep), SEEK_SET) == 0 &&
-                    std::fread(tail.data(), 1, tail.size(), in) == tail.size() &&
-                    std::fgetc(in) == EOF;
-        if (in)
-            std::fclose(in);
-        if (!read)
-            return fail(error, "cannot read the file");
-    }
-    // Bytes of the file from `at`, within what was read.
-    auto bytes = [&](std::size_t at, std::size_t n) {
-        return std::string_view(tail).substr(at - keep, n);
-    };
-
     // The member's content, changed and compressed again.
     const std::string changed = change(content);
     std::string repacked;
@@ -163,49 +137,36 @@ bool rewriteZipMember(const std::string& path, const std::string& member,
         crc32(0, reinterpret_cast<const Bytef*>(changed.data()), uInt(changed.size())));
 
     std::string out;
-    out.reserve(tail.size() + repacked.size());
+    out.reserve(zip.size() + repacked.size());
     std::vector<std::size_t> newLocal(count);
     for (std::size_t i = 0; i < count; ++i) {
+        newLocal[i] = out.size();
         const std::size_t at = std::size_t(entries[i].localHeaderOffset);
-        if (i < first) {
-            newLocal[i] = at;
-            continue;
-        }
-        newLocal[i] = keep + out.size();
         if (i != target) {
-            out += bytes(at, ends[i] - at);
+            out.append(zip, at, ends[i] - at);
             continue;
         }
-        std::string header(bytes(targetAt, dataAt - targetAt));
+        std::string header = zip.substr(targetAt, dataAt - targetAt);
         describe(header, 6, crc, repacked.size(), changed.size());
         out += header;
         out += repacked;
     }
-    const std::size_t newCentralAt = keep + out.size();
+    const std::size_t newCentralAt = out.size();
     for (std::size_t i = 0; i < count; ++i) {
-        std::string header(bytes(std::size_t(entries[i].centralHeaderOffset),
-                                 std::size_t(entries[i].centralHeaderSize)));
+        std::string header = zip.substr(std::size_t(entries[i].centralHeaderOffset),
+                                        std::size_t(entries[i].centralHeaderSize));
         put(header, 42, std::uint32_t(newLocal[i]), 4);
         if (i == target)
             describe(header, 8, crc, repacked.size(), changed.size());
         out += header;
     }
-    std::string end(bytes(endAt, std::string_view::npos));
-    put(end, 12, std::uint32_t(keep + out.size() - newCentralAt), 4);
+    std::string end = zip.substr(endAt);
+    put(end, 12, std::uint32_t(out.size() - newCentralAt), 4);
     put(end, 16, std::uint32_t(newCentralAt), 4);
     out += end;
 
-    const int fd = ::open(path.c_str(), O_WRONLY);
-    bool written = fd >= 0;
-    for (std::size_t done = 0; written && done < out.size();) {
-        const ssize_t n = ::pwrite(fd, out.data() + done, out.size() - done, off_t(keep + done));
-        written = n > 0;
-        done += written ? std::size_t(n) : 0;
-    }
-    written = written && ::ftruncate(fd, off_t(keep + out.size())) == 0;
-    if (fd >= 0 && ::close(fd) != 0)
-        written = false;
-    if (!written)
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file.write(out.data(), std::streamsize(out.size())) || !file.flush())
         return fail(error, "cannot write the file");
     return true;
 }

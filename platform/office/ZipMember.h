@@ -8,11 +8,9 @@ namespace office
 
 // Replaces one deflated or stored member of a zip file (an .xlsx part) by
 // `change` applied to its content, in place; the other members are copied
-// byte for byte, and those ahead of it in the file stay where they are, so
-// that rewriting a late member of a large file reads and writes little.
-// Returns false with *error set when the file or the member cannot be read
-// (zip64 archives included) or the file cannot be written; a failed write may
-// leave it damaged, so callers work on a temporary file.
+// byte for byte. Returns false with *error set when the file or the member
+// cannot be read (zip64 archives included) or the file cannot be written; a
+// failed write may leave it damaged, so callers work on a temporary file.
 bool rewriteZipMember(const std::string& path, const std::string& member,
                       const std::function<std::string(const std::string&)>& change,
                       std::string* error);

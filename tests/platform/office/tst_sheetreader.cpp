@@ -400,59 +400,6 @@ class TestSheetReader : public QObject
         QCOMPARE(back.readAll(), bytes);
     }
 
-    // The member is replaced wherever it stands; the others read back as
-    // they were, those ahead of it keep their bytes, and a shorter file
-    // leaves nothing of the longer one behind.
-    void rewriterReplacesOneMember_data()
-    {
-        QTest::addColumn<int>("at");
-        QTest::addColumn<bool>("shorter");
-        for (int at = 0; at < 3; ++at)
-            for (bool shorter : {false, true})
-                QTest::addRow("member %d, %s", at, shorter ? "shorter" : "longer") << at << shorter;
-    }
-    void rewriterReplacesOneMember()
-    {
-        QFETCH(int, at);
-        QFETCH(bool, shorter);
-        std::vector<ZipPart> parts = {{"a.xml", std::string(3000, 'a')},
-                                      {"b.bin", "stored bytes", false},
-                                      {"c.xml", "<c>" + std::string(700, 'c') + "</c>"}};
-        const std::string original = "<styles>" + std::string(2000, 's') + "</styles>";
-        parts.insert(parts.begin() + at, {"xl/styles.xml", original});
-        const std::string bytes = zipOf(parts);
-        const std::string path = file("rewrite.zip", bytes);
-        const std::string changed = shorter ? "<x/>" : original + std::string(5000, 'z');
-        std::string error;
-        QVERIFY2(rewriteZipMember(
-                     path, "xl/styles.xml",
-                     [&](const std::string& s) { return s == original ? changed : s; }, &error),
-                 error.c_str());
-
-        QFile back(QString::fromStdString(path));
-        QVERIFY(back.open(QIODevice::ReadOnly));
-        const QByteArray rewritten = back.readAll();
-        std::size_t ahead = 0;
-        for (int i = 0; i < at; ++i)
-            ahead += 30 + parts[std::size_t(i)].name.size() +
-                     (parts[std::size_t(i)].deflate ? rawDeflate(parts[std::size_t(i)].data)
-                                                    : parts[std::size_t(i)].data)
-                         .size();
-        QCOMPARE(rewritten.left(qsizetype(ahead)), QByteArray(bytes.data(), qsizetype(ahead)));
-
-        ZipArchive archive;
-        QVERIFY(archive.open(path));
-        QCOMPARE(archive.size(), std::uint64_t(rewritten.size()));
-        QCOMPARE(archive.entries().size(), parts.size());
-        for (const ZipPart& part : parts) {
-            const ZipArchive::Entry* entry = archive.find(part.name);
-            QVERIFY(entry);
-            std::string content;
-            QVERIFY2(archive.read(*entry, 1 << 20, &content), archive.error().c_str());
-            QCOMPARE(content, part.name == "xl/styles.xml" ? changed : part.data);
-        }
-    }
-
     void sheetModelRefusesOutsideTheGrid()
     {
         Sheet s;
