@@ -64,16 +64,15 @@ std::vector<std::string_view> paragraphs(std::string_view text)
 // as the full-width space of the same two bytes.
 std::string stackedColumnText(std::string_view text)
 {
-    std::string out;
     const std::string stacked = sheets::toStackedText(text);
-    for (std::size_t i = 0; i < stacked.size(); ++i) {
-        if (stacked.compare(i, 2, "\r\n") == 0) {
-            out += kFullSpace;
-            ++i;
-        } else {
-            out += stacked[i];
-        }
+    std::string out;
+    out.reserve(stacked.size());
+    std::size_t start = 0;
+    for (std::size_t at; (at = stacked.find("\r\n", start)) != std::string::npos; start = at + 2) {
+        out.append(stacked, start, at - start);
+        out += kFullSpace;
     }
+    out.append(stacked, start, std::string::npos);
     return out;
 }
 
@@ -88,31 +87,31 @@ std::vector<std::string> cutUnits(std::string_view text, int unitBytes, bool pad
 {
     std::vector<std::string> units;
     const auto limit = std::size_t(unitBytes);
-    std::string unit;
-    std::size_t weight = 0;
-    auto finish = [&] {
-        if (pad) {
-            if (weight % 2)
-                unit += ' ', ++weight;
-            for (; weight < limit; weight += 2)
-                unit += kFullSpace;
+    // A unit takes whole characters while their weight (1 for a single-byte
+    // character, else 2) stays within the limit, then is padded.
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t weight = 0;
+        std::size_t i = start;
+        while (i < text.size()) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            const std::size_t w = lead < 0x80 ? 1 : 2;
+            if (weight + w > limit && weight > 0)
+                break;
+            weight += w;
+            i += std::min(text::utf8SequenceLength(lead), text.size() - i);
         }
+        const std::size_t odd = pad ? weight % 2 : 0;
+        const std::size_t spaces = pad && weight + odd < limit ? (limit - weight - odd + 1) / 2 : 0;
+        std::string unit;
+        unit.reserve(i - start + odd + spaces * kFullSpace.size());
+        unit.append(text.substr(start, i - start));
+        if (odd)
+            unit += ' ';
+        for (std::size_t k = 0; k < spaces; ++k)
+            unit += kFullSpace;
         units.push_back(std::move(unit));
-        unit.clear();
-        weight = 0;
-    };
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = std::min(
-            text::utf8SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
-        const std::size_t w = static_cast<unsigned char>(text[i]) < 0x80 ? 1 : 2;
-        if (weight + w > limit && weight > 0)
-            finish();
-        unit.append(text.substr(i, length));
-        weight += w;
-        i += length;
+        start = i;
     }
-    if (weight > 0)
-        finish();
     return units;
 }
 

@@ -173,6 +173,11 @@ void writeBiographySheet(BiographyLayout layout, const std::vector<BiographyPage
     BiographySheetTexts asIs = page;
     asIs.traditional = false;
 
+    // Every page's row heights first: the row tops that place the photos are
+    // then summed once, not again after each page.
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        setPageRowHeights(layout, int(i) * p.rowsPerPage);
+
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const BiographyPage& entry = pages[i];
         const int number = int(i) + 1;
@@ -184,7 +189,6 @@ void writeBiographySheet(BiographyLayout layout, const std::vector<BiographyPage
             pageDone(number);
         if (number > 1)
             sheets::addRowPageBreak(r + 1);
-        setPageRowHeights(layout, r);
         if (!entry.isPhotoPage) {
             if (layout == BiographyLayout::Rows)
                 writeRowsBody(entry, r, odd, texts);

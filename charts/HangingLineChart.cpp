@@ -2,6 +2,7 @@
 
 #include "charts/ChartText.h"
 #include "charts/LeafSlots.h"
+#include "platform/db/RowReader.h"
 #include "platform/office/ExcelConstants.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
@@ -9,6 +10,7 @@
 #include "store/Folders.h"
 #include "store/ProgramState.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace charts
@@ -23,20 +25,26 @@ using sheets::RangeFormat;
 
 constexpr int kRed = 255;
 
-std::string cell(int column, int row)
+using office::CellRange;
+
+std::string cellName(int column, int row)
 {
     return sheets::toColumnLetters(column) + std::to_string(row);
 }
 
-std::string area(int c1, int r1, int c2, int r2)
+CellRange cell(int column, int row)
 {
-    return cell(c1, r1) + ":" + cell(c2, r2);
+    return {row, column, row, column};
 }
 
-std::string rows(const char* column, int r1, int r2)
+CellRange area(int c1, int r1, int c2, int r2)
 {
-    return std::string(column) + std::to_string(r1) + ":" + column + std::to_string(r2);
+    return {r1, c1, r2, c2};
 }
+
+// Column numbers named by their letters.
+constexpr int kB = 2, kD = 4, kR = 18, kS = 19, kAG = 33, kAH = 34, kDB = 106, kDC = 107, kDM = 117,
+              kDN = 118, kEG = 137, kEH = 138;
 
 // The texts a page prints besides its members.
 struct PageTexts {
@@ -77,10 +85,10 @@ class PageWriter
             sheets::setColumnWidth(column, width);
         for (int level = 1; level <= 5; ++level) {
             const int n = nameColumn(level);
-            sheets::setColumnWidth(cell(n - 1, 1), 2.38);
-            sheets::setColumnWidth(cell(n, 1), 6.6);
+            sheets::setColumnWidth(cellName(n - 1, 1), 2.38);
+            sheets::setColumnWidth(cellName(n, 1), 6.6);
             if (level < 5)
-                sheets::setColumnWidth(cell(n + 1, 1), 2.38);
+                sheets::setColumnWidth(cellName(n + 1, 1), 2.38);
         }
     }
 
@@ -105,19 +113,18 @@ class PageWriter
                 placed(m.node);
         }
         writeHeader(r0, texts);
-        sheets::setBorderAround(m_vertical ? area(1, r0 + 1, 138, r0 + 19)
-                                           : area(1, r0 + 1, 19, r0 + 141),
+        sheets::setBorderAround(m_vertical ? area(1, r0 + 1, kEH, r0 + 19)
+                                           : area(1, r0 + 1, kS, r0 + 141),
                                 xl::kDouble);
     }
 
   private:
     static int nameColumn(int level) { return 6 + 3 * (level - 1); } // F, I, L, O, R
 
-    RangeFormat format(std::string range, std::string value, double size, bool bold, bool merge,
-                       bool wrap, bool verticalText) const
+    RangeFormat format(std::string value, double size, bool bold, bool merge, bool wrap,
+                       bool verticalText) const
     {
         RangeFormat f;
-        f.range = std::move(range);
         f.merge = merge ? 1 : 0;
         f.value = std::move(value);
         f.fontName = m_font;
@@ -132,10 +139,10 @@ class PageWriter
         return f;
     }
 
-    void redBox(const RangeFormat& f) const
+    void redBox(const CellRange& range, const RangeFormat& f) const
     {
-        sheets::writeRange(f);
-        sheets::setBorderColor(f.range, kRed);
+        sheets::writeRange(range, f);
+        sheets::setBorderColor(range, kRed);
     }
 
     void setRowHeights(int r0) const
@@ -144,30 +151,30 @@ class PageWriter
             static const double heights[] = {6,  30, 6,  60, 18, 40, 18, 18, 40, 18,
                                              18, 40, 18, 18, 40, 18, 18, 40, 6};
             for (int i = 0; i < 19; ++i)
-                sheets::setRowHeight(cell(1, r0 + 1 + i), heights[i]);
+                sheets::setRowHeight(cellName(1, r0 + 1 + i), heights[i]);
             return;
         }
-        sheets::setRowHeight(cell(1, r0 + 1), 1.8);
-        sheets::setRowHeight(cell(1, r0 + 2), 4);
-        sheets::setRowHeight(cell(1, r0 + 3), 11);
-        sheets::setRowHeight(cell(1, r0 + 4), 1.8);
-        sheets::setRowHeight(rows("A", r0 + 5, r0 + 140), 5.2);
-        sheets::setRowHeight(cell(1, r0 + 141), 2);
+        sheets::setRowHeight(cellName(1, r0 + 1), 1.8);
+        sheets::setRowHeight(cellName(1, r0 + 2), 4);
+        sheets::setRowHeight(cellName(1, r0 + 3), 11);
+        sheets::setRowHeight(cellName(1, r0 + 4), 1.8);
+        sheets::setRowHeight(cellName(1, r0 + 5) + ":" + cellName(1, r0 + 140), 5.2);
+        sheets::setRowHeight(cellName(1, r0 + 141), 2);
     }
 
     void writeLabels(int r0, std::optional<int> firstGeneration) const
     {
         if (m_vertical)
-            redBox(format(cell(2, r0 + 4), "关系", 14, false, false, false, true));
+            redBox(cell(kB, r0 + 4), format("关系", 14, false, false, false, true));
         for (int k = 1; k <= 5; ++k) {
             // A directory without members has no generation to number.
             const std::string label =
                 firstGeneration ? sheets::formatCountNumeral(*firstGeneration + k - 1) + "世" : "";
             if (m_vertical)
-                redBox(format(rows("B", r0 + 3 * k + 2, r0 + 3 * k + 3), label, 13, false, true,
-                              false, true));
+                redBox(area(kB, r0 + 3 * k + 2, kB, r0 + 3 * k + 3),
+                       format(label, 13, false, true, false, true));
             else
-                redBox(format(cell(nameColumn(k), r0 + 3), label, 12, false, true, false, false));
+                redBox(cell(nameColumn(k), r0 + 3), format(label, 12, false, true, false, false));
         }
     }
 
@@ -175,31 +182,29 @@ class PageWriter
     {
         if (m_vertical) {
             const int r = r0 + 2;
-            const std::string row = std::to_string(r);
-            sheets::writeRange(
-                format("B" + row + ":R" + row, t.genealogyName, 20, true, true, true, false));
-            sheets::writeRange(
-                format("S" + row + ":AG" + row, t.volume, 14, true, true, true, false));
-            sheets::writeRange(
-                format("AH" + row + ":DB" + row, t.directory, 14, true, true, true, false));
-            sheets::writeRange(
-                format("DC" + row + ":DM" + row, t.pageNumber, 14, true, true, true, false));
-            sheets::writeRange(
-                format("DN" + row + ":EG" + row, t.hallName, 20, true, true, true, false));
-            sheets::setBorderColor("B" + row + ":EG" + row, kRed);
+            sheets::writeRange(area(kB, r, kR, r),
+                               format(t.genealogyName, 20, true, true, true, false));
+            sheets::writeRange(area(kS, r, kAG, r), format(t.volume, 14, true, true, true, false));
+            sheets::writeRange(area(kAH, r, kDB, r),
+                               format(t.directory, 14, true, true, true, false));
+            sheets::writeRange(area(kDC, r, kDM, r),
+                               format(t.pageNumber, 14, true, true, true, false));
+            sheets::writeRange(area(kDN, r, kEG, r),
+                               format(t.hallName, 20, true, true, true, false));
+            sheets::setBorderColor(area(kB, r, kEG, r), kRed);
             return;
         }
-        sheets::writeRange(
-            format(rows("B", r0 + 3, r0 + 24), t.genealogyName, 20, true, true, true, true));
-        sheets::writeRange(
-            format(rows("B", r0 + 25, r0 + 40), t.volume, 13, true, true, true, true));
-        sheets::writeRange(
-            format(rows("B", r0 + 41, r0 + 110), t.directory, 13, true, true, false, true));
-        sheets::writeRange(
-            format(rows("B", r0 + 111, r0 + 120), t.pageNumber, 12, true, true, true, true));
-        sheets::writeRange(
-            format(rows("B", r0 + 121, r0 + 140), t.hallName, 20, true, true, true, true));
-        sheets::setBorderColor(rows("B", r0 + 3, r0 + 140), kRed);
+        sheets::writeRange(area(kB, r0 + 3, kB, r0 + 24),
+                           format(t.genealogyName, 20, true, true, true, true));
+        sheets::writeRange(area(kB, r0 + 25, kB, r0 + 40),
+                           format(t.volume, 13, true, true, true, true));
+        sheets::writeRange(area(kB, r0 + 41, kB, r0 + 110),
+                           format(t.directory, 13, true, true, false, true));
+        sheets::writeRange(area(kB, r0 + 111, kB, r0 + 120),
+                           format(t.pageNumber, 12, true, true, true, true));
+        sheets::writeRange(area(kB, r0 + 121, kB, r0 + 140),
+                           format(t.hallName, 20, true, true, true, true));
+        sheets::setBorderColor(area(kB, r0 + 3, kB, r0 + 140), kRed);
     }
 
     void drawMember(int r0, const ChartNode& node, int level, const LeafSlot& place,
@@ -213,10 +218,10 @@ class PageWriter
                 sheets::setBorderLineStyle(
                     area(place.firstChild + 1, n + 2, place.lastChild, n + 2), xl::kEdgeTop,
                     xl::kContinuous);
-            redBox(format(area(s, n, s + 1, n), name, 11, false, true, false, true));
+            redBox(area(s, n, s + 1, n), format(name, 11, false, true, false, true));
             if (level == 1)
-                redBox(format(area(s, r0 + 4, s + 1, r0 + 4), node.row.fz, 11, false, true, false,
-                              true));
+                redBox(area(s, r0 + 4, s + 1, r0 + 4),
+                       format(node.row.fz, 11, false, true, false, true));
             sheets::setBorderLineStyle(cell(s, n - 1), xl::kEdgeRight, xl::kContinuous);
             if (childCount > 0)
                 sheets::setBorderLineStyle(cell(s, n + 1), xl::kEdgeRight, xl::kContinuous);
@@ -227,10 +232,10 @@ class PageWriter
             sheets::setBorderLineStyle(
                 area(n + 2, r0 + place.firstChild + 1, n + 2, r0 + place.lastChild), xl::kEdgeLeft,
                 xl::kContinuous);
-        redBox(format(area(n, r0 + s, n, r0 + s + 1), name, 11, false, true, false, false));
+        redBox(area(n, r0 + s, n, r0 + s + 1), format(name, 11, false, true, false, false));
         if (level == 1)
-            redBox(
-                format(area(4, r0 + s, 4, r0 + s + 1), node.row.fz, 11, false, true, false, false));
+            redBox(area(kD, r0 + s, kD, r0 + s + 1),
+                   format(node.row.fz, 11, false, true, false, false));
         sheets::setBorderLineStyle(cell(n - 1, r0 + s), xl::kEdgeBottom, xl::kContinuous);
         if (childCount > 0)
             sheets::setBorderLineStyle(cell(n + 1, r0 + s), xl::kEdgeBottom, xl::kContinuous);
@@ -239,6 +244,135 @@ class PageWriter
     bool m_vertical;
     std::string m_font;
     LeafSlotState m_slots;
+};
+
+// A member row with the columns the chart prints.
+struct MemberRow {
+    int bh = 0;
+    int fbh = 0;
+    int sdh = 0;
+    std::string mz;
+    std::string fz;
+};
+
+// The rows of a query on bh, mz, fbh and, when asked, sdh and fz; none when
+// it fails.
+std::vector<MemberRow> readMemberRows(db::Connection& conn, const std::string& sql,
+                                      const std::vector<db::Value>& params, bool firstLevel)
+{
+    std::vector<MemberRow> rows;
+    db::RowReader reader;
+    if (!reader.open(conn, sql, params))
+        return rows;
+    while (reader.next()) {
+        MemberRow& row = rows.emplace_back();
+        row.bh = int(reader.integer(0));
+        row.mz = reader.text(1);
+        row.fbh = int(reader.integer(2));
+        if (firstLevel) {
+            row.sdh = int(reader.integer(3));
+            row.fz = reader.text(4);
+        }
+    }
+    if (!reader.lastError().empty())
+        rows.clear();
+    return rows;
+}
+
+// The trees of a volume's directories as the directory walk yields them:
+// level 1 by generation then number, each parent's children by number, five
+// levels. The member rows of the whole volume are read once; a directory's
+// walk hands each parent's children out once, as a query per parent would.
+// Only level 1 prints a relation and numbers the generations: below it the
+// rows carry bh, mz and fbh alone.
+class MemberTreeReader
+{
+  public:
+    MemberTreeReader(db::Connection& conn, const std::string& table)
+        : m_conn(conn), m_id(store::volumeIdentifier(table))
+    {
+        if (!m_id)
+            return;
+        // Rows whose fbh can equal a row number, as "fbh = bh" compares them.
+        m_rows = readMemberRows(conn,
+                                "select bh, mz, fbh from " + *m_id +
+                                    " where typeof(fbh) in ('integer', 'real')"
+                                    " and fbh = cast(fbh as integer) order by bh",
+                                {}, false);
+        m_byParent.resize(m_rows.size());
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            m_byParent[i] = int(i);
+        std::stable_sort(m_byParent.begin(), m_byParent.end(),
+                         [this](int a, int b) { return m_rows[a].fbh < m_rows[b].fbh; });
+        m_taken.assign(m_rows.size(), false);
+    }
+
+    ChartTree read(int directoryBh)
+    {
+        m_tree = {};
+        if (!m_id)
+            return {};
+        std::vector<MemberRow> first =
+            readMemberRows(m_conn,
+                           "select bh, mz, fbh, sdh, fz from " + *m_id +
+                               " where fbh=? and fbh<>0 order by sdh asc, bh asc",
+                           {db::Value(static_cast<long long>(directoryBh))}, true);
+        for (const MemberRow& row : first)
+            visit(row, 1, -1);
+        for (const std::size_t group : m_takenGroups)
+            m_taken[group] = false;
+        m_takenGroups.clear();
+        if (!m_tree.roots.empty())
+            m_tree.firstGeneration = m_tree.nodes[m_tree.roots.front()].row.sdh;
+        return std::move(m_tree);
+    }
+
+  private:
+    static constexpr int kLevels = 5;
+
+    void visit(const MemberRow& row, int level, int parent)
+    {
+        const int index = int(m_tree.nodes.size());
+        ChartNode& node = m_tree.nodes.emplace_back();
+        node.level = level;
+        node.row.bh = row.bh;
+        node.row.fbh = row.fbh;
+        node.row.sdh = row.sdh;
+        node.row.mz = row.mz;
+        node.row.fz = row.fz;
+        if (parent < 0)
+            m_tree.roots.push_back(index);
+        else
+            m_tree.nodes[parent].children.push_back(index);
+        if (level < kLevels) {
+            const int bh = row.bh;
+            const auto begin =
+                std::lower_bound(m_byParent.begin(), m_byParent.end(), bh,
+                                 [this](int i, int key) { return m_rows[i].fbh < key; });
+            const auto group = std::size_t(begin - m_byParent.begin());
+            if (begin != m_byParent.end() && m_rows[*begin].fbh == bh && !m_taken[group]) {
+                m_taken[group] = true;
+                m_takenGroups.push_back(group);
+                for (auto it = begin; it != m_byParent.end() && m_rows[*it].fbh == bh; ++it)
+                    visit(m_rows[*it], level + 1, index);
+            }
+        }
+        ChartNode& done = m_tree.nodes[index];
+        if (done.children.empty()) {
+            done.firstLeaf = done.lastLeaf = m_tree.leafCount++;
+        } else {
+            done.firstLeaf = m_tree.nodes[done.children.front()].firstLeaf;
+            done.lastLeaf = m_tree.nodes[done.children.back()].lastLeaf;
+        }
+    }
+
+    db::Connection& m_conn;
+    std::optional<std::string> m_id;
+    std::vector<MemberRow> m_rows; // by bh
+    std::vector<int> m_byParent;   // indexes into m_rows by fbh, then bh
+    std::vector<bool> m_taken;     // by position in m_byParent: a group handed out
+    std::vector<std::size_t> m_takenGroups;
+    ChartTree m_tree;
 };
 
 void emitPageMembers(const ChartTree& tree, int index, int lo, int hi, std::vector<PageMember>& out)
@@ -290,9 +424,9 @@ std::optional<sheets::OutputFile> exportHangingLineChart(const ChartOptions& opt
         vertical ? volumeRowCount(*options.connection, options.outputVolume) : directories;
     options.progress.maximum(steps);
     int page = 0;
+    MemberTreeReader members(*options.connection, options.outputVolume);
     for (const sheets::DirectoryEntry& directory : options.directories) {
-        const ChartTree tree =
-            readChartTree(*options.connection, options.outputVolume, directory.bh);
+        const ChartTree tree = members.read(directory.bh);
         PageTexts texts;
         texts.genealogyName = inTextMode(options.genealogyName);
         texts.hallName = inTextMode(options.hallName);

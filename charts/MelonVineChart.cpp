@@ -1,11 +1,12 @@
 #include "charts/MelonVineChart.h"
 
 #include "charts/ChartText.h"
-#include "charts/ChartTree.h"
 #include "charts/GenerationText.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/RowReader.h"
 #include "platform/office/ExcelConstants.h"
 #include "platform/text/ByteText.h"
+#include "sheets/CellWriter.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
@@ -13,8 +14,10 @@
 #include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
 
+#include <algorithm>
 #include <array>
 #include <set>
+#include <span>
 
 namespace charts
 {
@@ -28,19 +31,108 @@ namespace
 // come out slightly taller break at the same rows.
 constexpr double kPageSlack = 0.98;
 
-// Rows whose generation is NULL or empty: their generation text is empty.
-std::set<int> rowsWithoutGeneration(db::Connection& conn, const std::string& volume)
+// A member as his cell shows him. Without a generation (sdh NULL or empty)
+// the generation text is empty.
+struct VineMember {
+    int bh = 0;
+    int fbh = 0;
+    int sdh = 0;
+    bool hasGeneration = true;
+    std::string mz;
+    std::string fz; // level 1 only
+};
+
+// From the columns bh, fbh, mz, sdh.
+VineMember vineMember(const db::RowReader& row)
 {
-    std::set<int> rows;
-    const auto id = store::volumeIdentifier(volume);
-    db::Recordset rs;
-    rs.bind(conn);
-    if (!id || !rs.open("select bh from " + *id + " where sdh is null or sdh=''"))
-        return rows;
-    for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext())
-        rows.insert(int(rs.integer(0)));
-    return rows;
+    VineMember m;
+    m.bh = int(row.integer(0));
+    m.fbh = int(row.integer(1));
+    m.mz = row.text(2);
+    m.sdh = int(row.integer(3));
+    m.hasGeneration = !row.text(3).empty();
+    return m;
 }
+
+// Every row of a volume that has a parent, by fbh, then bh, read in one pass
+// and kept for all directories: a directory's generations are looked up here,
+// parent by parent, in the order of a query per parent.
+class VineRows
+{
+  public:
+    struct Child {
+        int parent; // fbh
+        int index;  // into the rows by bh
+        auto operator<=>(const Child&) const = default;
+    };
+
+    VineRows(db::Connection& conn, const std::string& volume)
+        : m_conn(conn), m_id(store::volumeIdentifier(volume))
+    {
+        if (!m_id)
+            return;
+        db::RowReader reader;
+        if (reader.open(conn, "select bh, fbh, mz, sdh from " + *m_id +
+                                  " where fbh is not null order by bh"))
+            while (reader.next())
+                m_rows.push_back(vineMember(reader));
+        // The pages read are not needed again while the chart is written.
+        conn.releaseCache();
+        m_byParent.reserve(m_rows.size());
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            m_byParent.push_back({m_rows[i].fbh, int(i)});
+        std::sort(m_byParent.begin(), m_byParent.end());
+        m_handedOut.assign(m_rows.size(), 0);
+    }
+
+    // Level 1 of directory row `directoryBh`, by sdh then bh, with their
+    // relation texts. Starts the directory's walk.
+    std::vector<VineMember> firstLevel(int directoryBh)
+    {
+        ++m_walk;
+        std::vector<VineMember> rows;
+        if (!m_id)
+            return rows;
+        db::RowReader reader;
+        if (reader.open(m_conn,
+                        "select bh, fbh, mz, sdh, fz from " + *m_id +
+                            " where fbh=? and fbh<>0 order by sdh asc, bh asc",
+                        {db::Value(static_cast<long long>(directoryBh))}))
+            while (reader.next()) {
+                rows.push_back(vineMember(reader));
+                rows.back().fz = reader.text(4);
+            }
+        return rows;
+    }
+
+    // The children of row `bh`, by bh, to look up with row(). Within one
+    // directory's walk each parent's children are handed out once: a row
+    // reached again through a loop of fbh shows none.
+    std::span<const Child> children(int bh)
+    {
+        const auto first = std::lower_bound(m_byParent.begin(), m_byParent.end(), Child{bh, 0});
+        auto last = first;
+        while (last != m_byParent.end() && last->parent == bh)
+            ++last;
+        if (first == last)
+            return {};
+        int& walk = m_handedOut[std::size_t(first - m_byParent.begin())];
+        if (walk == m_walk)
+            return {};
+        walk = m_walk;
+        return {first, last};
+    }
+
+    const VineMember& row(const Child& child) const { return m_rows[std::size_t(child.index)]; }
+
+  private:
+    db::Connection& m_conn;
+    std::optional<std::string> m_id;
+    std::vector<VineMember> m_rows; // by bh
+    std::vector<Child> m_byParent;  // by fbh, then bh
+    std::vector<int> m_handedOut;   // at a group's first entry: the walk that took it
+    int m_walk = 0;
+};
 
 std::string volumeDescription(db::Connection& conn, const std::string& volume)
 {
@@ -54,41 +146,42 @@ std::string volumeDescription(db::Connection& conn, const std::string& volume)
 class MelonVineWriter
 {
   public:
-    MelonVineWriter(const ChartOptions& options, std::set<int> withoutGeneration)
-        : m_options(options), m_withoutGeneration(std::move(withoutGeneration))
-    {
-    }
+    explicit MelonVineWriter(const ChartOptions& options) : m_options(options) {}
 
     int rowCounter = 1;
 
-    void writeDirectory(const ChartTree& tree)
+    // Places the five generations below a directory row, each member after
+    // his descendants.
+    void writeDirectory(VineRows& rows, int directoryBh)
     {
-        m_tree = &tree;
+        m_rows = &rows;
         for (auto& list : m_levelRows)
             list.clear();
-        const int n = int(tree.roots.size());
+        const std::vector<VineMember> first = rows.firstLevel(directoryBh);
+        const int n = int(first.size());
         for (int i = 0; i < n; ++i)
-            place(tree.roots[i], i + 1, n);
+            place(first[std::size_t(i)], 1, i + 1, n);
     }
 
   private:
     static int columnOf(int level) { return 3 + level; } // D .. H
 
-    void place(int index, int position, int siblings)
+    void place(const VineMember& member, int level, int position, int siblings)
     {
-        const ChartNode& node = m_tree->nodes[index];
-        const int level = node.level;
-        if (level < 5)
+        int n = 0;
+        if (level < 5) {
             m_levelRows[level + 1].clear();
-        const int n = int(node.children.size());
-        for (int i = 0; i < n; ++i)
-            place(node.children[i], i + 1, n);
+            const auto children = m_rows->children(member.bh);
+            n = int(children.size());
+            for (int i = 0; i < n; ++i)
+                place(m_rows->row(children[std::size_t(i)]), level + 1, i + 1, n);
+        }
 
         const int row = n == 0 ? ++rowCounter : m_levelRows[level + 1].front();
         m_levelRows[level].push_back(row);
         if (level < 5)
             joinToFirstSibling(level, row);
-        writeMelonVineCell(node, position, siblings, row);
+        writeMelonVineCell(member, level, position, siblings, row);
     }
 
     // Fills the empty cells between the first sibling's row and this one.
@@ -100,53 +193,40 @@ class MelonVineWriter
         const std::vector<int>& rows = m_levelRows[level];
         if (rows.size() < 2)
             return;
-        const office::Sheet* sheet = sheets::activeSheet();
         const int column = columnOf(level);
         for (int r = rows[rows.size() - 2] + 1; r <= row; ++r) {
-            if (sheet && !sheet->text(r, column).empty())
+            if (m_sheet && !m_sheet->text(r, column).empty())
                 continue;
-            sheets::writeRange({.range = sheets::toColumnLetters(column) + std::to_string(r),
-                                .value = m_options.glyphs.vertical,
-                                .fontName = m_options.fontName,
-                                .fontSize = 12,
-                                .horizontalAlignment = xl::kLeft,
-                                .verticalAlignment = xl::kCenter});
+            m_cells.write(r, column, m_options.glyphs.vertical);
         }
     }
 
-    void writeMelonVineCell(const ChartNode& node, int position, int siblings, int row) const
+    void writeMelonVineCell(const VineMember& member, int level, int position, int siblings,
+                            int row) const
     {
-        std::string name = node.row.mz;
+        std::string name = member.mz;
         if (text::byteLength(name) == 2)
             name = text::leftBytes(m_options.genealogyName, 2) + name;
         name = inTextMode(name);
         const std::string value =
-            melonVineConnector(m_options.glyphs, node.level, position, siblings) +
-            (m_withoutGeneration.count(node.row.bh) ? generationText({})
-                                                    : twoDigitGeneration(node.row.sdh)) +
-            name;
-        const std::string range =
-            sheets::toColumnLetters(columnOf(node.level)) + std::to_string(row);
-        sheets::writeRange({.range = range,
-                            .value = value,
-                            .fontName = m_options.fontName,
-                            .fontSize = 12,
-                            .horizontalAlignment = xl::kLeft,
-                            .verticalAlignment = xl::kCenter});
-        sheets::setRowHeight(range, 14.25);
-        if (node.level == 1)
-            sheets::writeRange({.range = sheets::cell('C', row),
-                                .value = node.row.fz,
-                                .fontName = m_options.fontName,
-                                .fontSize = 12,
-                                .horizontalAlignment = xl::kLeft,
-                                .verticalAlignment = xl::kCenter});
+            melonVineConnector(m_options.glyphs, level, position, siblings) +
+            (member.hasGeneration ? twoDigitGeneration(member.sdh) : generationText({})) + name;
+        m_cells.write(row, columnOf(level), value);
+        if (m_sheet)
+            m_sheet->setRowHeight(row, row, 14.25);
+        if (level == 1)
+            m_cells.write(row, 3, member.fz);
     }
 
     const ChartOptions& m_options;
-    const ChartTree* m_tree = nullptr;
+    office::Sheet* m_sheet = sheets::activeSheet();
+    // Every member, glyph and relation cell: 12 pt, left, centred.
+    const sheets::CellWriter m_cells{{.fontName = m_options.fontName,
+                                      .fontSize = 12,
+                                      .horizontalAlignment = xl::kLeft,
+                                      .verticalAlignment = xl::kCenter}};
+    VineRows* m_rows = nullptr;
     std::array<std::vector<int>, 7> m_levelRows; // index = level
-    std::set<int> m_withoutGeneration;           // rows whose sdh is NULL or empty
 };
 
 } // namespace
@@ -210,8 +290,8 @@ std::optional<sheets::OutputFile> exportMelonVineChart(const ChartOptions& optio
                         .verticalAlignment = xl::kCenter});
     sheets::setRowHeight("A1", 50);
 
-    MelonVineWriter writer(options,
-                           rowsWithoutGeneration(*options.connection, options.outputVolume));
+    VineRows rows(*options.connection, options.outputVolume);
+    MelonVineWriter writer(options);
     std::set<int> headingRows;
     int position = 0;
     for (const sheets::DirectoryEntry& directory : options.directories) {
@@ -226,8 +306,7 @@ std::optional<sheets::OutputFile> exportMelonVineChart(const ChartOptions& optio
         sheets::setRowHeight(sheets::cell('A', r), 32);
         writer.rowCounter = r;
         headingRows.insert(r);
-        writer.writeDirectory(
-            readChartTree(*options.connection, options.outputVolume, directory.bh));
+        writer.writeDirectory(rows, directory.bh);
         options.progress.position(++position);
     }
     breakMelonVinePages(headingRows);

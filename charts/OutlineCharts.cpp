@@ -1,5 +1,6 @@
 #include "charts/OutlineCharts.h"
 
+#include "sheets/CellWriter.h"
 #include "sheets/SheetHelpers.h"
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
@@ -61,20 +62,17 @@ int writeFullVerticalLineChart(const ChartOptions& options)
         return 0;
     db::Connection& conn = *options.connection;
     const std::string& volume = options.outputVolume;
-    options.progress.maximum(trueLineRowCount(conn, volume));
+    const FullChartRows chart = readFullChart(conn, volume);
+    options.progress.maximum(chart.trueLineRowCount);
     options.progress.position(0);
     writeTitle(titleStart(options) + "世系竖线全图", false);
     const OutlineStyle style = outlineStyle(options);
-    const std::string font = store::programState().outputFont;
+    const sheets::CellWriter cells({.fontName = store::programState().outputFont});
     int row = 1;
-    walkTrueLine(fullChartFirstLevel(conn, volume), fullChartChildren(conn, volume),
+    walkTrueLine(chart.firstLevel, chart.children,
                  [&](const std::vector<OutlineCursor>& cursors, int level) {
                      ++row;
-                     sheets::RangeFormat cell;
-                     cell.range = sheets::cell('C', row);
-                     cell.value = outlineRowText(cursors, level, style);
-                     cell.fontName = font;
-                     sheets::writeRange(cell);
+                     cells.write(row, 3, outlineRowText(cursors, level, style));
                      options.progress.position(row - 1);
                  });
     return row - 1;

@@ -2,12 +2,15 @@
 
 #include "charts/GenerationText.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/RowReader.h"
 #include "platform/text/ByteText.h"
 #include "platform/text/ChineseScript.h"
 #include "store/VolumeRows.h"
 
+#include <algorithm>
 #include <memory>
-#include <unordered_map>
+#include <optional>
+#include <utility>
 
 namespace charts
 {
@@ -20,9 +23,6 @@ const std::string kFullWidthSpace = "\u3000";
 // A row's true father; a row entered without one (the add-members grid)
 // hangs under its parent.
 const std::string kTrueFather = "coalesce(zfbh, fbh)";
-
-// Rows whose true father can equal a member's bh.
-const std::string kIntegerTrueFather = "typeof(" + kTrueFather + ")='integer'";
 
 void walkLevel(std::vector<OutlineCursor>& cursors, int level, const TrueChildrenFunction& children,
                const OutlineVisit& visit)
@@ -44,41 +44,76 @@ std::string shownName(const std::string& mz, const OutlineStyle& style)
     return style.traditional ? text::convertToTraditional(mz) : mz;
 }
 
-std::vector<OutlineMember> members(db::Connection& conn, const std::string& sql,
-                                   const std::vector<db::Value>& params)
+// One row of a volume as the outline charts read it. A row's true father is
+// its zfbh, or its fbh when no zfbh is recorded (the add-members grid leaves
+// it out); the table's checks keep both whole numbers or NULL.
+struct TrueLineRow {
+    OutlineMember member;
+    bool sdhIsNull = false;
+    long long sdhValue = 0;
+    bool fbhIsNull = false;
+    long long fbh = 0;
+    bool hasTrueFather = false;
+    long long trueFather = 0;
+};
+
+// Every row of the volume table `id` in bh order.
+std::vector<TrueLineRow> readTrueLineRows(db::Connection& conn, const std::string& id)
 {
-    db::Recordset rs;
-    rs.bind(conn);
-    std::vector<OutlineMember> out;
-    if (!rs.open(sql, params))
-        return out;
-    for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext())
-        out.push_back({int(rs.integer("bh")), rs.text("mz"), rs.text("sdh")});
-    return out;
+    std::vector<TrueLineRow> rows;
+    db::RowReader reader;
+    if (reader.open(conn, "select bh, mz, sdh, fbh, zfbh from " + id + " order by bh"))
+        while (reader.next()) {
+            TrueLineRow r;
+            r.member = {int(reader.integer(0)), std::string(reader.text(1)),
+                        std::string(reader.text(2))};
+            r.sdhIsNull = reader.isNull(2);
+            r.sdhValue = reader.integer(2);
+            r.fbhIsNull = reader.isNull(3);
+            r.fbh = reader.integer(3);
+            const int father = reader.isNull(4) ? 3 : 4;
+            r.hasTrueFather = !reader.isNull(father);
+            r.trueFather = reader.integer(father);
+            rows.push_back(std::move(r));
+        }
+    // The pages read are not needed again while the chart is written.
+    conn.releaseCache();
+    return rows;
+}
+
+// The rows that `take` accepts, as lists of true children: each list in bh
+// order. The lists stay with the function.
+template <typename Take>
+TrueChildrenFunction trueChildren(std::vector<TrueLineRow>& rows, Take take)
+{
+    std::vector<std::pair<int, std::size_t>> order; // true father, row
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].hasTrueFather && take(rows[i]))
+            order.push_back({int(rows[i].trueFather), i});
+    std::sort(order.begin(), order.end());
+    struct Lists {
+        std::vector<int> fathers; // parallel to members
+        std::vector<OutlineMember> members;
+    };
+    auto lists = std::make_shared<Lists>();
+    lists->fathers.reserve(order.size());
+    lists->members.reserve(order.size());
+    for (const auto& [father, i] : order) {
+        lists->fathers.push_back(father);
+        lists->members.push_back(std::move(rows[i].member));
+    }
+    return [lists](int bh) {
+        const auto [first, last] =
+            std::equal_range(lists->fathers.begin(), lists->fathers.end(), bh);
+        const auto at = std::size_t(first - lists->fathers.begin());
+        return std::span<const OutlineMember>(lists->members.data() + at,
+                                              std::size_t(last - first));
+    };
 }
 
 TrueChildrenFunction noTrueChildren()
 {
-    return [](int) { return std::vector<OutlineMember>{}; };
-}
-
-// Every member's true children, read with one query whose rows carry their
-// true father as tf: each list keeps the query's order.
-TrueChildrenFunction trueChildren(db::Connection& conn, const std::string& sql)
-{
-    auto byFather = std::make_shared<std::unordered_map<int, std::vector<OutlineMember>>>();
-    db::Recordset rs;
-    rs.bind(conn);
-    if (rs.open(sql)) {
-        const int n = rs.recordCount();
-        for (int i = 0; i < n; ++i, rs.moveNext())
-            (*byFather)[int(rs.integer("tf"))].push_back(
-                {int(rs.integer("bh")), rs.text("mz"), rs.text("sdh")});
-    }
-    return [byFather](int bh) {
-        const auto it = byFather->find(bh);
-        return it == byFather->end() ? std::vector<OutlineMember>{} : it->second;
-    };
+    return [](int) { return std::span<const OutlineMember>{}; };
 }
 
 } // namespace
@@ -137,39 +172,46 @@ std::vector<std::string> outlineRows(const std::vector<OutlineMember>& firstLeve
     return rows;
 }
 
+FullChartRows readFullChart(db::Connection& conn, const std::string& table)
+{
+    FullChartRows chart;
+    chart.children = noTrueChildren();
+    const auto id = store::volumeIdentifier(table);
+    if (!id)
+        return chart;
+    std::vector<TrueLineRow> rows = readTrueLineRows(conn, *id);
+
+    // The root: the smallest true father above 0.
+    std::optional<long long> root;
+    for (const TrueLineRow& r : rows)
+        if (r.hasTrueFather && r.trueFather > 0) {
+            ++chart.trueLineRowCount;
+            if (!root || r.trueFather < *root)
+                root = r.trueFather;
+        }
+    if (root) {
+        std::vector<const TrueLineRow*> first;
+        for (const TrueLineRow& r : rows)
+            if (r.hasTrueFather && r.trueFather == *root && !r.fbhIsNull && r.fbh != 0)
+                first.push_back(&r);
+        // By sdh (NULL first), then bh.
+        std::stable_sort(first.begin(), first.end(),
+                         [](const TrueLineRow* a, const TrueLineRow* b) {
+                             return std::pair(!a->sdhIsNull, a->sdhValue) <
+                                    std::pair(!b->sdhIsNull, b->sdhValue);
+                         });
+        for (const TrueLineRow* r : first)
+            chart.firstLevel.push_back(r->member);
+    }
+    // Member rows only.
+    chart.children =
+        trueChildren(rows, [](const TrueLineRow& r) { return !r.fbhIsNull && r.fbh > 0; });
+    return chart;
+}
+
 std::vector<OutlineMember> fullChartFirstLevel(db::Connection& conn, const std::string& table)
 {
-    const auto id = store::volumeIdentifier(table);
-    if (!id)
-        return {};
-    db::Recordset rs;
-    rs.bind(conn);
-    if (!rs.open("select min(" + kTrueFather + ") from " + *id + " where " + kTrueFather + ">0") ||
-        rs.isNull(0))
-        return {};
-    return members(conn,
-                   "select bh, mz, sdh from " + *id + " where " + kTrueFather +
-                       "=? and fbh<>0 order by " + kTrueFather + " asc, sdh asc, bh asc",
-                   {store::sqlNumber(rs.integer(0))});
-}
-
-TrueChildrenFunction fullChartChildren(db::Connection& conn, const std::string& table)
-{
-    const auto id = store::volumeIdentifier(table);
-    if (!id)
-        return noTrueChildren();
-    return trueChildren(conn, "select bh, mz, sdh, " + kTrueFather + " as tf from " + *id +
-                                  " where fbh>0 and " + kIntegerTrueFather + " order by bh asc");
-}
-
-int trueLineRowCount(db::Connection& conn, const std::string& table)
-{
-    const auto id = store::volumeIdentifier(table);
-    db::Recordset rs;
-    rs.bind(conn);
-    if (!id || !rs.open("select count(*) from " + *id + " where " + kTrueFather + ">0"))
-        return 0;
-    return int(rs.integer(0));
+    return readFullChart(conn, table).firstLevel;
 }
 
 std::vector<OutlineMember> branchesFirstLevel(db::Connection& conn, const std::string& table,
@@ -197,8 +239,8 @@ TrueChildrenFunction branchesChildren(db::Connection& conn, const std::string& t
     const auto id = store::volumeIdentifier(table);
     if (!id)
         return noTrueChildren();
-    return trueChildren(conn, "select bh, mz, sdh, " + kTrueFather + " as tf from " + *id +
-                                  " where " + kIntegerTrueFather + " order by bh asc");
+    std::vector<TrueLineRow> rows = readTrueLineRows(conn, *id);
+    return trueChildren(rows, [](const TrueLineRow&) { return true; });
 }
 
 } // namespace charts

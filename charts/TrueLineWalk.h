@@ -3,6 +3,7 @@
 #include "charts/GlyphSet.h"
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ struct OutlineMember {
 // One level of the walk: the siblings in hand and the 1-based position of
 // the member being written.
 struct OutlineCursor {
-    std::vector<OutlineMember> rows;
+    std::span<const OutlineMember> rows;
     int position = 0;
     int recordCount() const { return int(rows.size()); }
     const OutlineMember& current() const { return rows[std::size_t(position - 1)]; }
@@ -43,8 +44,9 @@ struct OutlineStyle {
     bool traditional = false;
 };
 
-// Where a walk finds a member's true children (rows whose zfbh is his bh).
-using TrueChildrenFunction = std::function<std::vector<OutlineMember>(int bh)>;
+// Where a walk finds a member's true children (rows whose zfbh is his bh);
+// the rows stay in place until the walk is over.
+using TrueChildrenFunction = std::function<std::span<const OutlineMember>(int bh)>;
 
 // Called for each member in pre-order with the cursors of levels 1 .. level
 // (cursors[0] is level 1).
@@ -72,15 +74,19 @@ std::vector<std::string> outlineRows(const std::vector<OutlineMember>& firstLeve
 
 // Database side of the two outline charts. The volume table must be a
 // volume table; otherwise every list is empty. The children functions read
-// the whole volume with one query when they are made and answer from memory.
+// the volume's rows with one query when they are made and answer from memory.
 
-// Full chart: the member rows whose zfbh is the smallest zfbh above 0, by
-// sdh then bh; their true children are member rows in bh order.
+// Full chart, read with one query: the number of rows with a zfbh above 0
+// (the progress range); the first list, the member rows whose zfbh is the
+// smallest zfbh above 0, by sdh then bh; their true children, member rows
+// in bh order.
+struct FullChartRows {
+    int trueLineRowCount = 0;
+    std::vector<OutlineMember> firstLevel;
+    TrueChildrenFunction children;
+};
+FullChartRows readFullChart(db::Connection& conn, const std::string& table);
 std::vector<OutlineMember> fullChartFirstLevel(db::Connection& conn, const std::string& table);
-TrueChildrenFunction fullChartChildren(db::Connection& conn, const std::string& table);
-
-// Number of rows with a zfbh above 0 (the full chart's progress range).
-int trueLineRowCount(db::Connection& conn, const std::string& table);
 
 // Flourishing branches: the first member row in bh order named `name`
 // (looked up in simplified characters first, then as given), when his zfbh

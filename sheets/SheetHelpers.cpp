@@ -1,8 +1,11 @@
 #include "sheets/SheetHelpers.h"
+#include "sheets/CellWriter.h"
 
 #include "platform/office/ExcelConstants.h"
 #include "platform/text/ChineseScript.h"
 #include "sheets/ExcelSession.h"
+
+#include <algorithm>
 
 namespace sheets
 {
@@ -45,6 +48,74 @@ office::FormatPatch patchOf(office::Sheet& sheet, const RangeFormat& f)
     return patch;
 }
 
+// Sheet 1 and the range with its corners in order, or nothing when a corner
+// lies outside the grid (its reference text would not parse).
+bool target(const CellRange& corners, office::Sheet** sheet, CellRange* range)
+{
+    *sheet = activeSheet();
+    *range = {std::min(corners.firstRow, corners.lastRow),
+              std::min(corners.firstColumn, corners.lastColumn),
+              std::max(corners.firstRow, corners.lastRow),
+              std::max(corners.firstColumn, corners.lastColumn)};
+    return *sheet && range->isInGrid();
+}
+
+template <typename Range> void writeRangeAt(const Range& where, const RangeFormat& format)
+{
+    office::Sheet* sheet;
+    CellRange r;
+    if (!target(where, &sheet, &r))
+        return;
+    if (format.merge == 1)
+        sheet->merge(r);
+    // Value, font, alignment, flags and borders set separate properties, so
+    // they are applied in one pass over the cells.
+    sheet->writeCells(r, format.value, patchOf(*sheet, format), xl::lineStyle(format.lineStyle));
+}
+
+template <typename Range> void setBorderLineStyleAt(const Range& where, int edge, int lineStyle)
+{
+    office::Sheet* sheet;
+    CellRange r;
+    const auto style = xl::lineStyle(lineStyle);
+    if (!style || !target(where, &sheet, &r))
+        return;
+    using Edge = office::Sheet::Edge;
+    switch (edge) {
+    case xl::kEdgeLeft:
+        sheet->setEdgeLine(r, Edge::Left, *style);
+        break;
+    case xl::kEdgeTop:
+        sheet->setEdgeLine(r, Edge::Top, *style);
+        break;
+    case xl::kEdgeBottom:
+        sheet->setEdgeLine(r, Edge::Bottom, *style);
+        break;
+    case xl::kEdgeRight:
+        sheet->setEdgeLine(r, Edge::Right, *style);
+        break;
+    default:
+        break;
+    }
+}
+
+template <typename Range> void setBorderAroundAt(const Range& where, int lineStyle)
+{
+    office::Sheet* sheet;
+    CellRange r;
+    const auto style = xl::lineStyle(lineStyle);
+    if (style && target(where, &sheet, &r))
+        sheet->setOutline(r, *style);
+}
+
+template <typename Range> void setBorderColorAt(const Range& where, int color)
+{
+    office::Sheet* sheet;
+    CellRange r;
+    if (target(where, &sheet, &r))
+        sheet->setLineColor(r, xl::colorToRgb(color));
+}
+
 } // namespace
 
 void setColumnWidth(const std::string& range, double width)
@@ -57,34 +128,28 @@ void setColumnWidth(const std::string& range, double width)
 
 void writeRange(const RangeFormat& format)
 {
-    if (const auto range = office::parseRange(format.range))
-        writeRange(*range, format);
+    writeRangeAt(format.range, format);
 }
 
 void writeRange(const CellRange& range, const RangeFormat& format)
 {
-    office::Sheet* sheet = activeSheet();
-    if (!sheet || !range.isInGrid())
-        return;
-    if (format.merge == 1)
-        sheet->merge(range);
-    // Value, font, alignment, flags and borders set separate properties, so
-    // they are applied in one pass over the cells.
-    sheet->writeCells(range, format.value, patchOf(*sheet, format),
-                      xl::lineStyle(format.lineStyle));
+    writeRangeAt(range, format);
 }
 
 void setRowHeight(const std::string& range, double height)
 {
-    if (const auto r = office::parseRange(range))
-        setRowHeight(*r, height);
+    office::Sheet* sheet;
+    CellRange r;
+    if (target(range, &sheet, &r))
+        sheet->setRowHeight(r.firstRow, r.lastRow, height);
 }
 
 void setRowHeight(const CellRange& range, double height)
 {
-    office::Sheet* sheet = activeSheet();
-    if (sheet && range.isInGrid())
-        sheet->setRowHeight(range.firstRow, range.lastRow, height);
+    office::Sheet* sheet;
+    CellRange r;
+    if (target(range, &sheet, &r))
+        sheet->setRowHeight(r.firstRow, r.lastRow, height);
 }
 
 void protectSheet(const std::string& password)
@@ -131,47 +196,22 @@ std::string readCellText(int sheetNumber, int row, int column)
 
 void setBorderLineStyle(const std::string& range, int edge, int lineStyle)
 {
-    if (const auto r = office::parseRange(range))
-        setBorderLineStyle(*r, edge, lineStyle);
+    setBorderLineStyleAt(range, edge, lineStyle);
 }
 
-void setBorderLineStyle(const CellRange& r, int edge, int lineStyle)
+void setBorderLineStyle(const CellRange& range, int edge, int lineStyle)
 {
-    office::Sheet* sheet = activeSheet();
-    const auto style = xl::lineStyle(lineStyle);
-    if (!style || !sheet || !r.isInGrid())
-        return;
-    using Edge = office::Sheet::Edge;
-    switch (edge) {
-    case xl::kEdgeLeft:
-        sheet->setEdgeLine(r, Edge::Left, *style);
-        break;
-    case xl::kEdgeTop:
-        sheet->setEdgeLine(r, Edge::Top, *style);
-        break;
-    case xl::kEdgeBottom:
-        sheet->setEdgeLine(r, Edge::Bottom, *style);
-        break;
-    case xl::kEdgeRight:
-        sheet->setEdgeLine(r, Edge::Right, *style);
-        break;
-    default:
-        break;
-    }
+    setBorderLineStyleAt(range, edge, lineStyle);
 }
 
 void setBorderAround(const std::string& range, int lineStyle)
 {
-    if (const auto r = office::parseRange(range))
-        setBorderAround(*r, lineStyle);
+    setBorderAroundAt(range, lineStyle);
 }
 
 void setBorderAround(const CellRange& range, int lineStyle)
 {
-    office::Sheet* sheet = activeSheet();
-    const auto style = xl::lineStyle(lineStyle);
-    if (style && sheet && range.isInGrid())
-        sheet->setOutline(range, *style);
+    setBorderAroundAt(range, lineStyle);
 }
 
 void setRangeLineStyle(const std::string& range, int lineStyle)
@@ -192,10 +232,12 @@ void insertPicture(const std::string& file, int /*link*/, int /*save*/, double l
 
 void setBorderColor(const std::string& range, int color)
 {
-    office::Sheet* sheet;
-    CellRange r;
-    if (target(range, &sheet, &r))
-        sheet->setLineColor(r, xl::colorToRgb(color));
+    setBorderColorAt(range, color);
+}
+
+void setBorderColor(const CellRange& range, int color)
+{
+    setBorderColorAt(range, color);
 }
 
 void addRowPageBreak(int row)
@@ -222,6 +264,20 @@ std::string cell(char column, int row)
 std::string area(char firstColumn, int firstRow, char lastColumn, int lastRow)
 {
     return cell(firstColumn, firstRow) + ":" + cell(lastColumn, lastRow);
+}
+
+// The patch is what writeRange would apply, so it is worked out here.
+CellWriter::CellWriter(const RangeFormat& format)
+    : m_sheet(activeSheet()), m_lines(xl::lineStyle(format.lineStyle))
+{
+    if (m_sheet)
+        m_patch = patchOf(*m_sheet, format);
+}
+
+void CellWriter::write(int row, int column, std::string_view value) const
+{
+    if (m_sheet)
+        m_sheet->writeCells(CellRange{row, column, row, column}, value, m_patch, m_lines);
 }
 
 } // namespace sheets

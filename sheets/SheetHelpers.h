@@ -22,14 +22,6 @@ void setColumnWidth(const std::string& range, double width);
 // alignments, every cell's borders, shrink, wrap, stacked text, in that order.
 void writeRange(const RangeFormat& format);
 
-// The helpers on a range already parsed (format.range is not read), for
-// generators that write many thousands of ranges; a range outside the grid
-// changes nothing, as its text would not parse.
-void writeRange(const office::CellRange& range, const RangeFormat& format);
-void setRowHeight(const office::CellRange& range, double height);
-void setBorderLineStyle(const office::CellRange& range, int edge, int lineStyle);
-void setBorderAround(const office::CellRange& range, int lineStyle);
-
 // Row height in points of every row the range touches (0..409).
 void setRowHeight(const std::string& range, double height);
 
@@ -71,6 +63,14 @@ void setBorderColor(const std::string& range, int color);
 
 // A manual page break above the row (from 2).
 void addRowPageBreak(int row);
+
+// The same writes on a range given by its corners (in either order), as
+// the reference text of those corners would give it; format.range is not read.
+void writeRange(const office::CellRange& range, const RangeFormat& format);
+void setBorderLineStyle(const office::CellRange& range, int edge, int lineStyle);
+void setBorderAround(const office::CellRange& range, int lineStyle);
+void setRowHeight(const office::CellRange& range, double height);
+void setBorderColor(const office::CellRange& range, int color);
 
 // Excel column letters of column n from 1: 1 "A", 27 "AA", 702 "ZZ", 703 "AAA".
 std::string toColumnLetters(int n);

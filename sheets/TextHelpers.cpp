@@ -167,18 +167,24 @@ std::string keepHanziOnly(std::string_view input)
 
 std::string toStackedText(std::string_view text)
 {
+    auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
     std::string plain;
     plain.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
+        std::size_t end = i;
+        while (end < text.size() && !control(text[end]))
+            ++end;
+        plain.append(text.substr(i, end - i));
+        if (end == text.size())
+            break;
+        i = end;
         const char c = text[i];
         if (c == '\r' || c == '\n') {
             plain += "\r\n";
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
-        } else if ((static_cast<unsigned char>(c) < 0x20 || c == 0x7F)) {
-            plain += kFullSpace;
         } else {
-            plain += c;
+            plain += kFullSpace;
         }
     }
     return text::toFullWidth(plain);

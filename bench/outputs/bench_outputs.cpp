@@ -8,7 +8,8 @@
 // in peak memory; the cost per member at 25,000 within 1.5 times the cost at
 // 1,000 (linear growth); the first preview page under 0.5 s.
 // ZONGPU_BENCH_OUTPUTS=melon-vine,modern-vertical measures only those;
-// ZONGPU_BENCH_ROUNDS sets the runs of each (the fastest counts).
+// ZONGPU_BENCH_ROUNDS sets the runs of each (the fastest counts; by default
+// three, one for a run of over five processor seconds).
 #include "bench/BenchSupport.h"
 #include "bench/BenchTexts.h"
 #include "bench/SheetDump.h"
@@ -323,18 +324,21 @@ bool chosen(const char* kind)
     return list.find(item) != std::string::npos;
 }
 
-int rounds(int size)
+// Runs of each output: ZONGPU_BENCH_ROUNDS, or three, but one alone for an
+// output whose first run takes longer than kLongRun (its noise is small).
+constexpr double kLongRun = 5.0; // processor seconds
+int rounds(double firstSeconds)
 {
     if (const char* r = std::getenv("ZONGPU_BENCH_ROUNDS"))
         return std::max(1, std::atoi(r));
-    return size <= 1000 ? 3 : 1;
+    return firstSeconds > kLongRun ? 1 : 3;
 }
 
-Measured measure(const std::string& exe, const std::string& kind, const std::string& dump, int size)
+Measured measure(const std::string& exe, const std::string& kind, const std::string& dump)
 {
     Measured m;
     m.seconds = m.directSeconds = 1e9;
-    for (int round = 0; round < rounds(size); ++round) {
+    for (int round = 0; round < rounds(m.seconds < 1e9 ? m.seconds : 0); ++round) {
         const bench::Child ours = bench::runChild(exe, {"ours", kind, round == 0 ? dump : "-"});
         double wall = 0, seconds = 0;
         long peak = 0;
@@ -402,7 +406,7 @@ int main(int argc, char** argv)
             if (!chosen(kOutputs[k].kind))
                 continue;
             const std::string dump = std::string(home) + "/" + kOutputs[k].kind + ".cells";
-            Measured& m = results[s][k] = measure(exe, kOutputs[k].kind, dump, size);
+            Measured& m = results[s][k] = measure(exe, kOutputs[k].kind, dump);
             std::remove(dump.c_str());
             if (!m.ok) {
                 std::fprintf(stderr, "a run of %s failed\n", kOutputs[k].kind);

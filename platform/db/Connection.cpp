@@ -75,8 +75,10 @@ bool Connection::open(const std::string& path)
         return fail("not a SQLite database: " + path);
 
     // An absolute path never starts with "file:", so it is never read as a URI.
+    // A connection is used by one thread at a time: no locking per call.
     sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(file.c_str(), &handle,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string reason = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
         sqlite3_close(handle);
@@ -148,6 +150,12 @@ bool Connection::execute(const std::string& sql, const std::vector<Value>& param
 long long Connection::lastInsertRowId() const
 {
     return m_handle ? sqlite3_last_insert_rowid(m_handle) : 0;
+}
+
+void Connection::releaseCache()
+{
+    if (m_handle)
+        sqlite3_db_release_memory(m_handle);
 }
 
 int Connection::changes() const

@@ -51,6 +51,10 @@ class Connection
     long long lastInsertRowId() const;
     int changes() const;
 
+    // Gives back the memory of the pages cached by reads so far; later
+    // reads fetch them from the file again.
+    void releaseCache();
+
     // Transaction control. begin() takes the write lock at once, so a second
     // writer waits (busy timeout) instead of failing midway.
     bool begin();

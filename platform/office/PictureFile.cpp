@@ -136,19 +136,30 @@ std::optional<Picture> readPictureFile(const std::string& path, double width, do
     const QSize needed(std::min(upright.width(), maxPixels(width)),
                        std::min(upright.height(), maxPixels(height)));
     const bool reduced = upright.isValid() && needed != upright;
+    const bool ownBytes = (format == "jpeg" || format == "png") && !turned;
+
+    Picture picture;
+    if (upright.isValid() && !reduced && ownBytes) {
+        // Kept as it is: the header tells all, no need to decode.
+        picture.pixelWidth = upright.width();
+        picture.pixelHeight = upright.height();
+        picture.isJpeg = format == "jpeg";
+        picture.data.assign(bytes.constData(), std::size_t(bytes.size()));
+        declaredDpi(picture.data, picture.isJpeg, &picture.dpiX, &picture.dpiY);
+        return picture;
+    }
     if (reduced)
         reader.setScaledSize(swapped ? needed.transposed() : needed);
     const QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
 
-    Picture picture;
     picture.pixelWidth = image.width();
     picture.pixelHeight = image.height();
     if (reduced) {
         picture.isJpeg = !image.hasAlphaChannel();
         picture.data = encoded(image, picture.isJpeg, kReducedJpegQuality);
-    } else if ((format == "jpeg" || format == "png") && !turned) {
+    } else if (ownBytes) {
         picture.isJpeg = format == "jpeg";
         picture.data.assign(bytes.constData(), std::size_t(bytes.size()));
     } else {

@@ -824,6 +824,9 @@ class SheetWriter
                pictures[m_pictureOrder[m_nextPicture]].anchorRow <= lastRow;
              ++m_nextPicture) {
             const Picture& p = pictures[m_pictureOrder[m_nextPicture]];
+            // One that begins below the sheet's last row has no row to stand on.
+            if (p.anchorRow == kMaxRows && p.offsetY >= m_sheet.rowLayoutHeight(kMaxRows))
+                continue;
             lxw_image_options options{};
             options.x_offset = int32_t(std::lround(p.offsetX / kPointsPerPixel));
             options.y_offset = int32_t(std::lround(p.offsetY / kPointsPerPixel));

@@ -16,16 +16,23 @@ void appendUtf8(std::string& out, char32_t c)
 
 std::string toFullWidth(std::string_view utf8)
 {
+    auto printable = [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c >= 0x20 && c <= 0x7E;
+    };
     std::string out;
     out.reserve(utf8.size() * 3);
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == 0x20)
-            appendUtf8(out, U'\u3000');
-        else if (c >= 0x21 && c <= 0x7E)
-            appendUtf8(out, static_cast<char32_t>(0xFF01 + (c - 0x21)));
-        else
-            out.push_back(ch);
+    for (std::size_t i = 0; i < utf8.size();) {
+        // Everything else is copied a run at a time.
+        std::size_t end = i;
+        while (end < utf8.size() && !printable(utf8[end]))
+            ++end;
+        out.append(utf8.substr(i, end - i));
+        if (end == utf8.size())
+            break;
+        const auto c = static_cast<unsigned char>(utf8[end]);
+        appendUtf8(out, c == 0x20 ? U'\u3000' : static_cast<char32_t>(0xFF01 + (c - 0x21)));
+        i = end + 1;
     }
     return out;
 }

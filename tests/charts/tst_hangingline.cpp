@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <array>
+#include <vector>
+
 using namespace charts;
 using chartsupport::addRow;
 using chartsupport::sheet1;
@@ -59,6 +62,8 @@ QString mergedAt(int row, int column)
 }
 
 constexpr std::uint32_t kRed = 0xFF0000;
+
+using StoredRows = std::vector<std::array<int, 3>>; // bh, fbh, sdh
 
 ChartOptions optionsFor(db::Connection& conn, std::vector<sheets::DirectoryEntry> directories)
 {
@@ -271,6 +276,35 @@ class TestHangingLine : public QObject
         QCOMPARE(ancestors, 2);
         QCOMPARE(s.usedRange()->lastRow, 2 * rows);
         QCOMPARE(s.usedRange()->lastColumn, lastColumn);
+    }
+
+    // Level 1 by generation then number, children by number whatever the
+    // order they were stored in; a loop in fbh is read once round.
+    void walkOrder_data()
+    {
+        QTest::addColumn<StoredRows>("rows");
+        QTest::addColumn<int>("directory");
+        QTest::addColumn<QString>("expected"); // "row:column:name ..."
+        QTest::newRow("generation, then number")
+            << StoredRows{{1, 0, 1}, {20, 1, 21}, {30, 1, 20}, {9, 30, 21}, {8, 30, 21}} << 1
+            << QStringLiteral("6:6:30 9:4:8 9:8:9 6:12:20");
+        QTest::newRow("loop back to the directory")
+            << StoredRows{{1, 3, 1}, {2, 1, 20}, {3, 2, 21}} << 1
+            << QStringLiteral("6:4:2 9:4:3 12:4:1 15:4:2 18:4:");
+    }
+    void walkOrder()
+    {
+        QFETCH(StoredRows, rows);
+        QFETCH(int, directory);
+        QFETCH(QString, expected);
+        chartsupport::makeGenealogy(m_conn);
+        for (const auto& [bh, fbh, sdh] : rows)
+            addRow(m_conn, bh, std::to_string(bh), fbh, sdh);
+        QVERIFY(exportHangingLineVertical(optionsFor(m_conn, {{directory, "1"}})));
+        for (const QString& item : expected.split(u' ')) {
+            const QStringList parts = item.split(u':');
+            QCOMPARE(text(parts[0].toInt(), parts[1].toInt()), parts[2]);
+        }
     }
 
     // A chain of seven generations: five name boxes, the fifth a leaf without a

@@ -34,7 +34,8 @@ struct Tree {
                  first,
                  [this](int bh) {
                      auto it = children.find(bh);
-                     return it == children.end() ? std::vector<OutlineMember>{} : it->second;
+                     return it == children.end() ? std::span<const OutlineMember>{}
+                                                 : std::span<const OutlineMember>(it->second);
                  },
                  style))
             out << QString::fromStdString(r);
@@ -394,6 +395,44 @@ class TestOutlineCharts : public QObject
         QCOMPARE(dumpHash(*sheets::activeSheet()),
                  QByteArray("033710411c45fe444b4c1c038d9f412cc28e48f482027e77a241397302cb4c3e"));
         store::programState().textMode = store::Simplified;
+    }
+
+    // The full chart's root, first list, progress range and true children,
+    // as the queries by true father select and order them.
+    void fullChartRowsOfOneRead()
+    {
+        GenealogyFixture g;
+        g.addVolumes(1);
+        g.addRow("卷零一", 1, "长房", 0, 1);
+        g.addRow("卷零一", 2, "二房", 0, 2);
+        for (int bh : {3, 4, 5, 6, 7, 8})
+            g.addRow("卷零一", bh, "甲甲", 1, 2);
+        g.exec("update 卷零一 set sdh=NULL where bh=4");
+        g.exec("update 卷零一 set sdh=3 where bh=5");
+        g.exec("update 卷零一 set fbh=-1 where bh=7"); // in the first list, never a child
+        g.exec("update 卷零一 set fbh=NULL where bh=8");
+        g.addRow("卷零一", 9, "丙丙", 3, 3);
+        g.addRow("卷零一", 10, "丁丁", -3, 3);
+        g.addRow("卷零一", 11, "戊戊", 2, 3);
+        g.exec("update 卷零一 set zfbh=3 where bh in (10, 11)");
+        g.addRow("卷零一", 12, "己己", 2, 3);
+        g.exec("update 卷零一 set zfbh=-4 where bh=12"); // below the root, not counted
+        g.addRow("卷零一", 13, "庚庚", 2, 3);
+        g.exec("update 卷零一 set zfbh=NULL where bh=13"); // hangs under its parent 2
+
+        const charts::FullChartRows chart = charts::readFullChart(g.db(), "卷零一");
+        QCOMPARE(chart.trueLineRowCount, 10);
+        QList<int> first;
+        for (const OutlineMember& m : chart.firstLevel)
+            first << m.bh;
+        QCOMPARE(first, (QList<int>{4, 3, 6, 7, 5}));
+        QCOMPARE(QString::fromStdString(chart.firstLevel.front().sdh), QString());
+        QList<int> children;
+        for (const OutlineMember& m : chart.children(3))
+            children << m.bh;
+        QCOMPARE(children, (QList<int>{9, 11}));
+        QCOMPARE(chart.children(2).size(), std::size_t(1));
+        QVERIFY(chart.children(12).empty());
     }
 
     void volumeWithoutTrueFathers()

@@ -1,4 +1,5 @@
 #include "platform/office/CellRange.h"
+#include "sheets/CellWriter.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
@@ -6,11 +7,13 @@
 
 #include <QtTest>
 #include <functional>
+#include <type_traits>
 
 using namespace sheets;
 using testsupport::sheet1;
 using Action = std::function<void()>;
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(sheets::RangeFormat)
 
 namespace
 {
@@ -279,6 +282,41 @@ class TestSheetHelpers : public QObject
         QCOMPARE(describe(cell, property), expected);
     }
 
+    // A cell written by a CellWriter ends up as the same cell written by
+    // writeRange, over a formatted neighbourhood (values refused keep what
+    // was there, lines are shared with the neighbours).
+    void cellWriterWritesAsWriteRange_data()
+    {
+        QTest::addColumn<RangeFormat>("format");
+        RangeFormat everything = full("");
+        everything.value = "写";
+        RangeFormat noLines = everything;
+        noLines.lineStyle = -4142;
+        RangeFormat refused = everything;
+        refused.fontName.clear();
+        refused.fontSize = 500;
+        refused.horizontalAlignment = 7;
+        refused.verticalAlignment = 7;
+        QTest::newRow("everything") << everything;
+        QTest::newRow("value only") << RangeFormat{.value = "值"};
+        QTest::newRow("no lines") << noLines;
+        QTest::newRow("refused font, size and alignments") << refused;
+    }
+    void cellWriterWritesAsWriteRange()
+    {
+        QFETCH(RangeFormat, format);
+        writeRange(full("B2:C3"));
+        writeRange(full("E2:F3"));
+        RangeFormat ranged = format;
+        ranged.range = "C3";
+        writeRange(ranged);
+        CellWriter(format).write(3, 6, format.value);
+        for (const char* property : {"text", "font", "size", "bold", "halign", "valign", "flags",
+                                     "top", "bottom", "left", "right"})
+            QCOMPARE(describe(QStringLiteral("F3"), QString::fromLatin1(property)),
+                     describe(QStringLiteral("C3"), QString::fromLatin1(property)));
+    }
+
     void columnLetters_data()
     {
         QTest::addColumn<int>("n");
@@ -376,55 +414,58 @@ class TestSheetHelpers : public QObject
         QCOMPARE(readCellText(1, 1, 1), std::string());
     }
 
-    // The helpers on parsed ranges leave the sheet as the same calls on
-    // their texts do; a range outside the grid, which no text parses to,
-    // changes nothing.
-    void parsedRangesActAsTheirTexts()
+    // The writes on corners give the sheet that the writes on their reference give.
+    void cornersWriteAsTheirReference_data()
     {
-        const auto byText = [] {
-            writeRange(full("B2:C3"));
-            writeRange({.range = "C3", .value = "新", .lineStyle = -4142});
-            setRowHeight("A2:A3", 40);
-            setBorderAround("A1:D4", -4119);
-            setBorderLineStyle("B2:B3", 10, 1);
+        QTest::addColumn<office::CellRange>("corners");
+        QTest::addColumn<QString>("reference");
+        QTest::newRow("area") << office::CellRange{2, 2, 3, 4} << "B2:D3";
+        QTest::newRow("corners reversed") << office::CellRange{3, 4, 2, 2} << "D3:B2";
+        QTest::newRow("one cell") << office::CellRange{4, 5, 4, 5} << "E4";
+        QTest::newRow("row 0") << office::CellRange{0, 1, 1, 1} << "A0:A1";
+        QTest::newRow("beyond XFD") << office::CellRange{1, 1, 1, 16385} << "A1:XFE1";
+    }
+    void cornersWriteAsTheirReference()
+    {
+        QFETCH(office::CellRange, corners);
+        QFETCH(QString, reference);
+        // Every property of the cells in and around A1:F6.
+        const auto snapshot = [] {
+            QStringList cells;
+            for (const char* property : {"text", "font", "size", "bold", "halign", "valign",
+                                         "flags", "top", "bottom", "left", "right", "merge"})
+                for (int r = 1; r <= 6; ++r)
+                    for (int c = 1; c <= 6; ++c)
+                        cells << describe(QString::fromStdString(cell(char('A' + c - 1), r)),
+                                          QString::fromLatin1(property));
+            for (int r = 1; r <= 6; ++r)
+                cells << QString::number(sheet1().rowHeight(r));
+            const auto used = sheet1().usedRange();
+            cells << (used ? QString::fromStdString(office::rangeName(*used)) : QString());
+            return cells;
         };
-        const auto parsed = [] {
-            writeRange(office::CellRange{2, 2, 3, 3}, full("ignored"));
-            writeRange(office::CellRange{3, 3, 3, 3}, {.value = "新", .lineStyle = -4142});
-            setRowHeight(office::CellRange{2, 1, 3, 1}, 40);
-            setBorderAround(office::CellRange{1, 1, 4, 4}, -4119);
-            setBorderLineStyle(office::CellRange{2, 2, 3, 2}, 10, 1);
+        const auto writeAll = [](const auto& range) {
+            setRowHeight(range, 40);
+            setBorderAround(range, -4119);
+            for (int edge : {7, 8, 9, 10})
+                setBorderLineStyle(range, edge, 1);
+            setBorderColor(range, 255);
+            if constexpr (std::is_same_v<std::decay_t<decltype(range)>, std::string>) {
+                RangeFormat f = full(range);
+                f.merge = 1;
+                writeRange(f);
+            } else {
+                RangeFormat f = full("");
+                f.merge = 1;
+                writeRange(range, f);
+            }
         };
-        const QStringList properties =
-            QStringLiteral("text font size bold halign valign flags top bottom left right merge")
-                .split(QLatin1Char(' '));
-        auto snapshot = [&] {
-            QStringList all;
-            for (int r = 1; r <= 5; ++r)
-                for (char c = 'A'; c <= 'E'; ++c)
-                    for (const QString& property : properties)
-                        all << describe(QStringLiteral("%1%2").arg(c).arg(r), property);
-            all << QString::number(sheet1().rowHeight(2)) << QString::number(sheet1().rowHeight(3));
-            return all;
-        };
-        byText();
-        const QStringList expected = snapshot();
+        writeAll(reference.toStdString());
+        const QStringList byReference = snapshot();
+        releaseExcelSession();
         openExcelSession();
-        parsed();
-        QCOMPARE(snapshot(), expected);
-
-        openExcelSession();
-        for (const office::CellRange outside :
-             {office::CellRange{0, 1, 0, 1}, office::CellRange{1, 0, 2, 2},
-              office::CellRange{office::kMaxRows, 1, office::kMaxRows + 1, 1},
-              office::CellRange{3, 2, 2, 2}}) {
-            writeRange(outside, full("A1"));
-            setRowHeight(outside, 40);
-            setBorderAround(outside, 1);
-            setBorderLineStyle(outside, 9, 1);
-        }
-        QVERIFY(!sheet1().usedRange());
-        QVERIFY(!sheet1().hasCustomRowHeights());
+        writeAll(corners);
+        QCOMPARE(snapshot(), byReference);
     }
 
     void malformedRangesChangeNothing_data()

@@ -118,6 +118,27 @@ class TestTextHelpers : public QObject
         QFETCH(QString, out);
         QCOMPARE(q(keepHanziOnly(in.toStdString())), out);
     }
+
+    // Stacked text: full width, every line break a CR LF pair, any other
+    // control character a full-width space.
+    void stacked_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("breaks") << QStringLiteral("甲\n乙\r丙\r\n丁")
+                                << QStringLiteral("甲\r\n乙\r\n丙\r\n丁");
+        QTest::newRow("two breaks") << QStringLiteral("甲\n\r乙") << QStringLiteral("甲\r\n\r\n乙");
+        QTest::newRow("controls") << QStringLiteral("\t甲\u007F乙\u0001")
+                                  << QStringLiteral("　甲　乙　");
+        QTest::newRow("ascii") << QStringLiteral("a 1\r\n") << QStringLiteral("ａ　１\r\n");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void stacked()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(q(toStackedText(in.toStdString())), out);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTextHelpers)

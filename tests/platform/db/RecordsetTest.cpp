@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/RowReader.h"
 
 #include <QObject>
 #include <QTest>
@@ -86,6 +87,46 @@ class RecordsetTest : public QObject
         QCOMPARE(m_rs.integer(1), integer);
         QCOMPARE(m_rs.isNull("v"), null);
         QCOMPARE(m_rs.isNull(1), null);
+        // A reader stepping the same query reads the same values.
+        db::RowReader reader;
+        QVERIFY(reader.open(m_connection,
+                            "SELECT 'x' AS first, " + expression.toStdString() + " AS v"));
+        QVERIFY(reader.next());
+        QCOMPARE(bytes(std::string(reader.text(1))), text);
+        QCOMPARE(reader.integer(1), integer);
+        QCOMPARE(reader.isNull(1), null);
+        QCOMPARE(bytes(std::string(reader.text(2))), QByteArray(""));
+        QCOMPARE(reader.integer(-1), 0LL);
+        QVERIFY(!reader.next());
+        QVERIFY(reader.lastError().empty());
+        QVERIFY(reader.isNull(1)); // past the end
+    }
+
+    void readerStepsRowsAndStopsOnFailure()
+    {
+        fillVolume();
+        db::RowReader reader;
+        QVERIFY(!reader.next()); // nothing open
+        QVERIFY(
+            reader.open(m_connection, "SELECT bh, mz FROM 卷零一 WHERE bh > ? ORDER BY bh", {1LL}));
+        QList<long long> bhs;
+        while (reader.next())
+            bhs << reader.integer(0);
+        QCOMPARE(bhs, (QList<long long>{2, 3}));
+        QVERIFY(reader.lastError().empty());
+        // A failure while stepping ends the rows and is told.
+        QVERIFY(reader.open(m_connection,
+                            "SELECT bh, abs(CASE WHEN bh = 2 THEN -9223372036854775807 - 1 "
+                            "ELSE bh END) FROM 卷零一 ORDER BY bh"));
+        QVERIFY(reader.next());
+        QVERIFY(!reader.next());
+        QVERIFY(!reader.lastError().empty());
+        QVERIFY(!reader.next());
+        QVERIFY(!reader.open(m_connection, "SELECT * FROM nosuch"));
+        QVERIFY(!reader.next());
+        db::Connection closed;
+        QVERIFY(!reader.open(closed, "SELECT 1"));
+        QVERIFY(!reader.lastError().empty());
     }
 
     void columnNamesIgnoreAsciiCase()
@@ -182,6 +223,9 @@ class RecordsetTest : public QObject
         fillVolume();
         QVERIFY(!m_rs.open(sql.toStdString()));
         QVERIFY(!m_rs.lastError().empty());
+        db::RowReader reader;
+        QVERIFY(!reader.open(m_connection, sql.toStdString()));
+        QVERIFY(!reader.next());
         db::Recordset check;
         check.bind(m_connection);
         QVERIFY(check.open("SELECT count(*), sum(mz = 'x') FROM 卷零一"));

@@ -434,6 +434,27 @@ class TestXlsxRoundTrip : public QObject
         QVERIFY2(drawing.contains("<a:ext cx=\"381000\" cy=\"571500\"/>"), drawing.constData());
     }
 
+    // A picture placed below the sheet's last row is not written: no row of
+    // any worksheet holds it. One in the last row itself is.
+    void pictureBelowTheLastRowIsLeftOut()
+    {
+        QTemporaryDir dir;
+        const QString picture = photo(dir);
+        Workbook book;
+        Sheet& s = *book.sheet(1);
+        s.setValue(at("A1"), "甲");
+        const double lastTop = s.rowTop(kMaxRows);
+        QVERIFY(s.insertPicture(picture.toStdString(), 10, lastTop + 3, 30, 45));
+        QVERIFY(s.insertPicture(picture.toStdString(), 10, s.rowTop(kMaxRows + 1) + 500, 30, 45));
+        QCOMPARE(s.pictures().size(), std::size_t(2));
+        const QString path = dir.filePath(QStringLiteral("底.xlsx"));
+        QVERIFY(saveXlsx(book, path.toStdString()));
+        QByteArray drawings;
+        for (int n = 1; n <= 3; ++n)
+            drawings += zipEntry(path, QStringLiteral("xl/drawings/drawing%1.xml").arg(n));
+        QCOMPARE(drawings.count("<xdr:from>"), 1);
+    }
+
     void pageFramesCloseAtManualBreaksAndThePrintAreaIsWritten()
     {
         QTemporaryDir dir;

@@ -150,6 +150,8 @@ class TestText : public QObject
         QTest::newRow("edges of the range") << QStringLiteral("!~09") << QStringLiteral("！～０９");
         QTest::newRow("chinese and breaks stay")
             << QStringLiteral("张三\r\n李") << QStringLiteral("张三\r\n李");
+        QTest::newRow("runs between letters")
+            << QStringLiteral("甲a乙\u007F丙 ") << QStringLiteral("甲ａ乙\u007F丙　");
         QTest::newRow("empty") << QString() << QString();
     }
     void fullWidth()
