@@ -136,6 +136,9 @@ inline bool writeDumpDirect(const std::string& dumpPath, const std::string& xlsx
     lxw_workbook* wb = workbook_new(xlsxPath.c_str());
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
     worksheet_set_paper(ws, 9);
+    // Rows left at the model's default height print at that height, as in
+    // the program's own workbook.
+    worksheet_set_default_row(ws, office::kDefaultRowHeight, LXW_FALSE);
     if (get<int>(f))
         worksheet_set_landscape(ws);
     double margins[4];

@@ -146,6 +146,22 @@ buildBiographyPages(BiographyLayout layout, const std::vector<BiographyEntry>& e
             count = 1;
         units.resize(count * std::size_t(p.unitsPerPage));
         const std::string path = photo && photoPath ? photoPath(entry) : std::string();
+        // The pages view one copy of the entry's units.
+        std::shared_ptr<std::string> joined;
+        std::vector<std::size_t> starts; // of unit k, and the end
+        if (!photo) {
+            std::size_t bytes = 0;
+            for (const std::string& unit : units)
+                bytes += unit.size();
+            joined = std::make_shared<std::string>();
+            joined->reserve(bytes);
+            starts.reserve(units.size() + 1);
+            for (const std::string& unit : units) {
+                starts.push_back(joined->size());
+                joined->append(unit);
+            }
+            starts.push_back(joined->size());
+        }
         for (std::size_t k = 0; k < count; ++k) {
             BiographyPage page;
             page.bh = entry.bh;
@@ -153,13 +169,17 @@ buildBiographyPages(BiographyLayout layout, const std::vector<BiographyEntry>& e
             page.photoPath = path;
             page.isPhotoPage = photo;
             if (!photo) {
-                const auto first = units.begin() + std::ptrdiff_t(k * std::size_t(p.unitsPerPage));
-                page.body.assign(std::make_move_iterator(first),
-                                 std::make_move_iterator(first + p.unitsPerPage));
+                page.text = joined;
+                page.body.reserve(std::size_t(p.unitsPerPage));
+                for (std::size_t u = k * std::size_t(p.unitsPerPage);
+                     u < (k + 1) * std::size_t(p.unitsPerPage); ++u)
+                    page.body.push_back(
+                        std::string_view(*joined).substr(starts[u], starts[u + 1] - starts[u]));
             }
             pages.push_back(std::move(page));
         }
     }
+    pages.shrink_to_fit(); // kept while the sheet is written
     return pages;
 }
 

@@ -3,6 +3,7 @@
 #include "biographies/BiographyLayout.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,9 @@ struct BiographyPage {
     std::string name;      // the entry's name as stored
     std::string photoPath; // the entry's photo file; may not exist
     bool isPhotoPage = false;
-    std::vector<std::string> body; // unitsPerPage units; "" past the text's end
+    std::vector<std::string_view> body; // unitsPerPage units in `text`; "" past the text's end
+    // The units of the page's entry one after the other, shared by its pages.
+    std::shared_ptr<const std::string> text;
 };
 
 // The punctuation filter: full width, then only Chinese characters with single

@@ -29,9 +29,9 @@ std::string rowRange(int row)
 }
 
 // What a page prints, converted when the output is traditional.
-std::string shown(const BiographySheetTexts& texts, const std::string& text)
+std::string shown(const BiographySheetTexts& texts, std::string_view text)
 {
-    return texts.traditional ? text::convertToTraditional(text) : text;
+    return texts.traditional ? text::convertToTraditional(text) : std::string(text);
 }
 
 void writeNameRow(const std::string& range, const std::string& name, const std::string& font)
@@ -67,14 +67,15 @@ void writeRowsBody(const BiographyPage& page, int r, bool odd, const BiographySh
 void writeHorizontalBody(const BiographyPage& page, int r, bool odd,
                          const BiographySheetTexts& texts)
 {
-    sheets::writeRange({.range = odd ? area('A', r + 2, 'O', r + 6) : area('B', r + 2, 'P', r + 6),
-                        .merge = 1,
-                        .value = shown(texts, page.body.empty() ? std::string() : page.body[0]),
-                        .fontName = texts.font,
-                        .fontSize = texts.bodyFontSize,
-                        .horizontalAlignment = xl::kGeneral,
-                        .verticalAlignment = xl::kTop,
-                        .wrapText = 1});
+    sheets::writeRange(
+        {.range = odd ? area('A', r + 2, 'O', r + 6) : area('B', r + 2, 'P', r + 6),
+         .merge = 1,
+         .value = shown(texts, page.body.empty() ? std::string_view() : page.body[0]),
+         .fontName = texts.font,
+         .fontSize = texts.bodyFontSize,
+         .horizontalAlignment = xl::kGeneral,
+         .verticalAlignment = xl::kTop,
+         .wrapText = 1});
 }
 
 void writeVerticalBody(const BiographyPage& page, int r, bool odd, const BiographySheetTexts& texts)

@@ -241,7 +241,7 @@ int runDirect(int argc, char** argv)
         if (!page.isPhotoPage)
             for (std::size_t j = 0; j < page.body.size(); ++j)
                 worksheet_merge_range(ws, r + 1 + lxw_row_t(j), first, r + 1 + lxw_row_t(j), last,
-                                      page.body[j].c_str(), f.body[even]);
+                                      std::string(page.body[j]).c_str(), f.body[even]);
         const std::string label = pageLabel(int(i) + 1);
         const std::pair<int, int> spans[5] = {{0, 6}, {7, 12}, {13, 18}, {19, 24}, {25, 30}};
         const std::string texts[5] = {kName, kTable, description, label, kHall};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,13 +29,18 @@ inline int keyColumn(std::uint64_t key)
 namespace detail
 {
 
-// Open-addressing hash table from non-zero 64-bit keys to 32-bit values
-// (key 0 is never found):
-// one flat array, linear probing, Fibonacci hashing. Values start at 0.
+// Open-addressing hash table from non-zero 32-bit keys to 32-bit values
+// (key 0 is never found): one flat array of 8-byte slots, linear probing,
+// Fibonacci hashing. Values start at 0.
 class FlatIndex
 {
   public:
-    const std::uint32_t* find(std::uint64_t key) const
+    struct Slot {
+        std::uint32_t key = 0;
+        std::uint32_t value = 0;
+    };
+
+    const std::uint32_t* find(std::uint32_t key) const
     {
         if (m_slots.empty() || key == 0)
             return nullptr;
@@ -45,8 +51,12 @@ class FlatIndex
                 return nullptr;
         }
     }
+    std::uint32_t* find(std::uint32_t key)
+    {
+        return const_cast<std::uint32_t*>(static_cast<const FlatIndex*>(this)->find(key));
+    }
 
-    std::uint32_t& at(std::uint64_t key)
+    std::uint32_t& at(std::uint32_t key)
     {
         if ((m_size + 1) * 4 > m_slots.size() * 3)
             grow();
@@ -62,21 +72,19 @@ class FlatIndex
     void clear()
     {
         m_slots.clear();
+        m_slots.shrink_to_fit();
         m_mask = 0;
         m_shift = 64;
         m_size = 0;
     }
     std::size_t memoryBytes() const { return m_slots.capacity() * sizeof(Slot); }
+    // Every slot, used (key != 0) or not.
+    const std::vector<Slot>& slots() const { return m_slots; }
 
   private:
-    struct Slot {
-        std::uint64_t key = 0;
-        std::uint32_t value = 0;
-    };
-
-    std::size_t indexOf(std::uint64_t key) const
+    std::size_t indexOf(std::uint32_t key) const
     {
-        return std::size_t((key * 0x9E3779B97F4A7C15ull) >> m_shift);
+        return std::size_t((std::uint64_t(key) * 0x9E3779B97F4A7C15ull) >> m_shift);
     }
 
     void grow()
@@ -101,12 +109,53 @@ class FlatIndex
     std::size_t m_size = 0;
 };
 
+// Items in chunks of a fixed size that never move once their chunk is full:
+// growing never copies the whole store nor holds it twice.
+template <typename Item, std::size_t ChunkSize> class ChunkedStore
+{
+  public:
+    std::size_t size() const { return m_size; }
+    Item& operator[](std::size_t i) { return m_chunks[i / ChunkSize][i % ChunkSize]; }
+    const Item& operator[](std::size_t i) const { return m_chunks[i / ChunkSize][i % ChunkSize]; }
+
+    // Appends a default item and returns its number.
+    std::size_t add()
+    {
+        if (m_chunks.empty() || m_chunks.back().size() == ChunkSize) {
+            m_chunks.emplace_back();
+            if (m_chunks.size() > 1) // the first chunk grows as needed
+                m_chunks.back().reserve(ChunkSize);
+        }
+        m_chunks.back().emplace_back();
+        return m_size++;
+    }
+
+    void clear()
+    {
+        m_chunks.clear();
+        m_size = 0;
+    }
+    std::size_t memoryBytes() const
+    {
+        std::size_t bytes = m_chunks.capacity() * sizeof(std::vector<Item>);
+        for (const std::vector<Item>& chunk : m_chunks)
+            bytes += chunk.capacity() * sizeof(Item);
+        return bytes;
+    }
+
+  private:
+    std::vector<std::vector<Item>> m_chunks;
+    std::size_t m_size = 0;
+};
+
 } // namespace detail
 
 // A sparse map from cell keys to small values, kept in blocks of 16
 // neighbouring cells of one row, so that the cells of a range share cache
-// lines and a row-major walk touches memory in order. Values must be
-// trivially copyable; references stay valid only until the next at().
+// lines and a row-major walk touches memory in order. A block of up to four
+// cells is kept small (its values only) and becomes a full block of 16 when
+// a fifth cell comes. Values must be trivially copyable; references stay
+// valid only until the next at() or erase(). Rows up to 2^21 - 1.
 template <typename Value> class CellMap
 {
   public:
@@ -115,11 +164,17 @@ template <typename Value> class CellMap
     // The value at key, or nullptr.
     const Value* find(std::uint64_t key) const
     {
-        const std::uint32_t* index = m_index.find(key >> kBlockBits);
-        if (!index || *index == 0)
+        const std::uint32_t* ref = m_index.find(blockKey(key));
+        if (!ref || *ref == 0)
             return nullptr;
-        const Block& block = m_blocks[*index - 1];
         const unsigned bit = unsigned(key & kBlockMask);
+        if (*ref & kSmallFlag) {
+            const Small& small = m_small[(*ref & ~kSmallFlag) - 1];
+            if (!((small.present >> bit) & 1u))
+                return nullptr;
+            return &small.values[smallSlot(small.present, bit)];
+        }
+        const Block& block = m_blocks[*ref - 1];
         return (block.present >> bit) & 1u ? &block.values[bit] : nullptr;
     }
     Value* find(std::uint64_t key)
@@ -130,14 +185,38 @@ template <typename Value> class CellMap
     // The value at key, default-constructed when new.
     Value& at(std::uint64_t key)
     {
-        std::uint32_t& index = m_index.at(key >> kBlockBits);
-        if (index == 0) {
-            m_blocks.emplace_back();
-            m_blockKeys.push_back(key >> kBlockBits);
-            index = std::uint32_t(m_blocks.size());
-        }
-        Block& block = m_blocks[index - 1];
+        std::uint32_t& ref = m_index.at(blockKey(key));
         const unsigned bit = unsigned(key & kBlockMask);
+        if (ref == 0)
+            ref = kSmallFlag | (newSmall() + 1);
+        if (ref & kSmallFlag) {
+            const std::uint32_t number = (ref & ~kSmallFlag) - 1;
+            Small& small = m_small[number];
+            const unsigned slot = smallSlot(small.present, bit);
+            if ((small.present >> bit) & 1u)
+                return small.values[slot];
+            const int count = std::popcount(unsigned(small.present));
+            if (count < int(kSmallCapacity)) {
+                for (int i = count; i > int(slot); --i)
+                    small.values[i] = small.values[i - 1];
+                small.values[slot] = Value{};
+                small.present = std::uint16_t(small.present | (1u << bit));
+                ++m_size;
+                return small.values[slot];
+            }
+            // Full: the cells move to a block of 16.
+            const std::uint32_t full = std::uint32_t(m_blocks.add());
+            Block& block = m_blocks[full];
+            unsigned i = 0;
+            for (unsigned b = 0; b <= kBlockMask; ++b)
+                if ((small.present >> b) & 1u)
+                    block.values[b] = small.values[i++];
+            block.present = small.present;
+            small.present = 0;
+            m_freeSmall.push_back(number);
+            ref = full + 1;
+        }
+        Block& block = m_blocks[ref - 1];
         if (!((block.present >> bit) & 1u)) {
             block.present = std::uint16_t(block.present | (1u << bit));
             block.values[bit] = Value{};
@@ -148,11 +227,22 @@ template <typename Value> class CellMap
 
     void erase(std::uint64_t key)
     {
-        const std::uint32_t* index = m_index.find(key >> kBlockBits);
-        if (!index || *index == 0)
+        const std::uint32_t* ref = m_index.find(blockKey(key));
+        if (!ref || *ref == 0)
             return;
-        Block& block = m_blocks[*index - 1];
         const unsigned bit = unsigned(key & kBlockMask);
+        if (*ref & kSmallFlag) {
+            Small& small = m_small[(*ref & ~kSmallFlag) - 1];
+            if (!((small.present >> bit) & 1u))
+                return;
+            const int count = std::popcount(unsigned(small.present));
+            for (int i = int(smallSlot(small.present, bit)); i + 1 < count; ++i)
+                small.values[i] = small.values[i + 1];
+            small.present = std::uint16_t(small.present & ~(1u << bit));
+            --m_size;
+            return;
+        }
+        Block& block = m_blocks[*ref - 1];
         if ((block.present >> bit) & 1u) {
             block.present = std::uint16_t(block.present & ~(1u << bit));
             --m_size;
@@ -163,56 +253,94 @@ template <typename Value> class CellMap
     {
         m_index.clear();
         m_blocks.clear();
-        m_blockKeys.clear();
+        m_small.clear();
+        m_freeSmall.clear();
         m_size = 0;
     }
 
-    // Calls f(key, value) for every entry, block by block in creation order.
+    // Calls f(key, value) for every entry, in no particular order.
     template <typename F> void forEach(F&& f) const
     {
-        for (std::size_t b = 0; b < m_blocks.size(); ++b) {
-            const Block& block = m_blocks[b];
-            for (unsigned bit = 0; bit <= kBlockMask; ++bit)
-                if ((block.present >> bit) & 1u)
-                    f((m_blockKeys[b] << kBlockBits) | bit, block.values[bit]);
-        }
+        for (const detail::FlatIndex::Slot& slot : m_index.slots())
+            if (slot.key != 0 && slot.value != 0)
+                forEachInBlock(slot, f);
     }
 
     // Calls f(key, value) for every entry in key order: row by row, and
     // column by column within a row.
     template <typename F> void forEachInOrder(F&& f) const
     {
-        std::vector<std::uint32_t> order(m_blocks.size());
-        for (std::uint32_t b = 0; b < order.size(); ++b)
-            order[b] = b;
-        std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
-            return m_blockKeys[a] < m_blockKeys[b];
-        });
-        for (const std::uint32_t b : order) {
-            const Block& block = m_blocks[b];
-            for (unsigned bit = 0; bit <= kBlockMask; ++bit)
-                if ((block.present >> bit) & 1u)
-                    f((m_blockKeys[b] << kBlockBits) | bit, block.values[bit]);
-        }
+        std::vector<detail::FlatIndex::Slot> order;
+        order.reserve(m_blocks.size() + m_small.size() - m_freeSmall.size());
+        for (const detail::FlatIndex::Slot& slot : m_index.slots())
+            if (slot.key != 0 && slot.value != 0)
+                order.push_back(slot);
+        std::sort(order.begin(), order.end(),
+                  [](const detail::FlatIndex::Slot& a, const detail::FlatIndex::Slot& b) {
+                      return a.key < b.key;
+                  });
+        for (const detail::FlatIndex::Slot& slot : order)
+            forEachInBlock(slot, f);
     }
 
     std::size_t memoryBytes() const
     {
-        return m_index.memoryBytes() + m_blocks.capacity() * sizeof(Block) +
-               m_blockKeys.capacity() * sizeof(std::uint64_t);
+        return m_index.memoryBytes() + m_blocks.memoryBytes() + m_small.memoryBytes() +
+               m_freeSmall.capacity() * sizeof(std::uint32_t);
     }
 
   private:
     static constexpr unsigned kBlockBits = 4;
     static constexpr std::uint64_t kBlockMask = (1u << kBlockBits) - 1;
+    static constexpr unsigned kSmallCapacity = 4;
+    static constexpr std::uint32_t kSmallFlag = 0x80000000u;
     struct Block {
         std::uint16_t present = 0;
         Value values[1u << kBlockBits]{};
     };
+    // The present cells' values in column order.
+    struct Small {
+        std::uint16_t present = 0;
+        Value values[kSmallCapacity]{};
+    };
 
-    detail::FlatIndex m_index; // block key -> block number + 1
-    std::vector<Block> m_blocks;
-    std::vector<std::uint64_t> m_blockKeys;
+    static std::uint32_t blockKey(std::uint64_t key) { return std::uint32_t(key >> kBlockBits); }
+    static unsigned smallSlot(std::uint16_t present, unsigned bit)
+    {
+        return unsigned(std::popcount(unsigned(present) & ((1u << bit) - 1)));
+    }
+
+    std::uint32_t newSmall()
+    {
+        if (!m_freeSmall.empty()) {
+            const std::uint32_t number = m_freeSmall.back();
+            m_freeSmall.pop_back();
+            return number;
+        }
+        return std::uint32_t(m_small.add());
+    }
+
+    template <typename F> void forEachInBlock(const detail::FlatIndex::Slot& slot, F& f) const
+    {
+        const std::uint64_t base = std::uint64_t(slot.key) << kBlockBits;
+        if (slot.value & kSmallFlag) {
+            const Small& small = m_small[(slot.value & ~kSmallFlag) - 1];
+            unsigned i = 0;
+            for (unsigned bit = 0; bit <= kBlockMask; ++bit)
+                if ((small.present >> bit) & 1u)
+                    f(base | bit, small.values[i++]);
+            return;
+        }
+        const Block& block = m_blocks[slot.value - 1];
+        for (unsigned bit = 0; bit <= kBlockMask; ++bit)
+            if ((block.present >> bit) & 1u)
+                f(base | bit, block.values[bit]);
+    }
+
+    detail::FlatIndex m_index; // block key -> block number + 1, kSmallFlag for a small one
+    detail::ChunkedStore<Block, 1024> m_blocks;
+    detail::ChunkedStore<Small, 4096> m_small;
+    std::vector<std::uint32_t> m_freeSmall;
     std::size_t m_size = 0;
 };
 

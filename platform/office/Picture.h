@@ -1,15 +1,49 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace office
 {
+
+// The encoded bytes of a picture, shared between pictures that hold the
+// same ones (a photo printed on several pages is kept once).
+class PictureBytes
+{
+  public:
+    PictureBytes& operator=(std::string bytes)
+    {
+        m_bytes = std::make_shared<const std::string>(std::move(bytes));
+        return *this;
+    }
+    void assign(const char* data, std::size_t size) { *this = std::string(data, size); }
+    // Takes the other's bytes, which must be equal to these.
+    void share(const PictureBytes& other) { m_bytes = other.m_bytes; }
+    bool isSharedWith(const PictureBytes& other) const { return m_bytes == other.m_bytes; }
+
+    const std::string& str() const { return m_bytes ? *m_bytes : empty(); }
+    operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
+    const char* data() const { return str().data(); }
+    std::size_t size() const { return str().size(); }
+    std::size_t capacity() const { return str().capacity(); }
+
+  private:
+    static const std::string& empty()
+    {
+        static const std::string none;
+        return none;
+    }
+    std::shared_ptr<const std::string> m_bytes;
+};
 
 // A picture on a sheet: encoded image bytes (PNG or JPEG) with the pixel
 // size and dots per inch they hold, anchored to the cell under its top-left
 // corner with an offset, and its size, in points.
 struct Picture {
-    std::string data;
+    PictureBytes data;
     bool isJpeg = false;
     int pixelWidth = 0;
     int pixelHeight = 0;

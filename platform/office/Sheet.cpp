@@ -61,13 +61,34 @@ std::uint32_t Sheet::internText(std::string_view text)
 {
     if (text.empty())
         return 0;
-    const auto found = m_textIds.find(text);
-    if (found != m_textIds.end())
-        return found->second;
+    if (m_texts.size() * 4 > m_textSlots.size() * 3)
+        growTextIndex();
+    const auto hash = std::uint32_t(std::hash<std::string_view>()(text));
+    const std::size_t mask = m_textSlots.size() - 1;
+    std::size_t i = hash & mask;
+    for (; m_textSlots[i].id != 0; i = (i + 1) & mask)
+        if (m_textSlots[i].hash == hash && m_texts[m_textSlots[i].id] == text)
+            return m_textSlots[i].id;
     const auto id = std::uint32_t(m_texts.size());
     m_texts.emplace_back(text);
-    m_textIds.emplace(std::string_view(m_texts.back()), id);
+    m_textSlots[i] = {hash, id};
     return id;
+}
+
+void Sheet::growTextIndex()
+{
+    std::vector<TextSlot> old;
+    old.swap(m_textSlots);
+    m_textSlots.assign(old.empty() ? 64 : old.size() * 2, TextSlot{});
+    const std::size_t mask = m_textSlots.size() - 1;
+    for (const TextSlot& slot : old) {
+        if (slot.id == 0)
+            continue;
+        std::size_t i = slot.hash & mask;
+        while (m_textSlots[i].id != 0)
+            i = (i + 1) & mask;
+        m_textSlots[i] = slot;
+    }
 }
 
 int Sheet::internFormat(const CellFormat& format)
@@ -104,11 +125,12 @@ void Sheet::setValue(const CellRange& range, std::string_view text)
         return;
     touch(range);
     const std::uint32_t id = internText(text);
-    const bool anyMerges = m_mergeOf.size() > 0;
+    const bool anyMerges = !m_mergeOf.empty();
     forEachCell(range, [&](int row, int column, std::uint64_t key) {
         if (anyMerges) {
-            if (const std::uint32_t* m = m_mergeOf.find(key)) {
-                const CellRange& area = m_merges[*m - 1];
+            const std::int64_t m = m_mergeOf.find(row, column, m_merges);
+            if (m >= 0) {
+                const CellRange& area = m_merges[std::size_t(m)];
                 if (row != area.firstRow || column != area.firstColumn)
                     return; // hidden cells of a merged area stay empty
             }
@@ -124,10 +146,7 @@ void Sheet::setValue(const CellRange& range, std::string_view text)
 
 void Sheet::removeMerge(std::uint32_t index)
 {
-    const CellRange area = m_merges[index];
-    for (int row = area.firstRow; row <= area.lastRow; ++row)
-        for (int column = area.firstColumn; column <= area.lastColumn; ++column)
-            m_mergeOf.erase(cellKey(row, column));
+    m_mergeOf.remove(index, m_merges);
     m_merges[index].firstRow = 0;
 }
 
@@ -138,23 +157,24 @@ void Sheet::merge(const CellRange& range)
     if (range.isSingleCell() || range.cellCount() > kMaxCellsPerWrite)
         return;
     touch(range);
-    if (m_mergeOf.size() > 0) {
+    if (!m_mergeOf.empty()) {
         std::vector<std::uint32_t> hit;
-        forEachCell(range, [&](int, int, std::uint64_t key) {
-            if (const std::uint32_t* m = m_mergeOf.find(key))
-                if (std::find(hit.begin(), hit.end(), *m - 1) == hit.end())
-                    hit.push_back(*m - 1);
-        });
+        for (int row = range.firstRow; row <= range.lastRow; ++row)
+            m_mergeOf.forEachInRow(row, [&](std::uint32_t m) {
+                const CellRange& area = m_merges[m];
+                if (area.firstColumn <= range.lastColumn && area.lastColumn >= range.firstColumn &&
+                    std::find(hit.begin(), hit.end(), m) == hit.end())
+                    hit.push_back(m);
+            });
         for (std::uint32_t index : hit)
             removeMerge(index);
     }
     m_merges.push_back(range);
-    const auto id = std::uint32_t(m_merges.size());
+    m_mergeOf.add(std::uint32_t(m_merges.size() - 1), m_merges);
     forEachCell(range, [&](int row, int column, std::uint64_t key) {
         if (row != range.firstRow || column != range.firstColumn)
             if (Entry* e = m_grid.find(key))
                 e->text = 0;
-        m_mergeOf.at(key) = id;
     });
 }
 
@@ -215,7 +235,7 @@ void Sheet::writeCells(const CellRange& range, std::string_view text, const Form
     const bool format = !patch.isEmpty();
     const auto line = std::uint8_t(lines ? std::uint8_t(*lines) : 0);
     auto keepColor = [line](std::uint8_t old) { return std::uint8_t((old & ~kStyleMask) | line); };
-    const bool anyMerges = m_mergeOf.size() > 0;
+    const bool anyMerges = !m_mergeOf.empty();
     int lastOld = -1;
     std::uint16_t lastNew = 0;
     forEachCell(range, [&](int row, int column, std::uint64_t key) {
@@ -223,11 +243,13 @@ void Sheet::writeCells(const CellRange& range, std::string_view text, const Form
         if (!e)
             return;
         bool hidden = false; // a cell of a merged area other than its top-left
-        if (anyMerges)
-            if (const std::uint32_t* m = m_mergeOf.find(key)) {
-                const CellRange& area = m_merges[*m - 1];
+        if (anyMerges) {
+            const std::int64_t m = m_mergeOf.find(row, column, m_merges);
+            if (m >= 0) {
+                const CellRange& area = m_merges[std::size_t(m)];
                 hidden = row != area.firstRow || column != area.firstColumn;
             }
+        }
         if (!hidden)
             e->text = id;
         if (format) {
@@ -494,6 +516,7 @@ bool Sheet::insertPicture(const std::string& file, double left, double top, doub
         return false;
     }
     Picture picture = std::move(*read);
+    shareBytes(picture);
     picture.width = width;
     picture.height = height;
     picture.anchorColumn = columnAt(left);
@@ -502,6 +525,20 @@ bool Sheet::insertPicture(const std::string& file, double left, double top, doub
     picture.offsetY = top - rowTop(picture.anchorRow);
     m_pictures.push_back(std::move(picture));
     return true;
+}
+
+void Sheet::shareBytes(Picture& picture)
+{
+    const std::size_t hash = std::hash<std::string_view>()(picture.data);
+    const auto [first, last] = m_pictureHashes.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+        const Picture& other = m_pictures[it->second];
+        if (other.data.str() == picture.data.str()) {
+            picture.data.share(other.data);
+            return;
+        }
+    }
+    m_pictureHashes.emplace(hash, m_pictures.size());
 }
 
 double Sheet::pictureLeft(const Picture& picture) const
@@ -551,8 +588,9 @@ GridLine Sheet::leftLine(int row, int column) const
 
 std::optional<CellRange> Sheet::mergedArea(int row, int column) const
 {
-    if (const std::uint32_t* m = m_mergeOf.find(cellKey(row, column)))
-        return m_merges[*m - 1];
+    const std::int64_t m = m_mergeOf.find(row, column, m_merges);
+    if (m >= 0)
+        return m_merges[std::size_t(m)];
     return std::nullopt;
 }
 
@@ -576,13 +614,14 @@ std::size_t Sheet::memoryBytes() const
 {
     std::size_t bytes = m_grid.memoryBytes() + m_mergeOf.memoryBytes();
     for (const std::string& t : m_texts)
-        bytes += sizeof(std::string) + (t.capacity() > 15 ? t.capacity() : 0) + 32;
+        bytes += sizeof(std::string) + (t.capacity() > 15 ? t.capacity() : 0);
+    bytes += m_textSlots.capacity() * sizeof(TextSlot);
     bytes += m_formats.capacity() * sizeof(CellFormat) * 3;
     bytes += m_merges.capacity() * sizeof(CellRange);
     bytes += m_columnWidths.capacity() * sizeof(double) + m_rowHeights.capacity() * sizeof(float);
     bytes += (m_rowTops.capacity() + m_columnLefts.capacity()) * sizeof(double);
-    for (const Picture& p : m_pictures)
-        bytes += p.data.capacity();
+    for (const auto& [hash, first] : m_pictureHashes) // every picture's bytes once
+        bytes += m_pictures[first].data.capacity() + 48;
     return bytes;
 }
 

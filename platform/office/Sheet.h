@@ -3,6 +3,7 @@
 #include "platform/office/CellFormat.h"
 #include "platform/office/CellMap.h"
 #include "platform/office/CellRange.h"
+#include "platform/office/MergeIndex.h"
 #include "platform/office/PageSetup.h"
 #include "platform/office/Picture.h"
 
@@ -129,26 +130,34 @@ class Sheet
 
   private:
     std::uint32_t internText(std::string_view text);
+    void growTextIndex();
     int internFormat(const CellFormat& format); // -1 when the table is full
     std::uint8_t encodeLine(LineStyle style, std::uint32_t rgb);
     void touch(const CellRange& range);
     std::uint16_t patched(std::uint16_t format, const FormatPatch& patch);
     void removeMerge(std::uint32_t index);
+    void shareBytes(Picture& picture); // with an earlier picture of the same bytes
     template <typename F> void forEachCell(const CellRange& range, F&& f);
 
     std::string m_name;
     CellMap<Entry> m_grid;
     std::deque<std::string> m_texts;
-    std::unordered_map<std::string_view, std::uint32_t> m_textIds;
+    // Open-addressing index of the texts: (hash, id) slots, id 0 for none.
+    struct TextSlot {
+        std::uint32_t hash = 0;
+        std::uint32_t id = 0;
+    };
+    std::vector<TextSlot> m_textSlots;
     std::vector<CellFormat> m_formats;
     std::unordered_map<CellFormat, std::uint16_t, CellFormatHash> m_formatIds;
     std::vector<std::string> m_fontNames;
     std::vector<std::uint32_t> m_palette;
     std::vector<CellRange> m_merges;    // removed areas have firstRow 0
-    CellMap<std::uint32_t> m_mergeOf;   // cell -> merge index + 1
+    MergeIndex m_mergeOf;               // cell -> index into m_merges
     std::vector<double> m_columnWidths; // index = column; < 0: default
     std::vector<float> m_rowHeights;    // index = row; < 0: default
     std::vector<Picture> m_pictures;
+    std::unordered_multimap<std::size_t, std::size_t> m_pictureHashes; // bytes -> first holder
     std::vector<std::string> m_unreadablePictures;
     // Running sums of laid-out heights and widths over the custom part of the
     // grid: entry i is the offset of row (column) i; rebuilt after a change.

@@ -255,10 +255,15 @@ std::vector<WorksheetPart> worksheetParts(const Sheet& sheet, const Pagination& 
 // its pictures lie over rows of one height, which then becomes the default
 // (every row is written with its height): that height, or the model's
 // default when there are no pictures; nothing when the heights differ.
+// A picture reaching past the sheet's last row has no rows to lie over and
+// lands at the sheet's foot either way: it does not count.
 std::optional<double> streamedRowHeight(const Sheet& sheet)
 {
     std::optional<double> height;
+    const double sheetBottom = sheet.rowTop(kMaxRows + 1);
     for (const Picture& p : sheet.pictures()) {
+        if (sheet.pictureTop(p) + p.height > sheetBottom)
+            continue;
         const int bottom = sheet.rowAt(std::max(0.0, sheet.pictureTop(p) + p.height - 1e-6));
         for (int row = p.anchorRow; row <= bottom; ++row) {
             const double h = sheet.rowLayoutHeight(row);

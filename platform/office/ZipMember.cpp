@@ -2,12 +2,13 @@
 
 #include "platform/office/ZipArchive.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace office
@@ -71,20 +72,68 @@ bool fail(std::string* error, const std::string& reason)
     return false;
 }
 
+struct FileHandle {
+    explicit FileHandle(int d) : fd(d) {}
+    ~FileHandle()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int fd;
+};
+
+bool readAt(int fd, std::size_t at, std::string& bytes)
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, off_t(at + done));
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+bool writeAt(int fd, std::size_t at, const std::string& bytes)
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(at + done));
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+// Moves the bytes first .. last - 1 of a file to start at `to`, through a
+// buffer of a megabyte, from the end when they move on so that nothing is
+// overwritten before it is read.
+bool moveRange(int fd, std::size_t first, std::size_t last, std::size_t to)
+{
+    constexpr std::size_t kPiece = std::size_t(1) << 20;
+    if (to == first || first >= last)
+        return true;
+    std::string buffer;
+    const std::size_t length = last - first;
+    for (std::size_t done = 0; done < length;) {
+        const std::size_t n = std::min(kPiece, length - done);
+        // Moving on: the last pieces first.
+        const std::size_t offset = to > first ? length - done - n : done;
+        buffer.resize(n);
+        if (!readAt(fd, first + offset, buffer) || !writeAt(fd, to + offset, buffer))
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 } // namespace
 
 bool rewriteZipMember(const std::string& path, const std::string& member,
                       const std::function<std::string(const std::string&)>& change,
                       std::string* error)
 {
-    std::string zip;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return fail(error, "cannot read the file");
-        zip.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
     // The archive's layout and the member's content, read with the checks of
     // the sheet readers; closed again before the file is written.
     std::vector<ZipArchive::Entry> entries;
@@ -92,13 +141,13 @@ bool rewriteZipMember(const std::string& path, const std::string& member,
     std::size_t dataAt = 0;
     std::size_t centralAt = 0;
     std::size_t endAt = 0;
+    std::size_t fileSize = 0;
     std::string content;
     {
         ZipArchive archive;
         if (!archive.open(path))
             return fail(error, archive.error());
-        if (archive.size() != zip.size())
-            return fail(error, "cannot read the file");
+        fileSize = std::size_t(archive.size());
         entries = archive.entries();
         centralAt = std::size_t(archive.directoryOffset());
         endAt = std::size_t(archive.endRecordOffset());
@@ -113,7 +162,6 @@ bool rewriteZipMember(const std::string& path, const std::string& member,
         dataAt = std::size_t(offset);
     }
     const std::size_t count = entries.size();
-
     // Each member's local part runs up to the next one, or to the directory.
     std::vector<std::size_t> ends(count, centralAt);
     for (std::size_t i = 0; i < count; ++i) {
@@ -125,9 +173,8 @@ bool rewriteZipMember(const std::string& path, const std::string& member,
     }
     const ZipArchive::Entry& t = entries[target];
     const std::size_t targetAt = std::size_t(t.localHeaderOffset);
-    if (dataAt + t.compressedSize > ends[target])
+    if (dataAt + t.compressedSize > ends[target] || endAt < centralAt || endAt > fileSize)
         return fail(error, "damaged member");
-
     // The member's content, changed and compressed again.
     const std::string changed = change(content);
     std::string repacked;
@@ -136,37 +183,41 @@ bool rewriteZipMember(const std::string& path, const std::string& member,
     const auto crc = std::uint32_t(
         crc32(0, reinterpret_cast<const Bytef*>(changed.data()), uInt(changed.size())));
 
+    // Rewritten in place: the members before the changed one stay where they
+    // are, the ones after it move by the change of its size, a piece at a
+    // time, so that a large workbook is never held in memory.
+    const FileHandle file(::open(path.c_str(), O_RDWR));
+    if (file.fd < 0)
+        return fail(error, "cannot read the file");
+    std::string directory(fileSize - centralAt, '\0');
+    std::string header(dataAt - targetAt, '\0');
+    if (!readAt(file.fd, centralAt, directory) || !readAt(file.fd, targetAt, header))
+        return fail(error, "cannot read the file");
+    describe(header, 6, crc, repacked.size(), changed.size());
+    const std::size_t oldEnd = ends[target];
+    const std::size_t newEnd = targetAt + header.size() + repacked.size();
+    auto moved = [&](std::size_t at) { return at > targetAt ? at - oldEnd + newEnd : at; };
+    if (!moveRange(file.fd, oldEnd, centralAt, newEnd) ||
+        !writeAt(file.fd, targetAt, header) ||
+        !writeAt(file.fd, targetAt + header.size(), repacked))
+        return fail(error, "cannot write the file");
+
+    const std::size_t newCentralAt = moved(centralAt);
     std::string out;
-    out.reserve(zip.size() + repacked.size());
-    std::vector<std::size_t> newLocal(count);
     for (std::size_t i = 0; i < count; ++i) {
-        newLocal[i] = out.size();
-        const std::size_t at = std::size_t(entries[i].localHeaderOffset);
-        if (i != target) {
-            out.append(zip, at, ends[i] - at);
-            continue;
-        }
-        std::string header = zip.substr(targetAt, dataAt - targetAt);
-        describe(header, 6, crc, repacked.size(), changed.size());
-        out += header;
-        out += repacked;
-    }
-    const std::size_t newCentralAt = out.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        std::string header = zip.substr(std::size_t(entries[i].centralHeaderOffset),
-                                        std::size_t(entries[i].centralHeaderSize));
-        put(header, 42, std::uint32_t(newLocal[i]), 4);
+        std::string central = directory.substr(std::size_t(entries[i].centralHeaderOffset) - centralAt,
+                                               std::size_t(entries[i].centralHeaderSize));
+        put(central, 42, std::uint32_t(moved(std::size_t(entries[i].localHeaderOffset))), 4);
         if (i == target)
-            describe(header, 8, crc, repacked.size(), changed.size());
-        out += header;
+            describe(central, 8, crc, repacked.size(), changed.size());
+        out += central;
     }
-    std::string end = zip.substr(endAt);
-    put(end, 12, std::uint32_t(out.size() - newCentralAt), 4);
+    std::string end = directory.substr(endAt - centralAt);
+    put(end, 12, std::uint32_t(out.size()), 4);
     put(end, 16, std::uint32_t(newCentralAt), 4);
     out += end;
-
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file.write(out.data(), std::streamsize(out.size())) || !file.flush())
+    if (!writeAt(file.fd, newCentralAt, out) ||
+        ::ftruncate(file.fd, off_t(newCentralAt + out.size())) != 0)
         return fail(error, "cannot write the file");
     return true;
 }

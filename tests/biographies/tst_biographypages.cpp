@@ -151,11 +151,11 @@ class TestBiographyPages : public QObject
         const auto pages =
             pagesOf(BiographyLayout::Rows, {{1, "甲", hanzi(27) + "\r\n\r\nab\r\n", "0"}});
         QCOMPARE(pages.size(), std::size_t(1));
-        const auto& body = pages[0].body;
-        QCOMPARE(q(body[0]), q(hanzi(26)));
-        QCOMPARE(q(body[1]), q(hanzi(27).substr(26 * 3) + repeated("　", 25)));
-        QCOMPARE(q(body[2]), q("ａｂ" + repeated("　", 24))); // half width printed full width
-        QCOMPARE(q(body[3]), QString());
+        const auto body = [&](int j) { return q(std::string(pages[0].body[std::size_t(j)])); };
+        QCOMPARE(body(0), q(hanzi(26)));
+        QCOMPARE(body(1), q(hanzi(27).substr(26 * 3) + repeated("　", 25)));
+        QCOMPARE(body(2), q("ａｂ" + repeated("　", 24))); // half width printed full width
+        QCOMPARE(body(3), QString());
     }
 
     void entriesNumberOnAndPhotos()

@@ -2,9 +2,11 @@
 #include "platform/office/CellRange.h"
 #include "platform/office/Sheet.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -80,6 +82,48 @@ class TestSheetModel : public QObject
         QVERIFY(inOrder == expected);
     }
 
+    // Random merges, some over earlier ones, and values written over them:
+    // every cell's merged area is the last merge that covered it, if no
+    // later merge took any of its cells; hidden cells stay empty.
+    void mergedAreasAgreeWithTheLastMerges()
+    {
+        Sheet s;
+        std::vector<CellRange> live; // by brute force
+        std::mt19937 random(5);
+        for (int i = 0; i < 3000; ++i) {
+            const int row = int(random() % 120) + 1, column = int(random() % 30) + 1;
+            const CellRange r{row, column, row + int(random() % (i % 7 == 0 ? 9 : 3)),
+                              column + int(random() % 4)};
+            if (random() % 4 == 0) {
+                s.setValue(r, "v" + std::to_string(i));
+                continue;
+            }
+            s.merge(r);
+            if (r.isSingleCell())
+                continue;
+            std::erase_if(live, [&](const CellRange& a) {
+                return a.firstRow <= r.lastRow && r.firstRow <= a.lastRow &&
+                       a.firstColumn <= r.lastColumn && r.firstColumn <= a.lastColumn;
+            });
+            live.push_back(r);
+        }
+        std::vector<CellRange> areas = s.mergedAreas();
+        QCOMPARE(areas.size(), live.size());
+        for (int row = 1; row <= 132; ++row)
+            for (int column = 1; column <= 36; ++column) {
+                const auto at = std::find_if(live.begin(), live.end(), [&](const CellRange& a) {
+                    return a.contains(row, column);
+                });
+                const std::optional<CellRange> area = s.mergedArea(row, column);
+                QCOMPARE(area.has_value(), at != live.end());
+                if (!area)
+                    continue;
+                QCOMPARE(*area, *at);
+                if (row != area->firstRow || column != area->firstColumn)
+                    QVERIFY(s.text(row, column).empty());
+            }
+    }
+
     void usedRangeCoversWritesNotLinesBeyond()
     {
         Sheet s;
@@ -112,6 +156,28 @@ class TestSheetModel : public QObject
         // Later width changes move the picture with its cell, as in Excel.
         s.setColumnWidth(1, 1, 20);
         QCOMPARE(s.pictureLeft(p), 165 * 0.75 + 70 - 63.75);
+    }
+
+    void picturesOfTheSameBytesShareThem()
+    {
+        QTemporaryDir dir;
+        QImage image(10, 10, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        const QString blue = dir.filePath(QStringLiteral("blue.png"));
+        const QString copy = dir.filePath(QStringLiteral("copy.png"));
+        const QString red = dir.filePath(QStringLiteral("red.png"));
+        QVERIFY(image.save(blue) && QFile::copy(blue, copy));
+        image.fill(Qt::red);
+        QVERIFY(image.save(red));
+        Sheet s;
+        for (const QString& file : {blue, red, copy, blue})
+            QVERIFY(s.insertPicture(file.toStdString(), 0, 0, 10, 10));
+        const std::vector<Picture>& p = s.pictures();
+        QVERIFY(p[0].data.isSharedWith(p[2].data) && p[0].data.isSharedWith(p[3].data));
+        QVERIFY(!p[0].data.isSharedWith(p[1].data));
+        QVERIFY(p[1].data.str() != p[0].data.str());
+        QCOMPARE(QImage::fromData(QByteArray::fromStdString(p[3].data)).pixelColor(5, 5),
+                 QColor(Qt::blue));
     }
 
     void wrapWinsOverShrinkOnlyInOutput()

@@ -13,6 +13,7 @@
 
 #include <QDir>
 
+#include <random>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -387,6 +388,45 @@ class TestSheetReader : public QObject
         far[directory + 42 + 2] = '\x7F';
         QTest::newRow("local header past the end") << b(far);
     }
+    void rewriterMovesTheMembersAfterTheChangedOne_data()
+    {
+        QTest::addColumn<int>("grow"); // bytes the changed member gains, or loses
+        QTest::newRow("longer") << 20000;
+        QTest::newRow("shorter") << -100;
+    }
+    void rewriterMovesTheMembersAfterTheChangedOne()
+    {
+        QFETCH(int, grow);
+        std::mt19937 random(11);
+        std::string big(3 << 20, '\0'); // moved in several pieces, and stored as it is
+        for (char& c : big)
+            c = char(random());
+        const std::string styles(200, 's');
+        const std::string path = file("moved.zip", zipOf({{"a.txt", "first"},
+                                                          {"xl/styles.xml", styles},
+                                                          {"xl/media/big.bin", big, false},
+                                                          {"z.txt", "last"}}));
+        std::string changed = grow > 0 ? styles + std::string(std::size_t(grow), 't')
+                                       : styles.substr(0, styles.size() - std::size_t(-grow));
+        std::string error;
+        QVERIFY(rewriteZipMember(
+            path, "xl/styles.xml", [&](const std::string&) { return changed; }, &error));
+        ZipArchive archive;
+        QVERIFY(archive.open(path));
+        const std::pair<const char*, const std::string*> expected[] = {
+            {"a.txt", nullptr}, {"xl/styles.xml", &changed}, {"xl/media/big.bin", &big}};
+        for (const auto& [name, bytes] : expected) {
+            const ZipArchive::Entry* entry = archive.find(name);
+            QVERIFY(entry);
+            std::string content;
+            QVERIFY(archive.read(*entry, std::uint64_t(1) << 30, &content));
+            QCOMPARE(content, bytes ? *bytes : std::string("first"));
+        }
+        std::string last;
+        QVERIFY(archive.read(*archive.find("z.txt"), 100, &last));
+        QCOMPARE(last, std::string("last"));
+    }
+
     void rewriterRefusesDamagedZips()
     {
         QFETCH(QByteArray, bytes);
