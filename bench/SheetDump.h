@@ -80,13 +80,13 @@ inline bool dumpSheet(const office::Sheet& sheet, const std::string& path)
     put(f, std::max(columns, 0));
     for (int c = 1; c <= columns; ++c)
         put(f, office::columnWidthPixels(sheet.columnWidth(c)));
+    put(f, std::uint32_t(page.rowBreaks.size()));
+    for (int b : page.rowBreaks)
+        put(f, b);
     const int rows = sheet.lastCustomRow();
     put(f, std::max(rows, 0));
     for (int r = 1; r <= rows; ++r)
         put(f, sheet.rowHeight(r));
-    put(f, std::uint32_t(page.rowBreaks.size()));
-    for (int b : page.rowBreaks)
-        put(f, b);
 
     const std::vector<office::CellRange> merges = sheet.mergedAreas();
     put(f, std::uint32_t(merges.size()));
@@ -134,41 +134,75 @@ inline bool writeDumpDirect(const std::string& dumpPath, const std::string& xlsx
     if (!f)
         return false;
     lxw_workbook* wb = workbook_new(xlsxPath.c_str());
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-    worksheet_set_paper(ws, 9);
-    // Rows left at the model's default height print at that height, as in
-    // the program's own workbook.
-    worksheet_set_default_row(ws, office::kDefaultRowHeight, LXW_FALSE);
-    if (get<int>(f))
-        worksheet_set_landscape(ws);
+    const int landscape = get<int>(f);
     double margins[4];
     for (double& m : margins)
         m = get<double>(f) / 72;
-    worksheet_set_margins(ws, margins[0], margins[1], margins[2], margins[3]);
-    if (get<int>(f))
-        worksheet_fit_to_pages(ws, 1, 0);
+    const int fitToWidth = get<int>(f);
     const int isProtected = get<int>(f);
     const std::string password = getText(f);
+    std::vector<std::uint32_t> widths(std::size_t(std::max(get<int>(f), 0)));
+    for (std::uint32_t& w : widths)
+        w = std::uint32_t(get<int>(f));
+    std::vector<int> breaks(get<std::uint32_t>(f));
+    for (int& b : breaks)
+        b = get<int>(f);
 
-    const int columns = get<int>(f);
-    for (int c = 1; c <= columns; ++c)
-        worksheet_set_column_pixels(ws, lxw_col_t(c - 1), lxw_col_t(c - 1),
-                                    std::uint32_t(get<int>(f)), nullptr);
+    // A worksheet holds at most LXW_ROW_MAX rows: a longer sheet goes into
+    // worksheets of their own from row 1, each cut at a page start, so that
+    // every cell is written as the program writes it.
+    std::vector<int> partStarts{1};
+    const int maxRows = int(LXW_ROW_MAX);
+    int lastFit = 1; // the latest page start that may begin the next part
+    for (int b : breaks) {
+        while (b - partStarts.back() > maxRows)
+            partStarts.push_back(lastFit > partStarts.back() ? lastFit
+                                                             : partStarts.back() + maxRows);
+        lastFit = b;
+    }
+    std::vector<lxw_worksheet*> sheets;
+    for (std::size_t i = 0; i < partStarts.size(); ++i) {
+        lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+        worksheet_set_paper(ws, 9);
+        // Rows left at the model's default height print at that height, as
+        // in the program's own workbook.
+        worksheet_set_default_row(ws, office::kDefaultRowHeight, LXW_FALSE);
+        if (landscape)
+            worksheet_set_landscape(ws);
+        worksheet_set_margins(ws, margins[0], margins[1], margins[2], margins[3]);
+        if (fitToWidth)
+            worksheet_fit_to_pages(ws, 1, 0);
+        for (std::size_t c = 0; c < widths.size(); ++c)
+            worksheet_set_column_pixels(ws, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
+        sheets.push_back(ws);
+    }
+    // The worksheet of a row and the row's 0-based number in it.
+    auto at = [&](int row) {
+        const std::size_t part = std::size_t(
+            std::upper_bound(partStarts.begin(), partStarts.end(), row) - partStarts.begin() - 1);
+        return std::pair<lxw_worksheet*, lxw_row_t>(sheets[part],
+                                                    lxw_row_t(row - partStarts[part]));
+    };
+    for (std::size_t part = 0; part < partStarts.size(); ++part) {
+        std::vector<lxw_row_t> local;
+        for (int b : breaks)
+            if (b > partStarts[part] &&
+                (part + 1 == partStarts.size() || b < partStarts[part + 1]) &&
+                local.size() + 1 < LXW_BREAKS_MAX)
+                local.push_back(lxw_row_t(b - partStarts[part]));
+        if (!local.empty()) {
+            local.push_back(0);
+            worksheet_set_h_pagebreaks(sheets[part], local.data());
+        }
+    }
+
     const int rows = get<int>(f);
     for (int r = 1; r <= rows; ++r) {
         const double h = get<double>(f);
-        if (h != office::kDefaultRowHeight)
-            worksheet_set_row(ws, lxw_row_t(r - 1), h, nullptr);
-    }
-    std::vector<lxw_row_t> breaks;
-    for (auto n = get<std::uint32_t>(f); n > 0; --n) {
-        const int b = get<int>(f);
-        if (breaks.size() < LXW_BREAKS_MAX)
-            breaks.push_back(lxw_row_t(b - 1));
-    }
-    if (!breaks.empty()) {
-        breaks.push_back(0);
-        worksheet_set_h_pagebreaks(ws, breaks.data());
+        if (h != office::kDefaultRowHeight) {
+            const auto [ws, row] = at(r);
+            worksheet_set_row(ws, row, h, nullptr);
+        }
     }
 
     // The merges alone; their cells follow with the other cells.
@@ -176,8 +210,10 @@ inline bool writeDumpDirect(const std::string& dumpPath, const std::string& xlsx
         int v[4];
         for (int& x : v)
             x = get<int>(f);
-        worksheet_merge_range(ws, lxw_row_t(v[0] - 1), lxw_col_t(v[1] - 1), lxw_row_t(v[2] - 1),
-                              lxw_col_t(v[3] - 1), "", nullptr);
+        const auto [ws, first] = at(v[0]);
+        const lxw_row_t last = std::min<lxw_row_t>(first + lxw_row_t(v[2] - v[0]), LXW_ROW_MAX - 1);
+        worksheet_merge_range(ws, first, lxw_col_t(v[1] - 1), last, lxw_col_t(v[3] - 1), "",
+                              nullptr);
     }
 
     std::map<std::string, lxw_format*> formats;
@@ -238,11 +274,11 @@ inline bool writeDumpDirect(const std::string& dumpPath, const std::string& xlsx
             }
             it->second = x;
         }
+        const auto [ws, row] = at(r);
         if (text.empty())
-            worksheet_write_blank(ws, lxw_row_t(r - 1), lxw_col_t(c - 1), it->second);
+            worksheet_write_blank(ws, row, lxw_col_t(c - 1), it->second);
         else
-            worksheet_write_string(ws, lxw_row_t(r - 1), lxw_col_t(c - 1), text.c_str(),
-                                   it->second);
+            worksheet_write_string(ws, row, lxw_col_t(c - 1), text.c_str(), it->second);
     }
 
     // Pictures from their bytes, placed and scaled as on the sheet.
@@ -258,7 +294,8 @@ inline bool writeDumpDirect(const std::string& dumpPath, const std::string& xlsx
         options.y_offset = std::int32_t(v[1] / 0.75);
         options.x_scale = pw > 0 ? v[2] / 0.75 / (pw * 96.0 / v[4]) : 1;
         options.y_scale = ph > 0 ? v[3] / 0.75 / (ph * 96.0 / v[5]) : 1;
-        if (worksheet_insert_image_buffer_opt(ws, lxw_row_t(row - 1), lxw_col_t(column - 1),
+        const auto [ws, local] = at(row);
+        if (worksheet_insert_image_buffer_opt(ws, local, lxw_col_t(column - 1),
                                               reinterpret_cast<const unsigned char*>(bytes.data()),
                                               bytes.size(), &options) != LXW_NO_ERROR) {
             std::fclose(f);
@@ -268,7 +305,8 @@ inline bool writeDumpDirect(const std::string& dumpPath, const std::string& xlsx
     }
     std::fclose(f);
     if (isProtected)
-        worksheet_protect(ws, password.c_str(), nullptr);
+        for (lxw_worksheet* ws : sheets)
+            worksheet_protect(ws, password.c_str(), nullptr);
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 

@@ -189,7 +189,8 @@ std::string readCellText(int sheetNumber, int row, int column)
 {
     const auto& book = excelSession().excelApp;
     const office::Sheet* sheet = book ? book->sheet(sheetNumber) : nullptr;
-    if (!sheet || row < 1 || column < 1 || row > office::kMaxRows || column > office::kMaxColumns)
+    if (!sheet || row < 1 || column < 1 || row > office::kMaxModelRows ||
+        column > office::kMaxColumns)
         return {};
     return text::convertToSimplified(sheet->text(row, column));
 }
@@ -243,7 +244,7 @@ void setBorderColor(const CellRange& range, int color)
 void addRowPageBreak(int row)
 {
     office::Sheet* sheet = activeSheet();
-    if (sheet && row > 1 && row <= office::kMaxRows)
+    if (sheet && row > 1 && row <= office::kMaxModelRows)
         sheet->pageSetup().rowBreaks.insert(row);
 }
 

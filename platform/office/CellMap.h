@@ -29,43 +29,45 @@ inline int keyColumn(std::uint64_t key)
 namespace detail
 {
 
-// Open-addressing hash table from non-zero 32-bit keys to 32-bit values
-// (key 0 is never found): one flat array of 8-byte slots, linear probing,
-// Fibonacci hashing. Values start at 0.
+// Open-addressing hash table from non-zero keys of up to 64 bits to 32-bit
+// values (key 0 is never found): one flat array of 12-byte slots, linear
+// probing, Fibonacci hashing. Values start at 0.
 class FlatIndex
 {
   public:
     struct Slot {
-        std::uint32_t key = 0;
+        std::uint32_t keyLow = 0, keyHigh = 0;
         std::uint32_t value = 0;
+        std::uint64_t key() const { return std::uint64_t(keyHigh) << 32 | keyLow; }
     };
 
-    const std::uint32_t* find(std::uint32_t key) const
+    const std::uint32_t* find(std::uint64_t key) const
     {
         if (m_slots.empty() || key == 0)
             return nullptr;
         for (std::size_t i = indexOf(key);; i = (i + 1) & m_mask) {
-            if (m_slots[i].key == key)
+            const std::uint64_t k = m_slots[i].key();
+            if (k == key)
                 return &m_slots[i].value;
-            if (m_slots[i].key == 0)
+            if (k == 0)
                 return nullptr;
         }
     }
-    std::uint32_t* find(std::uint32_t key)
+    std::uint32_t* find(std::uint64_t key)
     {
         return const_cast<std::uint32_t*>(static_cast<const FlatIndex*>(this)->find(key));
     }
 
-    std::uint32_t& at(std::uint32_t key)
+    std::uint32_t& at(std::uint64_t key)
     {
         if ((m_size + 1) * 4 > m_slots.size() * 3)
             grow();
         std::size_t i = indexOf(key);
-        for (; m_slots[i].key != 0; i = (i + 1) & m_mask)
-            if (m_slots[i].key == key)
+        for (std::uint64_t k; (k = m_slots[i].key()) != 0; i = (i + 1) & m_mask)
+            if (k == key)
                 return m_slots[i].value;
         ++m_size;
-        m_slots[i] = {key, 0};
+        m_slots[i] = {std::uint32_t(key), std::uint32_t(key >> 32), 0};
         return m_slots[i].value;
     }
 
@@ -78,13 +80,13 @@ class FlatIndex
         m_size = 0;
     }
     std::size_t memoryBytes() const { return m_slots.capacity() * sizeof(Slot); }
-    // Every slot, used (key != 0) or not.
+    // Every slot, used (key() != 0) or not.
     const std::vector<Slot>& slots() const { return m_slots; }
 
   private:
-    std::size_t indexOf(std::uint32_t key) const
+    std::size_t indexOf(std::uint64_t key) const
     {
-        return std::size_t((std::uint64_t(key) * 0x9E3779B97F4A7C15ull) >> m_shift);
+        return std::size_t((key * 0x9E3779B97F4A7C15ull) >> m_shift);
     }
 
     void grow()
@@ -99,8 +101,8 @@ class FlatIndex
             --m_shift;
         m_size = 0;
         for (const Slot& slot : old)
-            if (slot.key != 0)
-                at(slot.key) = slot.value;
+            if (slot.key() != 0)
+                at(slot.key()) = slot.value;
     }
 
     std::vector<Slot> m_slots;
@@ -262,7 +264,7 @@ template <typename Value> class CellMap
     template <typename F> void forEach(F&& f) const
     {
         for (const detail::FlatIndex::Slot& slot : m_index.slots())
-            if (slot.key != 0 && slot.value != 0)
+            if (slot.key() != 0 && slot.value != 0)
                 forEachInBlock(slot, f);
     }
 
@@ -273,11 +275,11 @@ template <typename Value> class CellMap
         std::vector<detail::FlatIndex::Slot> order;
         order.reserve(m_blocks.size() + m_small.size() - m_freeSmall.size());
         for (const detail::FlatIndex::Slot& slot : m_index.slots())
-            if (slot.key != 0 && slot.value != 0)
+            if (slot.key() != 0 && slot.value != 0)
                 order.push_back(slot);
         std::sort(order.begin(), order.end(),
                   [](const detail::FlatIndex::Slot& a, const detail::FlatIndex::Slot& b) {
-                      return a.key < b.key;
+                      return a.key() < b.key();
                   });
         for (const detail::FlatIndex::Slot& slot : order)
             forEachInBlock(slot, f);
@@ -304,7 +306,7 @@ template <typename Value> class CellMap
         Value values[kSmallCapacity]{};
     };
 
-    static std::uint32_t blockKey(std::uint64_t key) { return std::uint32_t(key >> kBlockBits); }
+    static std::uint64_t blockKey(std::uint64_t key) { return key >> kBlockBits; }
     static unsigned smallSlot(std::uint16_t present, unsigned bit)
     {
         return unsigned(std::popcount(unsigned(present) & ((1u << bit) - 1)));
@@ -322,7 +324,7 @@ template <typename Value> class CellMap
 
     template <typename F> void forEachInBlock(const detail::FlatIndex::Slot& slot, F& f) const
     {
-        const std::uint64_t base = std::uint64_t(slot.key) << kBlockBits;
+        const std::uint64_t base = slot.key() << kBlockBits;
         if (slot.value & kSmallFlag) {
             const Small& small = m_small[(slot.value & ~kSmallFlag) - 1];
             unsigned i = 0;

@@ -19,7 +19,7 @@ bool isLetter(char c)
 }
 
 // One side of a reference: letters, digits, or letters followed by digits.
-std::optional<Corner> parseCorner(std::string_view text)
+std::optional<Corner> parseCorner(std::string_view text, int lastRow)
 {
     Corner corner;
     std::size_t i = 0;
@@ -37,7 +37,7 @@ std::optional<Corner> parseCorner(std::string_view text)
     const std::size_t digitsStart = i;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         row = row * 10 + (text[i] - '0');
-        if (row > kMaxRows)
+        if (row > lastRow)
             return std::nullopt;
     }
     if (i != text.size() || (column == 0 && i == digitsStart))
@@ -51,15 +51,15 @@ std::optional<Corner> parseCorner(std::string_view text)
 
 } // namespace
 
-std::optional<CellRange> parseRange(std::string_view text)
+std::optional<CellRange> parseRange(std::string_view text, int lastRow)
 {
     const std::size_t colon = text.find(':');
-    const auto first = parseCorner(text.substr(0, colon));
+    const auto first = parseCorner(text.substr(0, colon), lastRow);
     if (!first)
         return std::nullopt;
     Corner second = *first;
     if (colon != std::string_view::npos) {
-        const auto parsed = parseCorner(text.substr(colon + 1));
+        const auto parsed = parseCorner(text.substr(colon + 1), lastRow);
         if (!parsed)
             return std::nullopt;
         second = *parsed;

@@ -393,7 +393,7 @@ void Sheet::setColumnWidth(int firstColumn, int lastColumn, double characters)
 
 void Sheet::setRowHeight(int firstRow, int lastRow, double points)
 {
-    if (!(points >= 0 && points <= kMaxRowHeight) || firstRow < 1 || lastRow > kMaxRows ||
+    if (!(points >= 0 && points <= kMaxRowHeight) || firstRow < 1 || lastRow > kMaxModelRows ||
         firstRow > lastRow)
         return;
     if (int(m_rowHeights.size()) <= lastRow)
@@ -491,7 +491,7 @@ double Sheet::columnLeft(int column) const
 int Sheet::rowAt(double y) const
 {
     rowTop(1);
-    return itemAt(m_rowTops, y, kDefaultRowHeight, kMaxRows);
+    return itemAt(m_rowTops, y, kDefaultRowHeight, kMaxModelRows);
 }
 
 int Sheet::columnAt(double x) const

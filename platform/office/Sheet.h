@@ -41,7 +41,7 @@ class Sheet
     const std::string& name() const { return m_name; }
 
     // Cell writes. Ranges of more than kMaxCellsPerWrite cells, or outside
-    // the grid (1 .. kMaxRows, 1 .. kMaxColumns), are refused.
+    // the grid (1 .. kMaxModelRows, 1 .. kMaxColumns), are refused.
     static constexpr std::int64_t kMaxCellsPerWrite = std::int64_t(1) << 22;
     void setValue(const CellRange& range, std::string_view text);
     void merge(const CellRange& range);
@@ -69,7 +69,7 @@ class Sheet
     // Height of a row as laid out and printed: whole pixels at 96 dpi.
     double rowLayoutHeight(int row) const;
     // Points from the sheet's top-left corner to the top of a row and to the
-    // left of a column, on laid-out heights (row kMaxRows + 1 and column
+    // left of a column, on laid-out heights (row kMaxModelRows + 1 and column
     // kMaxColumns + 1 give the far edges). Kept as running sums.
     double rowTop(int row) const;
     double columnLeft(int column) const;

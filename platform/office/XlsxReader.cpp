@@ -486,7 +486,7 @@ void readSheet(const std::string& data, const std::string& part, Sheet& sheet,
                 break;
             sheet.setValue({int(row), int(column), int(row), int(column)}, text);
         } else if (xml.name() == u"mergeCell") {
-            const auto range = parseRange(attribute(xml, QLatin1String("ref")));
+            const auto range = parseRange(attribute(xml, QLatin1String("ref")), kMaxRows);
             if (!range)
                 continue;
             // A merged area counts as its cells against the limits.

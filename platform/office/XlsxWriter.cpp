@@ -31,7 +31,8 @@ constexpr std::size_t kMaxStringChars = 32767;
 // viewer keeps: Excel and libxlsxwriter keep at most 1,023 manual breaks
 // (a sheet broken only automatically is never split for them),
 // LibreOffice draws pictures deeper than about 170,000 pt at that depth, and
-// the file's count of merged areas is 16-bit.
+// the file's count of merged areas is 16-bit. A part also holds at most
+// kMaxRows rows.
 constexpr std::size_t kMaxBreaksPerWorksheet = 999; // 1,000 pages
 constexpr double kMaxPictureDepth = 150000; // points
 constexpr std::size_t kMaxMergesPerWorksheet = 60000;
@@ -167,7 +168,7 @@ struct Lines {
 // from its row 1.
 struct WorksheetPart {
     int firstRow = 1;
-    int lastRow = kMaxRows;
+    int lastRow = kMaxModelRows;
     int firstPage = 1;
     int lastPage = 1;
     double defaultRowHeight = kDefaultRowHeight; // as written in the worksheet
@@ -216,6 +217,8 @@ std::vector<WorksheetPart> worksheetParts(const Sheet& sheet, const Pagination& 
     auto fits = [&](int firstPage, int endPage) { // pages firstPage .. endPage - 1, 0-based
         const int firstRow = starts[std::size_t(firstPage)];
         const int lastRow = endPage < count ? starts[std::size_t(endPage)] - 1 : pages.lastRow();
+        if (lastRow - firstRow >= kMaxRows)
+            return false;
         return breaksIn(firstRow, lastRow) <= kMaxBreaksPerWorksheet &&
                (!pictures || sheet.rowTop(lastRow + 1) - sheet.rowTop(firstRow) <= kMaxPictureDepth) &&
                merges(firstRow, lastRow) <= kMaxMergesPerWorksheet;
@@ -237,7 +240,7 @@ std::vector<WorksheetPart> worksheetParts(const Sheet& sheet, const Pagination& 
         end = cut;
         WorksheetPart part;
         part.firstRow = starts[std::size_t(first)];
-        part.lastRow = end < count ? starts[std::size_t(end)] - 1 : kMaxRows;
+        part.lastRow = end < count ? starts[std::size_t(end)] - 1 : kMaxModelRows;
         part.firstPage = first + 1;
         part.lastPage = end;
         parts.push_back(part);
@@ -353,8 +356,8 @@ class SheetWriter
             MergeSweep merges = writeMerges();
             writeCells(merges);
         }
-        writeRowHeightsUpTo(kMaxRows);
-        writePicturesUpTo(kMaxRows);
+        writeRowHeightsUpTo(kMaxModelRows);
+        writePicturesUpTo(kMaxModelRows);
         if (m_sheet.isProtected())
             for (const WorksheetPart& part : m_parts)
                 worksheet_protect(part.ws,
@@ -829,8 +832,12 @@ class SheetWriter
                pictures[m_pictureOrder[m_nextPicture]].anchorRow <= lastRow;
              ++m_nextPicture) {
             const Picture& p = pictures[m_pictureOrder[m_nextPicture]];
-            // One that begins below the sheet's last row has no row to stand on.
-            if (p.anchorRow == kMaxRows && p.offsetY >= m_sheet.rowLayoutHeight(kMaxRows))
+            const WorksheetPart& part = partOf(p.anchorRow);
+            // One that begins below the sheet's last row, or its worksheet's,
+            // has no row to stand on.
+            if ((p.anchorRow == kMaxModelRows &&
+                 p.offsetY >= m_sheet.rowLayoutHeight(kMaxModelRows)) ||
+                p.anchorRow - part.firstRow >= kMaxRows)
                 continue;
             lxw_image_options options{};
             options.x_offset = int32_t(std::lround(p.offsetX / kPointsPerPixel));
@@ -839,7 +846,6 @@ class SheetWriter
             // it declares; the scale brings that to the size asked for.
             options.x_scale = p.width / kPointsPerPixel / (p.pixelWidth * 96 / p.dpiX);
             options.y_scale = p.height / kPointsPerPixel / (p.pixelHeight * 96 / p.dpiY);
-            const WorksheetPart& part = partOf(p.anchorRow);
             worksheet_insert_image_buffer_opt(
                 part.ws, lxw_row_t(p.anchorRow - part.firstRow), lxw_col_t(p.anchorColumn - 1),
                 reinterpret_cast<const unsigned char*>(p.data.data()), p.data.size(), &options);

@@ -511,6 +511,35 @@ class TestPagePainter : public QObject
         QCOMPARE(s.rowTop(302), s.rowTop(301) + kDefaultRowHeight);
     }
 
+    // Pages run on past a worksheet's last row, manual breaks included, and
+    // the last one paints its cells.
+    void pagesRunOnPastAWorksheetsLastRow()
+    {
+        Sheet s;
+        const double printable = 714; // 50 rows of 14.25 pt
+        s.pageSetup().topMargin = s.pageSetup().bottomMargin = (kA4HeightPoints - printable) / 2;
+        const int breakRow = kMaxRows + 11;
+        const int last = kMaxRows + 30;
+        s.pageSetup().rowBreaks.insert(breakRow);
+        s.setValue({1, 1, 1, 1}, "首");
+        s.setValue({last, 1, last, 1}, "末");
+        const Pagination pagination(s);
+        // Pages of 50 rows up to the break at 1,048,587, which starts the last.
+        const int pages = (breakRow - 2) / 50 + 2;
+        QCOMPARE(pagination.pageCount(), pages);
+        QCOMPARE(pagination.page(pages - 2).lastRow, breakRow - 1);
+        QCOMPARE(pagination.page(pages - 1), (CellRange{breakRow, 1, last, 1}));
+        const QImage image = renderPage(s, pages - 1, kDpi);
+        QVERIFY(!image.isNull());
+        const QRectF area = pagination.printableArea();
+        const double top = area.top() + (last - breakRow) * kDefaultRowHeight;
+        QVERIFY(!inkBox(image, pixels(area.left(), top, s.columnWidthPoints(1), kDefaultRowHeight))
+                     .isEmpty());
+        QVERIFY(
+            inkBox(image, pixels(area.left(), area.top(), s.columnWidthPoints(1), top - area.top()))
+                .isEmpty());
+    }
+
     void landscapePaperAndPdf()
     {
         QTemporaryDir dir;

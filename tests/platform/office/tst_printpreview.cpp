@@ -195,6 +195,29 @@ class TestPrintPreview : public QObject
         ui::dialogs().printPreview(QStringLiteral("长卷.xlsx"), pages);
     }
 
+    // A sheet longer than a worksheet is shown to its last page.
+    void reachesTheLastPagePastAWorksheetsLastRow()
+    {
+        Sheet sheet;
+        sheet.setValue({1, 1, 1, 1}, "首");
+        sheet.setValue({kMaxRows + 100, 1, kMaxRows + 100, 1}, "末");
+        const Pagination pagination(sheet);
+        const int expected = pagination.pageCount();
+        QVERIFY(pagination.page(expected - 1).firstRow > kMaxRows);
+        int pages = -1;
+        int current = -1;
+        whileShown([&](ui::PrintPreviewDialog* dialog) {
+            auto* view = dialog->view();
+            pages = view->pageCount();
+            dialog->findChild<QSpinBox*>(QStringLiteral("pageNumber"))->setValue(pages);
+            view->viewport()->repaint();
+            current = view->currentPage();
+        });
+        showPrintPreview(sheet, QStringLiteral("长卷.xlsx"));
+        QCOMPARE(pages, expected);
+        QCOMPARE(current, expected - 1);
+    }
+
     // The PDF export writes every page on its own paper.
     void exportsEveryPageToPdf()
     {

@@ -30,7 +30,10 @@ class TestSheetModel : public QObject
         QTest::newRow("whole rows") << "3:5" << true << "A3:XFD5";
         QTest::newRow("last cell") << "XFD1048576" << true << "XFD1048576";
         QTest::newRow("beyond columns") << "XFE1" << false << "";
-        QTest::newRow("beyond rows") << "A1048577" << false << "";
+        QTest::newRow("past a worksheet's rows")
+            << "A1048577:B1048580" << true << "A1048577:B1048580";
+        QTest::newRow("last row held") << "A16777216" << true << "A16777216";
+        QTest::newRow("beyond rows") << "A16777217" << false << "";
         QTest::newRow("row 0") << "A0" << false << "";
         QTest::newRow("letter alone") << "A" << false << "";
         QTest::newRow("mixed kinds") << "A1:B" << false << "";
@@ -122,6 +125,39 @@ class TestSheetModel : public QObject
                 if (row != area->firstRow || column != area->firstColumn)
                     QVERIFY(s.text(row, column).empty());
             }
+    }
+
+    // A long output runs on past a worksheet's last row, up to the model's.
+    void rowsRunOnPastTheWorksheetsLastRow()
+    {
+        Sheet s;
+        const int far = kMaxRows + 40;
+        s.setValue({far, 1, far, 1}, "末");
+        s.merge({kMaxRows, 2, kMaxRows + 1, 3});
+        s.setValue({kMaxRows, 2, kMaxRows + 1, 3}, "跨");
+        s.setRowHeight(far, far, 30);
+        s.setValue({kMaxModelRows, 1, kMaxModelRows, 1}, "底");
+        QCOMPARE(std::string(s.text(far, 1)), std::string("末"));
+        QCOMPARE(std::string(s.text(kMaxRows, 2)), std::string("跨"));
+        QCOMPARE(*s.mergedArea(kMaxRows + 1, 3), (CellRange{kMaxRows, 2, kMaxRows + 1, 3}));
+        QCOMPARE(std::string(s.text(kMaxModelRows, 1)), std::string("底"));
+        QCOMPARE(s.usedRange()->lastRow, kMaxModelRows);
+        QCOMPARE(s.rowHeight(far), 30.0);
+        QCOMPARE(s.rowTop(far + 1) - s.rowTop(far), 30.0);
+        QCOMPARE(s.rowAt(s.rowTop(far) + 1), far);
+        QCOMPARE(s.rowAt(s.rowTop(far + 1) + 1), far + 1);
+        QCOMPARE(s.rowAt(s.rowTop(kMaxModelRows + 1) + 1000), kMaxModelRows); // beyond the end
+
+        // Past the model's last row nothing is written.
+        const CellRange beyond{kMaxModelRows + 1, 1, kMaxModelRows + 1, 1};
+        s.setValue(beyond, "x");
+        s.merge({kMaxModelRows, 1, kMaxModelRows + 1, 1});
+        s.writeCells(beyond, "x", {}, LineStyle::Thin);
+        s.setRowHeight(kMaxModelRows + 1, kMaxModelRows + 1, 30);
+        QVERIFY(s.text(kMaxModelRows + 1, 1).empty());
+        QVERIFY(!s.mergedArea(kMaxModelRows, 1));
+        QCOMPARE(s.usedRange()->lastRow, kMaxModelRows);
+        QCOMPARE(s.lastCustomRow(), far);
     }
 
     void usedRangeCoversWritesNotLinesBeyond()

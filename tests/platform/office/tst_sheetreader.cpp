@@ -440,12 +440,39 @@ class TestSheetReader : public QObject
         QCOMPARE(back.readAll(), bytes);
     }
 
+    // Files are read within a worksheet's rows: a merged area that runs past
+    // row 1,048,576 is left out, though the model could hold it.
+    void mergesPastAWorksheetsLastRowAreNotRead()
+    {
+        Workbook book;
+        Sheet& sheet = *book.sheet(1);
+        sheet.setValue({1, 1, 1, 1}, "甲");
+        sheet.merge({1, 1, 2, 2});
+        sheet.merge({4, 1, 5, 2});
+        const std::string path = m_dir.filePath(QStringLiteral("merges.xlsx")).toStdString();
+        QVERIFY(saveXlsx(book, path));
+        std::string error;
+        QVERIFY2(rewriteZipMember(
+                     path, "xl/worksheets/sheet1.xml",
+                     [](std::string xml) {
+                         const std::size_t at = xml.find("\"A4:B5\"");
+                         return at == std::string::npos
+                                    ? std::string()
+                                    : xml.replace(at, 7, "\"A1048576:B1048577\"");
+                     },
+                     &error),
+                 error.c_str());
+        const auto read = readWorkbook(path, &error);
+        QVERIFY2(read, error.c_str());
+        QCOMPARE(read->sheet(1)->mergedAreas(), (std::vector<CellRange>{{1, 1, 2, 2}}));
+    }
+
     void sheetModelRefusesOutsideTheGrid()
     {
         Sheet s;
         s.setValue({-5, 1, -5, 1}, "x");
         s.setValue({1, 0, 1, 0}, "x");
-        s.setValue({kMaxRows + 1, 1, kMaxRows + 1, 1}, "x");
+        s.setValue({kMaxModelRows + 1, 1, kMaxModelRows + 1, 1}, "x");
         s.setValue({1, kMaxColumns + 1, 1, kMaxColumns + 1}, "x");
         s.merge({3, 3, 1, 1});
         QVERIFY(!s.usedRange());

@@ -185,6 +185,40 @@ QHash<QString, QString> cellAlignment(const QString& path, const QString& ref)
     return {};
 }
 
+// Rows of the sheet in each worksheet of a saved file, from the worksheets'
+// names ("1-200页") and the sheet's pages, and the last row of each
+// worksheet's print area.
+struct WorksheetRows {
+    QString name;
+    int firstRow = 0;
+    int lastRow = 0;
+    int printedRows = 0;
+};
+
+std::vector<WorksheetRows> worksheetRows(const QString& path, const Pagination& pages)
+{
+    const QString workbook = QString::fromUtf8(zipEntry(path, u"xl/workbook.xml"_s));
+    const std::vector<int> starts = pages.pageStartRows();
+    std::vector<WorksheetRows> parts;
+    static const QRegularExpression sheet(u"<sheet name=\"((\\d+)-(\\d+)页)\""_s);
+    for (auto it = sheet.globalMatch(workbook); it.hasNext();) {
+        const auto m = it.next();
+        WorksheetRows part;
+        part.name = m.captured(1);
+        const std::size_t first = m.captured(2).toULong() - 1;
+        const std::size_t end = m.captured(3).toULong();
+        if (first >= starts.size() || end > starts.size())
+            return {};
+        part.firstRow = starts[first];
+        part.lastRow = end < starts.size() ? starts[end] - 1 : pages.lastRow();
+        const QRegularExpression area(u"'"_s + QRegularExpression::escape(part.name) +
+                                      u"'!\\$A\\$1:\\$[A-Z]+\\$(\\d+)<"_s);
+        part.printedRows = area.match(workbook).captured(1).toInt();
+        parts.push_back(part);
+    }
+    return parts;
+}
+
 } // namespace
 
 class TestXlsxRoundTrip : public QObject
@@ -434,25 +468,48 @@ class TestXlsxRoundTrip : public QObject
         QVERIFY2(drawing.contains("<a:ext cx=\"381000\" cy=\"571500\"/>"), drawing.constData());
     }
 
-    // A picture placed below the sheet's last row is not written: no row of
-    // any worksheet holds it. One in the last row itself is.
-    void pictureBelowTheLastRowIsLeftOut()
+    // A picture below row 1,048,576 goes into the worksheet that holds its
+    // page, at its row there.
+    void pictureBelowAWorksheetsLastRowGoesIntoItsPart()
     {
         QTemporaryDir dir;
         const QString picture = photo(dir);
         Workbook book;
         Sheet& s = *book.sheet(1);
         s.setValue(at("A1"), "甲");
-        const double lastTop = s.rowTop(kMaxRows);
-        QVERIFY(s.insertPicture(picture.toStdString(), 10, lastTop + 3, 30, 45));
+        QVERIFY(s.insertPicture(picture.toStdString(), 10, s.rowTop(kMaxRows) + 3, 30, 45));
         QVERIFY(s.insertPicture(picture.toStdString(), 10, s.rowTop(kMaxRows + 1) + 500, 30, 45));
-        QCOMPARE(s.pictures().size(), std::size_t(2));
+        QCOMPARE(s.pictures().back().anchorRow, kMaxRows + 36);
         const QString path = dir.filePath(QStringLiteral("底.xlsx"));
         QVERIFY(saveXlsx(book, path.toStdString()));
-        QByteArray drawings;
-        for (int n = 1; n <= 3; ++n)
-            drawings += zipEntry(path, QStringLiteral("xl/drawings/drawing%1.xml").arg(n));
-        QCOMPARE(drawings.count("<xdr:from>"), 1);
+
+        const std::vector<WorksheetRows> parts = worksheetRows(path, Pagination(s));
+        QVERIFY(parts.size() > 1);
+        int placed = 0;
+        for (std::size_t n = 0; n < parts.size(); ++n) {
+            QByteArray rows; // the pictures' rows in this worksheet, as written
+            for (const Picture& p : s.pictures())
+                if (p.anchorRow >= parts[n].firstRow && p.anchorRow <= parts[n].lastRow)
+                    rows += "<xdr:row>" + QByteArray::number(p.anchorRow - parts[n].firstRow) +
+                            "</xdr:row>";
+            const QByteArray rels =
+                zipEntry(path, QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(n + 1));
+            static const QRegularExpression target(u"drawings/(drawing\\d+)\\.xml"_s);
+            const auto found = target.match(QString::fromUtf8(rels));
+            QCOMPARE(found.hasMatch(), !rows.isEmpty());
+            if (rows.isEmpty())
+                continue;
+            const QByteArray drawing =
+                zipEntry(path, QStringLiteral("xl/drawings/%1.xml").arg(found.captured(1)));
+            QByteArray written;
+            static const QRegularExpression from(u"<xdr:from>.*?(<xdr:row>\\d+</xdr:row>)"_s,
+                                                 QRegularExpression::DotMatchesEverythingOption);
+            for (auto it = from.globalMatch(QString::fromUtf8(drawing)); it.hasNext();)
+                written += it.next().captured(1).toUtf8();
+            QCOMPARE(written, rows);
+            placed += int(drawing.count("<xdr:from>"));
+        }
+        QCOMPARE(placed, 2);
     }
 
     void pageFramesCloseAtManualBreaksAndThePrintAreaIsWritten()
@@ -768,6 +825,70 @@ class TestXlsxRoundTrip : public QObject
         QCOMPARE(read->sheetCount(), int(names.size()));
         const std::string lastFirst = "第" + std::to_string(kPages - kPages / names.size() + 1) + "页";
         QCOMPARE(std::string(read->sheet(read->sheetCount())->text(1, 1)), lastFirst);
+    }
+
+    // A sheet longer than a worksheet goes on in a further worksheet, cut at
+    // the last page start within row 1,048,576 where no merged area runs
+    // over it; read back, every page is there, numbered from each
+    // worksheet's row 1.
+    void aSheetPastAWorksheetsLastRowIsCutWithinIt_data()
+    {
+        QTest::addColumn<bool>("mergeOverTheCut");
+        QTest::newRow("rows alone") << false;
+        QTest::newRow("a merged area over the last start that fits") << true;
+    }
+    void aSheetPastAWorksheetsLastRowIsCutWithinIt()
+    {
+        QFETCH(bool, mergeOverTheCut);
+        QTemporaryDir dir;
+        Workbook book;
+        Sheet& s = *book.sheet(1);
+        const int lastRow = kMaxRows + 100;
+        s.setValue({lastRow, 2, lastRow, 2}, "末");
+        QCOMPARE(Pagination(s).lastRow(), lastRow);
+        const std::vector<int> starts = Pagination(s).pageStartRows();
+        const int count = int(starts.size());
+        for (int page = 0; page < count; ++page)
+            s.setValue({starts[std::size_t(page)], 1, starts[std::size_t(page)], 1},
+                       "第" + std::to_string(page + 1) + "页");
+        // The first `cut` pages fill rows up to 1,048,576 at most.
+        int cut =
+            int(std::upper_bound(starts.begin(), starts.end(), kMaxRows + 1) - starts.begin()) - 1;
+        if (mergeOverTheCut) {
+            const int at = starts[std::size_t(cut)];
+            s.merge({at - 1, 2, at, 3});
+            --cut;
+        }
+        const Pagination pages(s);
+        QCOMPARE(pages.pageStartRows(), starts);
+        const QString path = dir.filePath(QStringLiteral("长卷.xlsx"));
+        std::string error;
+        QVERIFY2(saveXlsx(book, path.toStdString(), &error), error.c_str());
+
+        const std::vector<WorksheetRows> parts = worksheetRows(path, pages);
+        QCOMPARE(int(parts.size()), 2);
+        QCOMPARE(parts[0].name, QStringLiteral("1-%1页").arg(cut));
+        QCOMPARE(parts[1].name, QStringLiteral("%1-%2页").arg(cut + 1).arg(count));
+        for (const WorksheetRows& part : parts) {
+            QCOMPARE(part.printedRows, part.lastRow - part.firstRow + 1);
+            QVERIFY(part.printedRows <= kMaxRows);
+        }
+        const auto read = readWorkbook(path.toStdString(), &error);
+        QVERIFY2(read, error.c_str());
+        QCOMPARE(read->sheetCount(), 2);
+        for (int page = 0; page < count; ++page) {
+            const WorksheetRows& part = parts[page < cut ? 0 : 1];
+            const int row = starts[std::size_t(page)] - part.firstRow + 1;
+            QCOMPARE(std::string(read->sheet(page < cut ? 1 : 2)->text(row, 1)),
+                     "第" + std::to_string(page + 1) + "页");
+        }
+        const Sheet& last = *read->sheet(2);
+        QCOMPARE(std::string(last.text(lastRow - parts[1].firstRow + 1, 2)), std::string("末"));
+        QCOMPARE(last.usedRange()->lastRow, lastRow - parts[1].firstRow + 1);
+        if (mergeOverTheCut) {
+            const int at = starts[std::size_t(cut + 1)] - parts[1].firstRow + 1;
+            QCOMPARE(last.mergedAreas(), (std::vector<CellRange>{{at - 1, 2, at, 3}}));
+        }
     }
 };
 
