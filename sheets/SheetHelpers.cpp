@@ -144,6 +144,14 @@ void setRowHeight(const std::string& range, double height)
         sheet->setRowHeight(r.firstRow, r.lastRow, height);
 }
 
+void setRowHeight(const CellRange& range, double height)
+{
+    office::Sheet* sheet;
+    CellRange r;
+    if (target(range, &sheet, &r))
+        sheet->setRowHeight(r.firstRow, r.lastRow, height);
+}
+
 void protectSheet(const std::string& password)
 {
     if (office::Sheet* sheet = activeSheet())

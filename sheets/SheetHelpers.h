@@ -69,6 +69,7 @@ void addRowPageBreak(int row);
 void writeRange(const office::CellRange& range, const RangeFormat& format);
 void setBorderLineStyle(const office::CellRange& range, int edge, int lineStyle);
 void setBorderAround(const office::CellRange& range, int lineStyle);
+void setRowHeight(const office::CellRange& range, double height);
 void setBorderColor(const office::CellRange& range, int color);
 
 // Excel column letters of column n from 1: 1 "A", 27 "AA", 702 "ZZ", 703 "AAA".

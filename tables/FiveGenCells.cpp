@@ -61,14 +61,13 @@ void mergeSpreadHeadings(int row, char leftFirst, char leftLast, char rightFirst
     const std::string left = sheets::readCellText(1, row, columnNumber(leftFirst));
     const std::string right = sheets::readCellText(1, row, columnNumber(rightFirst));
     sheets::RangeFormat f = spreadHeadingFormat(fontName, verticalText);
-    auto write = [&f](const std::string& range, const std::string& value) {
-        f.range = range;
+    auto write = [&f](const office::CellRange& range, const std::string& value) {
         f.value = value;
-        sheets::writeRange(f);
+        sheets::writeRange(range, f);
     };
-    const std::string leftHalf = area(leftFirst, row, leftLast, row);
-    const std::string rightHalf = area(rightFirst, row, rightLast, row);
-    const std::string whole = area(leftFirst, row, rightLast, row);
+    const office::CellRange leftHalf = rangeOf(leftFirst, row, leftLast, row);
+    const office::CellRange rightHalf = rangeOf(rightFirst, row, rightLast, row);
+    const office::CellRange whole = rangeOf(leftFirst, row, rightLast, row);
     if (left == right) {
         const std::string heading = sheetText(row, columnNumber(leftFirst));
         write(leftHalf, "");

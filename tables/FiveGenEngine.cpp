@@ -9,6 +9,7 @@
 #include "tables/VolumeChildren.h"
 
 #include <algorithm>
+#include <span>
 #include <unordered_set>
 
 namespace tables
@@ -128,6 +129,32 @@ class TableWalk
     std::vector<std::array<int, kLevels>> m_bandGenerations;
 };
 
+// Visits the member and his descendants down to the fifth level, depth
+// first: arriving before the children (in row-number order), leaving after.
+template <typename Visit>
+void walkMember(const VolumeChildren& volume, const store::VolumeRow& row, int level, Visit& visit)
+{
+    visit(sheets::MemberVisit{level, sheets::MemberVisit::Arriving, &row, -1});
+    if (level == kLevels) {
+        visit(sheets::MemberVisit{level, sheets::MemberVisit::Leaving, &row, -1});
+        return;
+    }
+    const std::span<const store::VolumeRow> children = volume.byNumber(row.bh);
+    for (const store::VolumeRow& child : children)
+        walkMember(volume, child, level + 1, visit);
+    visit(sheets::MemberVisit{level, sheets::MemberVisit::Leaving, &row, int(children.size())});
+}
+
+// Members of the walk below the member, himself included.
+int membersBelow(const VolumeChildren& volume, const store::VolumeRow& row, int level)
+{
+    int count = 1;
+    if (level < kLevels)
+        for (const store::VolumeRow& child : volume.byNumber(row.bh))
+            count += membersBelow(volume, child, level + 1);
+    return count;
+}
+
 // Marks the member and his descendants down to the fifth level of a table
 // that he heads.
 void markWalked(const VolumeChildren& volume, const store::VolumeRow& row, int level,
@@ -207,33 +234,33 @@ GenerationSpan generationSpan(db::Connection& conn, const std::string& volumeTab
     return span;
 }
 
-std::vector<std::vector<store::VolumeRow>> generationTableRoots(const VolumeChildren& volume,
-                                                                const GenerationSpan& span)
+std::vector<std::vector<const store::VolumeRow*>> generationTableRoots(const VolumeChildren& volume,
+                                                                       const GenerationSpan& span)
 {
-    std::vector<std::vector<store::VolumeRow>> roots(std::size_t(std::max(0, span.tables)));
+    std::vector<std::vector<const store::VolumeRow*>> roots(std::size_t(std::max(0, span.tables)));
     if (roots.empty())
         return roots;
-    const std::vector<store::VolumeRow> members = volume.allByGeneration();
+    const std::vector<const store::VolumeRow*> members = volume.allByGeneration();
     std::unordered_set<int> walked;
-    for (const store::VolumeRow& row : members) {
-        const int offset = row.sdh - span.first;
+    for (const store::VolumeRow* row : members) {
+        const int offset = row->sdh - span.first;
         if (offset >= 0 && offset % kLevels == 0 && offset / kLevels < span.tables) {
             roots[std::size_t(offset / kLevels)].push_back(row);
-            markWalked(volume, row, 1, walked);
+            markWalked(volume, *row, 1, walked);
         }
     }
     // Members below a gap, their forebears first: each heads a walk of its own.
-    for (const store::VolumeRow& row : members) {
-        if (walked.count(row.bh))
+    for (const store::VolumeRow* row : members) {
+        if (walked.count(row->bh))
             continue;
-        const int table = std::clamp((row.sdh - span.first) / kLevels, 0, span.tables - 1);
+        const int table = std::clamp((row->sdh - span.first) / kLevels, 0, span.tables - 1);
         roots[std::size_t(table)].push_back(row);
-        markWalked(volume, row, 1, walked);
+        markWalked(volume, *row, 1, walked);
     }
     for (auto& rows : roots)
         std::stable_sort(rows.begin(), rows.end(),
-                         [](const store::VolumeRow& a, const store::VolumeRow& b) {
-                             return a.sdh != b.sdh ? a.sdh < b.sdh : a.bh < b.bh;
+                         [](const store::VolumeRow* a, const store::VolumeRow* b) {
+                             return a->sdh != b->sdh ? a->sdh < b->sdh : a->bh < b->bh;
                          });
     return roots;
 }
@@ -285,12 +312,10 @@ int layOutFiveGenerationTables(db::Connection& conn, const FiveGenOptions& optio
     }
     const std::string description = volumeDescription(conn, options.volumeTable);
     const VolumeChildren volume(conn, options.volumeTable);
-    const sheets::ChildrenFunction children = [&volume](int parent) {
-        return volume.byNumber(parent);
-    };
-    const std::vector<std::vector<store::VolumeRow>> generationRoots =
-        options.order == TableOrder::ByGeneration ? generationTableRoots(volume, span)
-                                                  : std::vector<std::vector<store::VolumeRow>>();
+    const std::vector<std::vector<const store::VolumeRow*>> generationRoots =
+        options.order == TableOrder::ByGeneration
+            ? generationTableRoots(volume, span)
+            : std::vector<std::vector<const store::VolumeRow*>>();
 
     int spreadOffset = 0;
     for (int i = 1; i <= tables; ++i) {
@@ -303,13 +328,13 @@ int layOutFiveGenerationTables(db::Connection& conn, const FiveGenOptions& optio
         table.tableIndex = i;
         table.order = options.order;
         table.volumeDescription = description;
-        std::vector<store::VolumeRow> firstLevel;
+        std::vector<const store::VolumeRow*> firstLevel;
         if (options.order == TableOrder::ByDirectory) {
             const sheets::DirectoryEntry& root = options.roots[std::size_t(i - 1)];
             table.title = tableTitle(root.name, options.traditional);
             firstLevel = volume.byGeneration(root.bh);
             if (!firstLevel.empty())
-                table.firstGeneration = firstLevel.front().sdh;
+                table.firstGeneration = firstLevel.front()->sdh;
         } else {
             // The table's own generations, also when a gap leaves the first
             // of them without members.
@@ -318,16 +343,16 @@ int layOutFiveGenerationTables(db::Connection& conn, const FiveGenOptions& optio
         }
 
         // The bar measures the members of this table.
-        int walked = 0;
-        sheets::walkGenerations(firstLevel, children, [&walked](const sheets::MemberVisit& v) {
-            walked += v.moment == sheets::MemberVisit::Leaving ? 1 : 0;
-        });
-        progress.setMaximum(walked);
+        int members = 0;
+        for (const store::VolumeRow* row : firstLevel)
+            members += membersBelow(volume, *row, 1);
+        progress.setMaximum(members);
         progress.setValue(0);
 
         TableWalk walk(options, sheet, progress, spreadOffset);
-        sheets::walkGenerations(firstLevel, children,
-                                [&walk](const sheets::MemberVisit& v) { walk.visit(v); });
+        auto visit = [&walk](const sheets::MemberVisit& v) { walk.visit(v); };
+        for (const store::VolumeRow* row : firstLevel)
+            walkMember(volume, *row, 1, visit);
         progress.setValue(0);
         table.nextFreePosition = walk.nextFreePosition();
         table.bandGenerations = walk.bandGenerations();

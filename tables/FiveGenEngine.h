@@ -113,8 +113,8 @@ class VolumeChildren;
 // generation, and every member that a gap in the recorded generations would
 // leave out of every walk, in the table whose generations hold his own; each
 // table's rows by generation, then row number.
-std::vector<std::vector<store::VolumeRow>> generationTableRoots(const VolumeChildren& volume,
-                                                                const GenerationSpan& span);
+std::vector<std::vector<const store::VolumeRow*>> generationTableRoots(const VolumeChildren& volume,
+                                                                       const GenerationSpan& span);
 
 // Forms the tables, walks each of them, has the sheet write every member and
 // format every table; spreads count from 1 for every output. Returns the

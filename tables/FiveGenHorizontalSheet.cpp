@@ -47,21 +47,20 @@ void FiveGenHorizontalSheet::writeMember(const FiveGenMember& m)
     auto bandTop = [&m](int spread) { return firstRowOf(spread) + m.levelRow - 1; };
     // Columns first..last over the band of a spread.
     auto band = [&bandTop](char first, char last, int spread) {
-        return area(first, bandTop(spread), last, bandTop(spread) + 1);
+        return rangeOf(first, bandTop(spread), last, bandTop(spread) + 1);
     };
     const std::string& font = m_texts.fontName;
 
     sheets::RangeFormat name = memberNameFormat(font, false);
-    name.range = left ? band('B', 'B', s) : band('D', 'D', s);
     name.value = inScript(m.name, m_texts.traditional);
-    sheets::writeRange(name);
+    sheets::writeRange(left ? band('B', 'B', s) : band('D', 'D', s), name);
 
     if (m_order == TableOrder::ByGeneration) {
         const int header = firstRowOf(s);
         sheets::RangeFormat heading = spreadHeadingFormat(font, false);
-        heading.range = left ? area('B', header, 'C', header) : area('D', header, 'E', header);
         heading.value = m.headingText;
-        sheets::writeRange(heading);
+        sheets::writeRange(
+            left ? rangeOf('B', header, 'C', header) : rangeOf('D', header, 'E', header), heading);
     }
 
     // Pieces that fall on one spread share one range.
@@ -69,9 +68,8 @@ void FiveGenHorizontalSheet::writeMember(const FiveGenMember& m)
     auto piece = [&pieces](std::size_t k) {
         return k <= pieces.size() ? pieces[k - 1] : std::string();
     };
-    auto writeText = [&](const std::string& range, const std::string& value, double size) {
+    auto writeText = [&](const office::CellRange& range, const std::string& value, double size) {
         sheets::RangeFormat f;
-        f.range = range;
         f.merge = 1;
         f.value = inScript(value, m_texts.traditional);
         f.fontName = font;
@@ -80,7 +78,7 @@ void FiveGenHorizontalSheet::writeMember(const FiveGenMember& m)
         f.verticalAlignment = xl::kTop;
         f.lineStyle = xl::kLineNone;
         f.wrapText = 1;
-        sheets::writeRange(f);
+        sheets::writeRange(range, f);
     };
     const int n = int(pieces.size());
     if (left) {
@@ -124,9 +122,8 @@ int FiveGenHorizontalSheet::formatSpreads(const FiveGenTable& table, int spreadO
     f.merge = 1;
     f.horizontalAlignment = xl::kCenter;
     f.lineStyle = xl::kContinuous;
-    auto write = [&f](const std::string& range, const std::string& value, double size, int bold,
-                      int vertical, int shrink, int wrap, int stacked) {
-        f.range = range;
+    auto write = [&f](const office::CellRange& range, const std::string& value, double size,
+                      int bold, int vertical, int shrink, int wrap, int stacked) {
         f.value = value;
         f.fontSize = size;
         f.bold = bold;
@@ -134,7 +131,7 @@ int FiveGenHorizontalSheet::formatSpreads(const FiveGenTable& table, int spreadO
         f.shrinkToFit = shrink;
         f.wrapText = wrap;
         f.verticalText = stacked;
-        sheets::writeRange(f);
+        sheets::writeRange(range, f);
     };
 
     for (int d = 1; d <= spreads; ++d) {
@@ -143,9 +140,9 @@ int FiveGenHorizontalSheet::formatSpreads(const FiveGenTable& table, int spreadO
         const std::string numeral = sheets::formatCountNumeral(g);
         // One printed page per spread, whatever the viewer's own breaks.
         sheets::addRowPageBreak(r0 + 1);
-        sheets::setRowHeight(cell('A', r0 + 1), 40);
+        sheets::setRowHeight(rangeOf('A', r0 + 1), 40);
         for (int r = r0 + 2; r <= r0 + 11; ++r)
-            sheets::setRowHeight(cell('A', r), 69);
+            sheets::setRowHeight(rangeOf('A', r), 69);
         if (m_order == TableOrder::ByGeneration)
             mergeHeadings(r0 + 1);
 
@@ -153,21 +150,23 @@ int FiveGenHorizontalSheet::formatSpreads(const FiveGenTable& table, int spreadO
         const char info = odd ? 'F' : 'A';
         const char labels = odd ? 'A' : 'F';
         if (table.order == TableOrder::ByDirectory)
-            write(odd ? area('A', r0 + 1, 'E', r0 + 1) : area('B', r0 + 1, 'F', r0 + 1),
+            write(odd ? rangeOf('A', r0 + 1, 'E', r0 + 1) : rangeOf('B', r0 + 1, 'F', r0 + 1),
                   table.title, 20, 0, xl::kCenter, firstSpreadOdd ? 1 : 0, firstSpreadOdd ? 0 : 1,
                   0);
-        write(area(info, r0 + 1, info, r0 + 3), registerName, 30, 1, xl::kTop, 1, 0, 1);
-        write(area(info, r0 + 4, info, r0 + 5), m_texts.volumeTable, 18, 0, xl::kCenter, 1, 0, 1);
-        write(area(info, r0 + 6, info, r0 + 7), description, 16, 0, xl::kCenter, 1, 0, 1);
-        write(area(info, r0 + 8, info, r0 + 9), "第" + numeral + "页", 16, 0, xl::kCenter, 1, 0, 1);
-        write(area(info, r0 + 10, info, r0 + 11), hallName, 30, 1, xl::kCenter, 1, 0, 1);
+        write(rangeOf(info, r0 + 1, info, r0 + 3), registerName, 30, 1, xl::kTop, 1, 0, 1);
+        write(rangeOf(info, r0 + 4, info, r0 + 5), m_texts.volumeTable, 18, 0, xl::kCenter, 1, 0,
+              1);
+        write(rangeOf(info, r0 + 6, info, r0 + 7), description, 16, 0, xl::kCenter, 1, 0, 1);
+        write(rangeOf(info, r0 + 8, info, r0 + 9), "第" + numeral + "页", 16, 0, xl::kCenter, 1, 0,
+              1);
+        write(rangeOf(info, r0 + 10, info, r0 + 11), hallName, 30, 1, xl::kCenter, 1, 0, 1);
         for (int k = 1; k <= 5; ++k)
-            write(area(labels, r0 + 2 * k, labels, r0 + 2 * k + 1), generationLabel(table, d, k),
+            write(rangeOf(labels, r0 + 2 * k, labels, r0 + 2 * k + 1), generationLabel(table, d, k),
                   16, 0, xl::kCenter, 1, 0, 1);
         m_progress.advance();
         for (int k = 1; k <= 5; ++k)
-            sheets::setBorderAround(area('B', r0 + 2 * k, 'E', r0 + 2 * k + 1), xl::kContinuous);
-        sheets::setBorderAround(area('A', r0 + 1, 'F', r0 + 11), xl::kDouble);
+            sheets::setBorderAround(rangeOf('B', r0 + 2 * k, 'E', r0 + 2 * k + 1), xl::kContinuous);
+        sheets::setBorderAround(rangeOf('A', r0 + 1, 'F', r0 + 11), xl::kDouble);
     }
     return spreads;
 }

@@ -68,17 +68,17 @@ void FiveGenVerticalSheet::writeMember(const FiveGenMember& m)
     const std::string& font = m_texts.fontName;
 
     sheets::RangeFormat name = memberNameFormat(font, true);
-    name.range = right ? area('R', bandRow, 'S', bandRow) : area('I', bandRow, 'J', bandRow);
     name.value = inScript(m.name, m_texts.traditional);
-    sheets::writeRange(name);
+    sheets::writeRange(
+        right ? rangeOf('R', bandRow, 'S', bandRow) : rangeOf('I', bandRow, 'J', bandRow), name);
 
     if (m_order == TableOrder::ByGeneration) {
         const int headingRow = firstRowOf(spread);
         sheets::RangeFormat heading = spreadHeadingFormat(font, true);
-        heading.range =
-            right ? area('K', headingRow, 'S', headingRow) : area('B', headingRow, 'J', headingRow);
         heading.value = m.headingText;
-        sheets::writeRange(heading);
+        sheets::writeRange(right ? rangeOf('K', headingRow, 'S', headingRow)
+                                 : rangeOf('B', headingRow, 'J', headingRow),
+                           heading);
     }
 
     sheets::RangeFormat line;
@@ -97,9 +97,8 @@ void FiveGenVerticalSheet::writeMember(const FiveGenMember& m)
         const int firstLetter = k == 1 ? (onRight ? 'Q' : 'H') : (onRight ? 'S' : 'J');
         const std::vector<std::string>& lines = m.lines[k - 1];
         for (std::size_t l = 0; l < lines.size(); ++l) {
-            line.range = cell(char(firstLetter - int(l)), row);
             line.value = inScript(lines[l], m_texts.traditional);
-            sheets::writeRange(line);
+            sheets::writeRange(rangeOf(char(firstLetter - int(l)), row), line);
         }
     }
 }
@@ -122,9 +121,8 @@ void FiveGenVerticalSheet::writeSideColumns(const FiveGenTable& table, int t, in
     f.horizontalAlignment = xl::kCenter;
     f.lineStyle = xl::kContinuous;
     f.verticalText = 1;
-    auto write = [&f](const std::string& range, const std::string& value, double size, int bold,
-                      int vertical, int merge, int shrink, int wrap) {
-        f.range = range;
+    auto write = [&f](const office::CellRange& range, const std::string& value, double size,
+                      int bold, int vertical, int merge, int shrink, int wrap) {
         f.value = value;
         f.fontSize = size;
         f.bold = bold;
@@ -132,22 +130,22 @@ void FiveGenVerticalSheet::writeSideColumns(const FiveGenTable& table, int t, in
         f.merge = merge;
         f.shrinkToFit = shrink;
         f.wrapText = wrap;
-        sheets::writeRange(f);
+        sheets::writeRange(range, f);
     };
 
     if (table.order == TableOrder::ByDirectory)
-        write(odd ? area('A', r0, 'S', r0) : area('B', r0, 'T', r0), table.title, 20, 0,
+        write(odd ? rangeOf('A', r0, 'S', r0) : rangeOf('B', r0, 'T', r0), table.title, 20, 0,
               xl::kCenter, 1, 0, 1);
     const int registerAlign = odd && firstSpreadEven ? xl::kCenter : xl::kTop;
     const int hallAlign = !odd && firstSpreadEven ? xl::kTop : xl::kCenter;
-    write(area(info, r0, info, r0 + 1), side.registerName, 30, 1, registerAlign, 1, 1, 0);
-    write(cell(info, r0 + 2), m_texts.volumeTable, 18, 0, xl::kCenter, 0, 1, 0);
-    write(cell(info, r0 + 3), side.description, 16, 0, xl::kCenter, 0, 1, 0);
-    write(cell(info, r0 + 4), "第" + sheets::formatCountNumeral(spread) + "页", 16, 0, xl::kCenter,
-          0, 1, 0);
-    write(cell(info, r0 + 5), side.hallName, 30, 1, hallAlign, 0, 1, 0);
+    write(rangeOf(info, r0, info, r0 + 1), side.registerName, 30, 1, registerAlign, 1, 1, 0);
+    write(rangeOf(info, r0 + 2), m_texts.volumeTable, 18, 0, xl::kCenter, 0, 1, 0);
+    write(rangeOf(info, r0 + 3), side.description, 16, 0, xl::kCenter, 0, 1, 0);
+    write(rangeOf(info, r0 + 4), "第" + sheets::formatCountNumeral(spread) + "页", 16, 0,
+          xl::kCenter, 0, 1, 0);
+    write(rangeOf(info, r0 + 5), side.hallName, 30, 1, hallAlign, 0, 1, 0);
     for (int j = 1; j <= 5; ++j)
-        write(cell(labels, r0 + j), generationLabel(table, t, j), 16, 0, xl::kCenter, 0, 1, 0);
+        write(rangeOf(labels, r0 + j), generationLabel(table, t, j), 16, 0, xl::kCenter, 0, 1, 0);
 }
 
 int FiveGenVerticalSheet::formatSpreads(const FiveGenTable& table, int spreadOffset)
@@ -165,18 +163,18 @@ int FiveGenVerticalSheet::formatSpreads(const FiveGenTable& table, int spreadOff
         const int r0 = firstRowOf(g);
         // One printed page per spread, whatever the viewer's own breaks.
         sheets::addRowPageBreak(r0);
-        sheets::setRowHeight(cell('A', r0), 40);
+        sheets::setRowHeight(rangeOf('A', r0), 40);
         for (int j = 1; j <= 5; ++j)
-            sheets::setRowHeight(cell('A', r0 + j), 138);
+            sheets::setRowHeight(rangeOf('A', r0 + j), 138);
         if (table.order == TableOrder::ByGeneration)
             mergeHeadings(r0);
         writeSideColumns(table, t, r0, g, firstSpreadEven);
         for (int j = 1; j <= 5; ++j) {
-            sheets::setBorderAround(area('B', r0 + j, 'S', r0 + j), xl::kContinuous);
+            sheets::setBorderAround(rangeOf('B', r0 + j, 'S', r0 + j), xl::kContinuous);
             if (j == 1)
                 m_progress.advance();
         }
-        sheets::setBorderAround(area('A', r0, 'T', r0 + 5), xl::kDouble);
+        sheets::setBorderAround(rangeOf('A', r0, 'T', r0 + 5), xl::kDouble);
     }
     m_progress.setValue(0);
     return spreads;

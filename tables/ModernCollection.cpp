@@ -45,10 +45,10 @@ void collectModernEntries(const VolumeChildren& volume, int rowNumber, std::size
     for (int level = 1; level <= kLevels; ++level) {
         std::vector<int> next;
         for (int parent : parents)
-            for (const store::VolumeRow& row : volume.byGeneration(parent)) {
+            for (const store::VolumeRow* row : volume.byGeneration(parent)) {
                 if (level < kLevels)
-                    next.push_back(row.bh);
-                appendMember(row, lineBytes, stacked, directory);
+                    next.push_back(row->bh);
+                appendMember(*row, lineBytes, stacked, directory);
             }
         if (level < kLevels)
             directory.levels[std::size_t(level - 1)] = next;

@@ -5,6 +5,8 @@
 #include "sheets/TextHelpers.h"
 #include "tables/TableText.h"
 
+#include <unordered_map>
+
 namespace tables
 {
 
@@ -13,12 +15,21 @@ namespace xl = office::xl;
 namespace
 {
 
-std::string generationNumeral(const std::string& generation)
+// Numerals of the generations met so far: a volume holds few of them.
+class GenerationNumerals
 {
-    if (generation.empty())
-        return {};
-    return sheets::formatCountNumeral(std::stoll(generation));
-}
+  public:
+    const std::string& operator()(const std::string& generation)
+    {
+        auto [at, added] = m_numerals.try_emplace(generation);
+        if (added && !generation.empty())
+            at->second = sheets::formatCountNumeral(std::stoll(generation));
+        return at->second;
+    }
+
+  private:
+    std::unordered_map<std::string, std::string> m_numerals;
+};
 
 // Entries on page i (1-based) of a directory.
 int entriesOnPage(const ModernDirectory& d, int page, int perPage)
@@ -50,11 +61,10 @@ sheets::RangeFormat titleFormat(const std::string& font)
     return f;
 }
 
-void write(sheets::RangeFormat f, const std::string& range, const std::string& value)
+void write(sheets::RangeFormat& f, const office::CellRange& range, const std::string& value)
 {
-    f.range = range;
     f.value = value;
-    sheets::writeRange(f);
+    sheets::writeRange(range, f);
 }
 
 } // namespace
@@ -102,38 +112,39 @@ void ModernVerticalSheet::writePages(const ModernDirectory& d)
     const std::string& font = m_texts.fontName;
     const bool firstEven = first % 2 == 0;
     static const double kHeights[] = {42, 24, 72, 146.25, 146.25, 146.25, 146.25};
+    GenerationNumerals generationNumeral;
 
     for (int i = 1; i <= d.pageCount; ++i) {
         const int page = first + i - 1;
         const int r = (page - 1) * 7;
         sheets::addRowPageBreak(r + 1);
         for (int k = 0; k < 7; ++k)
-            sheets::setRowHeight(cell('A', r + 1 + k), kHeights[k]);
+            sheets::setRowHeight(rangeOf('A', r + 1 + k), kHeights[k]);
 
         const bool odd = page % 2 == 1;
         const char info = odd ? 'A' : 'V';
         const char title = odd ? 'V' : 'A';
         sheets::RangeFormat side = titleFormat(font);
-        write(side, area(title, r + 1, title, r + 7), d.title);
+        write(side, rangeOf(title, r + 1, title, r + 7), d.title);
         side.wrapText = 0;
         side.shrinkToFit = 1;
         side.horizontalAlignment = xl::kCenter;
         side.fontSize = 30;
         side.bold = 1;
         side.verticalAlignment = firstEven && !odd ? xl::kCenter : xl::kTop;
-        write(side, area(info, r + 1, info, r + 3), registerName);
+        write(side, rangeOf(info, r + 1, info, r + 3), registerName);
         side.merge = 0;
         side.bold = 0;
         side.verticalAlignment = xl::kCenter;
         side.fontSize = 18;
-        write(side, cell(info, r + 4), m_texts.volumeTable);
+        write(side, rangeOf(info, r + 4), m_texts.volumeTable);
         side.fontSize = 16;
-        write(side, cell(info, r + 5), description);
-        write(side, cell(info, r + 6), "第" + sheets::formatCountNumeral(page) + "页");
+        write(side, rangeOf(info, r + 5), description);
+        write(side, rangeOf(info, r + 6), "第" + sheets::formatCountNumeral(page) + "页");
         side.fontSize = 30;
         side.bold = 1;
         side.verticalAlignment = firstEven && odd ? xl::kTop : xl::kCenter;
-        write(side, cell(info, r + 7), hallName);
+        write(side, rangeOf(info, r + 7), hallName);
         m_progress.advance();
 
         const int count = entriesOnPage(d, i, 10);
@@ -145,28 +156,29 @@ void ModernVerticalSheet::writePages(const ModernDirectory& d)
             f.merge = 1;
             f.verticalText = 1;
             f.wrapText = 1;
-            write(f, area(c1, r + 1, c2, r + 1), e.relation);
-            write(f, area(c1, r + 2, c2, r + 2), generationNumeral(e.generation));
+            write(f, rangeOf(c1, r + 1, c2, r + 1), e.relation);
+            write(f, rangeOf(c1, r + 2, c2, r + 2), generationNumeral(e.generation));
             f.fontSize = 20;
-            write(f, area(c1, r + 3, c2, r + 3), e.shortName);
+            write(f, rangeOf(c1, r + 3, c2, r + 3), e.shortName);
             f.fontSize = 13.5;
             f.horizontalAlignment = xl::kRight;
             f.verticalAlignment = xl::kTop;
-            write(f, area(c2, r + 4, c2, r + 7), e.lines[0]);
-            write(f, area(c1, r + 4, c1, r + 7), e.lines[1]);
+            write(f, rangeOf(c2, r + 4, c2, r + 7), e.lines[0]);
+            write(f, rangeOf(c1, r + 4, c1, r + 7), e.lines[1]);
 
-            const std::string ranges[] = {area(c1, r + 1, c2, r + 1), area(c1, r + 2, c2, r + 2),
-                                          area(c1, r + 3, c2, r + 3), area(c1, r + 4, c2, r + 7)};
+            const office::CellRange ranges[] = {
+                rangeOf(c1, r + 1, c2, r + 1), rangeOf(c1, r + 2, c2, r + 2),
+                rangeOf(c1, r + 3, c2, r + 3), rangeOf(c1, r + 4, c2, r + 7)};
             if (count < 10 && j == count)
-                for (const std::string& range : ranges)
+                for (const office::CellRange& range : ranges)
                     sheets::setBorderLineStyle(range, xl::kEdgeLeft, xl::kContinuous);
             if (!e.relation.empty())
-                for (const std::string& range : ranges)
+                for (const office::CellRange& range : ranges)
                     sheets::setBorderLineStyle(range, xl::kEdgeRight, xl::kContinuous);
         }
         for (int k = 1; k <= 3; ++k)
-            sheets::setBorderAround(area('B', r + k, 'U', r + k), xl::kContinuous);
-        sheets::setBorderAround(area('A', r + 1, 'V', r + 7), xl::kDouble);
+            sheets::setBorderAround(rangeOf('B', r + k, 'U', r + k), xl::kContinuous);
+        sheets::setBorderAround(rangeOf('A', r + 1, 'V', r + 7), xl::kDouble);
     }
     m_progress.setValue(0);
 }
@@ -181,37 +193,38 @@ void ModernHorizontalSheet::writePages(const ModernDirectory& d)
     m_pageCounter += d.pageCount;
     const auto [registerName, hallName, description] = startPages(d);
     const std::string& font = m_texts.fontName;
+    GenerationNumerals generationNumeral;
 
     for (int k = 1; k <= d.pageCount; ++k) {
         const int page = m_pageCounter - d.pageCount + k;
         const int b = (page - 1) * 31;
         sheets::addRowPageBreak(b + 1);
         for (int row = b + 1; row <= b + 31; ++row)
-            sheets::setRowHeight(cell('A', row), 24);
-        sheets::setRowHeight(cell('A', b + 31), 3);
+            sheets::setRowHeight(rangeOf('A', row), 24);
+        sheets::setRowHeight(rangeOf('A', b + 31), 3);
 
         const bool odd = page % 2 == 1;
         const char title = odd ? 'A' : 'F';
         const char info = odd ? 'F' : 'A';
         sheets::RangeFormat side = titleFormat(font);
-        write(side, area(title, b + 1, title, b + 30), d.title);
+        write(side, rangeOf(title, b + 1, title, b + 30), d.title);
         side.wrapText = 0;
         side.shrinkToFit = 1;
         side.horizontalAlignment = xl::kCenter;
         side.fontSize = 31;
         side.bold = 1;
-        write(side, area(info, b + 1, info, b + 7), registerName);
+        write(side, rangeOf(info, b + 1, info, b + 7), registerName);
         side.bold = 0;
         side.verticalAlignment = xl::kCenter;
         side.fontSize = 18;
-        write(side, area(info, b + 8, info, b + 13), m_texts.volumeTable);
+        write(side, rangeOf(info, b + 8, info, b + 13), m_texts.volumeTable);
         side.fontSize = 16;
-        write(side, area(info, b + 14, info, b + 19), description);
-        write(side, area(info, b + 20, info, b + 24),
+        write(side, rangeOf(info, b + 14, info, b + 19), description);
+        write(side, rangeOf(info, b + 20, info, b + 24),
               "第" + sheets::formatCountNumeral(page) + "页");
         side.fontSize = 31;
         side.bold = 1;
-        write(side, area(info, b + 25, info, b + 30), hallName);
+        write(side, rangeOf(info, b + 25, info, b + 30), hallName);
         m_progress.advance();
 
         const int count = entriesOnPage(d, k, 15);
@@ -223,33 +236,34 @@ void ModernHorizontalSheet::writePages(const ModernDirectory& d)
             f.lineStyle = xl::kLineNone;
             f.merge = 1;
             f.wrapText = 1;
-            write(f, area('B', r1, 'B', r2), e.relation);
+            write(f, rangeOf('B', r1, 'B', r2), e.relation);
             f.fontSize = 14;
             f.verticalText = 1;
-            write(f, area('C', r1, 'C', r2), generationNumeral(e.generation));
+            write(f, rangeOf('C', r1, 'C', r2), generationNumeral(e.generation));
             f.fontSize = 18;
             f.wrapText = 0;
-            write(f, area('D', r1, 'D', r2), e.shortName);
+            write(f, rangeOf('D', r1, 'D', r2), e.shortName);
             sheets::RangeFormat line = format(font, 13, xl::kLeft, xl::kTop);
             line.lineStyle = xl::kLineNone;
-            write(line, cell('E', r1), e.lines[0]);
-            write(line, cell('E', r2), e.lines[1]);
+            write(line, rangeOf('E', r1), e.lines[0]);
+            write(line, rangeOf('E', r2), e.lines[1]);
 
             if (count < 15 && j == count) {
                 for (char c : {'B', 'C', 'D'})
-                    sheets::setBorderLineStyle(area(c, r1, c, r2), xl::kEdgeBottom,
+                    sheets::setBorderLineStyle(rangeOf(c, r1, c, r2), xl::kEdgeBottom,
                                                xl::kContinuous);
-                sheets::setBorderLineStyle(cell('E', r2), xl::kEdgeBottom, xl::kContinuous);
+                sheets::setBorderLineStyle(rangeOf('E', r2), xl::kEdgeBottom, xl::kContinuous);
             }
             if (!e.relation.empty()) {
                 for (char c : {'B', 'C', 'D'})
-                    sheets::setBorderLineStyle(area(c, r1, c, r2), xl::kEdgeTop, xl::kContinuous);
-                sheets::setBorderLineStyle(cell('E', r1), xl::kEdgeTop, xl::kContinuous);
+                    sheets::setBorderLineStyle(rangeOf(c, r1, c, r2), xl::kEdgeTop,
+                                               xl::kContinuous);
+                sheets::setBorderLineStyle(rangeOf('E', r1), xl::kEdgeTop, xl::kContinuous);
             }
         }
         for (char c : {'B', 'C', 'D'})
-            sheets::setBorderAround(area(c, b + 1, c, b + 30), xl::kContinuous);
-        sheets::setBorderAround(area('A', b + 1, 'F', b + 30), xl::kDouble);
+            sheets::setBorderAround(rangeOf(c, b + 1, c, b + 30), xl::kContinuous);
+        sheets::setBorderAround(rangeOf('A', b + 1, 'F', b + 30), xl::kDouble);
     }
     m_progress.setValue(0);
 }

@@ -4,6 +4,8 @@
 #include "platform/text/ChineseScript.h"
 #include "platform/text/FullWidth.h"
 
+#include <algorithm>
+
 namespace tables
 {
 
@@ -18,26 +20,29 @@ std::vector<std::string> cutPieces(std::string_view text, std::size_t firstBytes
                                    std::size_t furtherBytes)
 {
     std::vector<std::string> pieces;
-    std::string current;
+    std::size_t start = 0; // of the piece being filled
     std::size_t used = 0;
     std::size_t limit = firstBytes;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = std::min(
-            text::utf8SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
-        const std::string_view ch = text.substr(i, n);
-        const std::size_t weight = text::byteLength(ch);
-        if (used + weight > limit && !current.empty()) {
-            pieces.push_back(std::move(current));
-            current.clear();
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t n = 1;
+        std::size_t weight = 1;
+        if (lead >= 0x80) {
+            n = std::min(text::utf8SequenceLength(lead), text.size() - i);
+            weight = text::byteLength(text.substr(i, n));
+        }
+        if (used + weight > limit && i > start) {
+            pieces.emplace_back(text.substr(start, i - start));
+            start = i;
             used = 0;
             limit = furtherBytes;
         }
-        current.append(ch);
         used += weight;
         i += n;
     }
-    if (!current.empty())
-        pieces.push_back(std::move(current));
+    if (i > start)
+        pieces.emplace_back(text.substr(start));
     return pieces;
 }
 
@@ -91,6 +96,14 @@ std::string inScript(std::string_view text, bool traditional)
 std::string decimal(long long n)
 {
     return std::to_string(n);
+}
+
+office::CellRange rangeOf(char firstColumn, int firstRow, char lastColumn, int lastRow)
+{
+    const int first = firstColumn - 'A' + 1;
+    const int last = lastColumn - 'A' + 1;
+    return {std::min(firstRow, lastRow), std::min(first, last), std::max(firstRow, lastRow),
+            std::max(first, last)};
 }
 
 } // namespace tables

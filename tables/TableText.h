@@ -39,4 +39,11 @@ std::string decimal(long long n);
 using sheets::area;
 using sheets::cell;
 
+// The same ranges of single-letter columns, parsed.
+office::CellRange rangeOf(char firstColumn, int firstRow, char lastColumn, int lastRow);
+inline office::CellRange rangeOf(char column, int row)
+{
+    return rangeOf(column, row, column, row);
+}
+
 } // namespace tables

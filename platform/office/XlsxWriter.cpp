@@ -12,13 +12,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
 #include <vector>
 
 namespace office
@@ -279,6 +278,59 @@ std::optional<double> streamedRowHeight(const Sheet& sheet)
     return height ? height : std::optional<double>(kDefaultRowHeight);
 }
 
+// The merged areas over the cells of each row, for rows in increasing order
+// and, within a row, columns in increasing order. Areas never overlap. Areas
+// already passed are let go as the rows advance.
+class MergeSweep
+{
+  public:
+    explicit MergeSweep(std::vector<CellRange> areas) : m_waiting(std::move(areas))
+    {
+        // Last to start at the back.
+        std::sort(m_waiting.begin(), m_waiting.end(),
+                  [](const CellRange& a, const CellRange& b) { return a.firstRow > b.firstRow; });
+        m_capacity = m_waiting.size();
+    }
+
+    void startRow(int row)
+    {
+        m_active.erase(std::remove_if(m_active.begin(), m_active.end(),
+                                      [row](const CellRange& a) { return a.lastRow < row; }),
+                       m_active.end());
+        bool added = false;
+        for (; !m_waiting.empty() && m_waiting.back().firstRow <= row; m_waiting.pop_back())
+            if (m_waiting.back().lastRow >= row) {
+                m_active.push_back(m_waiting.back());
+                added = true;
+            }
+        if (added)
+            std::sort(m_active.begin(), m_active.end(), [](const CellRange& a, const CellRange& b) {
+                return a.firstColumn < b.firstColumn;
+            });
+        if (m_waiting.size() < m_capacity / 2) {
+            m_waiting.shrink_to_fit();
+            m_capacity = m_waiting.size();
+        }
+        m_next = 0;
+    }
+
+    // The area holding the cell of the row started last, if any.
+    const CellRange* at(int column)
+    {
+        while (m_next < m_active.size() && m_active[m_next].lastColumn < column)
+            ++m_next;
+        return m_next < m_active.size() && m_active[m_next].firstColumn <= column
+                   ? &m_active[m_next]
+                   : nullptr;
+    }
+
+  private:
+    std::vector<CellRange> m_waiting; // by first row, descending
+    std::size_t m_capacity = 0;
+    std::vector<CellRange> m_active; // over the current row, by first column
+    std::size_t m_next = 0;
+};
+
 // Writes one sheet of the model into one or more libxlsxwriter worksheets.
 class SheetWriter
 {
@@ -301,8 +353,8 @@ class SheetWriter
         }
         if (const auto used = m_sheet.usedRange()) {
             m_bounds = *used;
-            writeMerges();
-            writeCells();
+            MergeSweep merges = writeMerges();
+            writeCells(merges);
         }
         writeRowHeightsUpTo(kMaxModelRows);
         writePicturesUpTo(kMaxModelRows);
@@ -462,31 +514,20 @@ class SheetWriter
                partOf(row).defaultRowHeight != kDefaultRowHeight;
     }
 
-    std::uint8_t topCode(int row, int column) const
-    {
-        const Sheet::Entry* e = m_sheet.entry(row, column);
-        return e ? e->top : 0;
-    }
-    std::uint8_t leftCode(int row, int column) const
-    {
-        const Sheet::Entry* e = m_sheet.entry(row, column);
-        return e ? e->left : 0;
-    }
-
     // The four lines of a written cell: top and left from its own grid entry,
     // bottom and right from its neighbours' entries. A line between two cells
     // is written on both, as Excel does, so that a page ending at either side
     // still prints it. Inner lines of a merge drop.
-    Lines linesOf(int row, int column, const Sheet::Entry* e,
-                  const std::optional<CellRange>& area) const
+    static Lines linesOf(int row, int column, const Sheet::Entry* e, std::uint8_t bottom,
+                         std::uint8_t right, const CellRange* area)
     {
         Lines lines;
         if (e) {
             lines.top = e->top;
             lines.left = e->left;
         }
-        lines.bottom = topCode(row + 1, column);
-        lines.right = leftCode(row, column + 1);
+        lines.bottom = bottom;
+        lines.right = right;
         if (area) {
             if (row > area->firstRow)
                 lines.top = 0;
@@ -513,17 +554,21 @@ class SheetWriter
     // `across`: a stacked format's text written in horizontal lines instead.
     lxw_format* formatFor(std::uint16_t formatId, const Lines& lines, bool across = false)
     {
-        const std::uint64_t key = std::uint64_t(across) << 48 | std::uint64_t(formatId) << 32 |
-                                  std::uint64_t(lines.top) << 24 |
-                                  std::uint64_t(lines.bottom) << 16 |
-                                  std::uint64_t(lines.left) << 8 | lines.right;
-        if (key == m_lastKey && m_lastFormat)
+        // Formats by model format and stacking, each with its few line sets.
+        const std::size_t slot = std::size_t(formatId) * 2 + (across ? 1 : 0);
+        const std::uint32_t key = std::uint32_t(lines.top) << 24 |
+                                  std::uint32_t(lines.bottom) << 16 |
+                                  std::uint32_t(lines.left) << 8 | lines.right;
+        if (slot == m_lastSlot && key == m_lastKey)
             return m_lastFormat;
-        const auto found = m_formats.find(key);
-        if (found != m_formats.end()) {
-            m_lastKey = key;
-            return m_lastFormat = found->second;
-        }
+        if (slot >= m_formats.size())
+            m_formats.resize(slot + 1);
+        std::vector<std::pair<std::uint32_t, lxw_format*>>& known = m_formats[slot];
+        m_lastSlot = slot;
+        m_lastKey = key;
+        for (const auto& [linesKey, format] : known)
+            if (linesKey == key)
+                return m_lastFormat = format;
         const CellFormat& cf = m_sheet.formatAt(formatId);
         lxw_format* f = workbook_add_format(m_book);
         const std::string& name = m_sheet.fontName(cf);
@@ -566,8 +611,8 @@ class SheetWriter
         setBorder(f, format_set_bottom, format_set_bottom_color, m_sheet.decodeLine(lines.bottom));
         setBorder(f, format_set_left, format_set_left_color, m_sheet.decodeLine(lines.left));
         setBorder(f, format_set_right, format_set_right_color, m_sheet.decodeLine(lines.right));
-        m_formats.emplace(key, f);
-        return f;
+        known.emplace_back(key, f);
+        return m_lastFormat = f;
     }
 
     void writeCell(int row, int column, const std::string& text, lxw_format* f)
@@ -599,16 +644,15 @@ class SheetWriter
     // A blank cell without lines prints nothing and is left out where it
     // cannot change the layout either: inside a merged area but its first
     // cell, and in a row of fixed height (a blank's font never sizes it).
-    void writeEntryCell(int row, int column, const Sheet::Entry* e,
-                        const std::optional<CellRange>& area)
+    void writeEntryCell(int row, int column, const Sheet::Entry* e, const Lines& lines,
+                        const CellRange* area)
     {
-        const Lines lines = linesOf(row, column, e, area);
         const std::uint16_t formatId = e ? e->format : 0;
         const std::string& text = m_sheet.textAt(e ? e->text : 0);
         if (text.empty() && !lines.top && !lines.bottom && !lines.left && !lines.right) {
             const bool firstOfArea =
                 area && row == area->firstRow && column == area->firstColumn;
-            if (!firstOfArea && (area || formatId == 0 || hasFixedHeight(row)))
+            if (!firstOfArea && (area || formatId == 0 || m_rowHasFixedHeight))
                 return;
         }
         const CellFormat& cf = m_sheet.formatAt(formatId);
@@ -649,70 +693,126 @@ class SheetWriter
         ++part.ws->merged_range_count;
     }
 
-    void writeMerges()
+    // Adds every merged area to the worksheets and keeps them for the cells.
+    MergeSweep writeMerges()
     {
-        for (const CellRange& area : m_sheet.mergedAreas())
+        std::vector<CellRange> areas = m_sheet.mergedAreas();
+        for (const CellRange& area : areas)
             addMergedRange(area);
+        return MergeSweep(std::move(areas));
     }
 
-    bool inBounds(int row, int column) const { return m_bounds.contains(row, column); }
+    struct RowCell {
+        int column;
+        Sheet::Entry entry;
+    };
 
-    // Cells without an entry of their own that carry a line of a neighbour:
-    // the cell above a top line and the cell left of a left line. Sorted in
-    // key order.
-    std::vector<std::uint64_t> lineOnlyCells() const
+    // Writes the cells of one row: its entries inside the used range, and
+    // the cells without an entry of their own that carry a line of a
+    // neighbour (the cell above a top line, the cell left of a left line).
+    // `below` holds the entries of the next row.
+    void writeRow(int row, const std::vector<RowCell>& cells, const std::vector<RowCell>& below,
+                  MergeSweep& merges)
     {
-        std::vector<std::uint64_t> cells;
-        auto add = [&](int row, int column) {
-            if (row < 1 || column < 1 || m_sheet.entry(row, column))
-                return;
-            if (row > m_bounds.lastRow || column > m_bounds.lastColumn)
-                return;
-            cells.push_back(cellKey(row, column));
-        };
-        m_sheet.grid().forEach([&](std::uint64_t key, const Sheet::Entry& e) {
-            if (e.top)
-                add(keyRow(key) - 1, keyColumn(key));
-            if (e.left)
-                add(keyRow(key), keyColumn(key) - 1);
-        });
-        std::sort(cells.begin(), cells.end());
-        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
-        return cells;
+        if (row < 1 || row > m_bounds.lastRow)
+            return;
+        // The row's own columns in order, each with the free cell left of
+        // its left line, then the free cells above top lines, merged in.
+        std::vector<int>& own = m_ownColumns;
+        own.clear();
+        const bool rowInBounds = row >= m_bounds.firstRow;
+        int previous = 0;
+        for (const RowCell& cell : cells) {
+            const int left = cell.column - 1;
+            if (cell.entry.left && left >= 1 && left != previous && left <= m_bounds.lastColumn)
+                own.push_back(left);
+            if (rowInBounds && cell.column >= m_bounds.firstColumn &&
+                cell.column <= m_bounds.lastColumn)
+                own.push_back(cell.column);
+            previous = cell.column;
+        }
+        std::vector<int>& columns = m_rowColumns;
+        columns.clear();
+        std::size_t nextOwn = 0;
+        std::size_t above = 0;
+        for (const RowCell& cell : below) {
+            if (!cell.entry.top || cell.column > m_bounds.lastColumn)
+                continue;
+            while (above < cells.size() && cells[above].column < cell.column)
+                ++above;
+            if (above < cells.size() && cells[above].column == cell.column)
+                continue;
+            for (; nextOwn < own.size() && own[nextOwn] < cell.column; ++nextOwn)
+                columns.push_back(own[nextOwn]);
+            if (nextOwn < own.size() && own[nextOwn] == cell.column)
+                ++nextOwn;
+            columns.push_back(cell.column);
+        }
+        columns.insert(columns.end(), own.begin() + std::ptrdiff_t(nextOwn), own.end());
+        if (columns.empty())
+            return;
+
+        // Rows go out in order, each after its height and the pictures above.
+        writeRowHeightsUpTo(row);
+        writePicturesUpTo(row);
+        m_rowHasFixedHeight = hasFixedHeight(row);
+        merges.startRow(row);
+        std::size_t at = 0;      // first entry of the row at or after the column
+        std::size_t atBelow = 0; // the same in the next row
+        for (const int column : columns) {
+            while (at < cells.size() && cells[at].column < column)
+                ++at;
+            while (atBelow < below.size() && below[atBelow].column < column)
+                ++atBelow;
+            const Sheet::Entry* e =
+                at < cells.size() && cells[at].column == column ? &cells[at].entry : nullptr;
+            const std::size_t after = e ? at + 1 : at;
+            const std::uint8_t right = after < cells.size() && cells[after].column == column + 1
+                                           ? cells[after].entry.left
+                                           : 0;
+            const std::uint8_t bottom = atBelow < below.size() && below[atBelow].column == column
+                                            ? below[atBelow].entry.top
+                                            : 0;
+            const CellRange* area = merges.at(column);
+            writeEntryCell(row, column, e, linesOf(row, column, e, bottom, right, area), area);
+        }
     }
 
     // Cells go to libxlsxwriter in row order, which its row and cell trees
     // take far faster than any other and which constant memory requires.
     // Entries outside the used range are not written; their lines reach the
-    // file through the cells inside.
-    void writeCells()
+    // file through the cells inside. Each row is written once the entries of
+    // the row below it are known.
+    void writeCells(MergeSweep& merges)
     {
-        const bool anyMerges = !m_sheet.mergedAreas().empty();
-        const std::vector<std::uint64_t> extra = lineOnlyCells();
-        std::size_t next = 0;
-        int lastRow = 0;
-        auto write = [&](std::uint64_t key, const Sheet::Entry* e) {
-            const int row = keyRow(key);
-            const int column = keyColumn(key);
-            if (row != lastRow) {
-                writeRowHeightsUpTo(row);
-                writePicturesUpTo(row);
-                lastRow = row;
-            }
-            writeEntryCell(row, column, e,
-                           anyMerges ? m_sheet.mergedArea(row, column) : std::nullopt);
-        };
-        auto writeExtraBefore = [&](std::uint64_t key) {
-            for (; next < extra.size() && extra[next] < key; ++next)
-                write(extra[next], nullptr);
+        std::vector<RowCell> pending; // a complete row waiting for the next one
+        std::vector<RowCell> current; // the row being gathered
+        int pendingRow = 0;
+        int currentRow = 0;
+        const std::vector<RowCell> none;
+        auto finishCurrent = [&] {
+            if (pendingRow)
+                writeRow(pendingRow, pending, pendingRow + 1 == currentRow ? current : none,
+                         merges);
+            if (currentRow - 1 != pendingRow)
+                writeRow(currentRow - 1, none, current, merges);
+            pending.swap(current);
+            pendingRow = currentRow;
+            current.clear();
         };
         m_sheet.grid().forEachInOrder([&](std::uint64_t key, const Sheet::Entry& e) {
-            if (!inBounds(keyRow(key), keyColumn(key)))
-                return;
-            writeExtraBefore(key);
-            write(key, &e);
+            const int row = keyRow(key);
+            if (row != currentRow) {
+                if (currentRow)
+                    finishCurrent();
+                currentRow = row;
+            }
+            current.push_back({keyColumn(key), e});
         });
-        writeExtraBefore(~std::uint64_t(0));
+        if (currentRow)
+            finishCurrent();
+        if (pendingRow)
+            writeRow(pendingRow, pending, none, merges);
     }
 
     // Pictures anchored in rows up to lastRow, in row order.
@@ -762,10 +862,14 @@ class SheetWriter
     const Sheet& m_sheet;
     const Pagination& m_pages;
     CellRange m_bounds;
+    std::vector<int> m_ownColumns; // of the row being written: its entries' columns
+    std::vector<int> m_rowColumns; // and all it writes
     int m_printLastColumn = 0;
-    std::unordered_map<std::uint64_t, lxw_format*> m_formats;
-    std::uint64_t m_lastKey = 0;
+    std::vector<std::vector<std::pair<std::uint32_t, lxw_format*>>> m_formats;
+    std::size_t m_lastSlot = ~std::size_t(0); // the format found last
+    std::uint32_t m_lastKey = 0;
     lxw_format* m_lastFormat = nullptr;
+    bool m_rowHasFixedHeight = false; // of the row being written
 };
 
 bool fail(std::string* error, std::string reason)

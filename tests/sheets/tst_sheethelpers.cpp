@@ -438,11 +438,14 @@ class TestSheetHelpers : public QObject
                     for (int c = 1; c <= 6; ++c)
                         cells << describe(QString::fromStdString(cell(char('A' + c - 1), r)),
                                           QString::fromLatin1(property));
+            for (int r = 1; r <= 6; ++r)
+                cells << QString::number(sheet1().rowHeight(r));
             const auto used = sheet1().usedRange();
             cells << (used ? QString::fromStdString(office::rangeName(*used)) : QString());
             return cells;
         };
         const auto writeAll = [](const auto& range) {
+            setRowHeight(range, 40);
             setBorderAround(range, -4119);
             for (int edge : {7, 8, 9, 10})
                 setBorderLineStyle(range, edge, 1);

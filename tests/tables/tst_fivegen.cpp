@@ -9,6 +9,7 @@
 #include "tables/FiveGenEngine.h"
 #include "tables/FiveGenHorizontalSheet.h"
 #include "tables/FiveGenVerticalSheet.h"
+#include "tables/TableText.h"
 
 #include <QtTest>
 
@@ -145,6 +146,40 @@ class TestFiveGen : public QObject
         // Line breaks are dropped, ASCII becomes full width.
         const auto joined = shapeMemberTextHorizontal("ab\r\n德", FiveGenOptions());
         QCOMPARE(joined.front(), std::string("ａｂ德"));
+    }
+
+    // Pieces are cut by bytes (1 for ASCII, 2 for the rest), never inside a
+    // character; a character heavier than the limit stands in a piece of its
+    // own, a broken sequence keeps the bytes its lead claims, and nothing is
+    // dropped.
+    void piecesOfAText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("further");
+        QTest::addColumn<QByteArrayList>("pieces");
+        QTest::newRow("empty") << QByteArray() << 4 << 4 << QByteArrayList();
+        QTest::newRow("ascii") << QByteArray("abcdef") << 4 << 2 << QByteArrayList{"abcd", "ef"};
+        QTest::newRow("hanzi") << QByteArray("德德德") << 4 << 2 << QByteArrayList{"德德", "德"};
+        QTest::newRow("odd byte moves the cut")
+            << QByteArray("a德德") << 4 << 4 << QByteArrayList{"a德", "德"};
+        QTest::newRow("heavier than the limit")
+            << QByteArray("德a") << 1 << 1 << QByteArrayList{"德", "a"};
+        const QByteArray broken(1, '\xE5');
+        QTest::newRow("broken sequence")
+            << broken + "Ab德" << 4 << 4 << QByteArrayList{broken + "Ab", "德"};
+    }
+    void piecesOfAText()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, first);
+        QFETCH(int, further);
+        QFETCH(QByteArrayList, pieces);
+        QByteArrayList got;
+        for (const std::string& piece :
+             cutPieces(text.toStdString(), std::size_t(first), std::size_t(further)))
+            got << QByteArray::fromStdString(piece);
+        QCOMPARE(got, pieces);
     }
 
     // Every character of a text with digits, letters and line breaks is
