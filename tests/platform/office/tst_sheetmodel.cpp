@@ -216,6 +216,34 @@ class TestSheetModel : public QObject
                  QColor(Qt::blue));
     }
 
+    // A PNG cut short holds no whole picture: it is named among the
+    // unreadable ones and not placed, as one that does not decode.
+    void truncatedPngIsUnreadable()
+    {
+        QTemporaryDir dir;
+        QImage image(60, 60, QImage::Format_RGB32);
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x)
+                image.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x ^ y) * 4));
+        const QString whole = dir.filePath(QStringLiteral("whole.png"));
+        QVERIFY(image.save(whole));
+        QFile in(whole);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        const QString cut = dir.filePath(QStringLiteral("cut.png"));
+        QFile out(cut);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(bytes.left(bytes.size() / 2)), qint64(bytes.size() / 2));
+        out.close();
+
+        Sheet s;
+        QVERIFY(!s.insertPicture(cut.toStdString(), 0, 0, 100, 100));
+        QCOMPARE(s.unreadablePictures(), std::vector<std::string>{cut.toStdString()});
+        QVERIFY(s.pictures().empty());
+        QVERIFY(s.insertPicture(whole.toStdString(), 0, 0, 100, 100));
+        QCOMPARE(s.pictures().front().data.str(), bytes.toStdString()); // its own bytes
+    }
+
     void wrapWinsOverShrinkOnlyInOutput()
     {
         Sheet s;

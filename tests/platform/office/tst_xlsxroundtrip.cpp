@@ -512,6 +512,41 @@ class TestXlsxRoundTrip : public QObject
         QCOMPARE(placed, 2);
     }
 
+    // A workbook of a million cells and more is written row by row; a picture
+    // below row 1,048,576 over rows of their own height still spans those
+    // rows, as it does on the sheet.
+    void pictureBelowAWorksheetsLastRowSpansItsRowsInALargeWorkbook()
+    {
+        QTemporaryDir dir;
+        const QString picture = photo(dir);
+        Workbook book;
+        Sheet& s = *book.sheet(1);
+        // A million formatted blanks in rows of a fixed height: counted, not written.
+        FormatPatch bold;
+        bold.setBold = true;
+        s.applyFormat({1, 1, 100000, 10}, bold);
+        s.setRowHeight(1, 100000, 21);
+        const int first = kMaxRows + 50;
+        s.setRowHeight(first, first + 10, 30); // 40 pixels
+        QVERIFY(s.insertPicture(picture.toStdString(), 10, s.rowTop(first) + 3, 30, 100));
+        const Picture& p = s.pictures().front();
+        QCOMPARE(p.anchorRow, first);
+        const int spanned = s.rowAt(s.pictureTop(p) + p.height) - first;
+        QCOMPARE(spanned, 3);
+        const QString path = dir.filePath(QStringLiteral("长卷照片.xlsx"));
+        std::string error;
+        QVERIFY2(saveXlsx(book, path.toStdString(), &error), error.c_str());
+
+        const QString drawing =
+            QString::fromUtf8(zipEntry(path, QStringLiteral("xl/drawings/drawing1.xml")));
+        static const QRegularExpression rows(
+            u"<xdr:from>.*?<xdr:row>(\\d+)</xdr:row>.*?<xdr:to>.*?<xdr:row>(\\d+)</xdr:row>"_s,
+            QRegularExpression::DotMatchesEverythingOption);
+        const auto m = rows.match(drawing);
+        QVERIFY2(m.hasMatch(), qPrintable(drawing));
+        QCOMPARE(m.captured(2).toInt() - m.captured(1).toInt(), spanned);
+    }
+
     void pageFramesCloseAtManualBreaksAndThePrintAreaIsWritten()
     {
         QTemporaryDir dir;
