@@ -263,7 +263,7 @@ std::vector<WorksheetPart> worksheetParts(const Sheet& sheet, const Pagination& 
 std::optional<double> streamedRowHeight(const Sheet& sheet)
 {
     std::optional<double> height;
-    const double sheetBottom = sheet.rowTop(kMaxRows + 1);
+    const double sheetBottom = sheet.rowTop(kMaxModelRows + 1);
     for (const Picture& p : sheet.pictures()) {
         if (sheet.pictureTop(p) + p.height > sheetBottom)
             continue;
