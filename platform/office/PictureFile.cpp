@@ -6,8 +6,11 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace office
 {
@@ -100,6 +103,33 @@ int maxPixels(double points)
     return std::max(1, int(std::ceil(points / kPointsPerInch * kMaxPicturePpi)));
 }
 
+// Whether the bytes run whole to their end: a PNG's chunks, each with its
+// checksum, up to IEND; a JPEG up to its end marker. Bytes that do not are
+// left to the decoder to judge.
+bool looksWhole(const QByteArray& bytes, bool isJpeg)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto size = std::size_t(bytes.size());
+    if (isJpeg)
+        return size >= 4 && b[size - 2] == 0xFF && b[size - 1] == 0xD9;
+    auto be32At = [b](std::size_t i) {
+        return std::uint32_t(b[i]) << 24 | std::uint32_t(b[i + 1]) << 16 |
+               std::uint32_t(b[i + 2]) << 8 | b[i + 3];
+    };
+    for (std::size_t i = 8; i + 12 <= size;) {
+        const std::uint32_t length = be32At(i);
+        if (length > size - i - 12)
+            return false;
+        const uLong crc = crc32(crc32(0, nullptr, 0), b + i + 4, uInt(length) + 4);
+        if (crc != be32At(i + 8 + length))
+            return false;
+        if (std::memcmp(b + i + 4, "IEND", 4) == 0)
+            return true;
+        i += 12 + std::size_t(length);
+    }
+    return false;
+}
+
 std::string encoded(const QImage& image, bool asJpeg, int quality)
 {
     QByteArray bytes;
@@ -139,7 +169,7 @@ std::optional<Picture> readPictureFile(const std::string& path, double width, do
     const bool ownBytes = (format == "jpeg" || format == "png") && !turned;
 
     Picture picture;
-    if (upright.isValid() && !reduced && ownBytes) {
+    if (upright.isValid() && !reduced && ownBytes && looksWhole(bytes, format == "jpeg")) {
         // Kept as it is: the header tells all, no need to decode.
         picture.pixelWidth = upright.width();
         picture.pixelHeight = upright.height();

@@ -16,10 +16,10 @@ inline constexpr double kMaxPicturePpi = 300;
 // orientation. A picture with more than kMaxPicturePpi pixels per inch of its
 // printed size in either direction is decoded at that size (so a picture of
 // any size is read) and encoded once: JPEG of high quality, PNG when it has
-// an alpha channel. A smaller one keeps the file's own bytes, not decoded,
-// when they are JPEG or PNG that need no turn; else it is encoded as PNG, a
-// turned JPEG as JPEG. Placement is left at 0. Nothing when the file cannot be
-// read or holds no picture.
+// an alpha channel. A smaller one keeps the file's own bytes when they are
+// JPEG or PNG that need no turn (not decoded when they run whole to their
+// end); else it is encoded as PNG, a turned JPEG as JPEG. Placement is left
+// at 0. Nothing when the file cannot be read or holds no picture.
 std::optional<Picture> readPictureFile(const std::string& path, double width, double height);
 
 // Dots per inch that encoded PNG or JPEG bytes declare, read as the xlsx
