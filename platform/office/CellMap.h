@@ -157,7 +157,7 @@ template <typename Item, std::size_t ChunkSize> class ChunkedStore
 // lines and a row-major walk touches memory in order. A block of up to four
 // cells is kept small (its values only) and becomes a full block of 16 when
 // a fifth cell comes. Values must be trivially copyable; references stay
-// valid only until the next at() or erase(). Rows up to 2^21 - 1.
+// valid only until the next at() or erase().
 template <typename Value> class CellMap
 {
   public:
