@@ -1,6 +1,7 @@
 #include "charts/HangingLineChart.h"
 
 #include "charts/ChartText.h"
+#include "charts/ChildGroups.h"
 #include "charts/LeafSlots.h"
 #include "platform/db/RowReader.h"
 #include "platform/office/ExcelConstants.h"
@@ -299,12 +300,11 @@ class MemberTreeReader
                                     " where typeof(fbh) in ('integer', 'real')"
                                     " and fbh = cast(fbh as integer) order by bh",
                                 {}, false);
-        m_byParent.resize(m_rows.size());
-        for (std::size_t i = 0; i < m_rows.size(); ++i)
-            m_byParent[i] = int(i);
-        std::stable_sort(m_byParent.begin(), m_byParent.end(),
-                         [this](int a, int b) { return m_rows[a].fbh < m_rows[b].fbh; });
-        m_taken.assign(m_rows.size(), false);
+        std::vector<int> parents;
+        parents.reserve(m_rows.size());
+        for (const MemberRow& row : m_rows)
+            parents.push_back(row.fbh);
+        m_children = ChildGroups(parents);
     }
 
     ChartTree read(int directoryBh)
@@ -312,6 +312,7 @@ class MemberTreeReader
         m_tree = {};
         if (!m_id)
             return {};
+        m_children.startWalk();
         std::vector<MemberRow> first =
             readMemberRows(m_conn,
                            "select bh, mz, fbh, sdh, fz from " + *m_id +
@@ -319,9 +320,6 @@ class MemberTreeReader
                            {db::Value(static_cast<long long>(directoryBh))}, true);
         for (const MemberRow& row : first)
             visit(row, 1, -1);
-        for (const std::size_t group : m_takenGroups)
-            m_taken[group] = false;
-        m_takenGroups.clear();
         if (!m_tree.roots.empty())
             m_tree.firstGeneration = m_tree.nodes[m_tree.roots.front()].row.sdh;
         return std::move(m_tree);
@@ -344,19 +342,9 @@ class MemberTreeReader
             m_tree.roots.push_back(index);
         else
             m_tree.nodes[parent].children.push_back(index);
-        if (level < kLevels) {
-            const int bh = row.bh;
-            const auto begin =
-                std::lower_bound(m_byParent.begin(), m_byParent.end(), bh,
-                                 [this](int i, int key) { return m_rows[i].fbh < key; });
-            const auto group = std::size_t(begin - m_byParent.begin());
-            if (begin != m_byParent.end() && m_rows[*begin].fbh == bh && !m_taken[group]) {
-                m_taken[group] = true;
-                m_takenGroups.push_back(group);
-                for (auto it = begin; it != m_byParent.end() && m_rows[*it].fbh == bh; ++it)
-                    visit(m_rows[*it], level + 1, index);
-            }
-        }
+        if (level < kLevels)
+            for (const int child : m_children.take(row.bh))
+                visit(m_rows[std::size_t(child)], level + 1, index);
         ChartNode& done = m_tree.nodes[index];
         if (done.children.empty()) {
             done.firstLeaf = done.lastLeaf = m_tree.leafCount++;
@@ -369,9 +357,7 @@ class MemberTreeReader
     db::Connection& m_conn;
     std::optional<std::string> m_id;
     std::vector<MemberRow> m_rows; // by bh
-    std::vector<int> m_byParent;   // indexes into m_rows by fbh, then bh
-    std::vector<bool> m_taken;     // by position in m_byParent: a group handed out
-    std::vector<std::size_t> m_takenGroups;
+    ChildGroups m_children;        // rows by fbh, then bh
     ChartTree m_tree;
 };
 

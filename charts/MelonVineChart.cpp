@@ -1,6 +1,7 @@
 #include "charts/MelonVineChart.h"
 
 #include "charts/ChartText.h"
+#include "charts/ChildGroups.h"
 #include "charts/GenerationText.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/RowReader.h"
@@ -60,12 +61,6 @@ VineMember vineMember(const db::RowReader& row)
 class VineRows
 {
   public:
-    struct Child {
-        int parent; // fbh
-        int index;  // into the rows by bh
-        auto operator<=>(const Child&) const = default;
-    };
-
     VineRows(db::Connection& conn, const std::string& volume)
         : m_conn(conn), m_id(store::volumeIdentifier(volume))
     {
@@ -78,18 +73,18 @@ class VineRows
                 m_rows.push_back(vineMember(reader));
         // The pages read are not needed again while the chart is written.
         conn.releaseCache();
-        m_byParent.reserve(m_rows.size());
-        for (std::size_t i = 0; i < m_rows.size(); ++i)
-            m_byParent.push_back({m_rows[i].fbh, int(i)});
-        std::sort(m_byParent.begin(), m_byParent.end());
-        m_handedOut.assign(m_rows.size(), 0);
+        std::vector<int> parents;
+        parents.reserve(m_rows.size());
+        for (const VineMember& row : m_rows)
+            parents.push_back(row.fbh);
+        m_children = ChildGroups(parents);
     }
 
     // Level 1 of directory row `directoryBh`, by sdh then bh, with their
     // relation texts. Starts the directory's walk.
     std::vector<VineMember> firstLevel(int directoryBh)
     {
-        ++m_walk;
+        m_children.startWalk();
         std::vector<VineMember> rows;
         if (!m_id)
             return rows;
@@ -108,30 +103,15 @@ class VineRows
     // The children of row `bh`, by bh, to look up with row(). Within one
     // directory's walk each parent's children are handed out once: a row
     // reached again through a loop of fbh shows none.
-    std::span<const Child> children(int bh)
-    {
-        const auto first = std::lower_bound(m_byParent.begin(), m_byParent.end(), Child{bh, 0});
-        auto last = first;
-        while (last != m_byParent.end() && last->parent == bh)
-            ++last;
-        if (first == last)
-            return {};
-        int& walk = m_handedOut[std::size_t(first - m_byParent.begin())];
-        if (walk == m_walk)
-            return {};
-        walk = m_walk;
-        return {first, last};
-    }
+    std::span<const int> children(int bh) { return m_children.take(bh); }
 
-    const VineMember& row(const Child& child) const { return m_rows[std::size_t(child.index)]; }
+    const VineMember& row(int index) const { return m_rows[std::size_t(index)]; }
 
   private:
     db::Connection& m_conn;
     std::optional<std::string> m_id;
     std::vector<VineMember> m_rows; // by bh
-    std::vector<Child> m_byParent;  // by fbh, then bh
-    std::vector<int> m_handedOut;   // at a group's first entry: the walk that took it
-    int m_walk = 0;
+    ChildGroups m_children;         // rows by fbh, then bh
 };
 
 std::string volumeDescription(db::Connection& conn, const std::string& volume)
