@@ -73,6 +73,14 @@ template <typename Range> void writeRangeAt(const Range& where, const RangeForma
     sheet->writeCells(r, format.value, patchOf(*sheet, format), xl::lineStyle(format.lineStyle));
 }
 
+template <typename Range> void setRowHeightAt(const Range& where, double height)
+{
+    office::Sheet* sheet;
+    CellRange r;
+    if (target(where, &sheet, &r))
+        sheet->setRowHeight(r.firstRow, r.lastRow, height);
+}
+
 template <typename Range> void setBorderLineStyleAt(const Range& where, int edge, int lineStyle)
 {
     office::Sheet* sheet;
@@ -138,18 +146,12 @@ void writeRange(const CellRange& range, const RangeFormat& format)
 
 void setRowHeight(const std::string& range, double height)
 {
-    office::Sheet* sheet;
-    CellRange r;
-    if (target(range, &sheet, &r))
-        sheet->setRowHeight(r.firstRow, r.lastRow, height);
+    setRowHeightAt(range, height);
 }
 
 void setRowHeight(const CellRange& range, double height)
 {
-    office::Sheet* sheet;
-    CellRange r;
-    if (target(range, &sheet, &r))
-        sheet->setRowHeight(r.firstRow, r.lastRow, height);
+    setRowHeightAt(range, height);
 }
 
 void protectSheet(const std::string& password)
