@@ -116,15 +116,14 @@ UNIT_SEATS = {
     ('西藏自治区', '尼玛县'): (31.7833, 87.2333),
     ('广东省', '南海区'): 'Guicheng',
     ('广东省', '惠城区'): 'Huizhou',
-    ('广东省', '龙华区'): 'Longhua',
     ('云南省', '蒙自市'): 'Wenlan',
     ('广东省', '福田区'): 'Shenzhen',
-    ('四川省', '康定市'): 'Kangding', ('贵州省', '同仁市'): 'Tongren',
+    ('四川省', '康定市'): 'Kangding',
     ('湖南省', '衡阳县'): 'Xidu', ('湖南省', '邵阳县'): 'Tangdukou', ('湖南省', '湘潭县'): 'Yisuhe',
 }
 
 # Units whose bare-name town in the data is a namesake in another county.
-NAMESAKES = {('贵州省', '绥阳县')}
+NAMESAKES = {('贵州省', '绥阳县'), ('云南省', '东川区'), ('广东省', '坪山区')}
 
 # Districts named after their place in their city: without a row of their
 # own they take the coordinates of the city's seat.
@@ -260,13 +259,13 @@ def place_counties(province, rows, seats, counties):
     """Each county-level unit with the row of its seat, or None.
 
     A unit is placed, in this order: by `UNIT_SEATS`; on a row that carries
-    its full name; on its prefecture's seat row when that row is named for
-    the unit (a city or district seated there, or one named after the
-    prefecture: 荆州区, not 承德县); on a county seat row named for it (its
-    name without the unit word, or …城关镇) that lies in its prefecture and
-    carries no other unit's name; by a romanised name no other unit shares.
-    A township is never taken by a bare name, and no row serves two units
-    but a prefecture's seat, which serves its seat district as well."""
+    its full name; on its prefecture's seat row when it is seated there; on a
+    county seat row under its bare name (or …城关镇); on a town or subdistrict
+    row under its bare name (the seat town named for it); by a romanised name
+    no other unit shares. Bare and romanised names are taken only near the
+    unit's prefecture and from rows that carry no other unit's name; a rural
+    township (乡) is never a seat. No row serves two units but a prefecture's
+    seat, which serves its seat district or city as well."""
     own_seats = [g for g in seats.values() if g is not None]
     seat_ids = {g['geonameid'] for g in own_seats}
     names = [d['county'] for d in counties]

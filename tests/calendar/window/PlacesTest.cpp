@@ -333,11 +333,13 @@ class PlacesTest : public QObject
         QTest::addColumn<QString>("area");
         QTest::addColumn<QString>("name");
         // The data have only namesakes elsewhere: 安溪's 城厢镇, a 珠山乡 of
-        // 万年, a 绥阳镇 near 凤冈, 江夏's seat 纸坊 (once 武昌县).
+        // 万年, a 绥阳镇 near 凤冈, 江夏's seat 纸坊 (once 武昌县), 姚安's seat
+        // 栋川 (Dongchuan).
         QTest::newRow("城厢区") << u("福建省") << u("城厢区");
         QTest::newRow("珠山区") << u("江西省") << u("珠山区");
         QTest::newRow("绥阳县") << u("贵州省") << u("绥阳县");
         QTest::newRow("武昌区") << u("湖北省") << u("武昌区");
+        QTest::newRow("东川区") << u("云南省") << u("东川区");
     }
     void unitsWithoutTheirSeatAreLeftOut()
     {
