@@ -150,6 +150,10 @@ PEOPLES = re.compile('(回族|满族|蒙古族|土家族|苗族|侗族|瑶族|�
                      '阿昌族|基诺族|仫佬族|毛南族|各族|京族)+')
 
 
+# Peoples named without 族 before 自治 (察布查尔锡伯自治县, 和布克赛尔蒙古自治县).
+PEOPLES_BEFORE_AUTONOMY = re.compile('(?<=..)(锡伯|塔吉克|蒙古|柯尔克孜)(?=自治)')
+
+
 def read_tsv(name):
     with open(os.path.join(DATA, name), encoding='utf-8', newline='') as f:
         return list(csv.DictReader(f, delimiter='\t'))
@@ -162,7 +166,7 @@ def simplified(texts):
 
 
 def stem(name):
-    name = PEOPLES.sub('', name)
+    name = PEOPLES_BEFORE_AUTONOMY.sub('', PEOPLES.sub('', name))
     for suffix in ('自治州', '自治县', '自治旗', '地区', '林区', '新区', '特区', '区', '县', '市', '旗', '盟', '州'):
         if name.endswith(suffix) and len(name) - len(suffix) >= 2:
             return name[:-len(suffix)]
