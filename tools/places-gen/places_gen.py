@@ -91,7 +91,7 @@ SEATS = {
     '湘西土家族苗族自治州': 'Qianzhou', '阿坝藏族羌族自治州': 'Barkam',
     '甘孜藏族自治州': 'Kangding', '凉山彝族自治州': 'Xichang',
     '黔西南布依族苗族自治州': 'Xingyi', '黔东南苗族侗族自治州': 'Kaili',
-    '黔南布依族苗族自治州': 'Duyun', '楚雄彝族自治州': None, '红河哈尼族彝族自治州': None,
+    '黔南布依族苗族自治州': 'Duyun', '楚雄彝族自治州': None, '红河哈尼族彝族自治州': 'Wenlan',
     '文山壮族苗族自治州': 'Wenshan City', '西双版纳傣族自治州': 'Jinghong',
     '大理白族自治州': 'Dali', '德宏傣族景颇族自治州': 'Mangshi', '怒江傈僳族自治州': 'Liuku',
     '迪庆藏族自治州': 'Shangri-La', '阿里地区': 'Shiquanhe',
@@ -109,6 +109,22 @@ SEATS = {
     '三沙市': 'Sansha', '临沧市': 'Lincang', '巴彦淖尔市': None,
 }
 
+# Units whose seat row carries neither their name nor their bare name: the
+# GeoNames row of the seat by its romanised name, or the seat's latitude and
+# longitude where GeoNames has no row for it.
+UNIT_SEATS = {
+    ('西藏自治区', '尼玛县'): (31.7833, 87.2333),
+    ('广东省', '南海区'): 'Guicheng',
+    ('广东省', '惠城区'): 'Huizhou',
+    ('云南省', '蒙自市'): 'Wenlan',
+    ('广东省', '福田区'): 'Shenzhen',
+    ('四川省', '康定市'): 'Kangding',
+    ('湖南省', '衡阳县'): 'Xidu', ('湖南省', '邵阳县'): 'Tangdukou', ('湖南省', '湘潭县'): 'Yisuhe',
+}
+
+# Units whose bare-name town in the data is a namesake in another county.
+NAMESAKES = {('贵州省', '绥阳县'), ('云南省', '东川区'), ('广东省', '坪山区')}
+
 # Districts named after their place in their city: without a row of their
 # own they take the coordinates of the city's seat.
 CITY_DISTRICTS = {'城区', '城中区', '市中区', '城关区', '城东区', '城西区', '城南区', '城北区',
@@ -118,12 +134,24 @@ CITY_DISTRICTS = {'城区', '城中区', '市中区', '城关区', '城东区', 
 # nearer to that seat than to any other seat of the province.
 NEAR_SEAT = 1.0
 
+# A county seat row named for a unit lies no more than this many times as far
+# from the unit's prefecture seat as from any other prefecture seat.
+FARTHER = 1.5
+
+# A county's seat town taken by its bare name lies at least this many degrees
+# from the seat of every other unit (else it is a town of a neighbour).
+NEAR_TOWN = 0.25
+
 RANK = {'PPLC': 0, 'PPLA': 1, 'PPLA2': 2, 'PPLA3': 3, 'PPLA4': 4}
 DIGITS = '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz'
 PEOPLES = re.compile('(回族|满族|蒙古族|土家族|苗族|侗族|瑶族|壮族|彝族|藏族|羌族|黎族|白族|哈尼族|傣族|'
                      '傈僳族|布依族|仡佬族|水族|畲族|朝鲜族|达斡尔族|鄂温克族|锡伯族|哈萨克|土族|撒拉族|'
                      '东乡族|保安族|裕固族|纳西族|拉祜族|佤族|景颇族|独龙族|怒族|普米族|布朗族|德昂族|'
                      '阿昌族|基诺族|仫佬族|毛南族|各族|京族)+')
+
+
+# Peoples named without 族 before 自治 (察布查尔锡伯自治县, 和布克赛尔蒙古自治县).
+PEOPLES_BEFORE_AUTONOMY = re.compile('(?<=..)(锡伯|塔吉克|蒙古|柯尔克孜)(?=自治)')
 
 
 def read_tsv(name):
@@ -138,8 +166,16 @@ def simplified(texts):
 
 
 def stem(name):
-    name = PEOPLES.sub('', name)
+    name = PEOPLES_BEFORE_AUTONOMY.sub('', PEOPLES.sub('', name))
     for suffix in ('自治州', '自治县', '自治旗', '地区', '林区', '新区', '特区', '区', '县', '市', '旗', '盟', '州'):
+        if name.endswith(suffix) and len(name) - len(suffix) >= 2:
+            return name[:-len(suffix)]
+    return name
+
+
+def bare(name):
+    """A township's name without its township word (尼玛乡 → 尼玛)."""
+    for suffix in ('城关镇', '街道', '镇', '乡'):
         if name.endswith(suffix) and len(name) - len(suffix) >= 2:
             return name[:-len(suffix)]
     return name
@@ -211,6 +247,139 @@ def code(g):
     return DIGITS[a] + DIGITS[b] + DIGITS[c - 73] + DIGITS[e]
 
 
+def seat_row(province, prefecture_seat, rows, seat):
+    """The row of a unit's seat from `UNIT_SEATS`: the row of that romanised
+    name nearest the prefecture's seat, or a point (latitude, longitude)."""
+    if isinstance(seat, tuple):
+        return {'geonameid': f'point {seat}', 'latitude': str(seat[0]), 'longitude': str(seat[1]),
+                'names': [], 'simple': '', 'feature_code': 'PPLA3', 'population': '0'}
+    found = [g for g in rows if g['name'] == seat]
+    if not found:
+        sys.exit(f'{province}: no row {seat}')
+    return min(found, key=lambda g: distance(g, prefecture_seat) if prefecture_seat else 0)
+
+
+def place_counties(province, rows, seats, counties):
+    """Each county-level unit with the row of its seat, or None.
+
+    A unit is placed, in this order: by `UNIT_SEATS`; on a row that carries
+    its full name; on its prefecture's seat row when it is seated there; on a
+    county seat row under its bare name (or …城关镇); on a town or subdistrict
+    row under its bare name (the seat town named for it); by a romanised name
+    no other unit shares. Bare and romanised names are taken only near the
+    unit's prefecture and from rows that carry no other unit's name; a rural
+    township (乡) is never a seat. No row serves two units but a prefecture's
+    seat, which serves its seat district or city as well."""
+    own_seats = [g for g in seats.values() if g is not None]
+    seat_ids = {g['geonameid'] for g in own_seats}
+    names = [d['county'] for d in counties]
+    unit_names = set(names)
+    placed = [None] * len(counties)
+    taken = set()
+
+    def seat_of(d):
+        return seats.get(d['prefecture'])
+
+    def near_prefecture(g, seat):
+        # A county seat row may lie in a large prefecture far from its seat,
+        # but not much nearer to another prefecture's seat (惠城, the seat of
+        # 惠来, is not 惠州's 惠城区).
+        if seat is None:
+            return True
+        dist = distance(g, seat)
+        return dist <= NEAR_SEAT or all(dist <= FARTHER * distance(g, o) for o in own_seats)
+
+    def take(i, g):
+        placed[i] = g
+        if g['geonameid'] not in seat_ids:
+            taken.add(g['geonameid'])
+
+    for i, d in enumerate(counties):
+        seat = UNIT_SEATS.get((province, d['county']))
+        if seat is not None:
+            take(i, seat_row(province, seat_of(d), rows, seat))
+
+    # Full names. A name that several units of the province share goes to
+    # the row nearest each unit's prefecture seat.
+    for i, d in enumerate(counties):
+        if placed[i] is not None:
+            continue
+        c, seat = d['county'], seat_of(d)
+        found = [g for g in rows if c in g['names'] and g['geonameid'] not in taken]
+        twins = [seat_of(e) for j, e in enumerate(counties) if j != i and e['county'] == c]
+        if seat is not None:
+            found = [g for g in found
+                     if all(o is None or distance(g, seat) <= distance(g, o) for o in twins)]
+        if found:
+            take(i, min(found, key=lambda g: (RANK.get(g['feature_code'], 5),
+                                              distance(g, seat) if seat else 0)))
+
+    # The prefecture's seat row, for the unit seated there: one named for it,
+    # a city or district named after the prefecture (荆州区, not 承德县), or a
+    # city's only district.
+    districts = {}
+    for d in counties:
+        if d['county'].endswith('区'):
+            districts[d['prefecture']] = districts.get(d['prefecture'], 0) + 1
+    for i, d in enumerate(counties):
+        c, s, seat = d['county'], stem(d['county']), seat_of(d)
+        if placed[i] is not None or seat is None:
+            continue
+        named_for = s in seat['names'] or any(n.startswith(s) and n[len(s):] in ('镇', '街道')
+                                             for n in seat['names'])
+        after_prefecture = s == stem(d['prefecture'])
+        only_district = c.endswith('区') and districts[d['prefecture']] == 1
+        if (c[-1] in '区市' and after_prefecture) or (named_for and not after_prefecture) \
+                or only_district:
+            take(i, seat)
+
+    def carries_other(g, c):
+        return any(n in unit_names and n != c for n in g['names'])
+
+    def seat_town(g, d, seat):
+        """A town or subdistrict named for the unit (not a rural township, 乡,
+        which is no seat) that lies not much farther from the unit's
+        prefecture seat than from any other (`FARTHER`) and, for a county, no
+        nearer than `NEAR_TOWN` to the seat of another unit."""
+        s = stem(d['county'])
+        if seat is None or (s + '乡' in g['names'] and s + '镇' not in g['names']
+                            and s + '街道' not in g['names']):
+            return False
+        dist = distance(g, seat)
+        if any(FARTHER * distance(g, o) < dist for o in own_seats):
+            return False
+        if d['county'].endswith('区'):
+            return True
+        return all(h is None or distance(g, h) >= NEAR_TOWN
+                   for j, h in enumerate(placed) if counties[j]['county'] != d['county'])
+
+    # Bare names: first on county seat rows, then on the seat town's row
+    # named for the unit; then romanised names.
+    sounds = pinyin([stem(c) for c in names])
+    shared = {x for x in sounds if sounds.count(x) > 1}
+    for towns in (False, True):
+        for i, (d, sound) in enumerate(zip(counties, sounds)):
+            if placed[i] is not None or (province, d['county']) in NAMESAKES:
+                continue
+            c, seat = d['county'], seat_of(d)
+
+            def fits(g, q):
+                if (g['geonameid'] in taken or g['geonameid'] in seat_ids or carries_other(g, c)
+                        or q == 0):
+                    return False
+                if RANK.get(g['feature_code'], 5) <= 3:
+                    return near_prefecture(g, seat)
+                return towns and seat_town(g, d, seat)
+            g = match(rows, c, fits) or (match_by_sound(rows, sound, fits)
+                                         if sound not in shared and not towns else None)
+            if g is None and towns and c in CITY_DISTRICTS:
+                g = seat
+            if g is not None:
+                take(i, g)
+
+    return list(zip(counties, placed))
+
+
 def prefecture_seats(province, rows, all_rows, units):
     """Prefecture name → its seat row (None when GeoNames has no row for it)."""
     seats = {}
@@ -272,33 +441,17 @@ def main():
             moved += 1
 
     # Units and their rows, area by area.
-    area_items = []
+    area_items, unplaced, crowded, unit_names = [], [], [], {}
     for area, province, count, first in AREAS:
         items = []
         if province is None:
             items = [(name, by_ascii[seat]) for name, seat in HMT]
         else:
             rows = inside_rows[province]
-            own_seats = [g for g in seats[province].values() if g is not None]
-            county_rows = set()
 
             def add(name, g):
                 if g is not None and len(items) < count:
                     items.append((name, g))
-
-            seat_rows = {g['geonameid'] for g in own_seats}
-
-            def in_prefecture(seat):
-                def fits(g, q):
-                    # A prefecture's seat serves a county only by the county's
-                    # full name (not 承德 for 承德县).
-                    if g['geonameid'] in county_rows or (q > 0 and g['geonameid'] in seat_rows):
-                        return False
-                    if seat is None:
-                        return True
-                    d = distance(g, seat)
-                    return d <= NEAR_SEAT or all(d <= distance(g, o) for o in own_seats)
-                return fits
 
             add(first, first_rows[province])
             units = [d for d in divisions if d['province'] == province]
@@ -313,18 +466,15 @@ def main():
             counties = [d for d in units
                         if d['county'] not in PLACEHOLDERS and d['county'] != d['prefecture']
                         and not any(w in d['county'] for w in NOT_PLACES)]
-            sounds = pinyin([stem(d['county']) for d in counties])
-            shared = {x for x in sounds if sounds.count(x) > 1}
-            for d, sound in zip(counties, sounds):
-                c = d['county']
-                seat = seats[province].get(d['prefecture'])
-                fits = in_prefecture(seat)
-                g = match(rows, c, fits) or (match_by_sound(rows, sound, fits) if sound not in shared else None)
-                if g is not None:
-                    county_rows.add(g['geonameid'])
-                elif c in CITY_DISTRICTS and seat is not None:
-                    g = seat
-                add(c, g)
+            unit_names[province] = {n for d in units for n in (d['prefecture'], d['county'])
+                                    if n not in PLACEHOLDERS}
+            for d, g in place_counties(province, rows, seats[province], counties):
+                if g is None:
+                    unplaced.append((province, d['prefecture'], d['county']))
+                elif len(items) < count:
+                    items.append((d['county'], g))
+                else:
+                    crowded.append((province, d['prefecture'], d['county']))
         area_items.append(items)
 
     # The seats of prefectures and counties, by province.
@@ -343,9 +493,12 @@ def main():
     left_out = 0
     for (area, province, count, first), items in zip(AREAS, area_items):
         if province is not None:
-            # A row already listed under a unit's name (涪陵 for 涪陵区), or at the
-            # coordinates of a listed place, is not listed again.
-            names = {name for name, _ in items} | {stem(name) for name, _ in items}
+            # A row named like a unit of the area (涪陵 for 涪陵区; 尼玛乡 for
+            # 尼玛县), by its full name or without the unit word, or at the
+            # coordinates of a listed place, is not listed: it is the unit's
+            # row, or another place that would pass for the unit.
+            names = {name for name, _ in items} | unit_names[province]
+            names |= {stem(name) for name in names}
             used = {g['geonameid'] for _, g in items}
             codes = {code(g) for _, g in items}
             for g in sorted(inside_rows[province],
@@ -353,7 +506,7 @@ def main():
                 if len(items) == count:
                     break
                 if (g['geonameid'] in used or not g['names'] or code(g) in codes
-                        or any(n in names for n in g['names'] + [g['simple']])):
+                        or any(n in names or bare(n) in names for n in g['names'] + [g['simple']])):
                     continue
                 if not near_own_seats(g, province):
                     left_out += 1
@@ -365,6 +518,9 @@ def main():
         if len(items) != count or items[0][0] != first:
             sys.exit(f'{area}: {len(items)} places, first {items[0][0]}')
         lists.append(' '.join(code(g) + name for name, g in items))
+    for what, units in (('no row for', unplaced), ('no room for', crowded)):
+        for province, prefecture, county in units:
+            print(f'{what} {province} {prefecture} {county}', file=sys.stderr)
     print(f'{len(outside)} rows outside their province ({moved} taken for the province they lie in); '
           f'{left_out} rows far from their province\'s seats passed over', file=sys.stderr)
 

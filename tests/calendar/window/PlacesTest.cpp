@@ -1,5 +1,8 @@
 #include "calendar/window/Places.h"
 
+#include <cmath>
+
+#include <QHash>
 #include <QSet>
 #include <QTest>
 
@@ -53,6 +56,35 @@ QStringList codesOf(int area, const QString& name)
         if (qs(placeName(item)) == name)
             codes << qs(item.substr(0, 4));
     return codes;
+}
+
+// Distance in degrees of latitude between a code's point and a point, near
+// enough for short spans.
+double degreesFrom(const std::string& code, double north, double east)
+{
+    const PlaceCoordinates c = placeCoordinates(code);
+    const double lat = c.latitude / kDegree;
+    const double lon = -c.longitude / kDegree;
+    return std::hypot(lat - north, (lon - east) * std::cos((lat + north) / 2 * kDegree));
+}
+
+// A name without its unit word (南海区 → 南海), or a township's name without
+// its township word (尼玛乡 → 尼玛).
+QString bareName(const QString& name)
+{
+    for (const char* word : {"区", "县", "市", "旗", "乡", "镇", "街道"}) {
+        const QString w = QString::fromUtf8(word);
+        if (name.endsWith(w) && name.size() - w.size() >= 2)
+            return name.chopped(w.size());
+    }
+    return name;
+}
+
+// A name with a unit word (南海区, 邵阳市), not a bare name or a township's.
+bool isUnitName(const QString& name)
+{
+    return bareName(name) != name && !name.endsWith(QStringLiteral("乡")) &&
+           !name.endsWith(QStringLiteral("镇")) && !name.endsWith(QStringLiteral("街道"));
 }
 
 int areaIndex(const char* area)
@@ -225,6 +257,122 @@ class PlacesTest : public QObject
         QFETCH(QString, area);
         QFETCH(QString, name);
         QCOMPARE(codesOf(areaIndex(area.toUtf8().constData()), name).size(), 1);
+    }
+
+    void unitsAtTheirSeats_data()
+    {
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("north");
+        QTest::addColumn<double>("east");
+        const struct {
+            const char *area, *name;
+            double north, east;
+        } seats[] = {
+            // Not the township 尼玛乡, 3.8° east; not 电白's 南海街道; not 惠来's 惠城.
+            {"西藏自治区", "尼玛县", 31.78, 87.23},
+            {"广东省", "南海区", 23.03, 113.15},
+            {"广东省", "惠城区", 23.08, 114.40},
+            {"广东省", "福田区", 22.54, 114.05},
+            {"广东省", "龙华区", 22.65, 114.03},
+            {"湖北省", "江夏区", 30.35, 114.32},
+            // Counties whose seat row carries their name, or the seat town's row.
+            {"黑龙江省", "依兰县", 46.32, 129.55},
+            {"山东省", "莱州市", 37.18, 119.94},
+            {"四川省", "汶川县", 31.48, 103.59},
+            {"四川省", "茂县", 31.68, 103.85},
+            {"江西省", "修水县", 29.03, 114.55},
+            {"江西省", "高安市", 28.42, 115.37},
+            {"宁夏回族自治区", "海原县", 36.56, 105.64},
+            {"内蒙古自治区", "四子王旗", 41.53, 111.70},
+            {"内蒙古自治区", "二连浩特市", 43.65, 111.98},
+            {"甘肃省", "徽县", 33.77, 106.09},
+            {"甘肃省", "瓜州县", 40.52, 95.78},
+            {"甘肃省", "岷县", 34.43, 104.03},
+            {"湖南省", "衡阳县", 26.97, 112.37},
+            {"湖南省", "邵阳县", 26.98, 111.24},
+            // Cities and districts seated at their prefecture's seat.
+            {"贵州省", "凯里市", 26.57, 107.98},
+            {"贵州省", "都匀市", 26.26, 107.52},
+            {"湖北省", "恩施市", 30.30, 109.48},
+            {"四川省", "康定市", 30.05, 101.96},
+            {"新疆维吾尔", "博乐市", 44.90, 82.07},
+            {"青海省", "德令哈市", 37.37, 97.36},
+            {"湖北省", "荆州区", 30.35, 112.19},
+            {"山东省", "东营区", 37.46, 118.50},
+            {"新疆维吾尔", "克拉玛依区", 45.60, 84.87},
+            {"云南省", "思茅区", 22.79, 100.98},
+            {"云南省", "蒙自市", 23.37, 103.40},
+            {"云南省", "红河哈尼族彝族自治州", 23.37, 103.40},
+        };
+        for (const auto& s : seats)
+            QTest::newRow(s.name) << u(s.area) << u(s.name) << s.north << s.east;
+    }
+    void unitsAtTheirSeats()
+    {
+        QFETCH(QString, area);
+        QFETCH(QString, name);
+        QFETCH(double, north);
+        QFETCH(double, east);
+        const int index = areaIndex(area.toUtf8().constData());
+        const QStringList codes = codesOf(index, name);
+        QCOMPARE(codes.size(), 1);
+        QVERIFY2(degreesFrom(codes.front().toStdString(), north, east) <= 0.3,
+                 qPrintable(name + QLatin1Char(' ') + codes.front()));
+        // Nothing else in the area passes for the unit: no item under its bare
+        // name or a township's name made of it (南海, 尼玛乡) lies elsewhere.
+        for (const std::string& item : areaItems(placeLists[std::size_t(index)])) {
+            const QString other = qs(placeName(item));
+            if (other != name && bareName(other) == bareName(name) && !isUnitName(other))
+                QVERIFY2(degreesFrom(item.substr(0, 4), north, east) <= 0.3, item.c_str());
+        }
+    }
+
+    void unitsWithoutTheirSeatAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<QString>("name");
+        // The data have only namesakes elsewhere: 安溪's 城厢镇, a 珠山乡 of
+        // 万年, a 绥阳镇 near 凤冈, 江夏's seat 纸坊 (once 武昌县), 姚安's seat
+        // 栋川 (Dongchuan).
+        QTest::newRow("城厢区") << u("福建省") << u("城厢区");
+        QTest::newRow("珠山区") << u("江西省") << u("珠山区");
+        QTest::newRow("绥阳县") << u("贵州省") << u("绥阳县");
+        QTest::newRow("武昌区") << u("湖北省") << u("武昌区");
+        QTest::newRow("东川区") << u("云南省") << u("东川区");
+    }
+    void unitsWithoutTheirSeatAreLeftOut()
+    {
+        QFETCH(QString, area);
+        QFETCH(QString, name);
+        const int index = areaIndex(area.toUtf8().constData());
+        for (const std::string& item : areaItems(placeLists[std::size_t(index)]))
+            QVERIFY2(bareName(qs(placeName(item))) != bareName(name), item.c_str());
+    }
+
+    void noUnitNameOnAnotherRow()
+    {
+        // Where an area lists a unit (南海区), any other item under its bare
+        // name or a township's name made of it stands at the unit's point,
+        // never elsewhere in the area.
+        for (std::size_t i = 0; i < 32; ++i) {
+            const auto items = areaItems(placeLists[i]);
+            QHash<QString, QStringList> unitCodes;
+            for (const std::string& item : items) {
+                const QString name = qs(placeName(item));
+                if (isUnitName(name))
+                    unitCodes[bareName(name)] << qs(item.substr(0, 4));
+            }
+            for (const std::string& item : items) {
+                const QString name = qs(placeName(item));
+                const auto found = unitCodes.constFind(bareName(name));
+                if (found == unitCodes.cend() || found->contains(qs(item.substr(0, 4))))
+                    continue;
+                if (isUnitName(name))
+                    continue; // another unit of that name: 桥西区 of 石家庄 and of 张家口
+                QFAIL(qPrintable(qs(areaNames[i]) + QLatin1Char(' ') + qs(item)));
+            }
+        }
     }
 
     void tiananmen()
