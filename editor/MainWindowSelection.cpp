@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -406,14 +405,14 @@ void MainWindow::showPhoto(int bh, const std::string& storedName)
 
 void MainWindow::showCanvasOrigin()
 {
-    // The chart opens at its top-left corner, where the root stands; once
-    // more after the events that the drawing queued.
-    const auto toOrigin = [canvas = m_canvas] {
-        canvas->horizontalScrollBar()->setValue(canvas->horizontalScrollBar()->minimum());
-        canvas->verticalScrollBar()->setValue(canvas->verticalScrollBar()->minimum());
+    // The chart opens at its top-left corner, or, when its title (drawn last,
+    // over the root) lies beyond, on the title; once more after the events
+    // that the drawing queued.
+    const auto toTitle = [canvas = m_canvas] {
+        canvas->showTopLeftOrShape(canvas->newestShapeId());
     };
-    toOrigin();
-    QTimer::singleShot(0, m_canvas, toOrigin);
+    toTitle();
+    QTimer::singleShot(0, m_canvas, toTitle);
 }
 
 void MainWindow::showRowPanel(int fbh, const std::string& fz)
