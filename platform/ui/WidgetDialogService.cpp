@@ -1,5 +1,6 @@
 #include "platform/ui/WidgetDialogService.h"
 
+#include "platform/ui/ChineseTexts.h"
 #include "platform/ui/MessageButtons.h"
 #include "platform/ui/PrintPreviewDialog.h"
 
@@ -70,13 +71,20 @@ bool WidgetDialogService::inputText(const QString& prompt, const QString& title,
 QString WidgetDialogService::openFileName(const QString& caption, const QString& folder,
                                           const QString& filter)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
+    QFileDialog dialog(QApplication::activeWindow(), caption, folder, filter);
+    prepareFileDialog(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
 }
 
 bool WidgetDialogService::chooseFont(QFont* font)
 {
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, *font, QApplication::activeWindow());
+    const QFont chosen = QFontDialog::getFont(&ok, *font, QApplication::activeWindow(), QString(),
+                                              QFontDialog::DontUseNativeDialog);
     if (ok)
         *font = chosen;
     return ok;
