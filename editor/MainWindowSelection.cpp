@@ -113,6 +113,7 @@ void MainWindow::onVolumeSelected()
     state.selectedBh.clear();
     m_biography->clear();
     m_shownBiography.clear();
+    emptyContactBoxes();
     {
         const QSignalBlocker block(m_contentTree);
         m_contentTree->clear();
@@ -295,6 +296,7 @@ void MainWindow::clearRowSelection()
     state.selectedBh.clear();
     m_biography->clear();
     m_shownBiography.clear();
+    emptyContactBoxes();
     clearPicture();
     m_canvas->clearShapes();
     m_chartGroup->setTitle(QString());
@@ -342,6 +344,17 @@ void MainWindow::clearPicture()
     m_picture->clear();
 }
 
+void MainWindow::emptyContactBoxes()
+{
+    // Typing there would write nowhere; the last member's texts must not linger.
+    m_contact->clear();
+    m_address->clear();
+    m_shownContact.clear();
+    m_shownAddress.clear();
+    m_contact->setEnabled(false);
+    m_address->setEnabled(false);
+}
+
 void MainWindow::fitPhoto()
 {
     if (!m_photo.isNull())
@@ -356,8 +369,10 @@ void MainWindow::onMemberSelected()
     QTreeWidgetItem* item = selectedItem(m_contentTree);
     state.selectedBh = item ? std::to_string(item->data(0, Qt::UserRole).toInt()) : std::string();
     clearPicture();
-    if (state.selectedBh.empty())
+    if (state.selectedBh.empty()) {
+        emptyContactBoxes();
         return;
+    }
 
     m_biography->show();
     const std::optional<RowDetails> row =
@@ -376,6 +391,8 @@ void MainWindow::onMemberSelected()
     m_saveButton->setText(QStringLiteral("保存信息资料"));
     m_saveButton->setEnabled(false);
     m_saveButton->setFocus();
+    m_contact->setEnabled(true);
+    m_address->setEnabled(true);
     m_contact->setText(qs(shown(row->li)));
     m_address->setText(qs(shown(row->zz)));
     m_shownContact = m_contact->text();
