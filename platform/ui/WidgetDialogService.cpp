@@ -9,9 +9,12 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace ui
 {
@@ -35,6 +38,9 @@ QMessageBox::Icon toIcon(int flags)
     }
 }
 
+// Beside a caption: the window manager's icon and buttons, and a margin.
+constexpr int kCaptionRoom = 140;
+
 QString captionOr(const QString& title)
 {
     return title.isEmpty() ? defaultCaption() : title;
@@ -50,6 +56,12 @@ int WidgetDialogService::messageBox(const QString& text, int flags, const QStrin
     QList<QAbstractButton*> buttons;
     for (const QString& caption : captions)
         buttons.append(box.addButton(caption, QMessageBox::AcceptRole));
+    // Room for the caption beside the window manager's buttons: Qt leaves it 50
+    // pixels, and a short message then shows its caption as "…" or not at all.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setMinimumWidth(std::max(label->minimumWidth(),
+                                        box.fontMetrics().horizontalAdvance(box.windowTitle()) +
+                                            kCaptionRoom));
     const int escape = messageEscapeIndex(flags);
     box.setEscapeButton(buttons.at(escape));
     box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));

@@ -1,8 +1,12 @@
 #include "platform/ui/ChineseTexts.h"
 #include "platform/ui/MessageButtons.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "platform/ui/WidgetDialogService.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QFileSystemModel>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -87,6 +91,24 @@ class TestDialogService : public QObject
             QCOMPARE(&ui::dialogs(), static_cast<ui::DialogService*>(&script));
         }
         QVERIFY(dynamic_cast<ui::ScriptedDialogService*>(&ui::dialogs()) == nullptr);
+    }
+
+    // A short message leaves its caption room beside the window manager's buttons.
+    void shortMessageKeepsItsCaptionInSight()
+    {
+        int width = 0;
+        int captionWidth = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QCOMPARE(box->windowTitle(), QStringLiteral("宗谱"));
+            width = box->width();
+            captionWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+            box->reject();
+        });
+        ui::WidgetDialogService widgets;
+        widgets.messageBox(QStringLiteral("加入照片成功!"), ui::Ok, QString());
+        QVERIFY2(width >= captionWidth + 140, qPrintable(QString::number(width)));
     }
 
     // Under any session locale the program's dates, sizes and Qt's own texts are
