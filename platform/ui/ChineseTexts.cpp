@@ -4,9 +4,11 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QTreeView>
 
 #include <cstring>
 
@@ -83,6 +85,9 @@ void prepareFileDialog(QFileDialog& dialog)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new FileColumnsInDefaultLocale(&dialog));
+    // Whole dates: "2026/12/14 09:05" is wider than the column Qt sizes for it.
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        details->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
 }
 
 } // namespace ui

@@ -7,7 +7,10 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
+#include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QFont>
@@ -152,6 +155,15 @@ class TestDialogService : public QObject
         QCOMPARE(folder.siblingAtColumn(1).data().toString(), QString());
         QCOMPARE(folder.siblingAtColumn(2).data().toString(), QStringLiteral("文件夹"));
         QCOMPARE(file.data().toString(), QStringLiteral("王德.jpg"));
+
+        // The program's file dialogs: Qt's own, with these columns and whole dates.
+        QFileDialog dialog;
+        ui::prepareFileDialog(dialog);
+        QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
+        QVERIFY(dynamic_cast<ui::FileColumnsInDefaultLocale*>(dialog.proxyModel()));
+        auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(details);
+        QCOMPARE(details->header()->sectionResizeMode(3), QHeaderView::ResizeToContents);
     }
 };
 
