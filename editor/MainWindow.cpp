@@ -175,6 +175,7 @@ void MainWindow::buildControls()
     m_address->installEventFilter(this);
     m_picture->installEventFilter(this);
     m_contentTree->installEventFilter(this);
+    emptyContactBoxes();
 }
 
 void MainWindow::onMainWindowCreated()

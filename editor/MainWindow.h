@@ -129,7 +129,7 @@ class MainWindow : public QMainWindow
     void applyLayout(const MainLayout& layout, bool placeWindow);
     // Scales the shown photo to the photo box as it now is.
     void fitPhoto();
-    // Scrolls the canvas to its top-left corner.
+    // Scrolls the canvas to its top-left corner, or across to a title beyond it.
     void showCanvasOrigin();
     void refreshCommands();
     void showRowPanel(int fbh, const std::string& fz);
@@ -137,6 +137,8 @@ class MainWindow : public QMainWindow
     // Saves a biography typed for the selected row before the box is
     // emptied or refilled, so typing is never dropped.
     void keepTypedBiography();
+    // Empties the contact and address boxes and locks them until a row is selected.
+    void emptyContactBoxes();
     // Expands the items down to row `bh`; the row's item, or nullptr.
     QTreeWidgetItem* revealRow(int bh);
     // No row selected: selection, panel and commands as after a volume choice.

@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -114,6 +113,7 @@ void MainWindow::onVolumeSelected()
     state.selectedBh.clear();
     m_biography->clear();
     m_shownBiography.clear();
+    emptyContactBoxes();
     {
         const QSignalBlocker block(m_contentTree);
         m_contentTree->clear();
@@ -296,6 +296,7 @@ void MainWindow::clearRowSelection()
     state.selectedBh.clear();
     m_biography->clear();
     m_shownBiography.clear();
+    emptyContactBoxes();
     clearPicture();
     m_canvas->clearShapes();
     m_chartGroup->setTitle(QString());
@@ -343,6 +344,17 @@ void MainWindow::clearPicture()
     m_picture->clear();
 }
 
+void MainWindow::emptyContactBoxes()
+{
+    // Typing there would write nowhere; the last member's texts must not linger.
+    m_contact->clear();
+    m_address->clear();
+    m_shownContact.clear();
+    m_shownAddress.clear();
+    m_contact->setEnabled(false);
+    m_address->setEnabled(false);
+}
+
 void MainWindow::fitPhoto()
 {
     if (!m_photo.isNull())
@@ -357,8 +369,10 @@ void MainWindow::onMemberSelected()
     QTreeWidgetItem* item = selectedItem(m_contentTree);
     state.selectedBh = item ? std::to_string(item->data(0, Qt::UserRole).toInt()) : std::string();
     clearPicture();
-    if (state.selectedBh.empty())
+    if (state.selectedBh.empty()) {
+        emptyContactBoxes();
         return;
+    }
 
     m_biography->show();
     const std::optional<RowDetails> row =
@@ -377,6 +391,8 @@ void MainWindow::onMemberSelected()
     m_saveButton->setText(QStringLiteral("保存信息资料"));
     m_saveButton->setEnabled(false);
     m_saveButton->setFocus();
+    m_contact->setEnabled(true);
+    m_address->setEnabled(true);
     m_contact->setText(qs(shown(row->li)));
     m_address->setText(qs(shown(row->zz)));
     m_shownContact = m_contact->text();
@@ -406,14 +422,14 @@ void MainWindow::showPhoto(int bh, const std::string& storedName)
 
 void MainWindow::showCanvasOrigin()
 {
-    // The chart opens at its top-left corner, where the root stands; once
-    // more after the events that the drawing queued.
-    const auto toOrigin = [canvas = m_canvas] {
-        canvas->horizontalScrollBar()->setValue(canvas->horizontalScrollBar()->minimum());
-        canvas->verticalScrollBar()->setValue(canvas->verticalScrollBar()->minimum());
+    // The chart opens at its top-left corner, or, when its title (drawn last,
+    // over the root) lies beyond, on the title; once more after the events
+    // that the drawing queued.
+    const auto toTitle = [canvas = m_canvas] {
+        canvas->showTopLeftOrShape(canvas->newestShapeId());
     };
-    toOrigin();
-    QTimer::singleShot(0, m_canvas, toOrigin);
+    toTitle();
+    QTimer::singleShot(0, m_canvas, toTitle);
 }
 
 void MainWindow::showRowPanel(int fbh, const std::string& fz)

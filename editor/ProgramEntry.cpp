@@ -4,13 +4,12 @@
 #include "editor/EditingRegistration.h"
 #include "editor/MainWindowRegistration.h"
 #include "editor/StartWindow.h"
+#include "platform/ui/ChineseTexts.h"
 #include "sheets/ExcelSession.h"
 #include "store/Folders.h"
 #include "store/ProgramState.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <cstdlib>
 
 namespace editor
@@ -33,21 +32,14 @@ void releaseGlobals()
 
 bool loadQtTranslations()
 {
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(QStringLiteral("qtbase_zh_CN"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
-        !QCoreApplication::installTranslator(translator)) {
-        delete translator;
-        return false;
-    }
-    return true;
+    return ui::useChineseTexts();
 }
 
 int runMainProgram(int argc, char** argv, void (*registerOutputs)())
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zongpu"));
-    loadQtTranslations(); // without them Qt's own dialogs stay English
+    loadQtTranslations(); // whatever the session's locale
     store::setProgramFolder(QApplication::applicationDirPath().toStdString());
 
     // Every program-wide object exists before the exit routine is registered,

@@ -9,8 +9,9 @@ namespace editor
 // until no window is left. Returns 0.
 int runMainProgram(int argc, char** argv, void (*registerOutputs)() = nullptr);
 
-// Installs Qt's own Chinese texts (standard buttons, file and input
-// dialogs) on the running application. False when they are not installed.
+// Makes the running application Chinese whatever the session's locale: the
+// default locale and Qt's own texts (standard buttons, file, font and input
+// dialogs). False when Qt's Chinese texts are not installed.
 bool loadQtTranslations();
 
 // Creates the program-wide state, empty.

@@ -1,5 +1,7 @@
 #include "updater/DownloadTransfer.h"
 
+#include "updater/FailureText.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -84,7 +86,7 @@ bool DownloadTransfer::openFile()
     m_fd = ::open(m_param.localFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
                   0600);
     if (m_fd < 0)
-        fail(DownloadError::LocalFile, m_param.localFile + ": " + std::strerror(errno));
+        failLocally(m_param.localFile, errno);
     return m_fd >= 0;
 }
 
@@ -128,10 +130,14 @@ void DownloadTransfer::configure(Connection& connection, const std::string& rang
     curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L); // a stop does not wait for a name look-up
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "qorvel/3.8");
     curl_easy_setopt(easy, CURLOPT_RANGE, rangeText.c_str());
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_param.connectTimeoutMs));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
-                     static_cast<long>(std::max(1, (m_param.receiveTimeoutMs + 999) / 1000)));
+    if (m_param.connectTimeoutMs > 0)
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(m_param.connectTimeoutMs));
+    if (m_param.receiveTimeoutMs > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                         static_cast<long>(std::max(1, (m_param.receiveTimeoutMs + 999) / 1000)));
+    }
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE,
                      static_cast<long>(std::clamp(m_param.receiveBlock, 1024, 512 * 1024)));
     if (m_param.speedLimit > 0) {
@@ -248,7 +254,7 @@ bool DownloadTransfer::setTotal(std::int64_t total)
         return false;
     }
     if (::ftruncate(m_fd, static_cast<off_t>(total)) != 0) {
-        fail(DownloadError::LocalFile, m_param.localFile + ": " + std::strerror(errno));
+        failLocally(m_param.localFile, errno);
         return false;
     }
     m_counters.total.store(total);
@@ -272,7 +278,7 @@ bool DownloadTransfer::writeAt(std::int64_t offset, const char* data, size_t len
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            fail(DownloadError::LocalFile, m_param.localFile + ": " + std::strerror(errno));
+            failLocally(m_param.localFile, errno);
             return false;
         }
         data += n;
@@ -311,6 +317,10 @@ void DownloadTransfer::finishConnection(Connection& connection, CURLcode result)
     if (result != CURLE_OK) {
         const std::string text =
             connection.errorText[0] ? connection.errorText : curl_easy_strerror(result);
+        long systemError = 0;
+        curl_easy_getinfo(connection.easy, CURLINFO_OS_ERRNO, &systemError);
+        m_network = classifyNetworkFailure(result, int(systemError), anyNetworkUp());
+        m_systemError = int(systemError);
         fail(DownloadError::Network, text);
         return;
     }
@@ -343,10 +353,13 @@ void DownloadTransfer::startRanges()
 
 void DownloadTransfer::checkResponseTimeouts()
 {
+    if (m_param.responseTimeoutMs <= 0)
+        return;
     const auto limit = std::chrono::milliseconds(m_param.responseTimeoutMs);
     const auto now = std::chrono::steady_clock::now();
     for (const auto& connection : m_connections) {
         if (!connection->head.complete() && now - connection->started > limit) {
+            m_network = NetworkFailure::TimedOut;
             fail(DownloadError::Network,
                  "no response within " + std::to_string(m_param.responseTimeoutMs) + " ms");
             return;
@@ -399,6 +412,13 @@ void DownloadTransfer::fail(DownloadError error, std::string detail, long httpCo
     log(2, "error", m_detail);
 }
 
+void DownloadTransfer::failLocally(const std::string& path, int systemError)
+{
+    if (!m_failed)
+        m_systemError = systemError;
+    fail(DownloadError::LocalFile, path + ": " + std::strerror(systemError));
+}
+
 void DownloadTransfer::log(int level, const std::string& kind, const std::string& text)
 {
     if (m_param.logRoutine)
@@ -411,6 +431,8 @@ DownloadReport DownloadTransfer::report(DownloadOutcome outcome) const
     r.outcome = outcome;
     r.error = m_error;
     r.httpCode = m_httpCode;
+    r.network = m_network;
+    r.systemError = m_systemError;
     r.detail = m_detail;
     r.total = m_counters.total.load();
     r.received = m_counters.received.load();

@@ -60,6 +60,7 @@ class DownloadTransfer
     void checkStall();
     void reportProgress(bool final);
     void fail(DownloadError error, std::string detail, long httpCode = 0);
+    void failLocally(const std::string& path, int systemError);
     void log(int level, const std::string& kind, const std::string& text);
     DownloadReport report(DownloadOutcome outcome) const;
     DownloadReport finalReport();
@@ -74,6 +75,8 @@ class DownloadTransfer
     bool m_stopped = false;
     DownloadError m_error = DownloadError::None;
     long m_httpCode = 0;
+    NetworkFailure m_network = NetworkFailure::Other;
+    int m_systemError = 0;
     std::string m_detail;
     bool m_sizePending = false;
     bool m_dataPending = false;

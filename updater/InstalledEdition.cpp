@@ -1,5 +1,7 @@
 #include "updater/InstalledEdition.h"
 
+#include "updater/FailureText.h"
+
 #include "updater/UpdateLocation.h"
 
 #include <fcntl.h>
@@ -33,9 +35,9 @@ bool writeEditionRecord(const std::string& path, const EditionSignature& signatu
     bool ok = fd >= 0 && ::write(fd, content.data(), content.size()) == ssize_t(content.size()) &&
               ::fsync(fd) == 0;
     if (!ok)
-        error = path + ": " + std::strerror(errno);
+        error = path + "：" + systemErrorText(errno);
     if (fd >= 0 && ::close(fd) != 0 && ok) {
-        error = path + ": " + std::strerror(errno);
+        error = path + "：" + systemErrorText(errno);
         ok = false;
     }
     return ok;

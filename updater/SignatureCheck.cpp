@@ -1,5 +1,7 @@
 #include "updater/SignatureCheck.h"
 
+#include "updater/FailureText.h"
+
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/mman.h>
@@ -34,7 +36,7 @@ class MappedFile
         struct stat info {
         };
         if (m_fd < 0 || ::fstat(m_fd, &info) != 0) {
-            m_error = std::strerror(errno);
+            m_error = systemErrorText(errno);
             return;
         }
         m_size = static_cast<size_t>(info.st_size);
@@ -42,7 +44,7 @@ class MappedFile
             return;
         void* data = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, m_fd, 0);
         if (data == MAP_FAILED) {
-            m_error = std::strerror(errno);
+            m_error = systemErrorText(errno);
             return;
         }
         m_data = static_cast<const unsigned char*>(data);
@@ -90,7 +92,7 @@ bool releasePublicKey(PublicKey& key, std::string& error)
     const char* override = std::getenv("QORVEL_PUBLIC_KEY");
     const std::string hex = override && *override ? override : kReleasePublicKey;
     if (!parsePublicKey(hex, key)) {
-        error = "malformed public key";
+        error = "公钥格式有误";
         return false;
     }
     return true;
@@ -143,12 +145,12 @@ std::string editionMessage(const std::string& version, const std::string& sha512
 std::string fileSha512(const std::string& path, std::string& error)
 {
     if (!initSodium()) {
-        error = "libsodium cannot be initialised";
+        error = "无法初始化校验库";
         return {};
     }
     const MappedFile file(path);
     if (!file.ok()) {
-        error = path + ": " + file.error();
+        error = path + "：" + file.error();
         return {};
     }
     static const unsigned char empty = 0;
@@ -161,11 +163,11 @@ bool verifyEdition(const std::string& path, const EditionSignature& signature, c
                    std::string& error)
 {
     if (!isNewerVersion(signature.version, kOwnVersion)) {
-        error = "edition " + signature.version + " is not newer than " + kOwnVersion;
+        error = "版本 " + signature.version + " 不比 " + kOwnVersion + " 新";
         return false;
     }
     if (signature.signature.size() != kSignatureSize) {
-        error = "signature of " + std::to_string(signature.signature.size()) + " bytes";
+        error = "签名长度有误（" + std::to_string(signature.signature.size()) + " 字节）";
         return false;
     }
     const std::string digest = fileSha512(path, error);
@@ -176,7 +178,7 @@ bool verifyEdition(const std::string& path, const EditionSignature& signature, c
             reinterpret_cast<const unsigned char*>(signature.signature.data()),
             reinterpret_cast<const unsigned char*>(message.data()), message.size(),
             key.data()) != 0) {
-        error = "signature does not match";
+        error = "签名与文件不符";
         return false;
     }
     return true;

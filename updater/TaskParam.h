@@ -23,6 +23,7 @@ struct TaskParam {
     std::string localFile;         // created or truncated by the task
     int connections = 1;           // parallel connections, 1 .. 4
     std::int64_t speedLimit = 0;   // bytes per second over all connections; 0: no limit
+    // Time-outs of each connection; 0: none (the stall rule below may still end the task).
     int connectTimeoutMs = 20000;  // to establish a connection
     int responseTimeoutMs = 20000; // from a request to its response head
     int receiveTimeoutMs = 20000;  // without any data on a connection
@@ -30,7 +31,8 @@ struct TaskParam {
     int receiveBlock = 20480;      // receive buffer per connection, bytes
     std::int64_t maxBytes = 0;     // the task fails past this many bytes; 0: no limit
     // The task fails as stalled when fewer than `stallBytes` arrive within any
-    // `stallTimeoutMs` (a server that drips a few bytes a second); 0: no check.
+    // `stallTimeoutMs` from its start, connecting and waiting for an answer included (a
+    // server that never answers or drips a few bytes a second); 0: no check.
     int stallTimeoutMs = 0;
     std::int64_t stallBytes = 1024;
     DownloadLogRoutine logRoutine;

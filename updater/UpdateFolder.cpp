@@ -1,5 +1,7 @@
 #include "updater/UpdateFolder.h"
 
+#include "updater/FailureText.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,19 +19,19 @@ bool prepareUpdateFolder(const std::string& folder, std::string& error)
     std::error_code ec;
     const fs::file_status own = fs::symlink_status(folder, ec);
     if (fs::is_symlink(own)) {
-        error = folder + ": is a symbolic link";
+        error = folder + "：是符号链接";
         return false;
     }
     if (fs::exists(own)) {
         if (!fs::is_directory(own)) {
-            error = folder + ": is not a folder";
+            error = folder + "：不是文件夹";
             return false;
         }
         return true;
     }
     fs::create_directories(folder, ec);
     if (ec) {
-        error = folder + ": " + ec.message();
+        error = folder + "：" + systemErrorText(ec.value());
         return false;
     }
     return true;
@@ -64,14 +66,14 @@ bool installEdition(const std::string& staging, const std::string& target, std::
 {
     const int fd = ::open(staging.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0 || ::fsync(fd) != 0) {
-        error = staging + ": " + std::strerror(errno);
+        error = staging + "：" + systemErrorText(errno);
         if (fd >= 0)
             ::close(fd);
         return false;
     }
     ::close(fd);
     if (::chmod(staging.c_str(), 0755) != 0 || ::rename(staging.c_str(), target.c_str()) != 0) {
-        error = target + ": " + std::strerror(errno);
+        error = target + "：" + systemErrorText(errno);
         return false;
     }
     return true;

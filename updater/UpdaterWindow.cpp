@@ -1,5 +1,6 @@
 #include "updater/UpdaterWindow.h"
 
+#include "updater/FailureText.h"
 #include "updater/InstalledEdition.h"
 #include "updater/SignatureCheck.h"
 #include "updater/UpdateFolder.h"
@@ -24,7 +25,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace
 {
 
-constexpr int kTimeoutMs = 5000;
 // An edition larger than this is refused, whatever the server says.
 constexpr std::int64_t kMaxEditionBytes = std::int64_t(512) << 20;
 
@@ -36,26 +36,7 @@ QString qs(const std::string& text)
 // What failed, for the status line.
 QString failureReason(const DownloadReport& report)
 {
-    const QString detail = qs(report.detail);
-    switch (report.error) {
-    case DownloadError::HttpStatus:
-        return u"服务器返回 HTTP %1"_s.arg(report.httpCode);
-    case DownloadError::Network:
-        return u"网络错误（%1）"_s.arg(detail);
-    case DownloadError::BadRange:
-        return u"服务器的分段应答有误（%1）"_s.arg(detail);
-    case DownloadError::Incomplete:
-        return u"文件不完整（%1）"_s.arg(detail);
-    case DownloadError::LocalFile:
-        return u"无法写入文件（%1）"_s.arg(detail);
-    case DownloadError::TooLarge:
-        return u"文件过大（%1）"_s.arg(detail);
-    case DownloadError::Stalled:
-        return u"传输停滞，%1 秒内几乎没有收到数据"_s.arg(stallTimeoutMs() / 1000.0);
-    case DownloadError::None:
-        break;
-    }
-    return detail;
+    return qs(failureText(report, stallTimeoutMs()));
 }
 
 // The content of a small file, at most `limit` + 1 bytes of it.
@@ -85,7 +66,8 @@ UpdaterWindow::~UpdaterWindow()
 
 void UpdaterWindow::buildControls()
 {
-    setWindowTitle(QString());
+    // No caption; an empty title would make Qt show the program's name.
+    setWindowTitle(u" "_s);
     auto* grid = new QGridLayout(this);
     m_address = new QLineEdit(this);
     m_address->setObjectName(u"编辑框_更新地址"_s);
@@ -154,7 +136,8 @@ void UpdaterWindow::fillTaskParam()
     param.connections = 4;
     param.localFile = folderPath(kEditionStagingName);
     param.url = updateAddress();
-    param.connectTimeoutMs = param.responseTimeoutMs = param.receiveTimeoutMs = kTimeoutMs;
+    // One rule ends a slow or silent transfer: the stall time, from the start.
+    param.connectTimeoutMs = param.responseTimeoutMs = param.receiveTimeoutMs = 0;
     param.speedLimit = 0;
     param.maxBytes = kMaxEditionBytes;
     param.stallTimeoutMs = stallTimeoutMs();

@@ -4,6 +4,9 @@
 #include "updater/UpdaterWindow.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace
 {
@@ -13,6 +16,16 @@ struct GlobalsRelease {
     ~GlobalsRelease() { freeUpdaterGlobals(); }
 };
 
+// Chinese whatever the session's locale, Qt's own texts (the edit box's menu) included.
+void useChineseTexts(QApplication& application)
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China));
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+}
+
 } // namespace
 
 int runUpdater()
@@ -21,6 +34,7 @@ int runUpdater()
     static char* arguments[] = {programName, nullptr};
     int argumentCount = 1;
     QApplication application(argumentCount, arguments);
+    useChineseTexts(application);
     initUpdaterGlobals();
     GlobalsRelease release;
     UpdaterWindow window(updaterGlobals());

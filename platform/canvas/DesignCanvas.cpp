@@ -6,6 +6,7 @@
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QPen>
+#include <QScrollBar>
 
 namespace canvas
 {
@@ -224,6 +225,23 @@ void DesignCanvas::clearShapes()
     m_scene = new QGraphicsScene(this);
     setScene(m_scene);
     delete old;
+}
+
+void DesignCanvas::showTopLeftOrShape(int id)
+{
+    QScrollBar* across = horizontalScrollBar();
+    QScrollBar* down = verticalScrollBar();
+    across->setValue(across->minimum());
+    down->setValue(down->minimum());
+    const Shape* s = shape(id);
+    if (!s)
+        return;
+    const QRectF box = s->item->sceneBoundingRect();
+    const QRectF seen = mapToScene(viewport()->rect()).boundingRect();
+    if (seen.left() <= box.left() && box.right() <= seen.right())
+        return;
+    centerOn(QPointF(box.center().x(), seen.center().y()));
+    down->setValue(down->minimum());
 }
 
 void DesignCanvas::setZoomPercent(int percent)

@@ -57,6 +57,10 @@ class DesignCanvas : public QGraphicsView
     // Repaints the drawing.
     void redrawCanvas();
 
+    // Scrolls to the drawing's top-left corner; when shape `id` is not wholly in sight
+    // there, scrolls across until it stands in the middle, the top staying in view.
+    void showTopLeftOrShape(int id);
+
     // Zoom of the view in percent (100 = one canvas unit per pixel).
     void setZoomPercent(int percent);
     int zoomPercent() const { return m_zoom; }

@@ -1,5 +1,6 @@
 #include "platform/ui/PrintPreviewDialog.h"
 
+#include "platform/ui/ChineseTexts.h"
 #include "platform/ui/DialogService.h"
 
 #include <QComboBox>
@@ -123,7 +124,7 @@ void PreviewPageView::setScale(double pixelsPerPoint)
 {
     m_fit = Fit::None;
     const int page = std::max(0, m_lastCurrent);
-    m_scale = pixelsPerPoint;
+    m_chosenScale = pixelsPerPoint;
     relayout();
     showPage(page);
 }
@@ -139,7 +140,7 @@ void PreviewPageView::setFit(Fit fit)
 void PreviewPageView::relayout()
 {
     const QSize room = viewport()->size();
-    double scale = m_scale;
+    double scale = m_chosenScale;
     if (m_fit == Fit::Width)
         scale = fitWidthScale(m_papers, room);
     else if (m_fit == Fit::Page)
@@ -336,12 +337,15 @@ void PrintPreviewDialog::chooseAndExportPdf()
     QString name = QFileInfo(m_title).completeBaseName();
     if (name.isEmpty())
         name = defaultCaption();
-    const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"),
-                                     QDir::home().filePath(name + QStringLiteral(".pdf")),
-                                     QStringLiteral("PDF (*.pdf)"));
-    if (!path.isEmpty())
-        exportPdf(path);
+    QFileDialog dialog(this, QStringLiteral("导出PDF"),
+                       QDir::home().filePath(name + QStringLiteral(".pdf")),
+                       QStringLiteral("PDF (*.pdf)"));
+    prepareFileDialog(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    exportPdf(dialog.selectedFiles().first());
 }
 
 bool PrintPreviewDialog::exportPdf(const QString& path)

@@ -50,7 +50,8 @@ private:
     const PreviewDocument& m_document;
     std::vector<QSizeF> m_papers;
     PageStrip m_strip;
-    double m_scale = 1;
+    double m_scale = 1;        // of the pages laid out and painted
+    double m_chosenScale = 1;  // the zoom chosen without a fit
     Fit m_fit = Fit::Page;
     int m_lastCurrent = -1;
     std::list<std::pair<int, QImage>> m_images; // most recently shown first

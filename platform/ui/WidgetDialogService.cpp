@@ -1,5 +1,6 @@
 #include "platform/ui/WidgetDialogService.h"
 
+#include "platform/ui/ChineseTexts.h"
 #include "platform/ui/MessageButtons.h"
 #include "platform/ui/PrintPreviewDialog.h"
 
@@ -8,9 +9,12 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace ui
 {
@@ -34,6 +38,9 @@ QMessageBox::Icon toIcon(int flags)
     }
 }
 
+// Beside a caption: the window manager's icon and buttons, and a margin.
+constexpr int kCaptionRoom = 140;
+
 QString captionOr(const QString& title)
 {
     return title.isEmpty() ? defaultCaption() : title;
@@ -49,6 +56,12 @@ int WidgetDialogService::messageBox(const QString& text, int flags, const QStrin
     QList<QAbstractButton*> buttons;
     for (const QString& caption : captions)
         buttons.append(box.addButton(caption, QMessageBox::AcceptRole));
+    // Room for the caption beside the window manager's buttons: Qt leaves it 50
+    // pixels, and a short message then shows its caption as "…" or not at all.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setMinimumWidth(std::max(label->minimumWidth(),
+                                        box.fontMetrics().horizontalAdvance(box.windowTitle()) +
+                                            kCaptionRoom));
     const int escape = messageEscapeIndex(flags);
     box.setEscapeButton(buttons.at(escape));
     box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
@@ -70,13 +83,20 @@ bool WidgetDialogService::inputText(const QString& prompt, const QString& title,
 QString WidgetDialogService::openFileName(const QString& caption, const QString& folder,
                                           const QString& filter)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
+    QFileDialog dialog(QApplication::activeWindow(), caption, folder, filter);
+    prepareFileDialog(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
 }
 
 bool WidgetDialogService::chooseFont(QFont* font)
 {
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, *font, QApplication::activeWindow());
+    const QFont chosen = QFontDialog::getFont(&ok, *font, QApplication::activeWindow(), QString(),
+                                              QFontDialog::DontUseNativeDialog);
     if (ok)
         *font = chosen;
     return ok;

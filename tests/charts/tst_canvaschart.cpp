@@ -9,6 +9,7 @@
 #include "platform/ui/WindowRegistry.h"
 
 #include <QGroupBox>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <map>
@@ -333,6 +334,65 @@ class TestCanvasChart : public QObject
         QVERIFY(texts.contains(QStringLiteral("张\n \n国")));
         QVERIFY(!texts.contains(QStringLiteral("李\n \n四")));
         QVERIFY(texts.contains(QStringLiteral("11")));
+    }
+
+    // The chart opens with its title and the root below it in sight: a narrow
+    // directory at the top-left corner, labels included; a wide one, whose
+    // root stands far to the right over its many descendants, scrolled to it.
+    void chartOpensOnTitleAndRoot_data()
+    {
+        QTest::addColumn<int>("grandchildren");
+        QTest::addColumn<bool>("atOrigin");
+        QTest::newRow("narrow, two grandsons") << 2 << true;
+        QTest::newRow("wide, sixty grandsons") << 60 << false;
+    }
+    void chartOpensOnTitleAndRoot()
+    {
+        QFETCH(int, grandchildren);
+        QFETCH(bool, atOrigin);
+        GenealogyFixture g;
+        g.addVolumes(1);
+        g.addRow("卷零一", 1, "始祖一图", 0, 1);
+        g.addRow("卷零一", 2, "王兴", 1, 1, "始迁祖");
+        const char* given[] = {"德", "仁", "义", "礼", "智", "信"};
+        for (int i = 0; i < 6; ++i)
+            g.addRow("卷零一", 3 + i, std::string("王") + given[i], 2, 2, "王兴之子");
+        for (int i = 0; i < grandchildren; ++i)
+            g.addRow("卷零一", 10 + i, "王守" + std::to_string(i + 1), 3 + i % 6, 3, "");
+        charts::registerChartWindows();
+        ui::ScriptedDialogService script;
+        editor::MainWindow w;
+        w.resize(1366, 728);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        mainwindowtest::selectVolume(&w, 0);
+        QTreeWidget* content = mainwindowtest::tree(&w, "树型框_卷内容");
+        content->setCurrentItem(content->topLevelItem(0));
+        QCoreApplication::processEvents();
+
+        canvas::DesignCanvas* c = w.designCanvas();
+        const QList<int> ids = c->shapeIds();
+        QCOMPARE(c->shapeText(ids.last()), QStringLiteral("始祖一图"));
+        QRect root;
+        QRect firstLabel;
+        for (int id : ids) {
+            if (c->shapeText(id) == QStringLiteral("王\n \n兴"))
+                root = c->shapeBounds(id);
+            if (c->shapeText(id) == QStringLiteral("1"))
+                firstLabel = c->shapeBounds(id);
+        }
+        QVERIFY(!root.isNull() && !firstLabel.isNull());
+        const QRectF seen = c->mapToScene(c->viewport()->rect()).boundingRect();
+        const QRect title = c->shapeBounds(ids.last());
+        QVERIFY2(seen.contains(QRectF(title)) && seen.contains(QRectF(root)),
+                 qPrintable(QStringLiteral("in sight %1,%2 %3x%4; title at %5, root at %6")
+                                .arg(seen.left())
+                                .arg(seen.top())
+                                .arg(seen.width())
+                                .arg(seen.height())
+                                .arg(title.left())
+                                .arg(root.left())));
+        QCOMPARE(seen.contains(QRectF(firstLabel)), atOrigin);
     }
 };
 

@@ -612,6 +612,24 @@ class TestMainWindow : public QObject
         leave(address);
         QCOMPARE(q(g.text("SELECT li || zz FROM 卷零一 WHERE bh = 4")),
                  QStringLiteral("旧电话旧住址"));
+
+        // Another volume: the member's contact and address go and the boxes are
+        // locked until a row is selected; the stored texts stay.
+        selectRow(&w, QStringLiteral("张发"));
+        QCOMPARE(contact->text(), QStringLiteral("o'k -- 1"));
+        QVERIFY(contact->isEnabled() && address->isEnabled());
+        selectVolume(&w, 1);
+        QVERIFY(contact->text().isEmpty() && address->text().isEmpty());
+        QVERIFY(!contact->isEnabled() && !address->isEnabled());
+        leave(contact);
+        leave(address);
+        QCOMPARE(q(g.text("SELECT li FROM 卷零一 WHERE bh = 3")), QStringLiteral("o'k -- 1"));
+        selectVolume(&w, 0);
+        contentItem(&w, QStringLiteral("长房"))->setExpanded(true);
+        contentItem(&w, QStringLiteral("张发"))->setExpanded(true);
+        selectRow(&w, QStringLiteral("张发"));
+        QVERIFY(contact->isEnabled());
+        QCOMPARE(contact->text(), QStringLiteral("o'k -- 1"));
     }
 
     void typedBiographyIsKeptWhenTheSelectionMoves()

@@ -162,6 +162,12 @@ void LoopbackHttpServer::serveConnection(int fd)
     }
     while (m_options.silent && !m_stop)
         std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    if (m_options.throttledPath.empty() || m_options.throttledPath == path) {
+        const auto answerAt = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(m_options.answerDelayMs);
+        while (std::chrono::steady_clock::now() < answerAt && !m_stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
     const auto file = m_files.find(path);
     if (file == m_files.end()) {
         const std::string answer =

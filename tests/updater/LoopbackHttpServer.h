@@ -21,6 +21,7 @@ struct LoopbackServerOptions {
     std::int64_t bytesPerSecond = 0; // per connection; 0: as fast as possible
     std::string throttledPath;       // when set, only this path is sent at bytesPerSecond
     bool silent = false;             // read the request, never answer
+    int answerDelayMs = 0;           // wait this long before answering throttledPath (or all)
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 with one thread per connection and one request per

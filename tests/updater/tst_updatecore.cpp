@@ -2,6 +2,7 @@
 #include "Signing.h"
 #include "TestSupport.h"
 
+#include "updater/FailureText.h"
 #include "updater/SignatureCheck.h"
 #include "updater/UpdateFolder.h"
 #include "updater/UpdateLocation.h"
@@ -14,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <climits>
+#include <curl/curl.h>
 #include <filesystem>
 #include <fstream>
 
@@ -60,6 +63,10 @@ class UpdateCoreTest : public QObject
     void readsPublicKey_data();
     void readsPublicKey();
     void freeingGlobalsStopsTheTask();
+    void classifiesNetworkFailures_data();
+    void classifiesNetworkFailures();
+    void namesFailuresInChinese_data();
+    void namesFailuresInChinese();
 };
 
 void UpdateCoreTest::formatsLabels_data()
@@ -328,6 +335,95 @@ void UpdateCoreTest::freeingGlobalsStopsTheTask()
     QCOMPARE(recorder.codes().back(), int(kStatusEnded));
     QCOMPARE(int(recorder.final().outcome), int(DownloadOutcome::Stopped));
     freeUpdaterGlobals(); // twice is harmless
+}
+
+void UpdateCoreTest::classifiesNetworkFailures_data()
+{
+    QTest::addColumn<int>("curlCode");
+    QTest::addColumn<int>("systemError");
+    QTest::addColumn<bool>("networkUp");
+    QTest::addColumn<int>("failure");
+    const auto row = [](const char* name, int code, int error, bool up, NetworkFailure f) {
+        QTest::newRow(name) << code << error << up << int(f);
+    };
+    row("name unknown", CURLE_COULDNT_RESOLVE_HOST, 0, true, NetworkFailure::HostNotFound);
+    row("name unknown, no network", CURLE_COULDNT_RESOLVE_HOST, 0, false,
+        NetworkFailure::NoNetwork);
+    row("refused", CURLE_COULDNT_CONNECT, ECONNREFUSED, true, NetworkFailure::Refused);
+    row("network unreachable", CURLE_COULDNT_CONNECT, ENETUNREACH, true,
+        NetworkFailure::NoNetwork);
+    row("no route to the server", CURLE_COULDNT_CONNECT, EHOSTUNREACH, true,
+        NetworkFailure::Unreachable);
+    row("connect timed out", CURLE_COULDNT_CONNECT, ETIMEDOUT, true, NetworkFailure::TimedOut);
+    row("timed out", CURLE_OPERATION_TIMEDOUT, 0, true, NetworkFailure::TimedOut);
+    row("reset while receiving", CURLE_RECV_ERROR, ECONNRESET, true,
+        NetworkFailure::Interrupted);
+    row("empty answer", CURLE_GOT_NOTHING, 0, true, NetworkFailure::Interrupted);
+    row("certificate", CURLE_PEER_FAILED_VERIFICATION, 0, true, NetworkFailure::Secure);
+    row("ftp address", CURLE_UNSUPPORTED_PROTOCOL, 0, true, NetworkFailure::BadAddress);
+    row("redirect loop", CURLE_TOO_MANY_REDIRECTS, 0, true, NetworkFailure::Other);
+}
+
+void UpdateCoreTest::classifiesNetworkFailures()
+{
+    QFETCH(int, curlCode);
+    QFETCH(int, systemError);
+    QFETCH(bool, networkUp);
+    QFETCH(int, failure);
+    QCOMPARE(int(classifyNetworkFailure(curlCode, systemError, networkUp)), failure);
+}
+
+void UpdateCoreTest::namesFailuresInChinese_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("network");
+    QTest::addColumn<int>("detail"); // HTTP code or errno
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("received");
+    QTest::addColumn<QString>("text");
+    const auto row = [](const char* name, DownloadError e, NetworkFailure n, int detail,
+                        qint64 total, qint64 received, const QString& text) {
+        QTest::newRow(name) << int(e) << int(n) << detail << total << received << text;
+    };
+    const auto network = [&row](const char* name, NetworkFailure n, const QString& text) {
+        row(name, DownloadError::Network, n, 0, -1, 0, text);
+    };
+    network("no network", NetworkFailure::NoNetwork, u"没有网络连接"_s);
+    network("server not found", NetworkFailure::HostNotFound, u"找不到服务器"_s);
+    network("refused", NetworkFailure::Refused, u"服务器拒绝连接"_s);
+    network("timed out", NetworkFailure::TimedOut, u"连接服务器超时"_s);
+    network("other", NetworkFailure::Other, u"网络错误"_s);
+    row("404", DownloadError::HttpStatus, {}, 404, -1, 0, u"服务器上没有这个文件（HTTP 404）"_s);
+    row("503", DownloadError::HttpStatus, {}, 503, -1, 0, u"服务器返回错误（HTTP 503）"_s);
+    row("disk full", DownloadError::LocalFile, {}, ENOSPC, 2048000, 4096,
+        u"无法写入文件（磁盘已满）"_s);
+    row("no permission", DownloadError::LocalFile, {}, EACCES, -1, 0, u"无法写入文件（没有权限）"_s);
+    row("short", DownloadError::Incomplete, {}, 0, 2048000, 2043000,
+        u"文件不完整（收到 2043000 字节，应为 2048000 字节）"_s);
+    row("no answer within the stall time", DownloadError::Stalled, {}, 0, -1, 0,
+        u"连接超时，服务器 60 秒内没有应答"_s);
+    row("dripping", DownloadError::Stalled, {}, 0, 2048000, 300,
+        u"传输停滞，60 秒内收到的数据不足 1 KB"_s);
+}
+
+void UpdateCoreTest::namesFailuresInChinese()
+{
+    QFETCH(int, error);
+    QFETCH(int, network);
+    QFETCH(int, detail);
+    QFETCH(qint64, total);
+    QFETCH(qint64, received);
+    QFETCH(QString, text);
+    DownloadReport report;
+    report.outcome = DownloadOutcome::Failed;
+    report.error = DownloadError(error);
+    report.network = NetworkFailure(network);
+    report.httpCode = detail;
+    report.systemError = detail;
+    report.total = total;
+    report.received = received;
+    report.detail = "Could not resolve host: example.invalid"; // never shown
+    QCOMPARE(QString::fromStdString(failureText(report, kStallTimeoutMs)), text);
 }
 
 QTEST_GUILESS_MAIN(UpdateCoreTest)

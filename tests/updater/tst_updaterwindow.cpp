@@ -2,6 +2,7 @@
 #include "Signing.h"
 #include "TestSupport.h"
 
+#include "updater/FailureText.h"
 #include "updater/InstalledEdition.h"
 #include "updater/UpdaterWindow.h"
 
@@ -142,7 +143,8 @@ void UpdaterWindowTest::showsControls()
 {
     m_globals = std::make_unique<UpdaterGlobals>();
     m_window = std::make_unique<UpdaterWindow>(*m_globals);
-    QVERIFY(m_window->windowTitle().isEmpty());
+    QVERIFY(m_window->windowTitle().trimmed().isEmpty()); // no caption, not the program's name
+    QVERIFY(!m_window->windowTitle().isEmpty());
     QCOMPARE(control<QLineEdit>(u"编辑框_更新地址"_s)->text(),
              u"http://127.0.0.1:9/qorvel/qorvelV.3.8.exe"_s);
     QVERIFY(control<QLabel>(u"标签_说明"_s));
@@ -174,6 +176,11 @@ void UpdaterWindowTest::installsAndStartsVerifiedEdition_data()
     QTest::newRow("missing folder") << false << LoopbackServerOptions();
     QTest::newRow("server ignores ranges") << true << noRanges;
     QTest::newRow("server sends no length") << true << noLength;
+    // A slow line: the edition's first answer comes after 6 s, well inside the stall time.
+    LoopbackServerOptions lateAnswer;
+    lateAnswer.answerDelayMs = 6000;
+    lateAnswer.throttledPath = kPath;
+    QTest::newRow("answer after 6 s") << true << lateAnswer;
 }
 
 void UpdaterWindowTest::installsAndStartsVerifiedEdition()
@@ -225,10 +232,14 @@ void UpdaterWindowTest::failureLeavesFolderUntouched_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("statusPrefix");
-    QTest::newRow("edition missing (404)") << u"404"_s << u"下载失败：服务器返回 HTTP 404"_s;
+    QTest::newRow("edition missing (404)")
+        << u"404"_s << u"下载失败：服务器上没有这个文件（HTTP 404）"_s;
     QTest::newRow("signature missing")
-        << u"no signature"_s << u"下载签名失败：服务器返回 HTTP 404"_s;
-    QTest::newRow("connection refused") << u"refused"_s << u"下载签名失败：网络错误"_s;
+        << u"no signature"_s << u"下载签名失败：服务器上没有这个文件（HTTP 404）"_s;
+    QTest::newRow("connection refused") << u"refused"_s << u"下载签名失败：服务器拒绝连接"_s;
+    QTest::newRow("server never answers")
+        << u"silent"_s << u"下载签名失败：连接超时，服务器 1 秒内没有应答"_s;
+    QTest::newRow("server not found") << u"unknown host"_s << u"下载签名失败：找不到服务器"_s;
     QTest::newRow("dropped mid-range") << u"drop"_s << u"下载失败：文件不完整"_s;
     QTest::newRow("short body") << u"short"_s << u"下载失败：文件不完整"_s;
     QTest::newRow("wrong signature") << u"wrong signature"_s << u"签名校验失败"_s;
@@ -242,7 +253,8 @@ void UpdaterWindowTest::failureLeavesFolderUntouched_data()
         << u"same"_s << u"服务器上的版本（3.8）不比已安装的版本（3.8）新"_s;
     QTest::newRow("older than the installed edition")
         << u"downgrade"_s << u"服务器上的版本（3.9）不比已安装的版本（3.10）新"_s;
-    QTest::newRow("stalled transfer") << u"stall"_s << u"下载失败：传输停滞"_s;
+    QTest::newRow("stalled transfer")
+        << u"stall"_s << u"下载失败：传输停滞，1 秒内收到的数据不足 1 KB"_s;
     QTest::newRow("version changed after signing") << u"relabelled"_s << u"签名校验失败"_s;
 }
 
@@ -250,6 +262,8 @@ void UpdaterWindowTest::failureLeavesFolderUntouched()
 {
     QFETCH(QString, fault);
     QFETCH(QString, statusPrefix);
+    if (fault == u"unknown host"_s && !anyNetworkUp())
+        statusPrefix = u"下载签名失败：没有网络连接"_s;
     seedFolder();
     if (fault == u"downgrade"_s) // signed 3.10 installed earlier
         writeFile(folder() + u"/qorvelV.3.8.sig"_s, m_keys->signEdition("qorvelV.3.8", "3.10"));
@@ -260,6 +274,10 @@ void UpdaterWindowTest::failureLeavesFolderUntouched()
     if (fault == u"stall"_s) { // the edition comes at 2 bytes a second
         options.bytesPerSecond = 2;
         options.throttledPath = kPath;
+        qputenv("QORVEL_STALL_MS", "1000");
+    }
+    if (fault == u"silent"_s) {
+        options.silent = true;
         qputenv("QORVEL_STALL_MS", "1000");
     }
     if (fault == u"drop"_s)
@@ -287,6 +305,8 @@ void UpdaterWindowTest::failureLeavesFolderUntouched()
           fault == u"no signature"_s ? std::string() : signature);
     if (fault == u"refused"_s)
         server.stop();
+    if (fault == u"unknown host"_s) // a reserved name that never resolves
+        qputenv("QORVEL_UPDATE_URL", "http://qorvel.invalid/qorvel/qorvelV.3.8.exe");
     auto* button = control<QPushButton>(u"按钮_软件更新"_s);
     QTest::mouseClick(button, Qt::LeftButton);
 

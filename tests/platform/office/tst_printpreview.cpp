@@ -4,6 +4,7 @@
 #include "platform/ui/PrintPreviewDialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QPainter>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <map>
 #include <set>
 
 using namespace office;
@@ -38,10 +40,14 @@ class CountingPages : public ui::PreviewDocument
     {
         painted.insert(index);
         ++paints;
+        const QPaintDevice* device = painter.device();
+        const double ratio = device->devicePixelRatioF();
+        lastPaintedSize = QSize(qRound(device->width() / ratio), qRound(device->height() / ratio));
         painter.drawText(QPointF(72, 72), QString::number(index + 1));
     }
     mutable std::set<int> painted;
     mutable int paints = 0;
+    mutable QSize lastPaintedSize; // of the image the last page was painted into
 
   private:
     int m_count;
@@ -193,6 +199,50 @@ class TestPrintPreview : public QObject
             QVERIFY(!next->isEnabled());
         });
         ui::dialogs().printPreview(QStringLiteral("长卷.xlsx"), pages);
+    }
+
+    // Each percentage of the zoom box repaints the pages at that size and keeps the page
+    // that was in sight; the fits come back from any of them.
+    void zoomStepsRepaintAtTheirSize()
+    {
+        CountingPages pages(6);
+        whileShown([&](ui::PrintPreviewDialog* dialog) {
+            auto* view = dialog->view();
+            auto* zoom = dialog->findChild<QComboBox*>(QStringLiteral("zoom"));
+            QVERIFY(zoom);
+            dialog->findChild<QSpinBox*>(QStringLiteral("pageNumber"))->setValue(4);
+            view->viewport()->repaint();
+            QCOMPARE(view->currentPage(), 3);
+            const double pointsWide = view->paperSize(3).width();
+            const double pixelsPerPointAt100 = dialog->logicalDpiX() / 72.0;
+            std::map<int, int> widthAt;
+            for (int percent : {50, 75, 100, 150, 200, 100, 50}) {
+                const int item = zoom->findText(QStringLiteral("%1%").arg(percent));
+                QVERIFY(item >= 0);
+                zoom->setCurrentIndex(item);
+                Q_EMIT zoom->activated(item);
+                view->viewport()->repaint();
+                QCOMPARE(view->currentPage(), 3);
+                QCOMPARE(view->scale(), percent / 100.0 * pixelsPerPointAt100);
+                const int expected = qRound(pointsWide * view->scale());
+                QVERIFY2(std::abs(pages.lastPaintedSize.width() - expected) <= 1,
+                         qPrintable(QStringLiteral("%1%: %2 px, expected %3")
+                                        .arg(percent)
+                                        .arg(pages.lastPaintedSize.width())
+                                        .arg(expected)));
+                widthAt[percent] = pages.lastPaintedSize.width();
+            }
+            QVERIFY(std::abs(widthAt[50] * 2 - widthAt[100]) <= 2);
+            QVERIFY(std::abs(widthAt[200] - widthAt[100] * 2) <= 2);
+
+            const int fitWidth = zoom->findText(QStringLiteral("适合宽度"));
+            zoom->setCurrentIndex(fitWidth);
+            Q_EMIT zoom->activated(fitWidth);
+            view->viewport()->repaint();
+            QCOMPARE(view->currentPage(), 3);
+            QVERIFY(pages.lastPaintedSize.width() != widthAt[50]);
+        });
+        ui::dialogs().printPreview(QStringLiteral("缩放.xlsx"), pages);
     }
 
     // A sheet longer than a worksheet is shown to its last page.

@@ -1,7 +1,18 @@
+#include "platform/ui/ChineseTexts.h"
 #include "platform/ui/MessageButtons.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "platform/ui/WidgetDialogService.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QLocale>
+#include <QTemporaryDir>
 #include <QFont>
 #include <QtTest>
 
@@ -83,6 +94,76 @@ class TestDialogService : public QObject
             QCOMPARE(&ui::dialogs(), static_cast<ui::DialogService*>(&script));
         }
         QVERIFY(dynamic_cast<ui::ScriptedDialogService*>(&ui::dialogs()) == nullptr);
+    }
+
+    // A short message leaves its caption room beside the window manager's buttons.
+    void shortMessageKeepsItsCaptionInSight()
+    {
+        int width = 0;
+        int captionWidth = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QCOMPARE(box->windowTitle(), QStringLiteral("宗谱"));
+            width = box->width();
+            captionWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+            box->reject();
+        });
+        ui::WidgetDialogService widgets;
+        widgets.messageBox(QStringLiteral("加入照片成功!"), ui::Ok, QString());
+        QVERIFY2(width >= captionWidth + 140, qPrintable(QString::number(width)));
+    }
+
+    // Under any session locale the program's dates, sizes and Qt's own texts are
+    // Chinese, the file dialog's columns included.
+    void chineseWhateverTheSession()
+    {
+        QVERIFY(ui::useChineseTexts());
+        QCOMPARE(QLocale().language(), QLocale::Chinese);
+        QCOMPARE(QLocale().toString(QDate(2026, 12, 14), QLocale::ShortFormat),
+                 QStringLiteral("2026/12/14"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+        QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder",
+                                             "All other platforms"),
+                 QStringLiteral("文件夹"));
+        QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "%1 File")
+                     .arg(QStringLiteral("jpg")),
+                 QStringLiteral("jpg 文件"));
+
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("照片")));
+        QFile photo(dir.filePath(QStringLiteral("王德.jpg")));
+        QVERIFY(photo.open(QIODevice::WriteOnly));
+        photo.write("\xff\xd8\xff");
+        photo.close();
+        const QDateTime modified(QDate(2026, 12, 14), QTime(9, 5));
+        QVERIFY(photo.open(QIODevice::ReadWrite));
+        QVERIFY(photo.setFileTime(modified, QFileDevice::FileModificationTime));
+        photo.close();
+
+        QFileSystemModel files;
+        ui::FileColumnsInDefaultLocale columns;
+        columns.setSourceModel(&files);
+        const QModelIndex root = files.setRootPath(dir.path());
+        QTRY_COMPARE(files.rowCount(root), 2);
+        const QModelIndex file = columns.mapFromSource(
+            files.index(dir.filePath(QStringLiteral("王德.jpg"))));
+        const QModelIndex folder = columns.mapFromSource(
+            files.index(dir.filePath(QStringLiteral("照片"))));
+        QCOMPARE(file.siblingAtColumn(1).data().toString(), QStringLiteral("3 字节"));
+        QCOMPARE(file.siblingAtColumn(3).data().toString(), QStringLiteral("2026/12/14 09:05"));
+        QCOMPARE(folder.siblingAtColumn(1).data().toString(), QString());
+        QCOMPARE(folder.siblingAtColumn(2).data().toString(), QStringLiteral("文件夹"));
+        QCOMPARE(file.data().toString(), QStringLiteral("王德.jpg"));
+
+        // The program's file dialogs: Qt's own, with these columns and whole dates.
+        QFileDialog dialog;
+        ui::prepareFileDialog(dialog);
+        QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
+        QVERIFY(dynamic_cast<ui::FileColumnsInDefaultLocale*>(dialog.proxyModel()));
+        auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(details);
+        QCOMPARE(details->header()->sectionResizeMode(3), QHeaderView::ResizeToContents);
     }
 };
 
