@@ -507,7 +507,8 @@ bool benchRealPhotos(const std::string& exe)
         std::fprintf(stderr, "the photo run failed\n");
         return false;
     }
-    std::printf("  vertical biographies: %zu pages, %zu photos printed, %.3f s, peak %ld KiB\n",
+    std::printf("  vertical biographies: %zu pages, %zu photos printed, %.3f s wall, peak %ld KiB "
+                "(no goal: for reference)\n",
                 pages, pictures, seconds, run.peakKb);
     std::printf("  workbook %.1f MB; largest stored photo %d x %d px (300 ppi of 445 x 685 pt "
                 "is 1855 x 2855)\n",
@@ -565,10 +566,15 @@ int main(int argc, char** argv)
                 &pictures);
     std::printf("row-line biographies: %d entries, %zu pages, %zu photos\n", kEntries, pages,
                 pictures);
-    std::printf("  libxlsxwriter direct : %7.3f s  peak %7ld KiB\n", directSeconds, direct.peakKb);
-    std::printf("  biography output     : %7.3f s  peak %7ld KiB  (sheet built in %.3f s)\n",
+    std::printf("  libxlsxwriter direct : %7.3f s  peak %7ld KiB (the same sheet written by hand, "
+                "wall time)\n",
+                directSeconds, direct.peakKb);
+    std::printf("  biography output     : %7.3f s  peak %7ld KiB  (sheet built in %.3f s; wall time)\n",
                 oursSeconds, ours.peakKb, builtSeconds);
-    std::printf("  ratio time %.2f (goal <= 2), ratio peak memory %.2f (goal <= 2)\n",
-                oursSeconds / directSeconds, double(ours.peakKb) / double(direct.peakKb));
+    const double timeRatio = oursSeconds / directSeconds;
+    const double memoryRatio = double(ours.peakKb) / double(direct.peakKb);
+    std::printf("  ratio wall time %.2f (goal <= 2: %s), ratio peak memory %.2f (goal <= 2: %s)\n",
+                timeRatio, timeRatio <= 2 ? "met" : "NOT MET", memoryRatio,
+                memoryRatio <= 2 ? "met" : "NOT MET");
     return realPhotos ? 0 : 1;
 }
