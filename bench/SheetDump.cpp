@@ -57,7 +57,7 @@ enum class Op : std::uint8_t {
 
 struct SheetState {
     std::uint32_t index = 0;
-    std::uint16_t merges = 0;            // areas recorded so far
+    std::uint16_t merges = 0;              // areas recorded so far
     lxw_merged_range* lastMerge = nullptr; // the last of them
     std::uint8_t rowSizeChanged = 0;
 };
@@ -115,8 +115,8 @@ void putSheet(lxw_worksheet* ws)
     }
     SheetState& s = it->second;
     if (ws->merged_range_count != s.merges) {
-        lxw_merged_range* m = s.lastMerge ? STAILQ_NEXT(s.lastMerge, list_pointers)
-                                          : STAILQ_FIRST(ws->merged_ranges);
+        lxw_merged_range* m =
+            s.lastMerge ? STAILQ_NEXT(s.lastMerge, list_pointers) : STAILQ_FIRST(ws->merged_ranges);
         for (; m; m = STAILQ_NEXT(m, list_pointers)) {
             putOp(Op::MergeArea);
             put(s.index);
@@ -189,13 +189,12 @@ lxw_error __real_worksheet_set_row(lxw_worksheet*, lxw_row_t, double, lxw_format
 lxw_error __real_worksheet_write_string(lxw_worksheet*, lxw_row_t, lxw_col_t, const char*,
                                         lxw_format*);
 lxw_error __real_worksheet_write_blank(lxw_worksheet*, lxw_row_t, lxw_col_t, lxw_format*);
-lxw_error __real_worksheet_merge_range(lxw_worksheet*, lxw_row_t, lxw_col_t, lxw_row_t,
-                                       lxw_col_t, const char*, lxw_format*);
+lxw_error __real_worksheet_merge_range(lxw_worksheet*, lxw_row_t, lxw_col_t, lxw_row_t, lxw_col_t,
+                                       const char*, lxw_format*);
 lxw_error __real_worksheet_insert_image_buffer_opt(lxw_worksheet*, lxw_row_t, lxw_col_t,
                                                    const unsigned char*, size_t,
                                                    lxw_image_options*);
-lxw_error __real_worksheet_print_area(lxw_worksheet*, lxw_row_t, lxw_col_t, lxw_row_t,
-                                      lxw_col_t);
+lxw_error __real_worksheet_print_area(lxw_worksheet*, lxw_row_t, lxw_col_t, lxw_row_t, lxw_col_t);
 void __real_worksheet_protect(lxw_worksheet*, const char*, lxw_protection*);
 lxw_error __real_worksheet_set_h_pagebreaks(lxw_worksheet*, lxw_row_t[]);
 lxw_error __real_worksheet_set_v_pagebreaks(lxw_worksheet*, lxw_col_t[]);
@@ -455,7 +454,8 @@ lxw_error __wrap_worksheet_merge_range(lxw_worksheet* ws, lxw_row_t firstRow, lx
         putText(s);
         putFormat(f);
     }
-    const lxw_error e = __real_worksheet_merge_range(ws, firstRow, firstCol, lastRow, lastCol, s, f);
+    const lxw_error e =
+        __real_worksheet_merge_range(ws, firstRow, firstCol, lastRow, lastCol, s, f);
     if (g_recorder) { // the library's own area is recorded with the call
         SheetState& state = g_recorder->sheets[ws];
         lxw_merged_range* m = state.lastMerge ? state.lastMerge : STAILQ_FIRST(ws->merged_ranges);
@@ -492,7 +492,8 @@ lxw_error __wrap_worksheet_insert_image_buffer_opt(lxw_worksheet* ws, lxw_row_t 
         put(std::uint64_t(size));
         std::fwrite(buffer, 1, size, g_recorder->file);
     }
-    const lxw_error e = __real_worksheet_insert_image_buffer_opt(ws, row, col, buffer, size, options);
+    const lxw_error e =
+        __real_worksheet_insert_image_buffer_opt(ws, row, col, buffer, size, options);
     noteSheet(ws);
     return e;
 }
@@ -649,10 +650,7 @@ class Reader
     }
 
     bool ok() const { return m_ok; }
-    bool atEnd()
-    {
-        return m_at == m_end && !fill();
-    }
+    bool atEnd() { return m_at == m_end && !fill(); }
 
   private:
     bool fill()
@@ -711,9 +709,7 @@ bool replayRecording(const std::string& recordPath, const std::string& xlsxPath,
     std::vector<lxw_row_t> rowBreaks;
     std::vector<lxw_col_t> columnBreaks;
     bool ok = true;
-    auto format = [&](std::uint32_t i) {
-        return i < formats.size() ? formats[i] : nullptr;
-    };
+    auto format = [&](std::uint32_t i) { return i < formats.size() ? formats[i] : nullptr; };
     auto sheet = [&]() -> lxw_worksheet* {
         const auto i = in.get<std::uint32_t>();
         if (i < sheets.size())
@@ -721,12 +717,10 @@ bool replayRecording(const std::string& recordPath, const std::string& xlsxPath,
         ok = false;
         return nullptr;
     };
-    auto formatArg = [&](lxw_format** out) {
-        *out = format(in.get<std::uint32_t>());
-    };
-    void (*const setBorder[4])(lxw_format*, uint8_t) = {
-        __real_format_set_top, __real_format_set_bottom, __real_format_set_left,
-        __real_format_set_right};
+    auto formatArg = [&](lxw_format** out) { *out = format(in.get<std::uint32_t>()); };
+    void (*const setBorder[4])(lxw_format*,
+                               uint8_t) = {__real_format_set_top, __real_format_set_bottom,
+                                           __real_format_set_left, __real_format_set_right};
     void (*const setBorderColor[4])(lxw_format*, lxw_color_t) = {
         __real_format_set_top_color, __real_format_set_bottom_color, __real_format_set_left_color,
         __real_format_set_right_color};

@@ -357,7 +357,8 @@ int scaleMain(int entries)
     std::sscanf(direct.output.c_str(), "%lf", &directSeconds);
     std::printf("biographies at scale: %d entries, every fourth a photo\n", entries);
     std::printf("  (processor seconds; the direct sheet is written by hand in libxlsxwriter's "
-                "in-memory mode, not the program's cells: bench_outputs compares like with like)\n");
+                "in-memory mode, not the program's cells: bench_outputs compares like with "
+                "like)\n");
     std::printf("  libxlsxwriter direct (row lines) : %7.3f s  peak %8ld KiB\n", directSeconds,
                 direct.peakKb);
     const char* names[] = {"row lines ", "one range ", "vertical  "};
@@ -507,7 +508,8 @@ bool benchRealPhotos(const std::string& exe)
         std::fprintf(stderr, "the photo run failed\n");
         return false;
     }
-    std::printf("  vertical biographies: %zu pages, %zu photos printed, %.3f s processor, peak %ld KiB "
+    std::printf("  vertical biographies: %zu pages, %zu photos printed, %.3f s processor, peak "
+                "%ld KiB "
                 "(no goal: for reference)\n",
                 pages, pictures, seconds, run.peakKb);
     std::printf("  workbook %.1f MB; largest stored photo %d x %d px (300 ppi of 445 x 685 pt "
@@ -569,11 +571,13 @@ int main(int argc, char** argv)
     std::printf("  libxlsxwriter direct : %7.3f s  peak %7ld KiB (the same sheet written by hand, "
                 "processor time)\n",
                 directSeconds, direct.peakKb);
-    std::printf("  biography output     : %7.3f s  peak %7ld KiB  (sheet built in %.3f s; processor time)\n",
+    std::printf("  biography output     : %7.3f s  peak %7ld KiB  (sheet built in %.3f s; "
+                "processor time)\n",
                 oursSeconds, ours.peakKb, builtSeconds);
     const double timeRatio = oursSeconds / directSeconds;
     const double memoryRatio = double(ours.peakKb) / double(direct.peakKb);
-    std::printf("  ratio processor time %.2f (goal <= 2: %s), ratio peak memory %.2f (goal <= 2: %s)\n",
+    std::printf("  ratio processor time %.2f (goal <= 2: %s), ratio peak memory %.2f (goal <= 2: "
+                "%s)\n",
                 timeRatio, timeRatio <= 2 ? "met" : "NOT MET", memoryRatio,
                 memoryRatio <= 2 ? "met" : "NOT MET");
     return realPhotos ? 0 : 1;

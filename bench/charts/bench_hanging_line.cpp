@@ -41,7 +41,6 @@ constexpr int kRounds = 3;
 const std::string kId = "湖南长沙张氏宗谱百忍堂";
 const std::string kVolume = "卷零一";
 
-
 std::string outputPath(const char* name)
 {
     return bench::xlsxPath(std::getenv("ZONGPU_HOME"), name);

@@ -12,17 +12,18 @@
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 double seconds(std::chrono::steady_clock::time_point since)
 {
@@ -34,15 +35,24 @@ void writeSheet(const std::string& path, int rows)
     office::Workbook book;
     office::Sheet& sheet = *book.sheet(1);
     const char* heading[] = {"bh", "mz", "fbh", "zfbh", "sdh", "zhn", "ph",
-                             "fz", "js", "zf", "li", "zz", "xc"};
+                             "fz", "js", "zf",  "li",   "zz",  "xc"};
     for (int c = 0; c < 13; ++c)
         sheet.setValue({1, c + 1, 1, c + 1}, heading[c]);
     for (int r = 2; r <= rows + 1; ++r) {
         const int bh = r - 1;
-        const std::string cells[] = {std::to_string(bh), "德华", std::to_string(bh / 4),
-                                     std::to_string(bh / 4), std::to_string(20 + bh % 5), "子",
-                                     "1", "正林长子", "生于19491001，卒于19871230。一生勤俭，乐善好施。",
-                                     "1", "13800000000", "湖南长沙", "0"};
+        const std::string cells[] = {std::to_string(bh),
+                                     "德华",
+                                     std::to_string(bh / 4),
+                                     std::to_string(bh / 4),
+                                     std::to_string(20 + bh % 5),
+                                     "子",
+                                     "1",
+                                     "正林长子",
+                                     "生于19491001，卒于19871230。一生勤俭，乐善好施。",
+                                     "1",
+                                     "13800000000",
+                                     "湖南长沙",
+                                     "0"};
         for (int c = 0; c < 13; ++c)
             sheet.setValue({r, c + 1, r, c + 1}, cells[c]);
     }

@@ -24,9 +24,9 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -182,7 +182,8 @@ int main(int argc, char** argv)
                 firstCpu, selectCpu, firstFaults);
     std::printf("expand all under the largest directory (%lld members, %lld tree items), wall "
                 "time: %.3f s (goal < 1 s: %s)%s\n",
-                members, loaded, expand, verdict(expand < 1), loaded == members ? "" : " ITEMS MISSING");
+                members, loaded, expand, verdict(expand < 1),
+                loaded == members ? "" : " ITEMS MISSING");
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) == 3)
         std::printf("  the machine's load average at the end: %.1f over 1 min (%ld processors)\n",

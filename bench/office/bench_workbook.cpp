@@ -279,8 +279,9 @@ int main(int argc, char** argv)
                 "above baseline %.2f\n",
                 timeRatio, verdict(timeRatio <= 1.5), memoryRatio, verdict(memoryRatio <= 2),
                 double(ours.peakKb - idle.peakKb) / double(direct.peakKb - idle.peakKb));
-    std::printf("  first preview page painted in %.3f s (goal < 0.5 s: %s); all %d pages in %.3f s\n",
-                paintSeconds, verdict(paintSeconds < 0.5), pages, allPagesSeconds);
+    std::printf(
+        "  first preview page painted in %.3f s (goal < 0.5 s: %s); all %d pages in %.3f s\n",
+        paintSeconds, verdict(paintSeconds < 0.5), pages, allPagesSeconds);
 
     // Registers with a photo on every page; the fastest of three runs counts.
     const char* photoModes[2] = {"photos25", "photos400"};
@@ -301,7 +302,8 @@ int main(int argc, char** argv)
                 "(%.2f ms a page)\n",
                 photoPages[0], photoSeconds[0], perPage25 * 1000, photoPages[1], photoSeconds[1],
                 perPage400 * 1000);
-    std::printf("  time a page, 400 against 25 pages: %.2f (goal <= 1.5, painting stays linear: %s)\n",
-                perPage400 / perPage25, verdict(perPage400 / perPage25 <= 1.5));
+    std::printf(
+        "  time a page, 400 against 25 pages: %.2f (goal <= 1.5, painting stays linear: %s)\n",
+        perPage400 / perPage25, verdict(perPage400 / perPage25 <= 1.5));
     return 0;
 }

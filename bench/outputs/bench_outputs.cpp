@@ -22,8 +22,8 @@
 #include "bench/BenchTexts.h"
 #include "bench/SheetDump.h"
 #include "biographies/BiographyExport.h"
-#include "biographies/BiographySheet.h"
 #include "biographies/BiographyRegistration.h"
+#include "biographies/BiographySheet.h"
 #include "charts/ChartRegistration.h"
 #include "charts/HangingLineChart.h"
 #include "charts/MelonVineChart.h"
@@ -131,13 +131,13 @@ int setup(int argc, char** argv, int size)
         return 1;
     for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext()) {
         const int bh = int(rs.integer(0));
-        const bool ok =
-            bh % kPhotoEvery == 0
-                ? conn.execute("update " + kBiographies + " set xc='1' where bh=?",
-                               {db::Value(static_cast<long long>(bh))}) &&
-                      store::writePhoto(kId, kBiographies, bh, rs.text(1), photo)
-                : conn.execute("update " + kBiographies + " set js=? where bh=?",
-                               {db::Value(bench::biography(bh)), db::Value(static_cast<long long>(bh))});
+        const bool ok = bh % kPhotoEvery == 0
+                            ? conn.execute("update " + kBiographies + " set xc='1' where bh=?",
+                                           {db::Value(static_cast<long long>(bh))}) &&
+                                  store::writePhoto(kId, kBiographies, bh, rs.text(1), photo)
+                            : conn.execute("update " + kBiographies + " set js=? where bh=?",
+                                           {db::Value(bench::biography(bh)),
+                                            db::Value(static_cast<long long>(bh))});
         if (!ok)
             return 1;
     }
@@ -314,8 +314,8 @@ int runDirect(const std::string& recordPath)
 }
 
 struct WindowRun {
-    QString window; // as registered
-    QString button; // that writes the workbook
+    QString window;   // as registered
+    QString button;   // that writes the workbook
     const char* file; // saved in the genealogy's folder
 };
 
@@ -482,10 +482,9 @@ Measured measure(const std::string& exe, const std::string& mode, const std::str
         const bench::Child direct = bench::runChild(exe, {"direct", record});
         bench::RecordedWorkbook book;
         int constantMemory = 0;
-        if (!direct.ok ||
-            std::sscanf(direct.output.c_str(), "%lf %lf %zu %zu %zu %zu %d", &wall, &seconds,
-                        &book.cells, &book.merges, &book.pictures, &book.worksheets,
-                        &constantMemory) != 7)
+        if (!direct.ok || std::sscanf(direct.output.c_str(), "%lf %lf %zu %zu %zu %zu %d", &wall,
+                                      &seconds, &book.cells, &book.merges, &book.pictures,
+                                      &book.worksheets, &constantMemory) != 7)
             return m;
         book.constantMemory = constantMemory != 0;
         m.book = book;
@@ -554,11 +553,12 @@ int main(int argc, char** argv)
             failed = 1;
             break;
         }
-        std::printf("\n%d members / entries, the bench's path (built as the window builds, saved)\n"
-                    "                                     cpu s  bare s  ratio   peak KiB   bare KiB"
-                    "  ratio  us/member  KiB/member  cells written  merged  pictures  worksheets"
-                    "  mode      (wall s, bare)\n",
-                    size);
+        std::printf(
+            "\n%d members / entries, the bench's path (built as the window builds, saved)\n"
+            "                                     cpu s  bare s  ratio   peak KiB   bare KiB"
+            "  ratio  us/member  KiB/member  cells written  merged  pictures  worksheets"
+            "  mode      (wall s, bare)\n",
+            size);
         for (int k = 0; k < kCount; ++k) {
             if (!chosen(kOutputs[k].kind))
                 continue;
@@ -580,12 +580,13 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
         if (!failed && s == 1) {
-            std::printf("\nat %d, through the real window (opened, its button clicked, built, "
-                        "saved, previewed, closed), against the bare library playing back the "
-                        "window's own calls\n"
-                        "                                     cpu s  bare s  ratio   peak KiB   bare KiB"
-                        "  ratio   idle KiB  after close KiB  cells written  worksheets  mode\n",
-                        size);
+            std::printf(
+                "\nat %d, through the real window (opened, its button clicked, built, "
+                "saved, previewed, closed), against the bare library playing back the "
+                "window's own calls\n"
+                "                                     cpu s  bare s  ratio   peak KiB   bare KiB"
+                "  ratio   idle KiB  after close KiB  cells written  worksheets  mode\n",
+                size);
             for (int k = 0; k < kCount; ++k) {
                 if (!chosen(kOutputs[k].kind) || !windowOf(kOutputs[k].kind))
                     continue;

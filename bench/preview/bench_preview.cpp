@@ -50,7 +50,8 @@ bool setDescription(const std::string& volume, const std::string& text)
 {
     db::Connection conn;
     return conn.open(store::databasePath(kId).string()) &&
-           conn.execute("UPDATE 卷目录 SET js = ? WHERE mz = ?", {db::Value(text), db::Value(volume)});
+           conn.execute("UPDATE 卷目录 SET js = ? WHERE mz = ?",
+                        {db::Value(text), db::Value(volume)});
 }
 
 void buildFiveGeneration()
@@ -78,10 +79,9 @@ bool buildBiographies(biographies::BiographyLayout layout)
     std::string error;
     if (!readBiographyVolume(conn, kBiographies, &entries, &description, &error))
         return false;
-    const auto pages =
-        buildBiographyPages(layout, entries, false, [](const BiographyEntry& e) {
-            return store::photoFileName(kId, kBiographies, e.bh, e.mz).string();
-        });
+    const auto pages = buildBiographyPages(layout, entries, false, [](const BiographyEntry& e) {
+        return store::photoFileName(kId, kBiographies, e.bh, e.mz).string();
+    });
     sheets::openExcelSession();
     writeBiographySheet(layout, pages,
                         {"张氏宗谱", "百忍堂", kBiographies, description, "华文中宋", 16.5, false});
@@ -184,8 +184,8 @@ int main(int argc, char** argv)
                     verdict(ratio <= 1.5));
     }
 
-    for (const auto layout : {biographies::BiographyLayout::Rows,
-                              biographies::BiographyLayout::Vertical}) {
+    for (const auto layout :
+         {biographies::BiographyLayout::Rows, biographies::BiographyLayout::Vertical}) {
         const auto start = Clock::now();
         if (failed || !buildBiographies(layout)) {
             failed = 1;

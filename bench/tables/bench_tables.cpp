@@ -36,7 +36,6 @@ constexpr int kRounds = 3;
 const std::string kId = "湖南长沙张氏宗谱百忍堂";
 const std::string kVolume = "卷零一";
 
-
 int setup()
 {
     fixture::GenealogyOptions options;
@@ -358,8 +357,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the genealogy could not be built\n");
         failed = 1;
     }
-    std::printf("lineage tables: one volume of %d members in %d directories (processor seconds)\n", kMembers,
-                kDirectories);
+    std::printf("lineage tables: one volume of %d members in %d directories (processor seconds)\n",
+                kMembers, kDirectories);
     for (const std::string kind : {"fivegen", "modern"}) {
         if (failed)
             break;
@@ -383,10 +382,11 @@ int main(int argc, char** argv)
                     ours.peakKb);
         const double timeRatio = oursSeconds / directSeconds;
         const double memoryRatio = double(ours.peakKb) / double(direct.peakKb);
-        std::printf("  ratio processor time %.2f (goal <= 2: %s), ratio peak memory %.2f (goal <= 2: "
-                    "%s)\n",
-                    timeRatio, timeRatio <= 2 ? "met" : "NOT MET", memoryRatio,
-                    memoryRatio <= 2 ? "met" : "NOT MET");
+        std::printf(
+            "  ratio processor time %.2f (goal <= 2: %s), ratio peak memory %.2f (goal <= 2: "
+            "%s)\n",
+            timeRatio, timeRatio <= 2 ? "met" : "NOT MET", memoryRatio,
+            memoryRatio <= 2 ? "met" : "NOT MET");
     }
     std::filesystem::remove_all(home);
     return failed;
