@@ -30,7 +30,14 @@ test: deps
 bench: deps
 	cmake -S . -B $(BEN) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZONGPU_TESTS=OFF -DZONGPU_BENCH=ON
 	cmake --build $(BEN) -j $(JOBS)
-	@for b in $(BEN)/bench/*; do if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
+	@failed=""; for b in $(BEN)/bench/*; do \
+	  if [ -f "$$b" ] && [ -x "$$b" ]; then \
+	    echo "== $$b"; "$$b"; rc=$$?; \
+	    if [ $$rc -ne 0 ]; then echo "== $$b FAILED (exit $$rc)"; failed="$$failed $$(basename $$b)"; fi; \
+	  fi; \
+	done; \
+	if [ -n "$$failed" ]; then echo "== benchmarks failed:$$failed"; exit 1; fi; \
+	echo "== every benchmark ran to its end"
 
 fuzz:
 	@command -v clang++ >/dev/null || { echo "make fuzz needs clang (apt-get install clang)"; exit 1; }

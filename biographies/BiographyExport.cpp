@@ -52,7 +52,7 @@ bool exportBiography(db::Connection& conn, const BiographyRequest& request,
     }
     if (progress.start)
         progress.start(int(entries.size()));
-    const auto pages = buildBiographyPages(
+    auto pages = buildBiographyPages(
         request.layout, entries, request.filterPunctuation, [&](const BiographyEntry& entry) {
             return store::photoFileName(request.genealogyId, request.volumeTable, entry.bh,
                                         entry.mz)
@@ -69,6 +69,10 @@ bool exportBiography(db::Connection& conn, const BiographyRequest& request,
                                     request.traditional};
     // The bar stays full while the workbook is saved.
     writeBiographySheet(request.layout, pages, texts, progress.advance);
+    // The sheet holds all it prints: the volume's texts go before the save
+    // and the preview, and with them the memory they took.
+    std::vector<BiographyPage>().swap(pages);
+    std::vector<BiographyEntry>().swap(entries);
     const sheets::OutputFile file{layoutParameters(request.layout).folder,
                                   biographyFileName(request.layout, request.volumeTable), true};
     return finishOutput(request.genealogyId, file);

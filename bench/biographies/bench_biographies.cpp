@@ -58,8 +58,6 @@ const std::string kHall = "百忍堂";
 const std::string kFont = "华文中宋";
 const std::string kPassword = "2195520";
 
-using bench::Clock;
-using bench::secondsSince;
 using bench::utf8;
 using bench::biography;
 using bench::photoBytes;
@@ -140,7 +138,7 @@ bool readPages(std::vector<BiographyPage>* pages, std::string* description)
 int runOurs(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const auto start = Clock::now();
+    const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
     std::vector<BiographyPage> pages;
     std::string description;
     if (!readPages(&pages, &description))
@@ -149,11 +147,11 @@ int runOurs(int argc, char** argv)
     writeBiographySheet(BiographyLayout::Rows, pages,
                         {kName, kHall, kTable, description, kFont, 16.5, false});
     sheets::protectSheet(kPassword);
-    const double built = secondsSince(start);
+    const double built = (bench::cpuSeconds() - cpuStart);
     const std::string path = outputPath("ours");
     if (!bench::saveSessionWorkbook(path))
         return 1;
-    std::printf("%.3f %.3f %zu %zu\n", secondsSince(start), built, pages.size(),
+    std::printf("%.3f %.3f %zu %zu\n", (bench::cpuSeconds() - cpuStart), built, pages.size(),
                 sheets::activeSheet()->pictures().size());
     unlink(path.c_str());
     return 0;
@@ -213,7 +211,7 @@ DirectFormats makeFormats(lxw_workbook* wb)
 int runDirect(int argc, char** argv)
 {
     QCoreApplication app(argc, argv); // the image readers
-    const auto start = Clock::now();
+    const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
     std::vector<BiographyPage> pages;
     std::string description;
     if (!readPages(&pages, &description))
@@ -273,7 +271,7 @@ int runDirect(int argc, char** argv)
     worksheet_protect(ws, kPassword.c_str(), nullptr);
     if (workbook_close(wb) != LXW_NO_ERROR)
         return 1;
-    std::printf("%.3f\n", secondsSince(start));
+    std::printf("%.3f\n", (bench::cpuSeconds() - cpuStart));
     unlink(path.c_str());
     return 0;
 }
@@ -305,7 +303,7 @@ long residentKb()
 int runScaleOurs(int argc, char** argv, BiographyLayout layout)
 {
     QCoreApplication app(argc, argv);
-    const auto start = Clock::now();
+    const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
     db::Connection conn;
     if (!conn.open(store::databasePath(kId).string()))
         return 1;
@@ -323,7 +321,7 @@ int runScaleOurs(int argc, char** argv, BiographyLayout layout)
     const std::string path = outputPath("scale");
     if (!bench::saveSessionWorkbook(path))
         return 1;
-    const double seconds = secondsSince(start);
+    const double seconds = (bench::cpuSeconds() - cpuStart);
     sheets::releaseWorkbook();
     std::printf("%.3f %zu %ld\n", seconds, pages.size(), residentKb());
     unlink(path.c_str());
@@ -358,6 +356,9 @@ int scaleMain(int entries)
     double directSeconds = 0;
     std::sscanf(direct.output.c_str(), "%lf", &directSeconds);
     std::printf("biographies at scale: %d entries, every fourth a photo\n", entries);
+    std::printf("  (processor seconds; the direct sheet is written by hand in libxlsxwriter's "
+                "in-memory mode, not the program's cells: bench_outputs compares like with "
+                "like)\n");
     std::printf("  libxlsxwriter direct (row lines) : %7.3f s  peak %8ld KiB\n", directSeconds,
                 direct.peakKb);
     const char* names[] = {"row lines ", "one range ", "vertical  "};
@@ -447,7 +448,7 @@ bool makeRealPhotoVolume(std::size_t* photoBytes)
 int runRealPhotos(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const auto start = Clock::now();
+    const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
     db::Connection conn;
     if (!conn.open(store::databasePath(kPhotoId).string()))
         return 1;
@@ -466,7 +467,7 @@ int runRealPhotos(int argc, char** argv)
     const std::string path = outputPath("photos");
     if (!bench::saveSessionWorkbook(path))
         return 1;
-    const double seconds = secondsSince(start);
+    const double seconds = (bench::cpuSeconds() - cpuStart);
     int widest = 0, tallest = 0;
     for (const office::Picture& p : sheets::activeSheet()->pictures()) {
         widest = std::max(widest, p.pixelWidth);
@@ -489,13 +490,13 @@ bool benchRealPhotos(const std::string& exe)
         char name[] = "bench_biographies";
         char* argv[] = {name, nullptr};
         QCoreApplication app(argc, argv);
-        const auto start = Clock::now();
+        const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
         if (!makeRealPhotoVolume(&photoBytes)) {
             std::fprintf(stderr, "the photo volume could not be made\n");
             return false;
         }
-        std::printf("real-size photos: %d made (%.1f MB) in %.1f s\n", kRealPhotos,
-                    double(photoBytes) / 1e6, secondsSince(start));
+        std::printf("real-size photos: %d made (%.1f MB) in %.1f processor s\n", kRealPhotos,
+                    double(photoBytes) / 1e6, (bench::cpuSeconds() - cpuStart));
     }
     const bench::Child run = bench::runChild(exe, "photos");
     double seconds = 0;
@@ -507,7 +508,9 @@ bool benchRealPhotos(const std::string& exe)
         std::fprintf(stderr, "the photo run failed\n");
         return false;
     }
-    std::printf("  vertical biographies: %zu pages, %zu photos printed, %.3f s, peak %ld KiB\n",
+    std::printf("  vertical biographies: %zu pages, %zu photos printed, %.3f s processor, peak "
+                "%ld KiB "
+                "(no goal: for reference)\n",
                 pages, pictures, seconds, run.peakKb);
     std::printf("  workbook %.1f MB; largest stored photo %d x %d px (300 ppi of 445 x 685 pt "
                 "is 1855 x 2855)\n",
@@ -565,10 +568,17 @@ int main(int argc, char** argv)
                 &pictures);
     std::printf("row-line biographies: %d entries, %zu pages, %zu photos\n", kEntries, pages,
                 pictures);
-    std::printf("  libxlsxwriter direct : %7.3f s  peak %7ld KiB\n", directSeconds, direct.peakKb);
-    std::printf("  biography output     : %7.3f s  peak %7ld KiB  (sheet built in %.3f s)\n",
+    std::printf("  libxlsxwriter direct : %7.3f s  peak %7ld KiB (the same sheet written by hand, "
+                "processor time)\n",
+                directSeconds, direct.peakKb);
+    std::printf("  biography output     : %7.3f s  peak %7ld KiB  (sheet built in %.3f s; "
+                "processor time)\n",
                 oursSeconds, ours.peakKb, builtSeconds);
-    std::printf("  ratio time %.2f (goal <= 2), ratio peak memory %.2f (goal <= 2)\n",
-                oursSeconds / directSeconds, double(ours.peakKb) / double(direct.peakKb));
+    const double timeRatio = oursSeconds / directSeconds;
+    const double memoryRatio = double(ours.peakKb) / double(direct.peakKb);
+    std::printf("  ratio processor time %.2f (goal <= 2: %s), ratio peak memory %.2f (goal <= 2: "
+                "%s)\n",
+                timeRatio, timeRatio <= 2 ? "met" : "NOT MET", memoryRatio,
+                memoryRatio <= 2 ? "met" : "NOT MET");
     return realPhotos ? 0 : 1;
 }

@@ -41,9 +41,6 @@ constexpr int kRounds = 3;
 const std::string kId = "湖南长沙张氏宗谱百忍堂";
 const std::string kVolume = "卷零一";
 
-using bench::Clock;
-using bench::secondsSince;
-
 std::string outputPath(const char* name)
 {
     return bench::xlsxPath(std::getenv("ZONGPU_HOME"), name);
@@ -72,13 +69,13 @@ int runOurs()
 {
     db::Connection conn;
     openState(conn);
-    const auto start = Clock::now();
+    const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
     charts::exportHangingLineVertical(chartOptions(conn));
-    const double built = secondsSince(start);
+    const double built = (bench::cpuSeconds() - cpuStart);
     const std::string path = outputPath("ours");
     if (!bench::saveSessionWorkbook(path))
         return 1;
-    const double total = secondsSince(start);
+    const double total = (bench::cpuSeconds() - cpuStart);
     std::printf("%.3f %.3f %d\n", total, built,
                 office::PagePainter(*sheets::activeSheet()).pageCount());
     unlink(path.c_str());
@@ -244,7 +241,7 @@ int runDirect()
 {
     db::Connection conn;
     openState(conn);
-    const auto start = Clock::now();
+    const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
     const std::string path = outputPath("direct");
     DirectWriter writer(path);
     int page = 0;
@@ -256,7 +253,7 @@ int runDirect()
     writer.finishBreaks();
     if (!writer.close())
         return 1;
-    std::printf("%.3f %d\n", secondsSince(start), page);
+    std::printf("%.3f %d\n", (bench::cpuSeconds() - cpuStart), page);
     unlink(path.c_str());
     return 0;
 }
@@ -268,7 +265,7 @@ int runPaint(int argc, char** argv)
     openState(conn);
     charts::exportHangingLineVertical(chartOptions(conn));
     const office::Sheet& sheet = *sheets::activeSheet();
-    const auto start = Clock::now();
+    const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
     const office::PagePainter painter(sheet);
     QImage image(1754, 1240, QImage::Format_RGB32); // A4 landscape at 150 dpi
     image.setDotsPerMeterX(5906);
@@ -278,7 +275,7 @@ int runPaint(int argc, char** argv)
     office::beginPointPainting(p);
     painter.paintPage(p, 0);
     p.end();
-    std::printf("%.3f %d\n", secondsSince(start), painter.pageCount());
+    std::printf("%.3f %d\n", (bench::cpuSeconds() - cpuStart), painter.pageCount());
     return 0;
 }
 
@@ -330,8 +327,13 @@ int main(int argc, char** argv)
     std::printf("  generator + save      : %7.3f s  peak %7ld KiB  (model built in %.3f s)\n",
                 seconds[1], best[1].peakKb, built_);
     std::printf("  process baseline      :            peak %7ld KiB\n", idle.peakKb);
-    std::printf("  ratio time %.2f (goal <= 2), ratio peak memory %.2f (goal <= 2)\n",
-                seconds[1] / seconds[0], double(best[1].peakKb) / double(best[0].peakKb));
-    std::printf("  first preview page painted in %.3f s\n", seconds[2]);
+    auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
+    const double timeRatio = seconds[1] / seconds[0];
+    const double memoryRatio = double(best[1].peakKb) / double(best[0].peakKb);
+    std::printf("  ratio processor time %.2f (goal <= 2: %s), ratio peak memory %.2f (goal <= 2: "
+                "%s)\n",
+                timeRatio, verdict(timeRatio <= 2), memoryRatio, verdict(memoryRatio <= 2));
+    std::printf("  first preview page painted in %.3f s processor (goal < 0.5 s: %s)\n", seconds[2],
+                verdict(seconds[2] < 0.5));
     return 0;
 }

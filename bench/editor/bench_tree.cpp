@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -168,15 +169,24 @@ int main(int argc, char** argv)
             pending.push_back(item->child(i));
         }
     }
-    std::printf("open the main window: %.3f s; choose volume 1: %.4f s\n", open, volume);
-    std::printf("select the largest directory (%lld members, %d canvas shapes): first %.3f s, "
-                "then %.3f s (goal < 0.5 s)%s\n",
-                members, shapes, first, select, shapes > members ? "" : " CHART NOT DRAWN");
-    std::printf("  the same on the processor alone (the machine's load left out): first %.3f s, "
-                "then %.3f s; the first took %ld page faults (fresh memory)\n",
+    auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
+    std::printf("open the main window: %.3f s; choose volume 1: %.4f s (wall; no goal)\n", open,
+                volume);
+    std::printf("select the largest directory (%lld members, %d canvas shapes), wall time: first "
+                "%.3f s (goal < 0.5 s: %s), then %.3f s (goal < 0.5 s: %s)%s\n",
+                members, shapes, first, verdict(first < 0.5), select, verdict(select < 0.5),
+                shapes > members ? "" : " CHART NOT DRAWN");
+    std::printf("  processor time of this process for the same: first %.3f s, then %.3f s (it "
+                "too rises with the machine's load: shared cores, caches and memory bandwidth); "
+                "the first took %ld page faults (fresh memory)\n",
                 firstCpu, selectCpu, firstFaults);
-    std::printf("expand all under the largest directory (%lld members, %lld tree items): %.3f s "
-                "(goal < 1 s)%s\n",
-                members, loaded, expand, loaded == members ? "" : " ITEMS MISSING");
+    std::printf("expand all under the largest directory (%lld members, %lld tree items), wall "
+                "time: %.3f s (goal < 1 s: %s)%s\n",
+                members, loaded, expand, verdict(expand < 1),
+                loaded == members ? "" : " ITEMS MISSING");
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3)
+        std::printf("  the machine's load average at the end: %.1f over 1 min (%ld processors)\n",
+                    load[0], sysconf(_SC_NPROCESSORS_ONLN));
     return loaded == members && shapes > members ? 0 : 1;
 }

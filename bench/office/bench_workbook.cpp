@@ -35,8 +35,6 @@ constexpr int kMergeEvery = 10;
 constexpr int kMergeWidth = 4;
 constexpr int kRounds = 5;
 
-using bench::Clock;
-using bench::secondsSince;
 using bench::utf8;
 
 // About 1,000 distinct two-character names, and the row number in column A.
@@ -99,13 +97,13 @@ void buildThroughHelpers()
 
 int runOurs()
 {
-    const auto start = Clock::now();
+    const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
     buildThroughHelpers();
-    const double built = secondsSince(start);
+    const double built = (bench::cpuSeconds() - cpuStart);
     const std::string path = outputPath("ours");
     if (!bench::saveSessionWorkbook(path))
         return 1;
-    const double total = secondsSince(start);
+    const double total = (bench::cpuSeconds() - cpuStart);
     std::printf("%.3f %.3f %zu\n", total, built, sheets::activeSheet()->memoryBytes() / 1024);
     unlink(path.c_str());
     return 0;
@@ -113,7 +111,7 @@ int runOurs()
 
 int runDirect()
 {
-    const auto start = Clock::now();
+    const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
     const std::string path = outputPath("direct");
     lxw_workbook* wb = workbook_new(path.c_str());
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
@@ -147,7 +145,7 @@ int runDirect()
     }
     if (workbook_close(wb) != LXW_NO_ERROR)
         return 1;
-    std::printf("%.3f\n", secondsSince(start));
+    std::printf("%.3f\n", (bench::cpuSeconds() - cpuStart));
     unlink(path.c_str());
     return 0;
 }
@@ -157,7 +155,7 @@ int runPaint(int argc, char** argv)
     QGuiApplication app(argc, argv);
     buildThroughHelpers();
     const office::Sheet& sheet = *sheets::activeSheet();
-    const auto start = Clock::now();
+    const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
     const office::PagePainter painter(sheet);
     QImage image(1240, 1754, QImage::Format_RGB32); // A4 at 150 dpi
     image.setDotsPerMeterX(5906);
@@ -167,14 +165,14 @@ int runPaint(int argc, char** argv)
     office::beginPointPainting(p);
     painter.paintPage(p, 0);
     p.end();
-    const double first = secondsSince(start);
+    const double first = (bench::cpuSeconds() - cpuStart);
     for (int i = 1; i < painter.pageCount(); ++i) {
         image.fill(Qt::white);
         QPainter page(&image);
         office::beginPointPainting(page);
         painter.paintPage(page, i);
     }
-    std::printf("%.3f %d %.3f\n", first, painter.pageCount(), secondsSince(start));
+    std::printf("%.3f %d %.3f\n", first, painter.pageCount(), (bench::cpuSeconds() - cpuStart));
     return 0;
 }
 
@@ -217,7 +215,7 @@ int runPhotoPages(int argc, char** argv, int pages)
         office::beginPointPainting(warmUp);
         office::PagePainter(sheet).paintPage(warmUp, 0);
     }
-    const auto start = Clock::now();
+    const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
     const office::PagePainter painter(sheet);
     for (int i = 0; i < painter.pageCount(); ++i) {
         image.fill(Qt::white);
@@ -225,7 +223,7 @@ int runPhotoPages(int argc, char** argv, int pages)
         office::beginPointPainting(page);
         painter.paintPage(page, i);
     }
-    std::printf("%.3f %d\n", secondsSince(start), painter.pageCount());
+    std::printf("%.3f %d\n", (bench::cpuSeconds() - cpuStart), painter.pageCount());
     return 0;
 }
 
@@ -268,17 +266,22 @@ int main(int argc, char** argv)
     std::sscanf(paint.output.c_str(), "%lf %d %lf", &paintSeconds, &pages, &allPagesSeconds);
     std::printf("workbook: %d cells (%d rows x %d columns, a merge every %d rows)\n",
                 kRows * kColumns, kRows, kColumns, kMergeEvery);
+    auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
+    std::printf("  (times in processor seconds)\n");
     std::printf("  libxlsxwriter direct : %7.3f s  peak %7ld KiB\n", directSeconds, direct.peakKb);
     std::printf("  helpers + model+save : %7.3f s  peak %7ld KiB  (model built in %.3f s, "
                 "model %ld KiB)\n",
                 oursSeconds, ours.peakKb, buildSeconds, modelKb);
     std::printf("  process baseline     :            peak %7ld KiB\n", idle.peakKb);
-    std::printf("  ratio time %.2f (goal <= 1.5), ratio peak memory %.2f (goal <= 2), "
+    const double timeRatio = oursSeconds / directSeconds;
+    const double memoryRatio = double(ours.peakKb) / double(direct.peakKb);
+    std::printf("  ratio time %.2f (goal <= 1.5: %s), ratio peak memory %.2f (goal <= 2: %s), "
                 "above baseline %.2f\n",
-                oursSeconds / directSeconds, double(ours.peakKb) / double(direct.peakKb),
+                timeRatio, verdict(timeRatio <= 1.5), memoryRatio, verdict(memoryRatio <= 2),
                 double(ours.peakKb - idle.peakKb) / double(direct.peakKb - idle.peakKb));
-    std::printf("  first preview page painted in %.3f s; all %d pages in %.3f s\n", paintSeconds,
-                pages, allPagesSeconds);
+    std::printf(
+        "  first preview page painted in %.3f s (goal < 0.5 s: %s); all %d pages in %.3f s\n",
+        paintSeconds, verdict(paintSeconds < 0.5), pages, allPagesSeconds);
 
     // Registers with a photo on every page; the fastest of three runs counts.
     const char* photoModes[2] = {"photos25", "photos400"};
@@ -299,7 +302,8 @@ int main(int argc, char** argv)
                 "(%.2f ms a page)\n",
                 photoPages[0], photoSeconds[0], perPage25 * 1000, photoPages[1], photoSeconds[1],
                 perPage400 * 1000);
-    std::printf("  time a page, 400 against 25 pages: %.2f (goal <= 1.5: painting stays linear)\n",
-                perPage400 / perPage25);
+    std::printf(
+        "  time a page, 400 against 25 pages: %.2f (goal <= 1.5, painting stays linear: %s)\n",
+        perPage400 / perPage25, verdict(perPage400 / perPage25 <= 1.5));
     return 0;
 }

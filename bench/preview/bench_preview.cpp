@@ -1,9 +1,12 @@
 // The print preview of long outputs: how soon the first page shows once the
 // workbook is built, and what painting every page costs (printing, PDF).
-// A five-generation vertical table of 5,000 members is painted with a short
-// volume description and with one at its input limit (32,767 characters,
-// printed on every page), and biography volumes of 25,000 entries (row-line
-// and vertical) are opened in the preview. Runs on the offscreen platform.
+// A five-generation vertical table of 10,000 members is painted with a short
+// volume description, one of 8,000 characters and one at its input limit
+// (32,767 characters, printed on every page), and biography volumes of
+// 25,000 entries (row-line and vertical) are opened in the preview. Runs on
+// the offscreen platform. Goals: the first page under 0.5 s (wall time, as
+// the user waits for it) whatever the description's length; the time a page
+// with the longest description within 1.5 times that with the short one.
 #include "bench/BenchSupport.h"
 #include "biographies/BiographyExport.h"
 #include "biographies/BiographySheet.h"
@@ -32,7 +35,7 @@
 namespace
 {
 
-constexpr int kMembers = 5000;
+constexpr int kMembers = 10000;
 constexpr int kDirectories = 20;
 constexpr int kEntries = 25000;
 constexpr int kDescriptionLimit = 32767;
@@ -47,7 +50,8 @@ bool setDescription(const std::string& volume, const std::string& text)
 {
     db::Connection conn;
     return conn.open(store::databasePath(kId).string()) &&
-           conn.execute("UPDATE 卷目录 SET js = ? WHERE mz = ?", {db::Value(text), db::Value(volume)});
+           conn.execute("UPDATE 卷目录 SET js = ? WHERE mz = ?",
+                        {db::Value(text), db::Value(volume)});
 }
 
 void buildFiveGeneration()
@@ -75,10 +79,9 @@ bool buildBiographies(biographies::BiographyLayout layout)
     std::string error;
     if (!readBiographyVolume(conn, kBiographies, &entries, &description, &error))
         return false;
-    const auto pages =
-        buildBiographyPages(layout, entries, false, [](const BiographyEntry& e) {
-            return store::photoFileName(kId, kBiographies, e.bh, e.mz).string();
-        });
+    const auto pages = buildBiographyPages(layout, entries, false, [](const BiographyEntry& e) {
+        return store::photoFileName(kId, kBiographies, e.bh, e.mz).string();
+    });
     sheets::openExcelSession();
     writeBiographySheet(layout, pages,
                         {"张氏宗谱", "百忍堂", kBiographies, description, "华文中宋", 16.5, false});
@@ -146,13 +149,15 @@ int main(int argc, char** argv)
         return 1;
     }
     int failed = 0;
+    auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
     std::printf("print preview of long outputs\n");
-    double perPage[2] = {0, 0};
-    for (const bool longText : {false, true}) {
+    constexpr int kLengths[] = {7, 8000, kDescriptionLimit};
+    double perPage[3] = {0, 0, 0};
+    for (int n = 0; n < 3; ++n) {
         std::string description = "张氏宗谱第一卷";
-        if (longText) {
+        if (kLengths[n] > 7) {
             description.clear();
-            for (int i = 0; i < kDescriptionLimit; ++i)
+            for (int i = 0; i < kLengths[n]; ++i)
                 description += bench::utf8(0x4E00 + char32_t(i * 7 % 20000));
         }
         if (!setDescription(kLineage, description)) {
@@ -161,21 +166,26 @@ int main(int argc, char** argv)
         }
         buildFiveGeneration();
         int count = 0;
+        const double cpu = bench::cpuSeconds();
         const double first = firstPage(*sheets::excelSession().excelApp, &count);
+        const double firstCpu = bench::cpuSeconds() - cpu;
         const double all = everyPage(*sheets::excelSession().excelApp);
-        perPage[longText] = all / std::max(1, count);
-        std::printf("five-generation table, %d members, description of %s:\n", kMembers,
-                    longText ? "32,767 characters" : "7 characters");
-        std::printf("  first page %7.3f s; every page (%d) %7.3f s, %.2f ms a page\n", first,
-                    count, all, 1000 * perPage[longText]);
+        perPage[n] = all / std::max(1, count);
+        std::printf("five-generation table, vertical, %d members, description of %d characters:\n",
+                    kMembers, kLengths[n]);
+        std::printf("  first page %7.3f s wall (goal < 0.5 s: %s), %.3f s processor; every page "
+                    "(%d) %7.3f s wall, %.2f ms a page\n",
+                    first, verdict(first < 0.5), firstCpu, count, all, 1000 * perPage[n]);
         sheets::closeExcel();
     }
-    if (!failed)
-        std::printf("  ratio per page long/short description %.2f (goal close to 1)\n",
-                    perPage[1] / std::max(1e-9, perPage[0]));
+    if (!failed) {
+        const double ratio = perPage[2] / std::max(1e-9, perPage[0]);
+        std::printf("  time a page, 32,767 against 7 characters: %.2f (goal <= 1.5: %s)\n", ratio,
+                    verdict(ratio <= 1.5));
+    }
 
-    for (const auto layout : {biographies::BiographyLayout::Rows,
-                              biographies::BiographyLayout::Vertical}) {
+    for (const auto layout :
+         {biographies::BiographyLayout::Rows, biographies::BiographyLayout::Vertical}) {
         const auto start = Clock::now();
         if (failed || !buildBiographies(layout)) {
             failed = 1;
@@ -187,7 +197,8 @@ int main(int argc, char** argv)
         std::printf("%s biography, %d entries, %d pages (built in %.1f s):\n",
                     layout == biographies::BiographyLayout::Rows ? "row-line" : "vertical",
                     kEntries, count, built);
-        std::printf("  first page %7.3f s after the workbook is built (goal < 0.5 s)\n", first);
+        std::printf("  first page %7.3f s wall after the workbook is built (goal < 0.5 s: %s)\n",
+                    first, verdict(first < 0.5));
         const auto closing = Clock::now();
         sheets::closeExcel();
         std::printf("  workbook closed in %.3f s\n", secondsSince(closing));

@@ -36,9 +36,6 @@ constexpr int kRounds = 3;
 const std::string kId = "湖南长沙张氏宗谱百忍堂";
 const std::string kVolume = "卷零一";
 
-using bench::Clock;
-using bench::secondsSince;
-
 int setup()
 {
     fixture::GenealogyOptions options;
@@ -85,12 +82,12 @@ std::string outputPath(const char* name)
 
 int runOurs(const std::string& kind)
 {
-    const auto start = Clock::now();
+    const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
     build(kind);
     const std::string path = outputPath("ours");
     if (!bench::saveSessionWorkbook(path))
         return 1;
-    std::printf("%.3f\n", secondsSince(start));
+    std::printf("%.3f\n", (bench::cpuSeconds() - cpuStart));
     unlink(path.c_str());
     return 0;
 }
@@ -250,7 +247,7 @@ uint8_t border(int style)
 int runDirect(const std::string& file)
 {
     const Dump d = readDump(file);
-    const auto start = Clock::now();
+    const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
     const std::string path = outputPath("direct");
     lxw_workbook* wb = workbook_new(path.c_str());
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
@@ -322,7 +319,7 @@ int runDirect(const std::string& file)
     }
     if (workbook_close(wb) != LXW_NO_ERROR)
         return 1;
-    std::printf("%.3f\n", secondsSince(start));
+    std::printf("%.3f\n", (bench::cpuSeconds() - cpuStart));
     unlink(path.c_str());
     return 0;
 }
@@ -360,8 +357,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the genealogy could not be built\n");
         failed = 1;
     }
-    std::printf("lineage tables: one volume of %d members in %d directories\n", kMembers,
-                kDirectories);
+    std::printf("lineage tables: one volume of %d members in %d directories (processor seconds)\n",
+                kMembers, kDirectories);
     for (const std::string kind : {"fivegen", "modern"}) {
         if (failed)
             break;
@@ -383,8 +380,13 @@ int main(int argc, char** argv)
                     direct.peakKb);
         std::printf("  database + layout + save    : %7.3f s  peak %7ld KiB\n", oursSeconds,
                     ours.peakKb);
-        std::printf("  ratio time %.2f, ratio peak memory %.2f (goal <= 2 each)\n",
-                    oursSeconds / directSeconds, double(ours.peakKb) / double(direct.peakKb));
+        const double timeRatio = oursSeconds / directSeconds;
+        const double memoryRatio = double(ours.peakKb) / double(direct.peakKb);
+        std::printf(
+            "  ratio processor time %.2f (goal <= 2: %s), ratio peak memory %.2f (goal <= 2: "
+            "%s)\n",
+            timeRatio, timeRatio <= 2 ? "met" : "NOT MET", memoryRatio,
+            memoryRatio <= 2 ? "met" : "NOT MET");
     }
     std::filesystem::remove_all(home);
     return failed;

@@ -164,6 +164,6 @@ int main()
     printLine("one plain libcurl transfer", plain);
     const double ratio = median(plain) / median(four);
     std::printf("  four connections vs plain: %.2fx the speed (goal: at least 1.00x) %s\n", ratio,
-                ratio >= 1.0 ? "met" : "MISSED");
+                ratio >= 1.0 ? "met" : "NOT MET");
     return 0;
 }

@@ -239,30 +239,50 @@ TextBlock layoutStacked(const QPaintDevice* device, const QRectF& rect, const QS
     const double roomWidth = rect.width() - 2 * kTextPadding;
     const auto count = double(chars.size());
     LineBox box = lineBox(s, size, fm);
-    auto widest = [&chars](const QFontMetricsF& metrics) {
+    auto widest = [&chars](const QFontMetricsF& metrics, int first, int last) {
         double width = 0;
-        for (const QString& c : chars)
-            width = std::max(width, advanceOf(metrics, c));
+        for (int i = first; i < last; ++i)
+            width = std::max(width, advanceOf(metrics, chars.at(i)));
         return width;
     };
-    double columnWidth = widest(fm);
     // Shrinking fits the stack both into the cell's height and its width.
+    // Where the height alone brings it to the smallest size, the width
+    // cannot shrink it further and is not measured.
     if (f.shrink && !f.wrap && room > 0 && roomWidth > 0) {
-        const double scale =
-            std::min({1.0, room / (count * box.pitch), roomWidth / std::max(columnWidth, 1e-9)});
+        const double heightScale = room / (count * box.pitch);
+        double scale = std::min(1.0, heightScale);
+        if (size * heightScale > kMinFontSize)
+            scale = std::min(scale, roomWidth / std::max(widest(fm, 0, int(chars.size())), 1e-9));
         if (scale < 1) {
             // The smallest font size the painter draws bounds the spacing too.
             size = std::max(kMinFontSize, size * scale);
             font = makeFont(s.family, size, f.bold, s.fontScale);
             fm = QFontMetricsF(font, device);
             box = lineBox(s, size, fm);
-            columnWidth = widest(fm);
         }
     }
     const double lineHeight = box.pitch;
     const int perColumn =
         f.wrap ? std::max(1, int(std::floor(room / lineHeight + 1e-9))) : int(chars.size());
     const int columns = int((chars.size() + perColumn - 1) / perColumn);
+    // A centred single column taller than its box is measured only where it
+    // shows: each character stands centred on its own, and those out of
+    // sight draw nothing (a long text then lays out as fast as a short one).
+    int measuredFirst = 0, measuredLast = int(chars.size());
+    if (columns == 1 && f.horizontal != HAlign::Left && f.horizontal != HAlign::Right &&
+        count * lineHeight > rect.height() + kFitSlack) {
+        const double height = count * lineHeight;
+        double y0 = rect.bottom() - 1 - height;
+        if (f.vertical == VAlign::Top)
+            y0 = rect.top() + 1;
+        else if (f.vertical == VAlign::Center)
+            y0 = rect.center().y() - height / 2;
+        measuredFirst = std::clamp(int(std::floor((rect.top() - y0) / lineHeight)) - 2, 0,
+                                   int(chars.size()));
+        measuredLast = std::clamp(int(std::ceil((rect.bottom() - y0) / lineHeight)) + 2,
+                                  measuredFirst, int(chars.size()));
+    }
+    const double columnWidth = widest(fm, measuredFirst, measuredLast);
     const double blockWidth = columns * columnWidth;
     double x0 = rect.center().x() - blockWidth / 2;
     if (f.horizontal == HAlign::Left)

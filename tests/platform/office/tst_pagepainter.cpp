@@ -295,6 +295,61 @@ class TestPagePainter : public QObject
         }
     }
 
+    // A stacked description far taller than its cell (a volume description
+    // printed beside every page) shrinks to the smallest size and shows the
+    // middle of its text inside the cell; the characters out of sight change
+    // nothing on the page, whatever they are.
+    void longStackedTextShowsWhatIsInSight()
+    {
+        auto render = [](const QString& hidden) {
+            Sheet s;
+            PageSetup& page = s.pageSetup();
+            page.leftMargin = page.topMargin = 36;
+            s.setColumnWidth(2, 2, 4);
+            s.setRowHeight(1, 1, 120);
+            QString text;
+            for (int i = 0; i < 6000; ++i)
+                text += hidden.at(i % hidden.size());
+            // The middle, all that shows.
+            for (int i = 0; i < 400; ++i)
+                text += QStringLiteral("张氏宗谱第一卷世系源流").at(i % 11);
+            for (int i = 0; i < 6000; ++i)
+                text += hidden.at((i * 7) % hidden.size());
+            s.setValue(at("B1"), text.toStdString());
+            FormatPatch f;
+            f.fontName = s.fontNameIndex("华文中宋");
+            f.fontSize = 16;
+            f.setHorizontal = true;
+            f.horizontal = HAlign::Center;
+            f.setVertical = true;
+            f.vertical = VAlign::Center;
+            f.setStacked = true;
+            f.setShrink = true;
+            s.applyFormat(at("B1"), f);
+            const double left = 36 + s.columnWidthPoints(1);
+            const QRect cell = pixels(left, 36, s.columnWidthPoints(2), 120);
+            return std::pair(renderPage(s, 0, kDpi), cell);
+        };
+        const auto [ideographs, cell] = render(QStringLiteral("德华正林远兰乐善好施一生勤俭"));
+        // Characters of one point are grey at most: any mark counts.
+        QRect ink;
+        const QRect around = cell.adjusted(-20, -20, 20, 20);
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x)
+                if (qGray(ideographs.pixel(x, y)) < 250)
+                    ink = ink.united(QRect(x, y, 1, 1));
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(cell.adjusted(-2, -2, 2, 2).contains(ink),
+                 qPrintable(QStringLiteral("ink %1,%2 %3x%4")
+                                .arg(ink.x())
+                                .arg(ink.y())
+                                .arg(ink.width())
+                                .arg(ink.height())));
+        const auto [latin, sameCell] = render(QStringLiteral("WiM mw"));
+        QCOMPARE(sameCell, cell);
+        QCOMPARE(latin, ideographs);
+    }
+
     // The outer strokes of a double frame meet in full corners.
     void doubleFrameCornersAreClosed()
     {

@@ -1,0 +1,1008 @@
+// The record and play-back of libxlsxwriter calls (see SheetDump.h). The
+// executable is linked with --wrap for every entry point below: the
+// program's calls reach __wrap_x, which notes the call while recording and
+// hands it on to the library (__real_x); the play-back calls __real_x alone.
+
+#include "bench/SheetDump.h"
+
+#include <xlsxwriter.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+
+enum class Op : std::uint8_t {
+    NewBook = 1,
+    AddSheet,
+    AddFormat,
+    FontName,
+    FontSize,
+    Bold,
+    Shrink,
+    Wrap,
+    Align,
+    Rotation,
+    Border,      // side, style
+    BorderColor, // side, colour
+    DefaultRow,
+    RowSizeChanged,
+    ColumnPixels,
+    SetRow,
+    String,
+    Blank,
+    MergeRange, // worksheet_merge_range
+    MergeArea,  // an area put straight into the worksheet's list
+    Image,
+    PrintArea,
+    Protect,
+    HBreaks,
+    VBreaks,
+    Landscape,
+    Portrait,
+    Margins,
+    Paper,
+    PrintScale,
+    FitToPages,
+    Close,
+};
+
+// ---- recording ----------------------------------------------------------
+
+struct SheetState {
+    std::uint32_t index = 0;
+    std::uint16_t merges = 0;              // areas recorded so far
+    lxw_merged_range* lastMerge = nullptr; // the last of them
+    std::uint8_t rowSizeChanged = 0;
+};
+
+struct Recorder {
+    FILE* file = nullptr;
+    std::unordered_map<const lxw_worksheet*, SheetState> sheets;
+    std::unordered_map<const lxw_format*, std::uint32_t> formats;
+    bool failed = false;
+};
+
+Recorder* g_recorder = nullptr;
+
+template <typename T> void put(T v)
+{
+    std::fwrite(&v, sizeof v, 1, g_recorder->file);
+}
+
+void putOp(Op op)
+{
+    put(std::uint8_t(op));
+}
+
+void putText(const char* s)
+{
+    if (!s) {
+        put(std::uint32_t(0xFFFFFFFF));
+        return;
+    }
+    const auto n = std::uint32_t(std::strlen(s));
+    put(n);
+    std::fwrite(s, 1, n, g_recorder->file);
+}
+
+void putFormat(const lxw_format* f)
+{
+    if (!f) {
+        put(std::uint32_t(0xFFFFFFFF));
+        return;
+    }
+    const auto it = g_recorder->formats.find(f);
+    put(it == g_recorder->formats.end() ? std::uint32_t(0xFFFFFFFF) : it->second);
+}
+
+// Notes what the program did to the worksheet's own fields since its last
+// call (merged areas added to the list, the row-size flag) and then the
+// worksheet the call is about.
+void putSheet(lxw_worksheet* ws)
+{
+    auto it = g_recorder->sheets.find(ws);
+    if (it == g_recorder->sheets.end()) {
+        g_recorder->failed = true;
+        put(std::uint32_t(0));
+        return;
+    }
+    SheetState& s = it->second;
+    if (ws->merged_range_count != s.merges) {
+        lxw_merged_range* m =
+            s.lastMerge ? STAILQ_NEXT(s.lastMerge, list_pointers) : STAILQ_FIRST(ws->merged_ranges);
+        for (; m; m = STAILQ_NEXT(m, list_pointers)) {
+            putOp(Op::MergeArea);
+            put(s.index);
+            put(m->first_row);
+            put(m->first_col);
+            put(m->last_row);
+            put(m->last_col);
+            s.lastMerge = m;
+        }
+        s.merges = ws->merged_range_count;
+    }
+    if (ws->row_size_changed != s.rowSizeChanged) {
+        putOp(Op::RowSizeChanged);
+        put(s.index);
+        put(std::uint8_t(ws->row_size_changed));
+        s.rowSizeChanged = ws->row_size_changed;
+    }
+}
+
+// The call's op and worksheet.
+void putSheetOp(Op op, lxw_worksheet* ws)
+{
+    putSheet(ws);
+    putOp(op);
+    put(g_recorder->sheets[ws].index);
+}
+
+// After the library's own work: the flag as it left it.
+void noteSheet(lxw_worksheet* ws)
+{
+    if (g_recorder)
+        g_recorder->sheets[ws].rowSizeChanged = ws->row_size_changed;
+}
+
+void putFormatOp(Op op, lxw_format* f)
+{
+    putOp(op);
+    putFormat(f);
+}
+
+} // namespace
+
+extern "C" {
+
+// The library's own entry points.
+lxw_workbook* __real_workbook_new(const char*);
+lxw_workbook* __real_workbook_new_opt(const char*, lxw_workbook_options*);
+lxw_worksheet* __real_workbook_add_worksheet(lxw_workbook*, const char*);
+lxw_format* __real_workbook_add_format(lxw_workbook*);
+lxw_error __real_workbook_close(lxw_workbook*);
+void __real_format_set_font_name(lxw_format*, const char*);
+void __real_format_set_font_size(lxw_format*, double);
+void __real_format_set_bold(lxw_format*);
+void __real_format_set_shrink(lxw_format*);
+void __real_format_set_text_wrap(lxw_format*);
+void __real_format_set_align(lxw_format*, uint8_t);
+void __real_format_set_rotation(lxw_format*, int16_t);
+void __real_format_set_top(lxw_format*, uint8_t);
+void __real_format_set_bottom(lxw_format*, uint8_t);
+void __real_format_set_left(lxw_format*, uint8_t);
+void __real_format_set_right(lxw_format*, uint8_t);
+void __real_format_set_top_color(lxw_format*, lxw_color_t);
+void __real_format_set_bottom_color(lxw_format*, lxw_color_t);
+void __real_format_set_left_color(lxw_format*, lxw_color_t);
+void __real_format_set_right_color(lxw_format*, lxw_color_t);
+void __real_worksheet_set_default_row(lxw_worksheet*, double, uint8_t);
+lxw_error __real_worksheet_set_column_pixels(lxw_worksheet*, lxw_col_t, lxw_col_t, uint32_t,
+                                             lxw_format*);
+lxw_error __real_worksheet_set_row(lxw_worksheet*, lxw_row_t, double, lxw_format*);
+lxw_error __real_worksheet_write_string(lxw_worksheet*, lxw_row_t, lxw_col_t, const char*,
+                                        lxw_format*);
+lxw_error __real_worksheet_write_blank(lxw_worksheet*, lxw_row_t, lxw_col_t, lxw_format*);
+lxw_error __real_worksheet_merge_range(lxw_worksheet*, lxw_row_t, lxw_col_t, lxw_row_t, lxw_col_t,
+                                       const char*, lxw_format*);
+lxw_error __real_worksheet_insert_image_buffer_opt(lxw_worksheet*, lxw_row_t, lxw_col_t,
+                                                   const unsigned char*, size_t,
+                                                   lxw_image_options*);
+lxw_error __real_worksheet_print_area(lxw_worksheet*, lxw_row_t, lxw_col_t, lxw_row_t, lxw_col_t);
+void __real_worksheet_protect(lxw_worksheet*, const char*, lxw_protection*);
+lxw_error __real_worksheet_set_h_pagebreaks(lxw_worksheet*, lxw_row_t[]);
+lxw_error __real_worksheet_set_v_pagebreaks(lxw_worksheet*, lxw_col_t[]);
+void __real_worksheet_set_landscape(lxw_worksheet*);
+void __real_worksheet_set_portrait(lxw_worksheet*);
+void __real_worksheet_set_margins(lxw_worksheet*, double, double, double, double);
+void __real_worksheet_set_paper(lxw_worksheet*, uint8_t);
+void __real_worksheet_set_print_scale(lxw_worksheet*, uint16_t);
+void __real_worksheet_fit_to_pages(lxw_worksheet*, uint16_t, uint16_t);
+
+lxw_workbook* __wrap_workbook_new(const char* filename)
+{
+    if (g_recorder) {
+        putOp(Op::NewBook);
+        put(std::uint8_t(0));
+        put(std::uint8_t(0));
+    }
+    return __real_workbook_new(filename);
+}
+
+lxw_workbook* __wrap_workbook_new_opt(const char* filename, lxw_workbook_options* options)
+{
+    if (g_recorder) {
+        putOp(Op::NewBook);
+        put(std::uint8_t(options ? options->constant_memory : 0));
+        put(std::uint8_t(options ? options->use_zip64 : 0));
+    }
+    return __real_workbook_new_opt(filename, options);
+}
+
+lxw_worksheet* __wrap_workbook_add_worksheet(lxw_workbook* wb, const char* name)
+{
+    lxw_worksheet* ws = __real_workbook_add_worksheet(wb, name);
+    if (g_recorder && ws) {
+        putOp(Op::AddSheet);
+        putText(name);
+        SheetState s;
+        s.index = std::uint32_t(g_recorder->sheets.size());
+        s.rowSizeChanged = ws->row_size_changed;
+        g_recorder->sheets[ws] = s;
+    }
+    return ws;
+}
+
+lxw_format* __wrap_workbook_add_format(lxw_workbook* wb)
+{
+    lxw_format* f = __real_workbook_add_format(wb);
+    if (g_recorder && f) {
+        putOp(Op::AddFormat);
+        g_recorder->formats.emplace(f, std::uint32_t(g_recorder->formats.size()));
+    }
+    return f;
+}
+
+lxw_error __wrap_workbook_close(lxw_workbook* wb)
+{
+    if (g_recorder) {
+        for (auto& [ws, s] : g_recorder->sheets)
+            putSheet(const_cast<lxw_worksheet*>(ws));
+        putOp(Op::Close);
+    }
+    return __real_workbook_close(wb);
+}
+
+void __wrap_format_set_font_name(lxw_format* f, const char* name)
+{
+    if (g_recorder) {
+        putFormatOp(Op::FontName, f);
+        putText(name);
+    }
+    __real_format_set_font_name(f, name);
+}
+
+void __wrap_format_set_font_size(lxw_format* f, double size)
+{
+    if (g_recorder) {
+        putFormatOp(Op::FontSize, f);
+        put(size);
+    }
+    __real_format_set_font_size(f, size);
+}
+
+void __wrap_format_set_bold(lxw_format* f)
+{
+    if (g_recorder)
+        putFormatOp(Op::Bold, f);
+    __real_format_set_bold(f);
+}
+
+void __wrap_format_set_shrink(lxw_format* f)
+{
+    if (g_recorder)
+        putFormatOp(Op::Shrink, f);
+    __real_format_set_shrink(f);
+}
+
+void __wrap_format_set_text_wrap(lxw_format* f)
+{
+    if (g_recorder)
+        putFormatOp(Op::Wrap, f);
+    __real_format_set_text_wrap(f);
+}
+
+void __wrap_format_set_align(lxw_format* f, uint8_t alignment)
+{
+    if (g_recorder) {
+        putFormatOp(Op::Align, f);
+        put(alignment);
+    }
+    __real_format_set_align(f, alignment);
+}
+
+void __wrap_format_set_rotation(lxw_format* f, int16_t angle)
+{
+    if (g_recorder) {
+        putFormatOp(Op::Rotation, f);
+        put(angle);
+    }
+    __real_format_set_rotation(f, angle);
+}
+
+namespace
+{
+void putBorder(lxw_format* f, std::uint8_t side, std::uint8_t style)
+{
+    if (g_recorder) {
+        putFormatOp(Op::Border, f);
+        put(side);
+        put(style);
+    }
+}
+void putBorderColor(lxw_format* f, std::uint8_t side, lxw_color_t color)
+{
+    if (g_recorder) {
+        putFormatOp(Op::BorderColor, f);
+        put(side);
+        put(color);
+    }
+}
+} // namespace
+
+void __wrap_format_set_top(lxw_format* f, uint8_t style)
+{
+    putBorder(f, 0, style);
+    __real_format_set_top(f, style);
+}
+void __wrap_format_set_bottom(lxw_format* f, uint8_t style)
+{
+    putBorder(f, 1, style);
+    __real_format_set_bottom(f, style);
+}
+void __wrap_format_set_left(lxw_format* f, uint8_t style)
+{
+    putBorder(f, 2, style);
+    __real_format_set_left(f, style);
+}
+void __wrap_format_set_right(lxw_format* f, uint8_t style)
+{
+    putBorder(f, 3, style);
+    __real_format_set_right(f, style);
+}
+void __wrap_format_set_top_color(lxw_format* f, lxw_color_t color)
+{
+    putBorderColor(f, 0, color);
+    __real_format_set_top_color(f, color);
+}
+void __wrap_format_set_bottom_color(lxw_format* f, lxw_color_t color)
+{
+    putBorderColor(f, 1, color);
+    __real_format_set_bottom_color(f, color);
+}
+void __wrap_format_set_left_color(lxw_format* f, lxw_color_t color)
+{
+    putBorderColor(f, 2, color);
+    __real_format_set_left_color(f, color);
+}
+void __wrap_format_set_right_color(lxw_format* f, lxw_color_t color)
+{
+    putBorderColor(f, 3, color);
+    __real_format_set_right_color(f, color);
+}
+
+void __wrap_worksheet_set_default_row(lxw_worksheet* ws, double height, uint8_t hide)
+{
+    if (g_recorder) {
+        putSheetOp(Op::DefaultRow, ws);
+        put(height);
+        put(hide);
+    }
+    __real_worksheet_set_default_row(ws, height, hide);
+    noteSheet(ws);
+}
+
+lxw_error __wrap_worksheet_set_column_pixels(lxw_worksheet* ws, lxw_col_t first, lxw_col_t last,
+                                             uint32_t pixels, lxw_format* f)
+{
+    if (g_recorder) {
+        putSheetOp(Op::ColumnPixels, ws);
+        put(first);
+        put(last);
+        put(pixels);
+        putFormat(f);
+    }
+    const lxw_error e = __real_worksheet_set_column_pixels(ws, first, last, pixels, f);
+    noteSheet(ws);
+    return e;
+}
+
+lxw_error __wrap_worksheet_set_row(lxw_worksheet* ws, lxw_row_t row, double height, lxw_format* f)
+{
+    if (g_recorder) {
+        putSheetOp(Op::SetRow, ws);
+        put(row);
+        put(height);
+        putFormat(f);
+    }
+    const lxw_error e = __real_worksheet_set_row(ws, row, height, f);
+    noteSheet(ws);
+    return e;
+}
+
+lxw_error __wrap_worksheet_write_string(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col,
+                                        const char* s, lxw_format* f)
+{
+    if (g_recorder) {
+        putSheetOp(Op::String, ws);
+        put(row);
+        put(col);
+        putText(s);
+        putFormat(f);
+    }
+    return __real_worksheet_write_string(ws, row, col, s, f);
+}
+
+lxw_error __wrap_worksheet_write_blank(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col,
+                                       lxw_format* f)
+{
+    if (g_recorder) {
+        putSheetOp(Op::Blank, ws);
+        put(row);
+        put(col);
+        putFormat(f);
+    }
+    return __real_worksheet_write_blank(ws, row, col, f);
+}
+
+lxw_error __wrap_worksheet_merge_range(lxw_worksheet* ws, lxw_row_t firstRow, lxw_col_t firstCol,
+                                       lxw_row_t lastRow, lxw_col_t lastCol, const char* s,
+                                       lxw_format* f)
+{
+    if (g_recorder) {
+        putSheetOp(Op::MergeRange, ws);
+        put(firstRow);
+        put(firstCol);
+        put(lastRow);
+        put(lastCol);
+        putText(s);
+        putFormat(f);
+    }
+    const lxw_error e =
+        __real_worksheet_merge_range(ws, firstRow, firstCol, lastRow, lastCol, s, f);
+    if (g_recorder) { // the library's own area is recorded with the call
+        SheetState& state = g_recorder->sheets[ws];
+        lxw_merged_range* m = state.lastMerge ? state.lastMerge : STAILQ_FIRST(ws->merged_ranges);
+        while (m && STAILQ_NEXT(m, list_pointers))
+            m = STAILQ_NEXT(m, list_pointers);
+        state.lastMerge = m;
+        state.merges = ws->merged_range_count;
+    }
+    return e;
+}
+
+lxw_error __wrap_worksheet_insert_image_buffer_opt(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col,
+                                                   const unsigned char* buffer, size_t size,
+                                                   lxw_image_options* options)
+{
+    if (g_recorder) {
+        putSheetOp(Op::Image, ws);
+        put(row);
+        put(col);
+        lxw_image_options o{};
+        if (options) {
+            o.x_offset = options->x_offset;
+            o.y_offset = options->y_offset;
+            o.x_scale = options->x_scale;
+            o.y_scale = options->y_scale;
+            o.object_position = options->object_position;
+        }
+        put(std::uint8_t(options != nullptr));
+        put(o.x_offset);
+        put(o.y_offset);
+        put(o.x_scale);
+        put(o.y_scale);
+        put(o.object_position);
+        put(std::uint64_t(size));
+        std::fwrite(buffer, 1, size, g_recorder->file);
+    }
+    const lxw_error e =
+        __real_worksheet_insert_image_buffer_opt(ws, row, col, buffer, size, options);
+    noteSheet(ws);
+    return e;
+}
+
+lxw_error __wrap_worksheet_print_area(lxw_worksheet* ws, lxw_row_t firstRow, lxw_col_t firstCol,
+                                      lxw_row_t lastRow, lxw_col_t lastCol)
+{
+    if (g_recorder) {
+        putSheetOp(Op::PrintArea, ws);
+        put(firstRow);
+        put(firstCol);
+        put(lastRow);
+        put(lastCol);
+    }
+    return __real_worksheet_print_area(ws, firstRow, firstCol, lastRow, lastCol);
+}
+
+void __wrap_worksheet_protect(lxw_worksheet* ws, const char* password, lxw_protection* options)
+{
+    if (g_recorder) {
+        putSheetOp(Op::Protect, ws);
+        putText(password);
+        if (options)
+            g_recorder->failed = true; // not recorded
+    }
+    __real_worksheet_protect(ws, password, options);
+}
+
+lxw_error __wrap_worksheet_set_h_pagebreaks(lxw_worksheet* ws, lxw_row_t breaks[])
+{
+    if (g_recorder) {
+        putSheetOp(Op::HBreaks, ws);
+        std::uint32_t n = 0;
+        while (breaks[n])
+            ++n;
+        put(n);
+        std::fwrite(breaks, sizeof(lxw_row_t), n, g_recorder->file);
+    }
+    return __real_worksheet_set_h_pagebreaks(ws, breaks);
+}
+
+lxw_error __wrap_worksheet_set_v_pagebreaks(lxw_worksheet* ws, lxw_col_t breaks[])
+{
+    if (g_recorder) {
+        putSheetOp(Op::VBreaks, ws);
+        std::uint32_t n = 0;
+        while (breaks[n])
+            ++n;
+        put(n);
+        std::fwrite(breaks, sizeof(lxw_col_t), n, g_recorder->file);
+    }
+    return __real_worksheet_set_v_pagebreaks(ws, breaks);
+}
+
+void __wrap_worksheet_set_landscape(lxw_worksheet* ws)
+{
+    if (g_recorder)
+        putSheetOp(Op::Landscape, ws);
+    __real_worksheet_set_landscape(ws);
+}
+
+void __wrap_worksheet_set_portrait(lxw_worksheet* ws)
+{
+    if (g_recorder)
+        putSheetOp(Op::Portrait, ws);
+    __real_worksheet_set_portrait(ws);
+}
+
+void __wrap_worksheet_set_margins(lxw_worksheet* ws, double left, double right, double top,
+                                  double bottom)
+{
+    if (g_recorder) {
+        putSheetOp(Op::Margins, ws);
+        for (double v : {left, right, top, bottom})
+            put(v);
+    }
+    __real_worksheet_set_margins(ws, left, right, top, bottom);
+}
+
+void __wrap_worksheet_set_paper(lxw_worksheet* ws, uint8_t paper)
+{
+    if (g_recorder) {
+        putSheetOp(Op::Paper, ws);
+        put(paper);
+    }
+    __real_worksheet_set_paper(ws, paper);
+}
+
+void __wrap_worksheet_set_print_scale(lxw_worksheet* ws, uint16_t scale)
+{
+    if (g_recorder) {
+        putSheetOp(Op::PrintScale, ws);
+        put(scale);
+    }
+    __real_worksheet_set_print_scale(ws, scale);
+}
+
+void __wrap_worksheet_fit_to_pages(lxw_worksheet* ws, uint16_t width, uint16_t height)
+{
+    if (g_recorder) {
+        putSheetOp(Op::FitToPages, ws);
+        put(width);
+        put(height);
+    }
+    __real_worksheet_fit_to_pages(ws, width, height);
+}
+
+} // extern "C"
+
+namespace
+{
+
+// ---- play-back ------------------------------------------------------------
+
+// The record read through a buffer of its own, without a call per field.
+class Reader
+{
+  public:
+    explicit Reader(FILE* f) : m_file(f), m_buffer(1 << 20) {}
+
+    bool read(void* out, std::size_t n)
+    {
+        auto* p = static_cast<char*>(out);
+        while (n > 0) {
+            if (m_at == m_end && !fill())
+                return false;
+            const std::size_t take = std::min(n, m_end - m_at);
+            std::memcpy(p, m_buffer.data() + m_at, take);
+            m_at += take;
+            p += take;
+            n -= take;
+        }
+        return true;
+    }
+
+    template <typename T> T get()
+    {
+        T v{};
+        if (!read(&v, sizeof v))
+            m_ok = false;
+        return v;
+    }
+
+    // Text into `out`; false for a null text.
+    bool text(std::string& out)
+    {
+        const auto n = get<std::uint32_t>();
+        if (n == 0xFFFFFFFF)
+            return false;
+        out.resize(n);
+        if (n && !read(out.data(), n))
+            m_ok = false;
+        return true;
+    }
+
+    bool ok() const { return m_ok; }
+    bool atEnd() { return m_at == m_end && !fill(); }
+
+  private:
+    bool fill()
+    {
+        m_at = 0;
+        m_end = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+        return m_end > 0;
+    }
+
+    FILE* m_file;
+    std::vector<char> m_buffer;
+    std::size_t m_at = 0, m_end = 0;
+    bool m_ok = true;
+};
+
+} // namespace
+
+namespace bench
+{
+
+bool startRecording(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
+    g_recorder = new Recorder;
+    g_recorder->file = f;
+    return true;
+}
+
+bool stopRecording()
+{
+    if (!g_recorder)
+        return false;
+    const bool ok = !g_recorder->failed && !std::ferror(g_recorder->file);
+    const bool closed = std::fclose(g_recorder->file) == 0;
+    delete g_recorder;
+    g_recorder = nullptr;
+    return ok && closed;
+}
+
+bool replayRecording(const std::string& recordPath, const std::string& xlsxPath,
+                     RecordedWorkbook* counts)
+{
+    FILE* f = std::fopen(recordPath.c_str(), "rb");
+    if (!f)
+        return false;
+    Reader in(f);
+    *counts = {};
+    lxw_workbook* wb = nullptr;
+    std::vector<lxw_worksheet*> sheets;
+    std::vector<lxw_format*> formats;
+    std::string text;
+    std::string bytes;
+    std::vector<lxw_row_t> rowBreaks;
+    std::vector<lxw_col_t> columnBreaks;
+    bool ok = true;
+    auto format = [&](std::uint32_t i) { return i < formats.size() ? formats[i] : nullptr; };
+    auto sheet = [&]() -> lxw_worksheet* {
+        const auto i = in.get<std::uint32_t>();
+        if (i < sheets.size())
+            return sheets[i];
+        ok = false;
+        return nullptr;
+    };
+    auto formatArg = [&](lxw_format** out) { *out = format(in.get<std::uint32_t>()); };
+    void (*const setBorder[4])(lxw_format*,
+                               uint8_t) = {__real_format_set_top, __real_format_set_bottom,
+                                           __real_format_set_left, __real_format_set_right};
+    void (*const setBorderColor[4])(lxw_format*, lxw_color_t) = {
+        __real_format_set_top_color, __real_format_set_bottom_color, __real_format_set_left_color,
+        __real_format_set_right_color};
+    bool closed = false;
+    while (ok && !closed && !in.atEnd()) {
+        const auto op = Op(in.get<std::uint8_t>());
+        if (op != Op::NewBook && !wb) {
+            ok = false;
+            break;
+        }
+        switch (op) {
+        case Op::NewBook: {
+            lxw_workbook_options options{};
+            options.constant_memory = in.get<std::uint8_t>();
+            options.use_zip64 = in.get<std::uint8_t>();
+            counts->constantMemory = options.constant_memory;
+            wb = __real_workbook_new_opt(xlsxPath.c_str(), &options);
+            ok = wb != nullptr;
+            break;
+        }
+        case Op::AddSheet: {
+            const bool named = in.text(text);
+            lxw_worksheet* ws = __real_workbook_add_worksheet(wb, named ? text.c_str() : nullptr);
+            sheets.push_back(ws);
+            ok = ws != nullptr;
+            break;
+        }
+        case Op::AddFormat:
+            formats.push_back(__real_workbook_add_format(wb));
+            break;
+        case Op::FontName: {
+            lxw_format* x;
+            formatArg(&x);
+            in.text(text);
+            __real_format_set_font_name(x, text.c_str());
+            break;
+        }
+        case Op::FontSize: {
+            lxw_format* x;
+            formatArg(&x);
+            __real_format_set_font_size(x, in.get<double>());
+            break;
+        }
+        case Op::Bold:
+        case Op::Shrink:
+        case Op::Wrap: {
+            lxw_format* x;
+            formatArg(&x);
+            (op == Op::Bold     ? __real_format_set_bold
+             : op == Op::Shrink ? __real_format_set_shrink
+                                : __real_format_set_text_wrap)(x);
+            break;
+        }
+        case Op::Align: {
+            lxw_format* x;
+            formatArg(&x);
+            __real_format_set_align(x, in.get<std::uint8_t>());
+            break;
+        }
+        case Op::Rotation: {
+            lxw_format* x;
+            formatArg(&x);
+            __real_format_set_rotation(x, in.get<std::int16_t>());
+            break;
+        }
+        case Op::Border: {
+            lxw_format* x;
+            formatArg(&x);
+            const auto side = in.get<std::uint8_t>();
+            const auto style = in.get<std::uint8_t>();
+            setBorder[side & 3](x, style);
+            break;
+        }
+        case Op::BorderColor: {
+            lxw_format* x;
+            formatArg(&x);
+            const auto side = in.get<std::uint8_t>();
+            setBorderColor[side & 3](x, in.get<lxw_color_t>());
+            break;
+        }
+        case Op::DefaultRow: {
+            lxw_worksheet* ws = sheet();
+            const double height = in.get<double>();
+            const auto hide = in.get<std::uint8_t>();
+            if (ws)
+                __real_worksheet_set_default_row(ws, height, hide);
+            break;
+        }
+        case Op::RowSizeChanged: {
+            lxw_worksheet* ws = sheet();
+            const auto flag = in.get<std::uint8_t>();
+            if (ws)
+                ws->row_size_changed = flag;
+            break;
+        }
+        case Op::ColumnPixels: {
+            lxw_worksheet* ws = sheet();
+            const auto first = in.get<lxw_col_t>();
+            const auto last = in.get<lxw_col_t>();
+            const auto pixels = in.get<std::uint32_t>();
+            lxw_format* x;
+            formatArg(&x);
+            if (ws)
+                __real_worksheet_set_column_pixels(ws, first, last, pixels, x);
+            break;
+        }
+        case Op::SetRow: {
+            lxw_worksheet* ws = sheet();
+            const auto row = in.get<lxw_row_t>();
+            const auto height = in.get<double>();
+            lxw_format* x;
+            formatArg(&x);
+            if (ws)
+                __real_worksheet_set_row(ws, row, height, x);
+            break;
+        }
+        case Op::String: {
+            lxw_worksheet* ws = sheet();
+            const auto row = in.get<lxw_row_t>();
+            const auto col = in.get<lxw_col_t>();
+            in.text(text);
+            lxw_format* x;
+            formatArg(&x);
+            if (ws)
+                __real_worksheet_write_string(ws, row, col, text.c_str(), x);
+            ++counts->cells;
+            break;
+        }
+        case Op::Blank: {
+            lxw_worksheet* ws = sheet();
+            const auto row = in.get<lxw_row_t>();
+            const auto col = in.get<lxw_col_t>();
+            lxw_format* x;
+            formatArg(&x);
+            if (ws)
+                __real_worksheet_write_blank(ws, row, col, x);
+            ++counts->cells;
+            break;
+        }
+        case Op::MergeRange: {
+            lxw_worksheet* ws = sheet();
+            const auto r1 = in.get<lxw_row_t>();
+            const auto c1 = in.get<lxw_col_t>();
+            const auto r2 = in.get<lxw_row_t>();
+            const auto c2 = in.get<lxw_col_t>();
+            in.text(text);
+            lxw_format* x;
+            formatArg(&x);
+            if (ws)
+                __real_worksheet_merge_range(ws, r1, c1, r2, c2, text.c_str(), x);
+            ++counts->merges;
+            break;
+        }
+        case Op::MergeArea: {
+            lxw_worksheet* ws = sheet();
+            auto* range = static_cast<lxw_merged_range*>(std::calloc(1, sizeof(lxw_merged_range)));
+            range->first_row = in.get<lxw_row_t>();
+            range->first_col = in.get<lxw_col_t>();
+            range->last_row = in.get<lxw_row_t>();
+            range->last_col = in.get<lxw_col_t>();
+            if (ws) {
+                STAILQ_INSERT_TAIL(ws->merged_ranges, range, list_pointers);
+                ++ws->merged_range_count;
+            } else {
+                std::free(range);
+            }
+            ++counts->merges;
+            break;
+        }
+        case Op::Image: {
+            lxw_worksheet* ws = sheet();
+            const auto row = in.get<lxw_row_t>();
+            const auto col = in.get<lxw_col_t>();
+            const bool withOptions = in.get<std::uint8_t>() != 0;
+            lxw_image_options o{};
+            o.x_offset = in.get<std::int32_t>();
+            o.y_offset = in.get<std::int32_t>();
+            o.x_scale = in.get<double>();
+            o.y_scale = in.get<double>();
+            o.object_position = in.get<std::uint8_t>();
+            bytes.resize(std::size_t(in.get<std::uint64_t>()));
+            if (!bytes.empty() && !in.read(bytes.data(), bytes.size()))
+                ok = false;
+            if (ws && ok)
+                __real_worksheet_insert_image_buffer_opt(
+                    ws, row, col, reinterpret_cast<const unsigned char*>(bytes.data()),
+                    bytes.size(), withOptions ? &o : nullptr);
+            ++counts->pictures;
+            break;
+        }
+        case Op::PrintArea: {
+            lxw_worksheet* ws = sheet();
+            const auto r1 = in.get<lxw_row_t>();
+            const auto c1 = in.get<lxw_col_t>();
+            const auto r2 = in.get<lxw_row_t>();
+            const auto c2 = in.get<lxw_col_t>();
+            if (ws)
+                __real_worksheet_print_area(ws, r1, c1, r2, c2);
+            break;
+        }
+        case Op::Protect: {
+            lxw_worksheet* ws = sheet();
+            const bool withPassword = in.text(text);
+            if (ws)
+                __real_worksheet_protect(ws, withPassword ? text.c_str() : nullptr, nullptr);
+            break;
+        }
+        case Op::HBreaks: {
+            lxw_worksheet* ws = sheet();
+            rowBreaks.resize(in.get<std::uint32_t>());
+            for (lxw_row_t& b : rowBreaks)
+                b = in.get<lxw_row_t>();
+            rowBreaks.push_back(0);
+            if (ws)
+                __real_worksheet_set_h_pagebreaks(ws, rowBreaks.data());
+            break;
+        }
+        case Op::VBreaks: {
+            lxw_worksheet* ws = sheet();
+            columnBreaks.resize(in.get<std::uint32_t>());
+            for (lxw_col_t& b : columnBreaks)
+                b = in.get<lxw_col_t>();
+            columnBreaks.push_back(0);
+            if (ws)
+                __real_worksheet_set_v_pagebreaks(ws, columnBreaks.data());
+            break;
+        }
+        case Op::Landscape:
+        case Op::Portrait: {
+            lxw_worksheet* ws = sheet();
+            if (ws)
+                (op == Op::Landscape ? __real_worksheet_set_landscape
+                                     : __real_worksheet_set_portrait)(ws);
+            break;
+        }
+        case Op::Margins: {
+            lxw_worksheet* ws = sheet();
+            double m[4];
+            for (double& v : m)
+                v = in.get<double>();
+            if (ws)
+                __real_worksheet_set_margins(ws, m[0], m[1], m[2], m[3]);
+            break;
+        }
+        case Op::Paper: {
+            lxw_worksheet* ws = sheet();
+            const auto paper = in.get<std::uint8_t>();
+            if (ws)
+                __real_worksheet_set_paper(ws, paper);
+            break;
+        }
+        case Op::PrintScale: {
+            lxw_worksheet* ws = sheet();
+            const auto scale = in.get<std::uint16_t>();
+            if (ws)
+                __real_worksheet_set_print_scale(ws, scale);
+            break;
+        }
+        case Op::FitToPages: {
+            lxw_worksheet* ws = sheet();
+            const auto width = in.get<std::uint16_t>();
+            const auto height = in.get<std::uint16_t>();
+            if (ws)
+                __real_worksheet_fit_to_pages(ws, width, height);
+            break;
+        }
+        case Op::Close:
+            closed = true;
+            break;
+        default:
+            ok = false;
+            break;
+        }
+        ok = ok && in.ok();
+    }
+    std::fclose(f);
+    counts->worksheets = sheets.size();
+    counts->formats = formats.size();
+    if (!wb)
+        return false;
+    const bool written = __real_workbook_close(wb) == LXW_NO_ERROR;
+    return ok && closed && written;
+}
+
+} // namespace bench
