@@ -86,19 +86,6 @@ bool deletePhoto(const std::string& genealogyId, const std::string& table, int b
     return !path.empty() && fs::is_regular_file(path, ec) && fs::remove(path, ec);
 }
 
-bool renamePhoto(const std::string& genealogyId, const std::string& table, int bh,
-                 const std::string& oldName, const std::string& newName)
-{
-    if (oldName == newName || !hasPhoto(genealogyId, table, bh, oldName))
-        return true;
-    const fs::path to = photoFileName(genealogyId, table, bh, newName);
-    std::error_code ec;
-    if (to.empty() || fs::exists(to, ec))
-        return false; // never over another file
-    fs::rename(photoFileName(genealogyId, table, bh, oldName), to, ec);
-    return !ec;
-}
-
 std::string readPhoto(const std::string& genealogyId, const std::string& table, int bh,
                       const std::string& name)
 {

@@ -20,12 +20,6 @@ bool writePhoto(const std::string& genealogyId, const std::string& table, int bh
 bool deletePhoto(const std::string& genealogyId, const std::string& table, int bh,
                  const std::string& name);
 
-// Gives the row's photo its new name when it has one and the name changed.
-// A file that already has the new name is never replaced. False only when a
-// rename was needed and did not happen.
-bool renamePhoto(const std::string& genealogyId, const std::string& table, int bh,
-                 const std::string& oldName, const std::string& newName);
-
 // Reads the row's photo bytes; empty when there is none.
 std::string readPhoto(const std::string& genealogyId, const std::string& table, int bh,
                       const std::string& name);

@@ -10,6 +10,7 @@
 #include "store/GridWrites.h"
 #include "store/MemberEdits.h"
 #include "store/PhotoFiles.h"
+#include "store/RowRenames.h"
 #include "support/QtStrings.h"
 
 #include <QTemporaryDir>
@@ -409,12 +410,17 @@ class TestEdits : public QObject
         QVERIFY(renameDirectory(conn, kId, kTable, 2, "正木", "20").ok);
         QVERIFY(hasPhoto(kId, kTable, 2, "正木"));
 
-        // A file already bearing the new name is never replaced.
+        // A file already bearing the new name is never replaced: the rename
+        // is refused with the reason, and nothing changes.
         QVERIFY(writePhoto(kId, kTable, 2, "正水", "OTHER"));
-        QVERIFY(renameDirectory(conn, kId, kTable, 2, "正水", "20").ok);
+        const EditResult refused = renameDirectory(conn, kId, kTable, 2, "正水", "20");
+        QVERIFY(!refused.ok);
+        QVERIFY2(q(refused.error).contains(QStringLiteral("已存在")), refused.error.c_str());
+        QVERIFY2(q(refused.error).endsWith(QStringLiteral("记录未作任何修改。")),
+                 refused.error.c_str());
+        QCOMPARE(q(readRow(conn, kTable, 2)->mz), QStringLiteral("正木"));
         QCOMPARE(q(readPhoto(kId, kTable, 2, "正水")), QStringLiteral("OTHER"));
         QCOMPARE(q(readPhoto(kId, kTable, 2, "正木")), QStringLiteral("JPEG-BYTES"));
-        QVERIFY(renameDirectory(conn, kId, kTable, 2, "正木", "20").ok);
 
         // A failed modify keeps the photo's name.
         in.parent = "x";
@@ -615,6 +621,83 @@ class TestEdits : public QObject
         QVERIFY(hasPhoto(kId, kTable, 8, "正平"));
         QVERIFY(fs::exists(outside));
         QVERIFY(!fs::exists(record));
+    }
+
+    // A rename stopped as a kill would stop it, at each point between its
+    // steps, through each of the three edits that rename: after the next
+    // open the photo bears the name the row has, and no record is left.
+    void interruptedRenameIsFinishedAtTheNextOpen_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<int>("stop");
+        QTest::addColumn<QString>("nameAfter");
+        const QString before = QStringLiteral("正林"), after = QStringLiteral("正森");
+        for (const char* edit : {"member", "directory", "grid"}) {
+            const auto row = [edit](const char* point) -> QTestData& {
+                return QTest::newRow((std::string(edit) + " " + point).c_str())
+                       << QString::fromUtf8(edit);
+            };
+            row("after the record") << int(testing::RenameStop::AfterRecord) << before;
+            row("after the photo rename") << int(testing::RenameStop::AfterPhotoRename)
+                                          << before;
+            row("after the commit") << int(testing::RenameStop::AfterCommit) << after;
+            row("not stopped") << int(testing::RenameStop::None) << after;
+        }
+    }
+
+    void interruptedRenameIsFinishedAtTheNextOpen()
+    {
+        QFETCH(QString, edit);
+        QFETCH(int, stop);
+        QFETCH(QString, nameAfter);
+        db::Connection conn =
+            makeVolume({{1, "长房", 0, 0, 1}, {2, "正林", 1, 1, 20, "1", "某长子"}});
+        touchPhoto(2, "正林", "JPEG-BYTES");
+        testing::setRenameStop(testing::RenameStop(stop));
+        if (edit == u"member") {
+            MemberInput in;
+            in.parent = "1";
+            in.generation = "20";
+            in.name = "正森";
+            in.relation = "子";
+            in.birthOrder = "1";
+            modifyMember(conn, kId, kTable, 2, in);
+        } else if (edit == u"directory") {
+            renameDirectory(conn, kId, kTable, 2, "正森", "20");
+        } else {
+            writeGridCell(conn, kId, kTable, 2, GridName, "正森");
+        }
+        testing::setRenameStop(testing::RenameStop::None);
+        conn.close(); // the killed process's connection goes with it
+
+        QVERIFY(prepareGenealogy(kId));
+        conn.open(databasePath(kId).string());
+        const std::string name = readRow(conn, kTable, 2)->mz;
+        QCOMPARE(q(name), nameAfter);
+        QCOMPARE(q(readPhoto(kId, kTable, 2, name)), QStringLiteral("JPEG-BYTES"));
+        QCOMPARE(int(std::distance(fs::directory_iterator(genealogyFolder(kId) / "xp"),
+                                   fs::directory_iterator())),
+                 1);
+        for (const auto& entry : fs::directory_iterator(genealogyFolder(kId)))
+            QVERIFY2(entry.path().filename().string().rfind(".rename-", 0) != 0,
+                     entry.path().c_str());
+    }
+
+    // A rename record cut short, or naming no row or no volume, goes without
+    // touching a photo.
+    void unusableRenameRecordsGo()
+    {
+        db::Connection conn = makeVolume({{1, "长房", 0, 0, 1}, {2, "正林", 1, 1, 20}});
+        touchPhoto(2, "正林");
+        const fs::path cut = recordPendingRename(kId, kTable, 2, "正森", "正林");
+        fs::resize_file(cut, fs::file_size(cut) - 2);
+        const fs::path noRow = recordPendingRename(kId, kTable, 9, "正林", "正森");
+        const fs::path noVolume = recordPendingRename(kId, "../卷零一", 2, "正森", "正林");
+        conn.close();
+        QVERIFY(prepareGenealogy(kId));
+        QVERIFY(hasPhoto(kId, kTable, 2, "正林"));
+        for (const fs::path& record : {cut, noRow, noVolume})
+            QVERIFY2(!fs::exists(record), record.c_str());
     }
 
     // A record cut short by the crash (before the commit) removes nothing
