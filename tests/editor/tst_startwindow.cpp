@@ -22,6 +22,7 @@
 #include <QtTest>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using editor::StartTextsCheck;
@@ -361,6 +362,63 @@ class TestStartWindow : public QObject
         QCOMPARE(q(content()), office::fontconfigSubstitutes());
         std::ofstream(folder / "blocked") << "";
         QVERIFY(!editor::installFontSubstitutes(folder / "blocked"));
+    }
+
+    // Whatever lies at the rules' name or at an old temporary's name, the
+    // start goes on, reads nothing unbounded and writes through no link.
+    void hostileFontRulePathsStart_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("rulesWritten");
+        QTest::newRow("folder") << QStringLiteral("folder") << false;
+        QTest::newRow("fifo") << QStringLiteral("fifo") << true;
+        QTest::newRow("link to /dev/zero") << QStringLiteral("zero") << true;
+        QTest::newRow("link at the temporary's name") << QStringLiteral("part") << true;
+        QTest::newRow("link at the name to a file") << QStringLiteral("link") << true;
+    }
+
+    void hostileFontRulePathsStart()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, rulesWritten);
+        const fs::path folder = fs::path(m_home.filePath(QStringLiteral("config")).toStdString()) /
+                                "fontconfig" / "conf.d";
+        const fs::path rules = folder / editor::kFontSubstitutesFile;
+        const fs::path victim = fs::path(m_home.path().toStdString()) / "victim.txt";
+        fs::create_directories(folder);
+        std::ofstream(victim) << "my own notes";
+        if (what == u"folder")
+            fs::create_directories(rules / "inside");
+        else if (what == u"fifo")
+            QCOMPARE(::mkfifo(rules.c_str(), 0600), 0);
+        else if (what == u"zero")
+            fs::create_symlink("/dev/zero", rules);
+        else if (what == u"part")
+            fs::create_symlink(victim, rules.string() + ".part");
+        else
+            fs::create_symlink(victim, rules);
+
+        ui::ScriptedDialogService script;
+        QPointer<StartWindow> w = new StartWindow;
+        w->show();
+        QVERIFY(w->isVisible());
+        auto content = [](const fs::path& file) {
+            std::ifstream in(file, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        QCOMPARE(q(content(victim)), QStringLiteral("my own notes"));
+        if (rulesWritten) {
+            QVERIFY(fs::is_regular_file(fs::symlink_status(rules)));
+            QCOMPARE(q(content(rules)), office::fontconfigSubstitutes());
+        } else {
+            QVERIFY(fs::is_directory(rules / "inside"));
+        }
+        // No temporary is left beside.
+        int files = 0;
+        for (const auto& entry : fs::directory_iterator(folder))
+            files += entry.path().filename().string().front() == '.';
+        QCOMPARE(files, 0);
+        delete w;
     }
 
     void updaterStartsDetachedWithoutArguments()
