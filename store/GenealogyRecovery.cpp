@@ -96,7 +96,9 @@ int removeDeadTemporaries(const fs::path& folder, const std::string& marker)
 }
 
 // Removes the temporary files of output saves (".<name>.xlsx.XXXXXX") that no
-// save uses any more, in the output folders of the genealogy.
+// save uses any more, in the output folders of the genealogy. An output
+// folder may be a link to a folder elsewhere (saves follow it too); only the
+// files directly in it are looked at, and links among them are never followed.
 int removeDeadSaves(const fs::path& genealogy)
 {
     int removed = 0;
@@ -104,7 +106,7 @@ int removeDeadSaves(const fs::path& genealogy)
     fs::directory_iterator it(genealogy, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::error_code typeError;
-        if (!it->is_directory(typeError) || it->is_symlink(typeError))
+        if (!it->is_directory(typeError))
             continue;
         removed += db::removeUnusedFiles(
             it->path(), [](const std::string& name) -> std::optional<std::string> {

@@ -771,6 +771,33 @@ class TestEdits : public QObject
 
     // A database with damaged data pages (header intact) is refused and not
     // written.
+    // An output folder that is a link to a folder elsewhere is cleaned as
+    // well, one level deep, and no link inside it is followed.
+    void deadSavesGoUnderALinkedOutputFolder()
+    {
+        makeVolume({});
+        const fs::path elsewhere = fs::path(m_home.path().toStdString()) / "移动硬盘" / "传记";
+        fs::create_directories(elsewhere / "旧稿");
+        fs::create_directory_symlink(elsewhere, genealogyFolder(kId) / "传记竖排");
+        const fs::path notes = fs::path(m_home.path().toStdString()) / "notes.txt";
+        std::ofstream(notes) << "keep";
+        const fs::path dead = elsewhere / ".卷零一.xlsx.Ab12Cd";
+        const fs::path live = elsewhere / ".卷零二.xlsx.Xy34Zw";
+        const fs::path deeper = elsewhere / "旧稿" / ".卷零一.xlsx.Qr56St";
+        for (const fs::path& file : {dead, live, deeper})
+            std::ofstream(file) << "half of a workbook";
+        fs::create_symlink(notes, elsewhere / ".卷零三.xlsx.Uv78Wx");
+        const int save = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(db::lockInUse(save));
+        QVERIFY(prepareGenealogy(kId));
+        QVERIFY(!fs::exists(dead));
+        QVERIFY(fs::exists(live));
+        QVERIFY(fs::exists(deeper));
+        QVERIFY(fs::is_symlink(elsewhere / ".卷零三.xlsx.Uv78Wx"));
+        QVERIFY(fs::exists(notes));
+        ::close(save);
+    }
+
     void damagedDatabaseIsRefused()
     {
         {
