@@ -5,6 +5,7 @@
 #include "platform/db/LeftoverFiles.h"
 #include "platform/db/Recordset.h"
 #include "store/Folders.h"
+#include "store/GenealogyLock.h"
 #include "store/GenealogyStore.h"
 #include "store/PhotoFiles.h"
 #include "store/VolumeRows.h"
@@ -323,7 +324,10 @@ int finishInterruptedWork(const std::string& genealogyId)
 bool prepareGenealogy(const std::string& genealogyId, std::string* error)
 {
     std::string why;
-    if (!createGenealogyDatabase(genealogyId, &why)) {
+    // One program at a time opens the genealogy and finishes what an
+    // earlier run left.
+    if ((ensureGenealogyFolders(genealogyId) && !lockGenealogy(genealogyId, &why)) ||
+        !createGenealogyDatabase(genealogyId, &why)) {
         if (error)
             *error = why;
         return false;

@@ -7,12 +7,14 @@
 namespace store
 {
 
-// Makes a genealogy ready for use: its folders and database exist
+// Makes a genealogy ready for use: this program holds its lock
+// (lockGenealogy), its folders and database exist
 // (createGenealogyDatabase), the database passes a quick integrity check,
 // and what an interrupted run left behind is finished: file removals of
 // deleted rows, temporary photo and database files, compaction copies.
-// False with the reason when the genealogy must not be used: the folder
-// cannot be made, or the database is damaged (it is then never written).
+// False with the reason when the genealogy must not be used: another program
+// has it open, the folder cannot be made, or the database is damaged (it is
+// then never written).
 bool prepareGenealogy(const std::string& genealogyId, std::string* error = nullptr);
 
 // Quick integrity check of a database file; false with what is wrong.

@@ -8,6 +8,7 @@
 #include "platform/ui/ScriptedDialogService.h"
 #include "platform/ui/WindowRegistry.h"
 #include "store/Folders.h"
+#include "store/GenealogyLock.h"
 #include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
 #include "support/Controls.h"
@@ -23,6 +24,8 @@
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using editor::StartTextsCheck;
@@ -244,6 +247,57 @@ class TestStartWindow : public QObject
         QCOMPARE(q(s.genealogyId), QStringLiteral("湖南长沙张氏宗谱百忍堂"));
         QCOMPARE(q(store::programState().genealogyId), QStringLiteral("湖南长沙张氏宗谱百忍堂"));
         QVERIFY(fs::is_regular_file(store::databasePath("湖南长沙张氏宗谱百忍堂")));
+    }
+
+    // A genealogy open in another program is refused, in words naming it;
+    // the other genealogies open, and so does this one once the other
+    // program has ended.
+    void genealogyOpenElsewhereIsRefused()
+    {
+        const std::string id = "湖南长沙张氏宗谱百忍堂";
+        QVERIFY(store::saveStartSettings("湖南长沙", "张氏宗谱", "百忍堂"));
+        QVERIFY(store::createGenealogyDatabase(id));
+        int locked[2], release[2];
+        QCOMPARE(::pipe(locked), 0);
+        QCOMPARE(::pipe(release), 0);
+        const pid_t other = ::fork();
+        if (other == 0) { // the other program: holds the genealogy until told
+            char byte = store::lockGenealogy(id) ? 'y' : 'n';
+            [[maybe_unused]] auto w = ::write(locked[1], &byte, 1);
+            [[maybe_unused]] auto r = ::read(release[0], &byte, 1);
+            ::_exit(0);
+        }
+        char answer = 0;
+        QCOMPARE(::read(locked[0], &answer, 1), 1);
+        QCOMPARE(answer, 'y');
+
+        ui::ScriptedDialogService script;
+        StartWindow* w = new StartWindow;
+        const QString refusal =
+            QStringLiteral("宗谱“湖南长沙张氏宗谱百忍堂”已在另一个宗谱管理程序中打开。");
+        QCOMPARE(script.shown().size(), 1);
+        QVERIFY2(script.shown().at(0).text.startsWith(refusal),
+                 qPrintable(script.shown().at(0).text));
+        clickEnter(w);
+        QCOMPARE(m_mainLoads, 0);
+        QCOMPARE(script.shown().size(), 2);
+        QVERIFY(script.shown().at(1).text.startsWith(refusal));
+
+        type(w, QStringLiteral("甘肃"), QStringLiteral("李氏宗谱"), QStringLiteral("陇西堂"));
+        clickEnter(w);
+        QCOMPARE(m_mainLoads, 1);
+
+        QCOMPARE(::write(release[1], "x", 1), 1);
+        int status = 0;
+        QCOMPARE(::waitpid(other, &status, 0), other);
+        for (int fd : {locked[0], locked[1], release[0], release[1]})
+            ::close(fd);
+        StartWindow* again = new StartWindow;
+        type(again, QStringLiteral("湖南长沙"), QStringLiteral("张氏宗谱"),
+             QStringLiteral("百忍堂"));
+        clickEnter(again);
+        QCOMPARE(m_mainLoads, 2);
+        QCOMPARE(script.shown().size(), 2);
     }
 
     void changingGenealogyKeepsTheOldFolder()
