@@ -112,8 +112,13 @@ std::string fileProblem(int errnoValue)
     case EROFS:
         return "磁盘只读";
     case ENOENT:
-    case ENOTDIR:
         return "文件夹不存在";
+    case ENOTDIR:
+        return "路径中有同名的文件占用了文件夹名";
+    case EISDIR:
+        return "同名的文件夹占用了文件名";
+    case EFBIG:
+        return "文件超出允许的大小";
     case EEXIST:
         return "文件已存在";
     case EIO:

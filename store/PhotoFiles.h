@@ -12,7 +12,9 @@ bool hasPhoto(const std::string& genealogyId, const std::string& table, int bh,
               const std::string& name);
 
 // Writes the bytes as the row's photo, replacing an older one. The file is
-// written beside and renamed into place. False with the reason on failure.
+// written beside and renamed into place. False with the reason in Chinese
+// (the disk is full, no permission, ...) on failure; the older photo, if
+// any, is then as it was.
 bool writePhoto(const std::string& genealogyId, const std::string& table, int bh,
                 const std::string& name, const std::string& bytes, std::string* error = nullptr);
 

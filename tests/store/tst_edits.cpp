@@ -11,6 +11,7 @@
 #include "store/MemberEdits.h"
 #include "store/PhotoFiles.h"
 #include "store/RowRenames.h"
+#include "support/FileSizeLimit.h"
 #include "support/QtStrings.h"
 
 #include <QTemporaryDir>
@@ -796,6 +797,53 @@ class TestEdits : public QObject
         QVERIFY(fs::is_symlink(elsewhere / ".卷零三.xlsx.Uv78Wx"));
         QVERIFY(fs::exists(notes));
         ::close(save);
+    }
+
+    // A write the disk refuses (here: past the file size limit) changes
+    // nothing, and the message says in Chinese why and that nothing changed.
+    void refusedWritesSayWhyAndChangeNothing_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("photo") << QStringLiteral("photo") << QStringLiteral("文件超出允许的大小");
+        QTest::newRow("delete") << QStringLiteral("delete")
+                                << QStringLiteral("无法在宗谱文件夹中记下要删除的文件"
+                                                  "（文件超出允许的大小），没有删除任何记录。");
+        QTest::newRow("rename") << QStringLiteral("rename")
+                                << QStringLiteral("无法在宗谱文件夹中记下照片改名"
+                                                  "（文件超出允许的大小），记录未作任何修改。");
+    }
+
+    void refusedWritesSayWhyAndChangeNothing()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, message);
+        db::Connection conn = makeVolume(deepChart());
+        touchPhoto(3, "正林", "OLD-PHOTO");
+        std::string error;
+        {
+            const testsupport::FileSizeLimit full(0);
+            if (what == u"photo") {
+                QVERIFY(!writePhoto(kId, kTable, 3, "正林", std::string(4096, 'J'), &error));
+            } else if (what == u"delete") {
+                error = deleteEntry(conn, kId, kTable, 3, EntryKind::Member).result.error;
+            } else {
+                MemberInput in;
+                in.parent = "2";
+                in.generation = "2";
+                in.name = "正森";
+                in.relation = "子";
+                in.birthOrder = "1";
+                error = modifyMember(conn, kId, kTable, 3, in).error;
+            }
+        }
+        QCOMPARE(q(error), message);
+        QCOMPARE(rowNumbers(conn).size(), 11);
+        QCOMPARE(q(readRow(conn, kTable, 3)->mz), QStringLiteral("正林"));
+        QCOMPARE(q(readPhoto(kId, kTable, 3, "正林")), QStringLiteral("OLD-PHOTO"));
+        QCOMPARE(int(std::distance(fs::directory_iterator(genealogyFolder(kId) / "xp"),
+                                   fs::directory_iterator())),
+                 1);
     }
 
     void damagedDatabaseIsRefused()
