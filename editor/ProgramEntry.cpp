@@ -3,6 +3,7 @@
 #include "calendar/CalendarState.h"
 #include "editor/EditingRegistration.h"
 #include "editor/MainWindowRegistration.h"
+#include "editor/ProgramFonts.h"
 #include "editor/StartWindow.h"
 #include "sheets/ExcelSession.h"
 #include "store/Folders.h"
@@ -45,6 +46,9 @@ bool loadQtTranslations()
 
 int runMainProgram(int argc, char** argv, void (*registerOutputs)())
 {
+    // Before Qt first reads the fontconfig files, this one among them: what
+    // lay at its name (a FIFO, a link to a device) would stop the start.
+    installFontSubstitutes(userFontconfigFolder());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zongpu"));
     loadQtTranslations(); // without them Qt's own dialogs stay English

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -473,6 +474,55 @@ class TestStartWindow : public QObject
             files += entry.path().filename().string().front() == '.';
         QCOMPARE(files, 0);
         delete w;
+    }
+
+    // The same paths for the program itself: Qt reads fontconfig's files,
+    // this one among them, before any window exists. The start window's
+    // creation makes the database of the data folder (no config.ini): the
+    // program got that far.
+    void programStartsWhateverLiesAtTheFontRules_data() { hostileFontRulePathsStart_data(); }
+
+    void programStartsWhateverLiesAtTheFontRules()
+    {
+        QFETCH(QString, what);
+        const QString config = m_home.filePath(QStringLiteral("config"));
+        const fs::path folder = fs::path(config.toStdString()) / "fontconfig" / "conf.d";
+        const fs::path rules = folder / editor::kFontSubstitutesFile;
+        const fs::path victim = fs::path(m_home.path().toStdString()) / "victim.txt";
+        fs::create_directories(folder);
+        std::ofstream(victim) << "my own notes";
+        if (what == u"folder")
+            fs::create_directories(rules / "inside");
+        else if (what == u"fifo")
+            QCOMPARE(::mkfifo(rules.c_str(), 0600), 0);
+        else if (what == u"zero")
+            fs::create_symlink("/dev/zero", rules);
+        else if (what == u"part")
+            fs::create_symlink(victim, rules.string() + ".part");
+        else
+            fs::create_symlink(victim, rules);
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZONGPU_HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("xdg")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(ZONGPU_PROGRAM), {});
+        QVERIFY(program.waitForStarted());
+        const fs::path database = store::dataFolder() / "test.db";
+        QTRY_VERIFY_WITH_TIMEOUT(fs::exists(database) || program.state() == QProcess::NotRunning,
+                                 60000);
+        const bool running = program.state() == QProcess::Running;
+        program.kill();
+        program.waitForFinished();
+        QVERIFY(running);
+        QVERIFY(fs::exists(database));
+        std::ifstream in(victim);
+        QCOMPARE(q(std::string(std::istreambuf_iterator<char>(in), {})),
+                 QStringLiteral("my own notes"));
     }
 
     void updaterStartsDetachedWithoutArguments()
