@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -174,10 +173,11 @@ fs::path writeRecord(const fs::path& folder, const std::string& prefix, const st
 }
 
 // The content of a complete record less its last line; nothing for a record
-// cut short.
-std::optional<std::string> completeRecord(const fs::path& record)
+// cut short. *readable is false when the record cannot be read at all.
+std::optional<std::string> completeRecord(const fs::path& record, bool* readable)
 {
     std::ifstream file(record, std::ios::binary);
+    *readable = bool(file);
     if (!file)
         return std::nullopt;
     const std::string content((std::istreambuf_iterator<char>(file)), {});
@@ -217,7 +217,10 @@ fs::path recordPendingRename(const std::string& genealogyId, const std::string& 
 bool finishPendingRename(const std::string& genealogyId, const fs::path& record)
 {
     std::error_code ec;
-    const auto content = completeRecord(record);
+    bool readable = false;
+    const auto content = completeRecord(record, &readable);
+    if (!readable)
+        return false;
     // A record cut short was written before its transaction began: the row
     // and the photo still carry the old name.
     const std::vector<std::string> f =
@@ -261,7 +264,10 @@ bool finishPendingRemovals(const std::string& genealogyId, const fs::path& recor
     std::error_code ec;
     // A record cut short was never complete, so its delete never committed:
     // every row is still there and nothing is to be removed.
-    const auto content = completeRecord(record);
+    bool readable = false;
+    const auto content = completeRecord(record, &readable);
+    if (!readable)
+        return false;
     if (!content) {
         fs::remove(record, ec);
         return true;
