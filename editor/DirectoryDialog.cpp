@@ -90,8 +90,10 @@ void ModifyDirectoryDialog::save()
         m_connection, state.genealogyId, state.currentVolume, store::selectedRowNumber(),
         m_name->text().toStdString(), m_position->text().toStdString());
     if (!result.ok) {
-        ui::dialogs().messageBox(QStringLiteral("修改目录失败"), ui::IconInformation,
-                                 QStringLiteral("提示"));
+        ui::dialogs().messageBox(result.error.empty()
+                                     ? QStringLiteral("修改目录失败")
+                                     : QStringLiteral("修改目录失败\r\n") + qs(result.error),
+                                 ui::IconInformation, QStringLiteral("提示"));
         return;
     }
     accept();

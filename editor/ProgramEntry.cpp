@@ -3,6 +3,7 @@
 #include "calendar/CalendarState.h"
 #include "editor/EditingRegistration.h"
 #include "editor/MainWindowRegistration.h"
+#include "editor/ProgramFonts.h"
 #include "editor/StartWindow.h"
 #include "platform/ui/ChineseTexts.h"
 #include "sheets/ExcelSession.h"
@@ -37,6 +38,9 @@ bool loadQtTranslations()
 
 int runMainProgram(int argc, char** argv, void (*registerOutputs)())
 {
+    // Before Qt first reads the fontconfig files, this one among them: what
+    // lay at its name (a FIFO, a link to a device) would stop the start.
+    installFontSubstitutes(userFontconfigFolder());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zongpu"));
     loadQtTranslations(); // whatever the session's locale

@@ -4,9 +4,14 @@
 
 #include <QFontDatabase>
 #include <QString>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <optional>
+#include <string>
 #include <system_error>
 
 namespace editor {
@@ -29,30 +34,73 @@ fs::path userFontconfigFolder()
     return fs::path(home ? home : "/tmp") / ".config" / "fontconfig" / "conf.d";
 }
 
+namespace
+{
+
+// Far above the size of the rules; a larger file is not read.
+constexpr std::size_t kMaxRulesBytes = 1 << 20;
+
+// The content of a regular file of at most kMaxRulesBytes; nothing for
+// anything else (a folder, a FIFO, a device, a larger file). Never blocks.
+std::optional<std::string> readSmallRegularFile(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::string> content;
+    struct stat st = {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        std::size_t(st.st_size) <= kMaxRulesBytes) {
+        std::string bytes;
+        char buffer[8192];
+        ssize_t n = 0;
+        while (bytes.size() <= kMaxRulesBytes &&
+               ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
+            if (n > 0)
+                bytes.append(buffer, std::size_t(n));
+        if (n == 0)
+            content = std::move(bytes);
+    }
+    ::close(fd);
+    return content;
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
 bool installFontSubstitutes(const fs::path& fontconfigFolder)
 {
     const std::string wanted = office::fontconfigSubstitutes().toStdString();
     const fs::path target = fontconfigFolder / kFontSubstitutesFile;
-    {
-        std::ifstream in(target, std::ios::binary);
-        if (in && std::string(std::istreambuf_iterator<char>(in), {}) == wanted)
-            return true;
-    }
+    if (readSmallRegularFile(target) == wanted)
+        return true;
     std::error_code ec;
     fs::create_directories(fontconfigFolder, ec);
-    const fs::path part = fontconfigFolder / (std::string(kFontSubstitutesFile) + ".part");
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out << wanted;
-        if (!out.flush()) {
-            fs::remove(part, ec);
-            return false;
-        }
-    }
-    fs::rename(part, target, ec);
-    if (!ec)
+    // A new file of a unique name (O_EXCL): nothing already there, a link
+    // least of all, is ever written through.
+    std::string part =
+        (fontconfigFolder / ("." + std::string(kFontSubstitutesFile) + ".XXXXXX")).string();
+    const int fd = ::mkostemp(part.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, wanted);
+    ::close(fd);
+    // rename() replaces a file or a link at the target, never a folder.
+    if (written && ::rename(part.c_str(), target.c_str()) == 0)
         return true;
-    fs::remove(part, ec);
+    ::unlink(part.c_str());
     return false;
 }
 

@@ -20,8 +20,9 @@ inline constexpr const char* kFontSubstitutesFile = "50-zongpu-font-substitutes.
 // Writes the fontconfig rules that replace the Chinese font names of the
 // workbooks by the faces the preview draws them with (Song, Kai, Hei), so
 // that LibreOffice and other programs of the user print them alike. The file
-// is rewritten only when its content differs. Returns false when it cannot
-// be written.
+// is rewritten only when it is not a small regular file with that content;
+// it is written beside under a new name and renamed into place. Returns
+// false when it cannot be written (a folder of that name, for example).
 bool installFontSubstitutes(const std::filesystem::path& fontconfigFolder);
 
 // ~/.config/fontconfig/conf.d ($XDG_CONFIG_HOME/fontconfig/conf.d when set).

@@ -7,6 +7,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowRegistry.h"
 #include "store/Folders.h"
+#include "store/GenealogyLock.h"
 #include "store/GenealogyRecovery.h"
 #include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
@@ -137,9 +138,13 @@ void StartWindow::onStartWindowCreated()
     installFontSubstitutes(userFontconfigFolder());
 
     // A config.ini naming a folder that cannot be made (or a damaged
-    // database) leaves the boxes filled for the user to mend.
+    // database) leaves the boxes filled for the user to mend; a genealogy
+    // open in another program is left alone.
     std::string why;
-    if (!store::prepareGenealogy(state.genealogyId, &why))
+    if (store::ensureGenealogyFolders(state.genealogyId)
+        && !store::lockGenealogy(state.genealogyId, &why))
+        ui::dialogs().messageBox(qs(why), ui::IconWarning, QStringLiteral("提示信息"));
+    else if (!store::prepareGenealogy(state.genealogyId, &why))
         ui::dialogs().messageBox(QStringLiteral("宗谱无法使用：")
                                      + qs(store::genealogyFolder(state.genealogyId).string())
                                      + QStringLiteral("\r\n") + qs(why)
@@ -214,6 +219,10 @@ void StartWindow::onEnterClicked()
     // touched), so config.ini never names a genealogy that cannot be opened.
     const std::string genealogyId = location + name + hall;
     std::string why;
+    if (store::ensureGenealogyFolders(genealogyId) && !store::lockGenealogy(genealogyId, &why)) {
+        ui::dialogs().messageBox(qs(why), ui::IconStop, QStringLiteral("提示信息"));
+        return;
+    }
     if (!store::prepareGenealogy(genealogyId, &why)) {
         ui::dialogs().messageBox(QStringLiteral("宗谱无法使用：")
                                      + qs(store::genealogyFolder(genealogyId).string())

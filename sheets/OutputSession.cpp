@@ -8,6 +8,7 @@
 #include "sheets/SheetHelpers.h"
 #include "sheets/SheetPassword.h"
 #include "sheets/UnreadablePictures.h"
+#include "store/Folders.h"
 
 #include <filesystem>
 #include <malloc.h>
@@ -36,8 +37,15 @@ bool isPlainName(const std::string& name)
 
 bool showFailure(const std::string& path, const std::string& reason)
 {
-    ui::dialogs().messageBox(qs("文件保存失败：" + path + "\n" + reason), ui::IconStop);
+    ui::dialogs().messageBox(qs("文件保存失败：" + path + "\n" + reason + "，没有改动任何文件。"),
+                             ui::IconStop);
     return false;
+}
+
+// What a failed write tells the user: the errno's meaning, else a plain word.
+std::string writeProblem(int errorNumber)
+{
+    return errorNumber != 0 ? store::fileProblem(errorNumber) : std::string("写入文件时出错");
 }
 
 // Makes folder when missing; an existing folder is left as it is.
@@ -47,11 +55,11 @@ bool ensureFolder(const std::string& folder, std::string* reason)
     if (fs::is_directory(folder, ec))
         return true;
     if (fs::exists(folder, ec)) {
-        *reason = "not a folder";
+        *reason = "同名的文件占用了文件夹名";
         return false;
     }
     if (!fs::create_directory(folder, ec)) {
-        *reason = ec ? ec.message() : "cannot create the folder";
+        *reason = "无法建立文件夹：" + writeProblem(ec.value());
         return false;
     }
     return true;
@@ -85,16 +93,17 @@ bool finishExcelSession(const std::string& genealogyFolder, const OutputFile& ou
     const std::string path = folder + "/" + xlsxFileName(output.fileName);
     ExcelSession& session = excelSession();
     if (!session.excelApp)
-        return showFailure(path, "no workbook is open");
+        return showFailure(path, "没有正在编写的工作簿");
     if (!isPlainName(output.folder) || !isPlainName(output.fileName))
-        return showFailure(path, "the folder or file name is not a plain name");
+        return showFailure(path, "文件夹名或文件名中有不能用的字符");
     if (output.isProtected)
         protectSheet(sheetPassword());
     std::string reason;
     if (!ensureFolder(folder, &reason))
         return showFailure(folder, reason);
-    if (!office::saveXlsx(*session.excelApp, path, &reason))
-        return showFailure(path, reason);
+    int errorNumber = 0;
+    if (!office::saveXlsx(*session.excelApp, path, &reason, &errorNumber))
+        return showFailure(path, writeProblem(errorNumber));
 
     ui::dialogs().messageBox(qs("OK!文件已经保存至" + path), ui::Ok);
     office::showPrintPreview(*session.excelApp, qs(xlsxFileName(output.fileName)));

@@ -5,7 +5,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
 #include "store/MemberEdits.h"
-#include "store/PhotoFiles.h"
+#include "store/RowRenames.h"
 
 namespace store
 {
@@ -66,11 +66,10 @@ EditResult renameDirectory(db::Connection& conn, const std::string& genealogyId,
     const std::string name = storedName(typedName);
     if (const auto why = textTooLong("mz", name))
         return EditResult::failure(*why);
-    if (!conn.execute("update " + *id + " set mz=?, sdh=? where bh=?",
-                      {db::Value(name), sqlNumber(*sdh), sqlNumber(bh)}))
-        return EditResult::failure(conn.lastError());
-    renamePhoto(genealogyId, table, bh, before->mz, name);
-    return EditResult::success();
+    return storeNameWithPhoto(conn, genealogyId, table, bh, before->mz, name, [&] {
+        return conn.execute("update " + *id + " set mz=?, sdh=? where bh=?",
+                            {db::Value(name), sqlNumber(*sdh), sqlNumber(bh)});
+    });
 }
 
 EditResult moveDirectory(db::Connection& conn, const std::string& table, int bh,

@@ -84,9 +84,11 @@ DeletionResult deleteEntry(db::Connection& conn, const std::string& genealogyId,
         if (const auto p = pathInFolder(genealogyFolder(genealogyId) / "ejp",
                                         table + directoryShownName + ".epj"))
             files.push_back({row->bh, row->mz, *p});
-    const fs::path record = recordPendingRemovals(genealogyId, table, files);
+    std::string why;
+    const fs::path record = recordPendingRemovals(genealogyId, table, files, &why);
     if (record.empty()) {
-        out.result = EditResult::failure("无法在宗谱文件夹中记录要删除的文件");
+        out.result = EditResult::failure("无法在宗谱文件夹中记下要删除的文件（" + why +
+                                         "），没有删除任何记录。");
         return out;
     }
     auto fail = [&](const std::string& why) {

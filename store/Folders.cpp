@@ -2,6 +2,7 @@
 
 #include "platform/text/ByteText.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -97,6 +98,38 @@ fs::path genealogyFolder(const std::string& genealogyId)
 fs::path databasePath(const std::string& genealogyId)
 {
     return genealogyFolder(genealogyId) / "test.db";
+}
+
+std::string fileProblem(int errnoValue)
+{
+    switch (errnoValue) {
+    case ENOSPC:
+    case EDQUOT:
+        return "磁盘已满";
+    case EACCES:
+    case EPERM:
+        return "没有写入权限";
+    case EROFS:
+        return "磁盘只读";
+    case ENOENT:
+        return "文件夹不存在";
+    case ENOTDIR:
+        return "路径中有同名的文件占用了文件夹名";
+    case EISDIR:
+        return "同名的文件夹占用了文件名";
+    case EFBIG:
+        return "文件超出允许的大小";
+    case EEXIST:
+        return "文件已存在";
+    case EIO:
+        return "磁盘读写出错";
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+        return "系统资源不足";
+    default:
+        return "文件操作失败（错误号 " + std::to_string(errnoValue) + "）";
+    }
 }
 
 } // namespace store

@@ -38,4 +38,8 @@ std::string safeFileName(const std::string& name);
 std::optional<std::filesystem::path> pathInFolder(const std::filesystem::path& folder,
                                                   const std::string& name);
 
+// What a failed file operation with this errno value means to the user, in
+// Chinese: the disk is full, there is no permission, ...
+std::string fileProblem(int errnoValue);
+
 } // namespace store

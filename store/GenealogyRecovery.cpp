@@ -5,12 +5,15 @@
 #include "platform/db/LeftoverFiles.h"
 #include "platform/db/Recordset.h"
 #include "store/Folders.h"
+#include "store/GenealogyLock.h"
 #include "store/GenealogyStore.h"
+#include "store/PhotoFiles.h"
 #include "store/VolumeRows.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -25,6 +28,7 @@ namespace
 {
 
 const std::string kRecordPrefix = ".removals-";
+const std::string kRenamePrefix = ".rename-";
 const std::string kRecordEnd = "end\n"; // the last line of a complete record
 
 // Fields are tab-separated; tabs, newlines and backslashes inside are escaped.
@@ -92,7 +96,9 @@ int removeDeadTemporaries(const fs::path& folder, const std::string& marker)
 }
 
 // Removes the temporary files of output saves (".<name>.xlsx.XXXXXX") that no
-// save uses any more, in the output folders of the genealogy.
+// save uses any more, in the output folders of the genealogy. An output
+// folder may be a link to a folder elsewhere (saves follow it too); only the
+// files directly in it are looked at, and links among them are never followed.
 int removeDeadSaves(const fs::path& genealogy)
 {
     int removed = 0;
@@ -100,7 +106,7 @@ int removeDeadSaves(const fs::path& genealogy)
     fs::directory_iterator it(genealogy, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::error_code typeError;
-        if (!it->is_directory(typeError) || it->is_symlink(typeError))
+        if (!it->is_directory(typeError))
             continue;
         removed += db::removeUnusedFiles(
             it->path(), [](const std::string& name) -> std::optional<std::string> {
@@ -131,19 +137,21 @@ bool databaseIntact(const std::string& path, std::string* error)
     return false;
 }
 
-fs::path recordPendingRemovals(const std::string& genealogyId, const std::string& table,
-                               const std::vector<RowFile>& files)
+namespace
 {
-    const fs::path folder = genealogyFolder(genealogyId);
-    std::string pattern = (folder / (kRecordPrefix + "XXXXXX")).string();
+
+// Writes a record file with a unique name beginning with prefix into the
+// genealogy folder, durably; its path, or empty with the reason in *error.
+fs::path writeRecord(const fs::path& folder, const std::string& prefix, const std::string& text,
+                     std::string* error)
+{
+    std::string pattern = (folder / (prefix + "XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
+    if (fd < 0) {
+        if (error)
+            *error = fileProblem(errno);
         return {};
-    std::string text = escaped(table) + "\n";
-    for (const RowFile& f : files)
-        text += std::to_string(f.bh) + "\t" + escaped(f.name) + "\t" +
-                escaped(f.file.lexically_relative(folder).string()) + "\n";
-    text += kRecordEnd;
+    }
     bool ok = true;
     for (std::size_t done = 0; ok && done < text.size();) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -151,8 +159,11 @@ fs::path recordPendingRemovals(const std::string& genealogyId, const std::string
         done += ok ? std::size_t(n) : 0;
     }
     ok = ok && ::fsync(fd) == 0;
+    const int why = errno;
     ::close(fd);
     if (!ok) {
+        if (error)
+            *error = fileProblem(why);
         std::error_code ec;
         fs::remove(pattern, ec);
         return {};
@@ -161,22 +172,107 @@ fs::path recordPendingRemovals(const std::string& genealogyId, const std::string
     return pattern;
 }
 
-bool finishPendingRemovals(const std::string& genealogyId, const fs::path& record)
+// The content of a complete record less its last line; nothing for a record
+// cut short. *readable is false when the record cannot be read at all.
+std::optional<std::string> completeRecord(const fs::path& record, bool* readable)
+{
+    std::ifstream file(record, std::ios::binary);
+    *readable = bool(file);
+    if (!file)
+        return std::nullopt;
+    const std::string content((std::istreambuf_iterator<char>(file)), {});
+    if (content.size() < kRecordEnd.size() ||
+        content.compare(content.size() - kRecordEnd.size(), kRecordEnd.size(), kRecordEnd) != 0)
+        return std::nullopt;
+    return content.substr(0, content.size() - kRecordEnd.size());
+}
+
+bool startsWith(const fs::path& file, const std::string& prefix)
+{
+    return file.filename().string().compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+fs::path recordPendingRemovals(const std::string& genealogyId, const std::string& table,
+                               const std::vector<RowFile>& files, std::string* error)
 {
     const fs::path folder = genealogyFolder(genealogyId);
-    std::ifstream file(record, std::ios::binary);
-    if (!file)
-        return false;
-    const std::string content((std::istreambuf_iterator<char>(file)), {});
+    std::string text = escaped(table) + "\n";
+    for (const RowFile& f : files)
+        text += std::to_string(f.bh) + "\t" + escaped(f.name) + "\t" +
+                escaped(f.file.lexically_relative(folder).string()) + "\n";
+    return writeRecord(folder, kRecordPrefix, text + kRecordEnd, error);
+}
+
+fs::path recordPendingRename(const std::string& genealogyId, const std::string& table, int bh,
+                             const std::string& oldName, const std::string& newName,
+                             std::string* error)
+{
+    const std::string text = escaped(table) + "\t" + std::to_string(bh) + "\t" +
+                             escaped(oldName) + "\t" + escaped(newName) + "\n";
+    return writeRecord(genealogyFolder(genealogyId), kRenamePrefix, text + kRecordEnd, error);
+}
+
+bool finishPendingRename(const std::string& genealogyId, const fs::path& record)
+{
     std::error_code ec;
-    // A record cut short was never complete, so its delete never committed:
-    // every row is still there and nothing is to be removed.
-    if (content.size() < kRecordEnd.size() ||
-        content.compare(content.size() - kRecordEnd.size(), kRecordEnd.size(), kRecordEnd) != 0) {
+    bool readable = false;
+    const auto content = completeRecord(record, &readable);
+    if (!readable)
+        return false;
+    // A record cut short was written before its transaction began: the row
+    // and the photo still carry the old name.
+    const std::vector<std::string> f =
+        content ? fields(content->substr(0, content->find('\n'))) : std::vector<std::string>{};
+    const auto bh = f.size() == 4 ? parseSmallInt(f[1]) : std::nullopt;
+    const auto id = f.size() == 4 ? volumeIdentifier(f[0]) : std::nullopt;
+    if (!bh || !id) {
         fs::remove(record, ec);
         return true;
     }
-    std::istringstream in(content.substr(0, content.size() - kRecordEnd.size()));
+    const std::string& table = f[0];
+    db::Connection conn;
+    db::Recordset rs;
+    rs.bind(conn);
+    if (!conn.open(databasePath(genealogyId).string()) ||
+        !rs.open("select mz from " + *id + " where bh=?", {sqlNumber(*bh)}))
+        return false;
+    if (rs.recordCount() > 0) {
+        // The photo takes the name the row has now: the new one when the
+        // transaction committed, the old one when it did not.
+        const std::string current = rs.text(0);
+        const std::string other = current == f[3] ? f[2] : current == f[2] ? f[3] : current;
+        if (other != current && !hasPhoto(genealogyId, table, *bh, current) &&
+            hasPhoto(genealogyId, table, *bh, other)) {
+            const fs::path to = photoFileName(genealogyId, table, *bh, current);
+            if (to.empty())
+                return false;
+            fs::rename(photoFileName(genealogyId, table, *bh, other), to, ec);
+            if (ec)
+                return false;
+            flushFolder(to.parent_path());
+        }
+    }
+    fs::remove(record, ec);
+    return true;
+}
+
+bool finishPendingRemovals(const std::string& genealogyId, const fs::path& record)
+{
+    const fs::path folder = genealogyFolder(genealogyId);
+    std::error_code ec;
+    // A record cut short was never complete, so its delete never committed:
+    // every row is still there and nothing is to be removed.
+    bool readable = false;
+    const auto content = completeRecord(record, &readable);
+    if (!readable)
+        return false;
+    if (!content) {
+        fs::remove(record, ec);
+        return true;
+    }
+    std::istringstream in(*content);
     std::string line;
     std::getline(in, line);
     const std::string table = fields(line).front();
@@ -220,17 +316,24 @@ int finishInterruptedWork(const std::string& genealogyId)
     std::vector<fs::path> records;
     fs::directory_iterator it(folder, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec))
-        if (it->path().filename().string().compare(0, kRecordPrefix.size(), kRecordPrefix) == 0)
+        if (startsWith(it->path(), kRecordPrefix) || startsWith(it->path(), kRenamePrefix))
             records.push_back(it->path());
-    for (const fs::path& record : records)
-        finishPendingRemovals(genealogyId, record);
+    for (const fs::path& record : records) {
+        if (startsWith(record, kRenamePrefix))
+            finishPendingRename(genealogyId, record);
+        else
+            finishPendingRemovals(genealogyId, record);
+    }
     return removed;
 }
 
 bool prepareGenealogy(const std::string& genealogyId, std::string* error)
 {
     std::string why;
-    if (!createGenealogyDatabase(genealogyId, &why)) {
+    // One program at a time opens the genealogy and finishes what an
+    // earlier run left.
+    if ((ensureGenealogyFolders(genealogyId) && !lockGenealogy(genealogyId, &why)) ||
+        !createGenealogyDatabase(genealogyId, &why)) {
         if (error)
             *error = why;
         return false;

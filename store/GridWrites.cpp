@@ -1,8 +1,7 @@
 #include "store/GridWrites.h"
 
-#include "store/PhotoFiles.h"
-
 #include "platform/db/Transaction.h"
+#include "store/RowRenames.h"
 
 namespace store
 {
@@ -58,19 +57,18 @@ EditResult writeGridCell(db::Connection& conn, const std::string& genealogyId,
         return EditResult::failure("名字不能为空");
     const std::string sql = exists ? "update " + *id + " set " + name + "=? where bh=?"
                                    : "INSERT INTO " + *id + " (" + name + ",bh) values (?,?)";
-    db::Transaction tx(conn);
-    if (!tx.ok())
-        return EditResult::failure(conn.lastError());
-    if (!conn.execute(sql, {value, key}))
-        return EditResult::failure(conn.lastError());
-    // The true father starts as the parent, as for a member added one by one.
-    if (column == GridParent &&
-        !conn.execute("update " + *id + " set zfbh=fbh where bh=? and zfbh is null", {key}))
-        return EditResult::failure(conn.lastError());
-    if (!tx.commit())
-        return EditResult::failure(conn.lastError());
+    auto writeCell = [&] {
+        // The true father starts as the parent, as for a member added one by one.
+        return conn.execute(sql, {value, key}) &&
+               (column != GridParent ||
+                conn.execute("update " + *id + " set zfbh=fbh where bh=? and zfbh is null", {key}));
+    };
     if (exists && column == GridName)
-        renamePhoto(genealogyId, table, bh, before->mz, std::get<std::string>(value));
+        return storeNameWithPhoto(conn, genealogyId, table, bh, before->mz,
+                                  std::get<std::string>(value), writeCell);
+    db::Transaction tx(conn);
+    if (!tx.ok() || !writeCell() || !tx.commit())
+        return EditResult::failure(conn.lastError());
     return EditResult::success();
 }
 

@@ -4,7 +4,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/ByteText.h"
 #include "platform/text/ChineseScript.h"
-#include "store/PhotoFiles.h"
+#include "store/RowRenames.h"
 
 #include <array>
 #include <utility>
@@ -251,14 +251,13 @@ EditResult modifyMember(db::Connection& conn, const std::string& genealogyId,
     const std::string fz = in.fatherName + relationPhrase(in.relation, in.birthOrder);
     if (const auto why = memberTextTooLong(name, in, fz))
         return EditResult::failure(*why);
-    if (!conn.execute("update " + *id +
-                          " set mz=?, fbh=?, sdh=?, zhn=?, ph=?, fz=?, zf=? where bh=?",
-                      {db::Value(name), sqlNumber(*parent), sqlNumber(*generation),
-                       db::Value(in.relation), db::Value(in.birthOrder), db::Value(fz),
-                       db::Value(std::string(in.deceased ? "0" : "1")), sqlNumber(bh)}))
-        return EditResult::failure("数据库拒绝了这条记录：" + conn.lastError());
-    renamePhoto(genealogyId, table, bh, before->mz, name);
-    return EditResult::success();
+    return storeNameWithPhoto(conn, genealogyId, table, bh, before->mz, name, [&] {
+        return conn.execute("update " + *id +
+                                " set mz=?, fbh=?, sdh=?, zhn=?, ph=?, fz=?, zf=? where bh=?",
+                            {db::Value(name), sqlNumber(*parent), sqlNumber(*generation),
+                             db::Value(in.relation), db::Value(in.birthOrder), db::Value(fz),
+                             db::Value(std::string(in.deceased ? "0" : "1")), sqlNumber(bh)});
+    });
 }
 
 } // namespace store

@@ -1,11 +1,13 @@
 #include "store/PhotoFiles.h"
 
 #include "platform/db/LeftoverFiles.h"
+#include "store/Folders.h"
 #include "store/GenealogyStore.h"
 
 #include <fcntl.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -55,25 +57,27 @@ bool writePhoto(const std::string& genealogyId, const std::string& table, int bh
     };
     const fs::path path = photoFileName(genealogyId, table, bh, name);
     if (path.empty())
-        return fail("no file name for this row");
+        return fail("名字不能用作照片文件名");
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     const fs::path tmp = path.string() + ".tmp" + std::to_string(getpid());
     // In use (locked) until renamed, so the clean-up of leftovers keeps it.
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0)
-        return fail("cannot write " + tmp.string());
+        return fail(fileProblem(errno));
     db::lockInUse(fd);
-    if (!writeAll(fd, bytes)) {
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+        const int why = errno;
         fs::remove(tmp, ec);
         ::close(fd);
-        return fail("cannot write " + tmp.string());
+        return fail(fileProblem(why));
     }
-    fs::rename(tmp, path, ec);
+    const int renamed = ::rename(tmp.c_str(), path.c_str());
+    const int why = errno;
     ::close(fd);
-    if (ec) {
+    if (renamed != 0) {
         fs::remove(tmp, ec);
-        return fail(ec.message());
+        return fail(fileProblem(why));
     }
     return true;
 }
@@ -84,19 +88,6 @@ bool deletePhoto(const std::string& genealogyId, const std::string& table, int b
     const fs::path path = photoFileName(genealogyId, table, bh, name);
     std::error_code ec;
     return !path.empty() && fs::is_regular_file(path, ec) && fs::remove(path, ec);
-}
-
-bool renamePhoto(const std::string& genealogyId, const std::string& table, int bh,
-                 const std::string& oldName, const std::string& newName)
-{
-    if (oldName == newName || !hasPhoto(genealogyId, table, bh, oldName))
-        return true;
-    const fs::path to = photoFileName(genealogyId, table, bh, newName);
-    std::error_code ec;
-    if (to.empty() || fs::exists(to, ec))
-        return false; // never over another file
-    fs::rename(photoFileName(genealogyId, table, bh, oldName), to, ec);
-    return !ec;
 }
 
 std::string readPhoto(const std::string& genealogyId, const std::string& table, int bh,

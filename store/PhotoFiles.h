@@ -12,19 +12,15 @@ bool hasPhoto(const std::string& genealogyId, const std::string& table, int bh,
               const std::string& name);
 
 // Writes the bytes as the row's photo, replacing an older one. The file is
-// written beside and renamed into place. False with the reason on failure.
+// written beside and renamed into place. False with the reason in Chinese
+// (the disk is full, no permission, ...) on failure; the older photo, if
+// any, is then as it was.
 bool writePhoto(const std::string& genealogyId, const std::string& table, int bh,
                 const std::string& name, const std::string& bytes, std::string* error = nullptr);
 
 // Deletes the row's photo; false when there was none or it could not go.
 bool deletePhoto(const std::string& genealogyId, const std::string& table, int bh,
                  const std::string& name);
-
-// Gives the row's photo its new name when it has one and the name changed.
-// A file that already has the new name is never replaced. False only when a
-// rename was needed and did not happen.
-bool renamePhoto(const std::string& genealogyId, const std::string& table, int bh,
-                 const std::string& oldName, const std::string& newName);
 
 // Reads the row's photo bytes; empty when there is none.
 std::string readPhoto(const std::string& genealogyId, const std::string& table, int bh,

@@ -66,13 +66,13 @@ bool Connection::open(const std::string& path)
     std::error_code ec;
     const std::filesystem::path file = std::filesystem::absolute(path, ec);
     if (path.empty() || ec)
-        return fail("invalid database path: " + path);
+        return fail("数据库路径无效：" + path);
     if (!std::filesystem::exists(file, ec))
-        return fail("database file does not exist: " + path);
+        return fail("数据库文件不存在：" + path);
     if (!std::filesystem::is_regular_file(file, ec))
-        return fail("not a regular file: " + path);
+        return fail("不是普通文件：" + path);
     if (!hasSqliteHeader(file))
-        return fail("not a SQLite database: " + path);
+        return fail("不是本系统的数据库文件：" + path);
 
     // An absolute path never starts with "file:", so it is never read as a URI.
     // A connection is used by one thread at a time: no locking per call.
@@ -80,9 +80,9 @@ bool Connection::open(const std::string& path)
     const int rc = sqlite3_open_v2(file.c_str(), &handle,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const std::string reason = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
+        const std::string reason = detail::errorText(handle);
         sqlite3_close(handle);
-        return fail("cannot open database " + path + ": " + reason);
+        return fail("无法打开数据库 " + path + "：" + reason);
     }
     m_handle = handle;
     m_path = path;
@@ -102,7 +102,7 @@ bool Connection::open(const std::string& path)
 bool Connection::checkDatabaseFile()
 {
     if (!execute("SELECT count(*) FROM sqlite_master"))
-        return fail("not a usable SQLite database: " + m_path + " (" + m_lastError + ")");
+        return fail("数据库文件无法使用：" + m_path + "（" + m_lastError + "）");
     return true;
 }
 
@@ -138,7 +138,7 @@ bool Connection::execute(const std::string& sql, const std::vector<Value>& param
     while (rc == SQLITE_ROW)
         rc = m_cached->step();
     if (rc != SQLITE_DONE) {
-        const std::string reason = sqlite3_errmsg(m_handle);
+        const std::string reason = detail::errorText(m_handle);
         m_cached->reset();
         return fail(reason);
     }

@@ -55,7 +55,7 @@ bool Recordset::open(const std::string& sql, const std::vector<Value>& params)
         m_rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) {
-        const std::string reason = sqlite3_errmsg(m_connection->handle());
+        const std::string reason = detail::errorText(m_connection->handle());
         close();
         return fail(reason);
     }

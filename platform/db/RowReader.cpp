@@ -40,7 +40,7 @@ bool RowReader::next()
     m_onRow = rc == SQLITE_ROW;
     if (!m_onRow) {
         if (rc != SQLITE_DONE)
-            fail(sqlite3_errmsg(m_connection->handle()));
+            fail(detail::errorText(m_connection->handle()));
         m_statement.reset();
     }
     return m_onRow;

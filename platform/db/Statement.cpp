@@ -9,6 +9,33 @@
 namespace db::detail
 {
 
+std::string errorText(sqlite3* handle)
+{
+    if (!handle)
+        return "数据库没有打开";
+    switch (sqlite3_extended_errcode(handle) & 0xff) {
+    case SQLITE_FULL:
+        return "磁盘已满，数据库写不进去";
+    case SQLITE_READONLY:
+        return "数据库文件只能读取（没有写入权限，或已被另一个程序压缩或替换）";
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return "没有权限读写数据库文件";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "数据库正被另一个程序使用";
+    case SQLITE_IOERR:
+        return "读写数据库文件时磁盘出错";
+    case SQLITE_CANTOPEN:
+        return "无法打开数据库文件";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return "数据库文件已损坏";
+    default:
+        return sqlite3_errmsg(handle);
+    }
+}
+
 Statement::~Statement()
 {
     sqlite3_finalize(m_stmt);
@@ -37,7 +64,7 @@ bool Statement::prepare(sqlite3* handle, const std::string& sql, const std::vect
     const int rc = sqlite3_prepare_v2(handle, sql.data() + start,
                                       static_cast<int>(sql.size() - start), &m_stmt, &tail);
     if (rc != SQLITE_OK) {
-        error = sqlite3_errmsg(handle);
+        error = errorText(handle);
         return false;
     }
     const std::size_t rest = static_cast<std::size_t>(tail - sql.data());
@@ -71,7 +98,7 @@ bool Statement::bindAll(const std::vector<Value>& params, std::string& error)
         else
             rc = sqlite3_bind_null(m_stmt, i + 1);
         if (rc != SQLITE_OK) {
-            error = sqlite3_errmsg(m_handle);
+            error = errorText(m_handle);
             return false;
         }
     }

@@ -11,6 +11,11 @@ struct sqlite3_stmt;
 namespace db::detail
 {
 
+// The last error of `handle` as the user is told it: in Chinese for what
+// lies outside the program (a full disk, a read-only or damaged file, another
+// program's lock), else SQLite's own text.
+std::string errorText(sqlite3* handle);
+
 // One prepared statement, finalised on destruction.
 class Statement
 {

@@ -881,12 +881,20 @@ bool fail(std::string* error, std::string reason)
 
 } // namespace
 
-bool saveXlsx(const Workbook& book, const std::string& path, std::string* error)
+bool saveXlsx(const Workbook& book, const std::string& path, std::string* error,
+              int* errorNumber)
 {
+    if (errorNumber)
+        *errorNumber = 0;
+    auto failWith = [&](std::string reason, int number) {
+        if (errorNumber)
+            *errorNumber = number;
+        return fail(error, std::move(reason));
+    };
     // In use (locked) until the save ends, so the clean-up of leftovers keeps it.
     const db::LockedTempFile saving(db::besideTempPattern(path));
     if (!saving.ok())
-        return fail(error, std::strerror(errno));
+        return failWith(std::strerror(errno), errno);
     const std::string& temp = saving.path();
     const mode_t mask = umask(0);
     umask(mask);
@@ -907,8 +915,9 @@ bool saveXlsx(const Workbook& book, const std::string& path, std::string* error)
     options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
     lxw_workbook* wb = workbook_new_opt(temp.c_str(), &options);
     if (!wb) {
+        const int savedErrno = errno;
         std::remove(temp.c_str());
-        return fail(error, "cannot start the workbook");
+        return failWith("cannot start the workbook", savedErrno);
     }
     for (int n = 1; n <= book.sheetCount(); ++n) {
         const Sheet& sheet = *book.sheet(n);
@@ -928,24 +937,27 @@ bool saveXlsx(const Workbook& book, const std::string& path, std::string* error)
         }
         SheetWriter(wb, std::move(parts), sheet, pages).write();
     }
+    errno = 0; // what the zip writer leaves tells why it failed
     const lxw_error result = workbook_close(wb);
     if (result != LXW_NO_ERROR) {
         const int savedErrno = errno;
         std::remove(temp.c_str());
         std::string reason = lxw_strerror(result);
-        if (result == LXW_ERROR_CREATING_XLSX_FILE || result == LXW_ERROR_CREATING_TMPFILE)
+        if (savedErrno != 0)
             reason += std::string(": ") + std::strerror(savedErrno);
-        return fail(error, reason);
+        return failWith(reason, savedErrno);
     }
     std::string reason;
+    errno = 0;
     if (!rewriteZipMember(temp, "xl/styles.xml", withChineseCharsets, &reason)) {
+        const int savedErrno = errno;
         std::remove(temp.c_str());
-        return fail(error, reason);
+        return failWith(reason, savedErrno);
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         const int savedErrno = errno;
         std::remove(temp.c_str());
-        return fail(error, std::strerror(savedErrno));
+        return failWith(std::strerror(savedErrno), savedErrno);
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/ScriptedDialogService.h"
 #include "platform/ui/WindowRegistry.h"
 #include "store/Folders.h"
+#include "store/GenealogyLock.h"
 #include "store/GenealogyStore.h"
 #include "store/ProgramState.h"
 #include "support/Controls.h"
@@ -16,12 +17,16 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using editor::StartTextsCheck;
@@ -245,6 +250,57 @@ class TestStartWindow : public QObject
         QVERIFY(fs::is_regular_file(store::databasePath("湖南长沙张氏宗谱百忍堂")));
     }
 
+    // A genealogy open in another program is refused, in words naming it;
+    // the other genealogies open, and so does this one once the other
+    // program has ended.
+    void genealogyOpenElsewhereIsRefused()
+    {
+        const std::string id = "湖南长沙张氏宗谱百忍堂";
+        QVERIFY(store::saveStartSettings("湖南长沙", "张氏宗谱", "百忍堂"));
+        QVERIFY(store::createGenealogyDatabase(id));
+        int locked[2], release[2];
+        QCOMPARE(::pipe(locked), 0);
+        QCOMPARE(::pipe(release), 0);
+        const pid_t other = ::fork();
+        if (other == 0) { // the other program: holds the genealogy until told
+            char byte = store::lockGenealogy(id) ? 'y' : 'n';
+            [[maybe_unused]] auto w = ::write(locked[1], &byte, 1);
+            [[maybe_unused]] auto r = ::read(release[0], &byte, 1);
+            ::_exit(0);
+        }
+        char answer = 0;
+        QCOMPARE(::read(locked[0], &answer, 1), 1);
+        QCOMPARE(answer, 'y');
+
+        ui::ScriptedDialogService script;
+        StartWindow* w = new StartWindow;
+        const QString refusal =
+            QStringLiteral("宗谱“湖南长沙张氏宗谱百忍堂”已在另一个宗谱管理程序中打开。");
+        QCOMPARE(script.shown().size(), 1);
+        QVERIFY2(script.shown().at(0).text.startsWith(refusal),
+                 qPrintable(script.shown().at(0).text));
+        clickEnter(w);
+        QCOMPARE(m_mainLoads, 0);
+        QCOMPARE(script.shown().size(), 2);
+        QVERIFY(script.shown().at(1).text.startsWith(refusal));
+
+        type(w, QStringLiteral("甘肃"), QStringLiteral("李氏宗谱"), QStringLiteral("陇西堂"));
+        clickEnter(w);
+        QCOMPARE(m_mainLoads, 1);
+
+        QCOMPARE(::write(release[1], "x", 1), 1);
+        int status = 0;
+        QCOMPARE(::waitpid(other, &status, 0), other);
+        for (int fd : {locked[0], locked[1], release[0], release[1]})
+            ::close(fd);
+        StartWindow* again = new StartWindow;
+        type(again, QStringLiteral("湖南长沙"), QStringLiteral("张氏宗谱"),
+             QStringLiteral("百忍堂"));
+        clickEnter(again);
+        QCOMPARE(m_mainLoads, 2);
+        QCOMPARE(script.shown().size(), 2);
+    }
+
     void changingGenealogyKeepsTheOldFolder()
     {
         QVERIFY(store::saveStartSettings("湖南长沙", "张氏宗谱", "百忍堂"));
@@ -361,6 +417,112 @@ class TestStartWindow : public QObject
         QCOMPARE(q(content()), office::fontconfigSubstitutes());
         std::ofstream(folder / "blocked") << "";
         QVERIFY(!editor::installFontSubstitutes(folder / "blocked"));
+    }
+
+    // Whatever lies at the rules' name or at an old temporary's name, the
+    // start goes on, reads nothing unbounded and writes through no link.
+    void hostileFontRulePathsStart_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("rulesWritten");
+        QTest::newRow("folder") << QStringLiteral("folder") << false;
+        QTest::newRow("fifo") << QStringLiteral("fifo") << true;
+        QTest::newRow("link to /dev/zero") << QStringLiteral("zero") << true;
+        QTest::newRow("link at the temporary's name") << QStringLiteral("part") << true;
+        QTest::newRow("link at the name to a file") << QStringLiteral("link") << true;
+    }
+
+    void hostileFontRulePathsStart()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, rulesWritten);
+        const fs::path folder = fs::path(m_home.filePath(QStringLiteral("config")).toStdString()) /
+                                "fontconfig" / "conf.d";
+        const fs::path rules = folder / editor::kFontSubstitutesFile;
+        const fs::path victim = fs::path(m_home.path().toStdString()) / "victim.txt";
+        fs::create_directories(folder);
+        std::ofstream(victim) << "my own notes";
+        if (what == u"folder")
+            fs::create_directories(rules / "inside");
+        else if (what == u"fifo")
+            QCOMPARE(::mkfifo(rules.c_str(), 0600), 0);
+        else if (what == u"zero")
+            fs::create_symlink("/dev/zero", rules);
+        else if (what == u"part")
+            fs::create_symlink(victim, rules.string() + ".part");
+        else
+            fs::create_symlink(victim, rules);
+
+        ui::ScriptedDialogService script;
+        QPointer<StartWindow> w = new StartWindow;
+        w->show();
+        QVERIFY(w->isVisible());
+        auto content = [](const fs::path& file) {
+            std::ifstream in(file, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        QCOMPARE(q(content(victim)), QStringLiteral("my own notes"));
+        if (rulesWritten) {
+            QVERIFY(fs::is_regular_file(fs::symlink_status(rules)));
+            QCOMPARE(q(content(rules)), office::fontconfigSubstitutes());
+        } else {
+            QVERIFY(fs::is_directory(rules / "inside"));
+        }
+        // No temporary is left beside.
+        int files = 0;
+        for (const auto& entry : fs::directory_iterator(folder))
+            files += entry.path().filename().string().front() == '.';
+        QCOMPARE(files, 0);
+        delete w;
+    }
+
+    // The same paths for the program itself: Qt reads fontconfig's files,
+    // this one among them, before any window exists. The start window's
+    // creation makes the database of the data folder (no config.ini): the
+    // program got that far.
+    void programStartsWhateverLiesAtTheFontRules_data() { hostileFontRulePathsStart_data(); }
+
+    void programStartsWhateverLiesAtTheFontRules()
+    {
+        QFETCH(QString, what);
+        const QString config = m_home.filePath(QStringLiteral("config"));
+        const fs::path folder = fs::path(config.toStdString()) / "fontconfig" / "conf.d";
+        const fs::path rules = folder / editor::kFontSubstitutesFile;
+        const fs::path victim = fs::path(m_home.path().toStdString()) / "victim.txt";
+        fs::create_directories(folder);
+        std::ofstream(victim) << "my own notes";
+        if (what == u"folder")
+            fs::create_directories(rules / "inside");
+        else if (what == u"fifo")
+            QCOMPARE(::mkfifo(rules.c_str(), 0600), 0);
+        else if (what == u"zero")
+            fs::create_symlink("/dev/zero", rules);
+        else if (what == u"part")
+            fs::create_symlink(victim, rules.string() + ".part");
+        else
+            fs::create_symlink(victim, rules);
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZONGPU_HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("xdg")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(ZONGPU_PROGRAM), {});
+        QVERIFY(program.waitForStarted());
+        const fs::path database = store::dataFolder() / "test.db";
+        QTRY_VERIFY_WITH_TIMEOUT(fs::exists(database) || program.state() == QProcess::NotRunning,
+                                 60000);
+        const bool running = program.state() == QProcess::Running;
+        program.kill();
+        program.waitForFinished();
+        QVERIFY(running);
+        QVERIFY(fs::exists(database));
+        std::ifstream in(victim);
+        QCOMPARE(q(std::string(std::istreambuf_iterator<char>(in), {})),
+                 QStringLiteral("my own notes"));
     }
 
     void updaterStartsDetachedWithoutArguments()

@@ -2,6 +2,7 @@
 #include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
+#include "support/FileSizeLimit.h"
 #include "support/ZipEntry.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 #include <unistd.h>
 
 using namespace sheets;
@@ -149,6 +151,7 @@ class TestOutputSession : public QObject
         QTest::newRow("read-only folder") << "readonly";
         QTest::newRow("target taken by a folder") << "directory";
         QTest::newRow("output folder name taken by a file") << "file";
+        QTest::newRow("no room for the file") << "full";
     }
     void failedSaveKeepsOlderFileAndStops()
     {
@@ -178,7 +181,13 @@ class TestOutputSession : public QObject
 
         ui::ScriptedDialogService script;
         writeSample();
-        const bool finished = finishExcelSession(home.path().toStdString(), output());
+        bool finished = false;
+        {
+            std::optional<testsupport::FileSizeLimit> full;
+            if (kind == u"full")
+                full.emplace(1000);
+            finished = finishExcelSession(home.path().toStdString(), output());
+        }
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         QVERIFY(!finished);
@@ -186,6 +195,13 @@ class TestOutputSession : public QObject
         QCOMPARE(script.shown()[0].flags, 16);
         QVERIFY(script.shown()[0].text.contains(shownPath));
         QVERIFY(!script.shown()[0].text.startsWith(u"OK!"));
+        // Said in Chinese, with nothing changed.
+        QVERIFY2(script.shown()[0].text.endsWith(QStringLiteral("，没有改动任何文件。")),
+                 qPrintable(script.shown()[0].text));
+        if (kind == u"full")
+            QCOMPARE(script.shown()[0].text, QStringLiteral("文件保存失败：") + path +
+                                                 QStringLiteral("\n文件超出允许的大小，"
+                                                                "没有改动任何文件。"));
         QVERIFY(excelSession().excelApp);
         if (kind == u"directory")
             QVERIFY(QFileInfo(path + QStringLiteral("/inside")).isDir());
@@ -195,7 +211,7 @@ class TestOutputSession : public QObject
             QCOMPARE(readFile(path), QByteArray("older"));
         if (kind != u"file")
             QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(),
-                     kind == u"readonly" ? 1 : 0);
+                     kind == u"readonly" || kind == u"full" ? 1 : 0);
     }
 
     void namesThatLeaveTheFolderAreRefused_data()

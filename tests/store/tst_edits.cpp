@@ -10,6 +10,8 @@
 #include "store/GridWrites.h"
 #include "store/MemberEdits.h"
 #include "store/PhotoFiles.h"
+#include "store/RowRenames.h"
+#include "support/FileSizeLimit.h"
 #include "support/QtStrings.h"
 
 #include <QTemporaryDir>
@@ -409,12 +411,17 @@ class TestEdits : public QObject
         QVERIFY(renameDirectory(conn, kId, kTable, 2, "正木", "20").ok);
         QVERIFY(hasPhoto(kId, kTable, 2, "正木"));
 
-        // A file already bearing the new name is never replaced.
+        // A file already bearing the new name is never replaced: the rename
+        // is refused with the reason, and nothing changes.
         QVERIFY(writePhoto(kId, kTable, 2, "正水", "OTHER"));
-        QVERIFY(renameDirectory(conn, kId, kTable, 2, "正水", "20").ok);
+        const EditResult refused = renameDirectory(conn, kId, kTable, 2, "正水", "20");
+        QVERIFY(!refused.ok);
+        QVERIFY2(q(refused.error).contains(QStringLiteral("已存在")), refused.error.c_str());
+        QVERIFY2(q(refused.error).endsWith(QStringLiteral("记录未作任何修改。")),
+                 refused.error.c_str());
+        QCOMPARE(q(readRow(conn, kTable, 2)->mz), QStringLiteral("正木"));
         QCOMPARE(q(readPhoto(kId, kTable, 2, "正水")), QStringLiteral("OTHER"));
         QCOMPARE(q(readPhoto(kId, kTable, 2, "正木")), QStringLiteral("JPEG-BYTES"));
-        QVERIFY(renameDirectory(conn, kId, kTable, 2, "正木", "20").ok);
 
         // A failed modify keeps the photo's name.
         in.parent = "x";
@@ -617,6 +624,83 @@ class TestEdits : public QObject
         QVERIFY(!fs::exists(record));
     }
 
+    // A rename stopped as a kill would stop it, at each point between its
+    // steps, through each of the three edits that rename: after the next
+    // open the photo bears the name the row has, and no record is left.
+    void interruptedRenameIsFinishedAtTheNextOpen_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<int>("stop");
+        QTest::addColumn<QString>("nameAfter");
+        const QString before = QStringLiteral("正林"), after = QStringLiteral("正森");
+        for (const char* edit : {"member", "directory", "grid"}) {
+            const auto row = [edit](const char* point) -> QTestData& {
+                return QTest::newRow((std::string(edit) + " " + point).c_str())
+                       << QString::fromUtf8(edit);
+            };
+            row("after the record") << int(testing::RenameStop::AfterRecord) << before;
+            row("after the photo rename") << int(testing::RenameStop::AfterPhotoRename)
+                                          << before;
+            row("after the commit") << int(testing::RenameStop::AfterCommit) << after;
+            row("not stopped") << int(testing::RenameStop::None) << after;
+        }
+    }
+
+    void interruptedRenameIsFinishedAtTheNextOpen()
+    {
+        QFETCH(QString, edit);
+        QFETCH(int, stop);
+        QFETCH(QString, nameAfter);
+        db::Connection conn =
+            makeVolume({{1, "长房", 0, 0, 1}, {2, "正林", 1, 1, 20, "1", "某长子"}});
+        touchPhoto(2, "正林", "JPEG-BYTES");
+        testing::setRenameStop(testing::RenameStop(stop));
+        if (edit == u"member") {
+            MemberInput in;
+            in.parent = "1";
+            in.generation = "20";
+            in.name = "正森";
+            in.relation = "子";
+            in.birthOrder = "1";
+            modifyMember(conn, kId, kTable, 2, in);
+        } else if (edit == u"directory") {
+            renameDirectory(conn, kId, kTable, 2, "正森", "20");
+        } else {
+            writeGridCell(conn, kId, kTable, 2, GridName, "正森");
+        }
+        testing::setRenameStop(testing::RenameStop::None);
+        conn.close(); // the killed process's connection goes with it
+
+        QVERIFY(prepareGenealogy(kId));
+        conn.open(databasePath(kId).string());
+        const std::string name = readRow(conn, kTable, 2)->mz;
+        QCOMPARE(q(name), nameAfter);
+        QCOMPARE(q(readPhoto(kId, kTable, 2, name)), QStringLiteral("JPEG-BYTES"));
+        QCOMPARE(int(std::distance(fs::directory_iterator(genealogyFolder(kId) / "xp"),
+                                   fs::directory_iterator())),
+                 1);
+        for (const auto& entry : fs::directory_iterator(genealogyFolder(kId)))
+            QVERIFY2(entry.path().filename().string().rfind(".rename-", 0) != 0,
+                     entry.path().c_str());
+    }
+
+    // A rename record cut short, or naming no row or no volume, goes without
+    // touching a photo.
+    void unusableRenameRecordsGo()
+    {
+        db::Connection conn = makeVolume({{1, "长房", 0, 0, 1}, {2, "正林", 1, 1, 20}});
+        touchPhoto(2, "正林");
+        const fs::path cut = recordPendingRename(kId, kTable, 2, "正森", "正林");
+        fs::resize_file(cut, fs::file_size(cut) - 2);
+        const fs::path noRow = recordPendingRename(kId, kTable, 9, "正林", "正森");
+        const fs::path noVolume = recordPendingRename(kId, "../卷零一", 2, "正森", "正林");
+        conn.close();
+        QVERIFY(prepareGenealogy(kId));
+        QVERIFY(hasPhoto(kId, kTable, 2, "正林"));
+        for (const fs::path& record : {cut, noRow, noVolume})
+            QVERIFY2(!fs::exists(record), record.c_str());
+    }
+
     // A record cut short by the crash (before the commit) removes nothing
     // and goes.
     void cutRecordRemovesNothing()
@@ -688,6 +772,80 @@ class TestEdits : public QObject
 
     // A database with damaged data pages (header intact) is refused and not
     // written.
+    // An output folder that is a link to a folder elsewhere is cleaned as
+    // well, one level deep, and no link inside it is followed.
+    void deadSavesGoUnderALinkedOutputFolder()
+    {
+        makeVolume({});
+        const fs::path elsewhere = fs::path(m_home.path().toStdString()) / "移动硬盘" / "传记";
+        fs::create_directories(elsewhere / "旧稿");
+        fs::create_directory_symlink(elsewhere, genealogyFolder(kId) / "传记竖排");
+        const fs::path notes = fs::path(m_home.path().toStdString()) / "notes.txt";
+        std::ofstream(notes) << "keep";
+        const fs::path dead = elsewhere / ".卷零一.xlsx.Ab12Cd";
+        const fs::path live = elsewhere / ".卷零二.xlsx.Xy34Zw";
+        const fs::path deeper = elsewhere / "旧稿" / ".卷零一.xlsx.Qr56St";
+        for (const fs::path& file : {dead, live, deeper})
+            std::ofstream(file) << "half of a workbook";
+        fs::create_symlink(notes, elsewhere / ".卷零三.xlsx.Uv78Wx");
+        const int save = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(db::lockInUse(save));
+        QVERIFY(prepareGenealogy(kId));
+        QVERIFY(!fs::exists(dead));
+        QVERIFY(fs::exists(live));
+        QVERIFY(fs::exists(deeper));
+        QVERIFY(fs::is_symlink(elsewhere / ".卷零三.xlsx.Uv78Wx"));
+        QVERIFY(fs::exists(notes));
+        ::close(save);
+    }
+
+    // A write the disk refuses (here: past the file size limit) changes
+    // nothing, and the message says in Chinese why and that nothing changed.
+    void refusedWritesSayWhyAndChangeNothing_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("photo") << QStringLiteral("photo") << QStringLiteral("文件超出允许的大小");
+        QTest::newRow("delete") << QStringLiteral("delete")
+                                << QStringLiteral("无法在宗谱文件夹中记下要删除的文件"
+                                                  "（文件超出允许的大小），没有删除任何记录。");
+        QTest::newRow("rename") << QStringLiteral("rename")
+                                << QStringLiteral("无法在宗谱文件夹中记下照片改名"
+                                                  "（文件超出允许的大小），记录未作任何修改。");
+    }
+
+    void refusedWritesSayWhyAndChangeNothing()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, message);
+        db::Connection conn = makeVolume(deepChart());
+        touchPhoto(3, "正林", "OLD-PHOTO");
+        std::string error;
+        {
+            const testsupport::FileSizeLimit full(0);
+            if (what == u"photo") {
+                QVERIFY(!writePhoto(kId, kTable, 3, "正林", std::string(4096, 'J'), &error));
+            } else if (what == u"delete") {
+                error = deleteEntry(conn, kId, kTable, 3, EntryKind::Member).result.error;
+            } else {
+                MemberInput in;
+                in.parent = "2";
+                in.generation = "2";
+                in.name = "正森";
+                in.relation = "子";
+                in.birthOrder = "1";
+                error = modifyMember(conn, kId, kTable, 3, in).error;
+            }
+        }
+        QCOMPARE(q(error), message);
+        QCOMPARE(rowNumbers(conn).size(), 11);
+        QCOMPARE(q(readRow(conn, kTable, 3)->mz), QStringLiteral("正林"));
+        QCOMPARE(q(readPhoto(kId, kTable, 3, "正林")), QStringLiteral("OLD-PHOTO"));
+        QCOMPARE(int(std::distance(fs::directory_iterator(genealogyFolder(kId) / "xp"),
+                                   fs::directory_iterator())),
+                 1);
+    }
+
     void damagedDatabaseIsRefused()
     {
         {

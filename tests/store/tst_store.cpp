@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <fstream>
 #include <set>
 
@@ -119,6 +120,25 @@ class TestStore : public QObject
         const auto p = store::pathInFolder("/x/y/", name.toStdString());
         QVERIFY(p.has_value());
         QCOMPARE(p->parent_path(), fs::path("/x/y"));
+    }
+
+    void fileProblemsInChinese_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("disk full") << ENOSPC << QStringLiteral("磁盘已满");
+        QTest::newRow("quota") << EDQUOT << QStringLiteral("磁盘已满");
+        QTest::newRow("no permission") << EACCES << QStringLiteral("没有写入权限");
+        QTest::newRow("read-only disk") << EROFS << QStringLiteral("磁盘只读");
+        QTest::newRow("folder at the name") << EISDIR << QStringLiteral("同名的文件夹占用了文件名");
+        QTest::newRow("other") << EXDEV << QStringLiteral("文件操作失败（错误号 %1）").arg(EXDEV);
+    }
+
+    void fileProblemsInChinese()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, text);
+        QCOMPARE(q(store::fileProblem(number)), text);
     }
 
     void genealogyFolderNeverLeavesData()

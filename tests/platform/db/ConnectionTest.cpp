@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QTest>
+#include <cstdio>
 
 using dbtest::bytes;
 using dbtest::pathIn;
@@ -83,6 +84,22 @@ class ConnectionTest : public QObject
         db::Connection connection;
         QVERIFY(!connection.open(m_dir.path().toStdString()));
         QVERIFY(!connection.lastError().empty());
+    }
+
+    // A file replaced under an open connection (another program compacted
+    // it) refuses writes in Chinese, not in SQLite's English.
+    void writeToAReplacedFileIsRefusedInChinese()
+    {
+        db::Connection connection;
+        QVERIFY(connection.open(m_db));
+        QVERIFY(connection.execute("INSERT INTO 卷目录 (bh) VALUES (1)"));
+        const std::string copy = pathIn(m_dir, "compacted.db");
+        QFile::remove(QString::fromStdString(copy));
+        QVERIFY(QFile::copy(QString::fromStdString(m_db), QString::fromStdString(copy)));
+        QCOMPARE(::rename(copy.c_str(), m_db.c_str()), 0);
+        QVERIFY(!connection.execute("INSERT INTO 卷目录 (bh) VALUES (2)"));
+        QCOMPARE(QString::fromStdString(connection.lastError()),
+                 QStringLiteral("数据库文件只能读取（没有写入权限，或已被另一个程序压缩或替换）"));
     }
 
     void reopenClosesTheOldDatabase()
