@@ -65,10 +65,11 @@ std::optional<Show> shown(bool changed, Show show)
     return changed ? std::optional<Show>(show) : std::nullopt;
 }
 
-void showPictureChange(MainWindow& w, PictureChange change, const QByteArray& picture)
+void showPictureChange(MainWindow& w, PictureChange change, const QByteArray& picture,
+                       const QImage& decoded = QImage())
 {
     if (change == PictureChange::Replaced)
-        w.showPicture(picture);
+        w.showPicture(picture, decoded);
     else if (change == PictureChange::Emptied)
         w.clearPicture();
 }
@@ -115,7 +116,9 @@ void registerEditingWindows()
     ui::registerWindow(names::addPhoto(), [] {
         onMainWindow([](MainWindow& w) {
             QByteArray picture;
-            showPictureChange(w, addPhoto(w.connection(), &picture), picture);
+            QImage decoded;
+            const PictureChange change = addPhoto(w.connection(), w.photoBox(), &picture, &decoded);
+            showPictureChange(w, change, picture, decoded);
         });
     });
     ui::registerWindow(names::deletePhoto(), [] {

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
@@ -327,27 +328,94 @@ void MainWindow::keepTypedBiography()
                                  ui::IconWarning, QStringLiteral("提示"));
 }
 
-void MainWindow::showPicture(const QByteArray& bytes)
+void MainWindow::showPicture(const QByteArray& bytes, const QImage& decoded)
 {
-    m_photo = photoFromData(bytes);
-    if (m_photo.isNull()) {
-        m_picture->clear();
-        return;
-    }
-    fitPhoto();
+    setPhotoSource(QString(), bytes, decoded);
 }
 
 void MainWindow::clearPicture()
 {
+    ++m_photoSource;
+    m_photoPath.clear();
+    m_photoBytes.clear();
+    m_photoDecoded = false;
     m_photo = QPixmap();
     m_picture->clear();
 }
 
+QSize MainWindow::photoBox() const
+{
+    return m_picture->size() * m_picture->devicePixelRatioF();
+}
+
+void MainWindow::setPhotoSource(const QString& path, const QByteArray& bytes,
+                                const QImage& decoded)
+{
+    clearPicture();
+    m_photoPath = path;
+    m_photoBytes = bytes;
+    if (!decoded.isNull()) {
+        m_photo = QPixmap::fromImage(decoded);
+        m_photoDecoded = true;
+        m_photoDecodedBox = photoBox();
+    }
+    fitPhoto();
+}
+
 void MainWindow::fitPhoto()
 {
+    requestPhoto();
     if (!m_photo.isNull())
         m_picture->setPixmap(
             m_photo.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void MainWindow::requestPhoto()
+{
+    if (m_photoPath.isEmpty() && m_photoBytes.isEmpty())
+        return;
+    const QSize box = photoBox();
+    if (m_photoDecoded && (m_photo.isNull() || m_photoDecodedBox.isEmpty() ||
+                           (box.width() <= m_photoDecodedBox.width() &&
+                            box.height() <= m_photoDecodedBox.height())))
+        return;
+    const QSize stored = m_photoPath.isEmpty() ? photoSize(m_photoBytes) : photoSize(m_photoPath);
+    const bool whole = stored.isValid() && stored.width() <= box.width() &&
+                       stored.height() <= box.height();
+    const QString path = m_photoPath;
+    const QByteArray bytes = m_photoBytes;
+    auto decode = [path, bytes, box] {
+        return path.isEmpty() ? decodePhoto(bytes, box) : decodePhotoFile(path, box);
+    };
+    if (!stored.isValid() || qint64(stored.width()) * stored.height() <= kQuickPhotoPixels) {
+        m_photo = QPixmap::fromImage(decode());
+        m_photoDecoded = true;
+        m_photoDecodedBox = whole ? QSize() : box;
+        return;
+    }
+    if (m_photoDecode && m_photoDecode->isRunning())
+        return; // asked again when it ends
+    if (!m_photoDecode) {
+        m_photoDecode = new QFutureWatcher<QImage>(this);
+        connect(m_photoDecode, &QFutureWatcher<QImage>::finished, this,
+                &MainWindow::onPhotoDecoded);
+    }
+    m_photoDecodeSource = m_photoSource;
+    m_photoDecodeBox = whole ? QSize() : box;
+    m_photoDecode->setFuture(QtConcurrent::run(decode));
+}
+
+void MainWindow::onPhotoDecoded()
+{
+    // A photo of a row no longer shown is dropped.
+    if (m_photoDecodeSource == m_photoSource) {
+        m_photo = QPixmap::fromImage(m_photoDecode->result());
+        m_photoDecoded = true;
+        m_photoDecodedBox = m_photoDecodeBox;
+        if (m_photo.isNull())
+            m_picture->clear();
+    }
+    fitPhoto();
 }
 
 void MainWindow::onMemberSelected()
@@ -394,12 +462,11 @@ void MainWindow::showPhoto(int bh, const std::string& storedName)
         store::photoFileName(state.genealogyId, state.currentVolume, bh, storedName);
     std::error_code error;
     if (!file.empty() && std::filesystem::is_regular_file(file, error)) {
-        // Scaled again once the row's layout is applied.
-        m_photo = loadPhoto(qs(file.string()));
-        fitPhoto();
+        // Fitted again once the row's layout is applied.
+        setPhotoSource(qs(file.string()), QByteArray(), QImage());
         return;
     }
-    m_photo = QPixmap();
+    clearPicture();
     m_photoGroup->setTitle(qs(state.selectedName) + QStringLiteral("没有上传照片"));
     m_picture->setPixmap(noPhotoPicture());
 }
