@@ -112,7 +112,7 @@ bool deleteEntry(db::Connection& conn, const QString& deleteCaption, bool* pictu
 }
 
 PictureChange addPhoto(db::Connection& conn, const QSize& box, QByteArray* picture,
-                       QImage* shown)
+                       QImage* shown, const std::function<void()>& written)
 {
     const store::ProgramState& state = store::programState();
     if (state.selectedBh.empty()) {
@@ -145,15 +145,16 @@ PictureChange addPhoto(db::Connection& conn, const QSize& box, QByteArray* pictu
         ui::dialogs().messageBox(QStringLiteral("加入照片失败!所选文件不是图片，照片没有改变。"));
         return PictureChange::Unchanged;
     }
-    const bool written =
-        store::writePhoto(state.genealogyId, state.currentVolume, store::selectedRowNumber(),
-                          selectedStoredName(conn), bytes.toStdString());
-    ui::dialogs().messageBox(written ? QStringLiteral("加入照片成功!")
-                                     : QStringLiteral("加入照片失败!"));
-    if (!written)
+    if (!store::writePhoto(state.genealogyId, state.currentVolume, store::selectedRowNumber(),
+                           selectedStoredName(conn), bytes.toStdString())) {
+        ui::dialogs().messageBox(QStringLiteral("加入照片失败!"));
         return PictureChange::Unchanged;
+    }
     *picture = bytes;
     *shown = decoded;
+    if (written)
+        written();
+    ui::dialogs().messageBox(QStringLiteral("加入照片成功!"));
     return PictureChange::Replaced;
 }
 

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace db {
@@ -46,9 +48,10 @@ enum class PictureChange { Unchanged, Replaced, Emptied };
 // selected row's photo. A file that holds no picture is refused, and a photo
 // that cannot be written leaves the panel as it was. *picture receives the
 // bytes the panel shows, *shown their picture decoded to fit `box` (the
-// decode runs off the window thread, the windows painted meanwhile).
+// decode runs off the window thread, the windows painted meanwhile);
+// `written` runs once the photo is written, before the box that says so.
 PictureChange addPhoto(db::Connection& conn, const QSize& box, QByteArray* picture,
-                       QImage* shown);
+                       QImage* shown, const std::function<void()>& written = {});
 
 // 删除照片: deletes the selected row's photo after asking.
 PictureChange deletePhoto(db::Connection& conn);

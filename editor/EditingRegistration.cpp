@@ -65,11 +65,10 @@ std::optional<Show> shown(bool changed, Show show)
     return changed ? std::optional<Show>(show) : std::nullopt;
 }
 
-void showPictureChange(MainWindow& w, PictureChange change, const QByteArray& picture,
-                       const QImage& decoded = QImage())
+void showPictureChange(MainWindow& w, PictureChange change, const QByteArray& picture)
 {
     if (change == PictureChange::Replaced)
-        w.showPicture(picture, decoded);
+        w.showPicture(picture);
     else if (change == PictureChange::Emptied)
         w.clearPicture();
 }
@@ -115,10 +114,14 @@ void registerEditingWindows()
 
     ui::registerWindow(names::addPhoto(), [] {
         onMainWindow([](MainWindow& w) {
+            // The panel shows the new photo before the box that says it was added.
             QByteArray picture;
             QImage decoded;
-            const PictureChange change = addPhoto(w.connection(), w.photoBox(), &picture, &decoded);
-            showPictureChange(w, change, picture, decoded);
+            const PictureChange change =
+                addPhoto(w.connection(), w.photoBox(), &picture, &decoded,
+                         [&] { w.showPicture(picture, decoded); });
+            if (change != PictureChange::Replaced)
+                showPictureChange(w, change, picture);
         });
     });
     ui::registerWindow(names::deletePhoto(), [] {

@@ -117,6 +117,20 @@ QPair<QColor, QColor> shownColours(QLabel* picture)
             shown.pixelColor(shown.width() / 2, shown.height() * 5 / 8)};
 }
 
+// Keeps what the photo box shows when each box comes up.
+class PanelAtEachBox : public ui::ScriptedDialogService
+{
+  public:
+    QLabel* picture = nullptr;
+    QPixmap shown;
+    int messageBox(const QString& text, int flags, const QString& title) override
+    {
+        if (picture)
+            shown = picture->pixmap();
+        return ui::ScriptedDialogService::messageBox(text, flags, title);
+    }
+};
+
 } // namespace
 
 class TestMainWindowEditing : public QObject
@@ -347,8 +361,8 @@ class TestMainWindowEditing : public QObject
         QCOMPARE(picture->pixmap().height(), picture->height()); // the tall photo fills it
     }
 
-    // A camera photo shows, fitted to the box, as soon as "加入照片成功!" is
-    // answered, not only once the row is chosen again.
+    // A camera photo shows, fitted to the box, when "加入照片成功!" comes up,
+    // not only once the row is chosen again.
     void cameraPhotoShownRightAfterAdding()
     {
         GenealogyFixture g;
@@ -356,15 +370,17 @@ class TestMainWindowEditing : public QObject
         QTemporaryDir dir;
         const QString camera = writeFile(dir, QStringLiteral("IMG_0001.jpg"), cameraPhoto());
         QVERIFY(!camera.isEmpty());
-        ui::ScriptedDialogService script;
+        PanelAtEachBox script;
         MainWindow w;
         openDeHua(w);
         selectRow(&w, QStringLiteral("德华"));
+        QLabel* picture = w.findChild<QLabel*>(QStringLiteral("图片框1"));
+        script.picture = picture;
         script.answer(camera);
         w.menuAction(QStringLiteral("加入照片"))->trigger();
         QCOMPARE(script.messages().last(), QStringLiteral("加入照片成功!"));
         QCOMPARE(storedPhoto(3, "德华"), cameraPhoto().toStdString());
-        QLabel* picture = w.findChild<QLabel*>(QStringLiteral("图片框1"));
+        QCOMPARE(script.shown.toImage(), picture->pixmap().toImage());
         const QSize shown = picture->pixmap().size();
         QVERIFY(!shown.isEmpty());
         QVERIFY(shown.width() <= picture->width() && shown.height() <= picture->height());
