@@ -4,6 +4,7 @@
 #include "editor/MainWindowLayout.h"
 #include "platform/db/Connection.h"
 
+#include <QCache>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QMainWindow>
@@ -185,6 +186,14 @@ class MainWindow : public QMainWindow
     QFutureWatcher<QImage>* m_photoDecode = nullptr;
     int m_photoDecodeSource = 0;    // the source the running decode is of
     QSize m_photoDecodeBox;
+    QString m_photoDecodeKey;
+    // Large photos as decoded for the box, by file, size and time written:
+    // a photo chosen again shows at once.
+    struct DecodedPhoto {
+        QImage image;
+        QSize box; // empty when decoded whole
+    };
+    QCache<QString, DecodedPhoto> m_decodedPhotos{64 * 1024}; // KiB
     QLineEdit* m_contact = nullptr;
     QLineEdit* m_address = nullptr;
     QPushButton* m_saveButton = nullptr;

@@ -18,6 +18,8 @@
 #include "store/ProgramState.h"
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -370,14 +372,32 @@ void MainWindow::fitPhoto()
             m_photo.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
+namespace
+{
+
+// A photo file as it now is: its path, size and time written.
+QString decodedPhotoKey(const QString& path)
+{
+    const QFileInfo file(path);
+    return path + QLatin1Char('\n') + QString::number(file.size()) + QLatin1Char('\n') +
+           QString::number(file.lastModified().toMSecsSinceEpoch());
+}
+
+// Whether a picture decoded for `decodedFor` (empty: whole) serves `box`.
+bool fitsWithin(const QSize& box, const QSize& decodedFor)
+{
+    return decodedFor.isEmpty() ||
+           (box.width() <= decodedFor.width() && box.height() <= decodedFor.height());
+}
+
+} // namespace
+
 void MainWindow::requestPhoto()
 {
     if (m_photoPath.isEmpty() && m_photoBytes.isEmpty())
         return;
     const QSize box = photoBox();
-    if (m_photoDecoded && (m_photo.isNull() || m_photoDecodedBox.isEmpty() ||
-                           (box.width() <= m_photoDecodedBox.width() &&
-                            box.height() <= m_photoDecodedBox.height())))
+    if (m_photoDecoded && (m_photo.isNull() || fitsWithin(box, m_photoDecodedBox)))
         return;
     const QSize stored = m_photoPath.isEmpty() ? photoSize(m_photoBytes) : photoSize(m_photoPath);
     const bool whole = stored.isValid() && stored.width() <= box.width() &&
@@ -393,6 +413,14 @@ void MainWindow::requestPhoto()
         m_photoDecodedBox = whole ? QSize() : box;
         return;
     }
+    const QString key = m_photoPath.isEmpty() ? QString() : decodedPhotoKey(m_photoPath);
+    if (const DecodedPhoto* known = key.isEmpty() ? nullptr : m_decodedPhotos.object(key);
+        known && fitsWithin(box, known->box)) {
+        m_photo = QPixmap::fromImage(known->image);
+        m_photoDecoded = true;
+        m_photoDecodedBox = known->box;
+        return;
+    }
     if (m_photoDecode && m_photoDecode->isRunning())
         return; // asked again when it ends
     if (!m_photoDecode) {
@@ -402,14 +430,19 @@ void MainWindow::requestPhoto()
     }
     m_photoDecodeSource = m_photoSource;
     m_photoDecodeBox = whole ? QSize() : box;
+    m_photoDecodeKey = key;
     m_photoDecode->setFuture(QtConcurrent::run(decode));
 }
 
 void MainWindow::onPhotoDecoded()
 {
+    const QImage image = m_photoDecode->result();
+    if (!m_photoDecodeKey.isEmpty() && !image.isNull())
+        m_decodedPhotos.insert(m_photoDecodeKey, new DecodedPhoto{image, m_photoDecodeBox},
+                               qMax<qsizetype>(1, image.sizeInBytes() / 1024));
     // A photo of a row no longer shown is dropped.
     if (m_photoDecodeSource == m_photoSource) {
-        m_photo = QPixmap::fromImage(m_photoDecode->result());
+        m_photo = QPixmap::fromImage(image);
         m_photoDecoded = true;
         m_photoDecodedBox = m_photoDecodeBox;
         if (m_photo.isNull())

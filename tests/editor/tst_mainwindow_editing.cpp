@@ -442,7 +442,8 @@ class TestMainWindowEditing : public QObject
 
     // A large photo is decoded off the window thread when its row is chosen:
     // a small photo chosen meanwhile shows at once and is not replaced by the
-    // late picture of the row left; chosen again, the large one shows.
+    // late picture of the row left; chosen again, the large one shows, and
+    // once more, at once.
     void largePhotoOfARowLeftIsDropped()
     {
         GenealogyFixture g;
@@ -470,6 +471,12 @@ class TestMainWindowEditing : public QObject
         QVERIFY(top.red() > 200 && top.blue() < 60);
         QVERIFY(bottom.blue() > 200 && bottom.red() < 60);
         QVERIFY(picture->pixmap().width() <= picture->width());
+
+        // Chosen once more, it shows at once: it was kept as decoded.
+        selectRow(&w, QStringLiteral("正林"));
+        selectRow(&w, QStringLiteral("德华"));
+        QVERIFY(!decode->isRunning());
+        QCOMPARE(shownColours(picture), (QPair<QColor, QColor>{top, bottom}));
     }
 };
 
