@@ -111,8 +111,8 @@ bool deleteEntry(db::Connection& conn, const QString& deleteCaption, bool* pictu
     return true;
 }
 
-PictureChange addPhoto(db::Connection& conn, const QSize& box, QByteArray* picture,
-                       QImage* shown, const std::function<void()>& written)
+PictureChange addPhoto(db::Connection& conn, const QSize& box, QByteArray* picture, QImage* shown,
+                       const std::function<void()>& written)
 {
     const store::ProgramState& state = store::programState();
     if (state.selectedBh.empty()) {

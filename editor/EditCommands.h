@@ -50,8 +50,8 @@ enum class PictureChange { Unchanged, Replaced, Emptied };
 // bytes the panel shows, *shown their picture decoded to fit `box` (the
 // decode runs off the window thread, the windows painted meanwhile);
 // `written` runs once the photo is written, before the box that says so.
-PictureChange addPhoto(db::Connection& conn, const QSize& box, QByteArray* picture,
-                       QImage* shown, const std::function<void()>& written = {});
+PictureChange addPhoto(db::Connection& conn, const QSize& box, QByteArray* picture, QImage* shown,
+                       const std::function<void()>& written = {});
 
 // 删除照片: deletes the selected row's photo after asking.
 PictureChange deletePhoto(db::Connection& conn);

@@ -117,9 +117,8 @@ void registerEditingWindows()
             // The panel shows the new photo before the box that says it was added.
             QByteArray picture;
             QImage decoded;
-            const PictureChange change =
-                addPhoto(w.connection(), w.photoBox(), &picture, &decoded,
-                         [&] { w.showPicture(picture, decoded); });
+            const PictureChange change = addPhoto(w.connection(), w.photoBox(), &picture, &decoded,
+                                                  [&] { w.showPicture(picture, decoded); });
             if (change != PictureChange::Replaced)
                 showPictureChange(w, change, picture);
         });

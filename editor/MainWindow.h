@@ -180,11 +180,11 @@ class MainWindow : public QMainWindow
     // What the photo box shows: a photo file, or picture bytes.
     QString m_photoPath;
     QByteArray m_photoBytes;
-    int m_photoSource = 0;          // counts the sources shown, so that a late decode is dropped
-    bool m_photoDecoded = false;    // m_photo is the decode of the source (null: no picture)
-    QSize m_photoDecodedBox;        // the box it was decoded for; empty when decoded whole
+    int m_photoSource = 0;       // counts the sources shown, so that a late decode is dropped
+    bool m_photoDecoded = false; // m_photo is the decode of the source (null: no picture)
+    QSize m_photoDecodedBox;     // the box it was decoded for; empty when decoded whole
     QFutureWatcher<QImage>* m_photoDecode = nullptr;
-    int m_photoDecodeSource = 0;    // the source the running decode is of
+    int m_photoDecodeSource = 0; // the source the running decode is of
     QSize m_photoDecodeBox;
     QString m_photoDecodeKey;
     // Large photos as decoded for the box, by file, size and time written:

@@ -27,9 +27,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <filesystem>
 #include <unordered_map>
@@ -350,8 +350,7 @@ QSize MainWindow::photoBox() const
     return m_picture->size() * m_picture->devicePixelRatioF();
 }
 
-void MainWindow::setPhotoSource(const QString& path, const QByteArray& bytes,
-                                const QImage& decoded)
+void MainWindow::setPhotoSource(const QString& path, const QByteArray& bytes, const QImage& decoded)
 {
     clearPicture();
     m_photoPath = path;
@@ -400,8 +399,8 @@ void MainWindow::requestPhoto()
     if (m_photoDecoded && (m_photo.isNull() || fitsWithin(box, m_photoDecodedBox)))
         return;
     const QSize stored = m_photoPath.isEmpty() ? photoSize(m_photoBytes) : photoSize(m_photoPath);
-    const bool whole = stored.isValid() && stored.width() <= box.width() &&
-                       stored.height() <= box.height();
+    const bool whole =
+        stored.isValid() && stored.width() <= box.width() && stored.height() <= box.height();
     const QString path = m_photoPath;
     const QByteArray bytes = m_photoBytes;
     auto decode = [path, bytes, box] {

@@ -138,7 +138,7 @@ QSize shownSize(QImageReader& reader)
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
     return reader.transformation() & QImageIOHandler::TransformationRotate90 ? stored.transposed()
-                                                                              : stored;
+                                                                             : stored;
 }
 
 } // namespace

@@ -95,8 +95,7 @@ bool finishExcelSession(const std::string& genealogyFolder, const OutputFile& ou
     if (!ensureFolder(folder, &reason))
         return showFailure(folder, reason);
     // Nothing else touches the workbook while it is written.
-    if (!ui::keepPaintedWhile(
-            [&] { return office::saveXlsx(*session.excelApp, path, &reason); }))
+    if (!ui::keepPaintedWhile([&] { return office::saveXlsx(*session.excelApp, path, &reason); }))
         return showFailure(path, reason);
 
     ui::dialogs().messageBox(qs("OK!文件已经保存至" + path), ui::Ok);

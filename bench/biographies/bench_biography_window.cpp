@@ -47,7 +47,7 @@ constexpr int kPhotos = 12;
 // gradient under camera-like noise.
 std::string cameraPhoto(int i)
 {
-    const QSize sizes[kPhotos] = {{6000, 8000}, {8000, 6000},  {6400, 9000},  {7000, 9000},
+    const QSize sizes[kPhotos] = {{6000, 8000},  {8000, 6000},  {6400, 9000},  {7000, 9000},
                                   {7200, 10000}, {7500, 10000}, {8000, 10000}, {8000, 11000},
                                   {8200, 11000}, {8500, 11000}, {8660, 11547}, {11547, 8660}};
     const int width = sizes[i].width(), height = sizes[i].height();
@@ -102,7 +102,8 @@ bool makeGenealogy()
     }
     store::saveStartSettings("湖南长沙", "李氏宗谱", "陇西堂");
     const char* folder = std::getenv("ZONGPU_BENCH_PHOTOS");
-    const std::vector<std::string> given = folder ? givenPhotos(folder) : std::vector<std::string>();
+    const std::vector<std::string> given =
+        folder ? givenPhotos(folder) : std::vector<std::string>();
     db::Connection conn;
     if (!conn.open(store::databasePath(kId).string()))
         return false;
@@ -112,9 +113,9 @@ bool makeGenealogy()
         return false;
     std::size_t bytes = 0;
     for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext()) {
-        const std::string photo = folder ? given.empty() ? std::string()
-                                                         : given[std::size_t(i) % given.size()]
-                                         : cameraPhoto(i);
+        const std::string photo =
+            folder ? given.empty() ? std::string() : given[std::size_t(i) % given.size()]
+                   : cameraPhoto(i);
         bytes += photo.size();
         if (!conn.execute("update " + kTable + " set xc='1' where bh=?",
                           {db::Value(rs.integer(0))}) ||

@@ -87,8 +87,7 @@ class TestPanelPictures : public QObject
     void noPictureGivesNone_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("text named .jpg")
-            << QByteArray("张德华，字子光，1921年生于长沙。\n");
+        QTest::newRow("text named .jpg") << QByteArray("张德华，字子光，1921年生于长沙。\n");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("JPEG start only") << QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF", 11);
     }

@@ -227,7 +227,8 @@ class TestOutputWindow : public QObject
         w.progressBar()->setMaximum(1000);
         int ran = 0;
         const auto postAndMove = [&](int value) {
-            QMetaObject::invokeMethod(&w, [&ran] { ++ran; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &w, [&ran] { ++ran; }, Qt::QueuedConnection);
             QThread::msleep(ui::kPaintIntervalMs + 20);
             w.progressBar()->setValue(value);
         };

@@ -5,10 +5,10 @@
 #include <QtTest>
 
 #include <atomic>
-#include <memory>
-#include <string>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 // Long work on the window thread inside an output: the events other than
@@ -21,7 +21,8 @@ class TestPaintedWhileBusy : public QObject
     static std::shared_ptr<std::atomic<bool>> postFlag(QObject* context)
     {
         auto ran = std::make_shared<std::atomic<bool>>(false);
-        QMetaObject::invokeMethod(context, [ran] { *ran = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [ran] { *ran = true; }, Qt::QueuedConnection);
         return ran;
     }
 
