@@ -1,10 +1,13 @@
 #include "editor/PanelPictures.h"
 
+#include "editor/JpegDcPicture.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFont>
 #include <QImageReader>
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <vector>
@@ -98,6 +101,16 @@ QByteArray dcScans(const QByteArray& b)
     return {};
 }
 
+// A picture turned as the reader turns one with this orientation tag.
+QImage upright(const QImage& image, QImageIOHandler::Transformations turn)
+{
+    QImage out = image.mirrored(turn & QImageIOHandler::TransformationMirror,
+                                turn & QImageIOHandler::TransformationFlip);
+    if (turn & QImageIOHandler::TransformationRotate90)
+        out = out.transformed(QTransform().rotate(90));
+    return out;
+}
+
 } // namespace
 
 QPixmap noPhotoPicture()
@@ -178,6 +191,9 @@ QImage decodePhoto(const QByteArray& bytes, const QSize& box)
     reader.setScaledSize(fit);
     if (stored.width() >= kDcOnlyScale * fit.width() &&
         stored.height() >= kDcOnlyScale * fit.height()) {
+        if (const QImage dc = jpegDcPicture(bytes); !dc.isNull())
+            return upright(dc.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                           reader.transformation());
         const QByteArray dc = dcScans(bytes);
         if (!dc.isEmpty()) {
             QBuffer head;

@@ -1,11 +1,15 @@
+#include "editor/JpegDcPicture.h"
 #include "editor/PanelPictures.h"
 #include "support/OrientedJpeg.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
 
 class TestPanelPictures : public QObject
 {
@@ -81,6 +85,75 @@ class TestPanelPictures : public QObject
         QVERIFY(shown.pixelColor(w / 2, h / 8).blue() < 50);
         QVERIFY(shown.pixelColor(w / 2, h * 3 / 8).blue() > 200);
         QVERIFY(shown.pixelColor(w / 2, h * 3 / 8).red() < 50);
+    }
+
+    // A progressive photo read from its DC scans alone comes out as the
+    // decoder shows it at an eighth of its size, in colour and in grey; a
+    // phone photo's orientation tag turns it; other pictures are left to the
+    // decoder.
+    void progressivePhotoFromItsDcScans_data()
+    {
+        QTest::addColumn<bool>("grey");
+        QTest::addColumn<int>("orientation");
+        QTest::newRow("colour") << false << 1;
+        QTest::newRow("grey") << true << 1;
+        QTest::newRow("colour, turned a quarter clockwise") << false << 6;
+    }
+    void progressivePhotoFromItsDcScans()
+    {
+        QFETCH(bool, grey);
+        QFETCH(int, orientation);
+        // Odd sizes: the last blocks and MCUs are partly outside the picture.
+        QImage image(2404, 3208, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(40 + 170 * x / image.width(), 60 + 150 * y / image.height(),
+                                          (x / 300 + y / 300) % 2 ? 200 : 30));
+        if (grey)
+            image = image.convertToFormat(QImage::Format_Grayscale8);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        QVERIFY(writer.write(image));
+        bytes = withOrientation(bytes, orientation);
+
+        const QImage dc = editor::jpegDcPicture(bytes);
+        QCOMPARE(dc.size(), QSize(301, 401));
+        const QSize box(150, 200);
+        const QImage shown = editor::decodePhoto(bytes, orientation == 6 ? box.transposed() : box);
+        QBuffer again;
+        again.setData(bytes);
+        again.open(QIODevice::ReadOnly);
+        QImageReader reader(&again);
+        reader.setAutoTransform(true);
+        reader.setScaledSize(QSize(2404, 3208).scaled(box, Qt::KeepAspectRatio));
+        const QImage expected = reader.read();
+        QCOMPARE(shown.size(), expected.size());
+        double difference = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor a = shown.pixelColor(x, y), b = expected.pixelColor(x, y);
+                difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                              std::abs(a.blue() - b.blue());
+            }
+        QVERIFY2(difference / (3.0 * shown.width() * shown.height()) < 3,
+                 qPrintable(QString::number(difference / (3.0 * shown.width() * shown.height()))));
+    }
+
+    void otherPicturesAreLeftToTheDecoder()
+    {
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        for (const char* format : {"JPEG", "PNG", "BMP"}) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(image.save(&buffer, format));
+            QVERIFY2(editor::jpegDcPicture(bytes).isNull(), format);
+            QVERIFY2(editor::jpegDcPicture(bytes.left(bytes.size() / 2)).isNull(), format);
+        }
     }
 
     // Bytes that are no picture, or whose header is cut, give none.
