@@ -34,8 +34,8 @@ struct HuffmanTable {
 struct Component {
     unsigned id = 0;
     int h = 1, v = 1;
-    int quant = 0;     // quantisation table
-    int stride = 0;    // blocks per row, padded to whole MCUs
+    int quant = 0;       // quantisation table
+    int stride = 0;      // blocks per row, padded to whole MCUs
     std::vector<int> dc; // DC coefficient of each block
     bool hasDc = false;
 };
@@ -302,9 +302,8 @@ QImage jpegDcPicture(const QByteArray& b)
             c->hasDc = true;
         i = scanEnd;
     }
-    if (components.empty() ||
-        !std::all_of(components.begin(), components.end(),
-                     [](const Component& c) { return c.hasDc; }))
+    if (components.empty() || !std::all_of(components.begin(), components.end(),
+                                           [](const Component& c) { return c.hasDc; }))
         return {};
 
     // Each block's mean: the DC coefficient over 8, times its quantiser.

@@ -107,8 +107,9 @@ class TestPanelPictures : public QObject
         QImage image(2404, 3208, QImage::Format_RGB32);
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                image.setPixel(x, y, qRgb(40 + 170 * x / image.width(), 60 + 150 * y / image.height(),
-                                          (x / 300 + y / 300) % 2 ? 200 : 30));
+                image.setPixel(x, y,
+                               qRgb(40 + 170 * x / image.width(), 60 + 150 * y / image.height(),
+                                    (x / 300 + y / 300) % 2 ? 200 : 30));
         if (grey)
             image = image.convertToFormat(QImage::Format_Grayscale8);
         QByteArray bytes;
