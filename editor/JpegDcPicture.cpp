@@ -12,6 +12,9 @@ namespace editor
 namespace
 {
 
+// Larger pictures, or headers that claim them, are left to the decoder.
+constexpr qint64 kMostPixels = 400'000'000;
+
 unsigned byteAt(const QByteArray& b, qsizetype i)
 {
     return i >= 0 && i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
@@ -224,7 +227,7 @@ QImage jpegDcPicture(const QByteArray& b)
                 vMax = std::max(vMax, component.v);
                 components.push_back(std::move(component));
             }
-            if (width < 1 || height < 1)
+            if (width < 1 || height < 1 || qint64(width) * height > kMostPixels)
                 return {};
             mcusWide = (width + 8 * hMax - 1) / (8 * hMax);
             mcusHigh = (height + 8 * vMax - 1) / (8 * vMax);

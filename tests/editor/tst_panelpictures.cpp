@@ -143,6 +143,8 @@ class TestPanelPictures : public QObject
                  qPrintable(QString::number(difference / (3.0 * shown.width() * shown.height()))));
     }
 
+    // Baseline JPEG, PNG and BMP, cut pictures and pictures too large for it
+    // are left to the decoder.
     void otherPicturesAreLeftToTheDecoder()
     {
         QImage image(64, 64, QImage::Format_RGB32);
@@ -155,6 +157,22 @@ class TestPanelPictures : public QObject
             QVERIFY2(editor::jpegDcPicture(bytes).isNull(), format);
             QVERIFY2(editor::jpegDcPicture(bytes.left(bytes.size() / 2)).isNull(), format);
         }
+        // A progressive one cut inside its first scan, or whose header claims
+        // 60,000 x 60,000 pixels.
+        QByteArray progressive;
+        QBuffer buffer(&progressive);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        QVERIFY(writer.write(image));
+        QVERIFY(!editor::jpegDcPicture(progressive).isNull());
+        const qsizetype frame = progressive.indexOf("\xFF\xC2");
+        const qsizetype scan = progressive.indexOf("\xFF\xDA");
+        QVERIFY(frame > 0 && scan > frame);
+        QVERIFY(editor::jpegDcPicture(progressive.left(scan + 16)).isNull());
+        QByteArray claimed = progressive;
+        claimed.replace(frame + 5, 4, QByteArray("\xEA\x60\xEA\x60", 4));
+        QVERIFY(editor::jpegDcPicture(claimed).isNull());
     }
 
     // Bytes that are no picture, or whose header is cut, give none.
