@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -101,11 +100,7 @@ void BiographyWindow::exportBiography()
         bar->setMaximum(std::max(maximum, 1));
         bar->setValue(0);
     };
-    progress.advance = [bar](int value) {
-        bar->setValue(value);
-        if (value % 50 == 0)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+    progress.advance = [bar](int value) { bar->setValue(value); };
     if (biographies::exportBiography(connection(), request, progress)) {
         accept();
         return;

@@ -3,7 +3,10 @@
 #include "editor/AddMembersWindow.h"
 #include "editor/DirectoryDialog.h"
 #include "editor/MemberDialog.h"
+#include "editor/PanelPictures.h"
+#include "platform/ui/BusyCursor.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/PaintedWhileBusy.h"
 #include "store/EntryDeletion.h"
 #include "store/GenealogyStore.h"
 #include "store/PhotoFiles.h"
@@ -108,7 +111,8 @@ bool deleteEntry(db::Connection& conn, const QString& deleteCaption, bool* pictu
     return true;
 }
 
-PictureChange addPhoto(db::Connection& conn, QByteArray* picture)
+PictureChange addPhoto(db::Connection& conn, const QSize& box, QByteArray* picture, QImage* shown,
+                       const std::function<void()>& written)
 {
     const store::ProgramState& state = store::programState();
     if (state.selectedBh.empty()) {
@@ -126,16 +130,34 @@ PictureChange addPhoto(db::Connection& conn, QByteArray* picture)
     QByteArray bytes;
     if (source.open(QIODevice::ReadOnly))
         bytes = source.readAll();
-    *picture = bytes;
     if (bytes.isEmpty()) {
+        *picture = bytes;
         ui::dialogs().messageBox(QStringLiteral("请先放入照片!"));
         return PictureChange::Emptied;
     }
-    const bool written =
-        store::writePhoto(state.genealogyId, state.currentVolume, store::selectedRowNumber(),
-                          selectedStoredName(conn), bytes.toStdString());
-    ui::dialogs().messageBox(written ? QStringLiteral("加入照片成功!")
-                                     : QStringLiteral("加入照片失败!"));
+    QImage decoded;
+    {
+        const ui::BusyCursor busy;
+        const ui::PaintedWhileBusy painted;
+        decoded = ui::keepPaintedWhile([&] { return decodePhoto(bytes, box); });
+    }
+    if (decoded.isNull()) {
+        ui::dialogs().messageBox(QStringLiteral("加入照片失败!所选文件不是图片，照片没有改变。"));
+        return PictureChange::Unchanged;
+    }
+    std::string reason;
+    if (!store::writePhoto(state.genealogyId, state.currentVolume, store::selectedRowNumber(),
+                           selectedStoredName(conn), bytes.toStdString(), &reason)) {
+        // The reason (disk full, no permission, ...) and that nothing changed.
+        ui::dialogs().messageBox(QStringLiteral("加入照片失败!") + QString::fromStdString(reason) +
+                                 QStringLiteral("，照片没有改变。"));
+        return PictureChange::Unchanged;
+    }
+    *picture = bytes;
+    *shown = decoded;
+    if (written)
+        written();
+    ui::dialogs().messageBox(QStringLiteral("加入照片成功!"));
     return PictureChange::Replaced;
 }
 

@@ -4,7 +4,11 @@
 #include "store/MemberEdits.h"
 
 #include <QByteArray>
+#include <QImage>
+#include <QSize>
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -41,8 +45,13 @@ bool deleteEntry(db::Connection& conn, const QString& deleteCaption, bool* pictu
 enum class PictureChange { Unchanged, Replaced, Emptied };
 
 // 加入照片: asks for a JPEG, BMP or GIF file and stores its bytes as the
-// selected row's photo. *picture receives the bytes the panel shows.
-PictureChange addPhoto(db::Connection& conn, QByteArray* picture);
+// selected row's photo. A file that holds no picture is refused, and a photo
+// that cannot be written leaves the panel as it was. *picture receives the
+// bytes the panel shows, *shown their picture decoded to fit `box` (the
+// decode runs off the window thread, the windows painted meanwhile);
+// `written` runs once the photo is written, before the box that says so.
+PictureChange addPhoto(db::Connection& conn, const QSize& box, QByteArray* picture, QImage* shown,
+                       const std::function<void()>& written = {});
 
 // 删除照片: deletes the selected row's photo after asking.
 PictureChange deletePhoto(db::Connection& conn);

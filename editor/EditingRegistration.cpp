@@ -114,8 +114,13 @@ void registerEditingWindows()
 
     ui::registerWindow(names::addPhoto(), [] {
         onMainWindow([](MainWindow& w) {
+            // The panel shows the new photo before the box that says it was added.
             QByteArray picture;
-            showPictureChange(w, addPhoto(w.connection(), &picture), picture);
+            QImage decoded;
+            const PictureChange change = addPhoto(w.connection(), w.photoBox(), &picture, &decoded,
+                                                  [&] { w.showPicture(picture, decoded); });
+            if (change != PictureChange::Replaced)
+                showPictureChange(w, change, picture);
         });
     });
     ui::registerWindow(names::deletePhoto(), [] {

@@ -4,6 +4,9 @@
 #include "editor/MainWindowLayout.h"
 #include "platform/db/Connection.h"
 
+#include <QCache>
+#include <QFutureWatcher>
+#include <QImage>
 #include <QMainWindow>
 #include <QMap>
 #include <QPixmap>
@@ -67,9 +70,12 @@ class MainWindow : public QMainWindow
     void showChangedRow(int bh);
     // Empties the biography box (after rows were changed elsewhere).
     void emptyBiography();
-    // Shows picture bytes (JPEG, BMP, GIF) in the member panel, or empties it.
-    void showPicture(const QByteArray& bytes);
+    // Shows picture bytes (JPEG, BMP, GIF) in the member panel, or empties
+    // it; `decoded`, when given, is the picture already decoded for the box.
+    void showPicture(const QByteArray& bytes, const QImage& decoded = QImage());
     void clearPicture();
+    // The photo box's size in device pixels: the size photos are decoded at.
+    QSize photoBox() const;
 
     // The menu item or toolbar button with this caption (toolbar: index).
     QAction* menuAction(const QString& caption) const;
@@ -127,8 +133,15 @@ class MainWindow : public QMainWindow
 
     LayoutInput layoutInput() const;
     void applyLayout(const MainLayout& layout, bool placeWindow);
-    // Scales the shown photo to the photo box as it now is.
+    // Scales the shown photo to the photo box as it now is; decodes it again
+    // when the box has grown past the size it was decoded for.
     void fitPhoto();
+    // The panel shows the photo file `path` or the picture `bytes`.
+    void setPhotoSource(const QString& path, const QByteArray& bytes, const QImage& decoded);
+    // Decodes the shown photo for the box when it is not yet: at once when it
+    // is small, else off the window thread, one decode at a time.
+    void requestPhoto();
+    void onPhotoDecoded();
     // Scrolls the canvas to its top-left corner, or across to a title beyond it.
     void showCanvasOrigin();
     void refreshCommands();
@@ -165,7 +178,24 @@ class MainWindow : public QMainWindow
     QGroupBox* m_chartGroup = nullptr;
     QPlainTextEdit* m_biography = nullptr;
     QLabel* m_picture = nullptr;
-    QPixmap m_photo; // the shown photo at its own size, scaled to 图片框1
+    QPixmap m_photo; // the shown photo as decoded, scaled to 图片框1
+    // What the photo box shows: a photo file, or picture bytes.
+    QString m_photoPath;
+    QByteArray m_photoBytes;
+    int m_photoSource = 0;       // counts the sources shown, so that a late decode is dropped
+    bool m_photoDecoded = false; // m_photo is the decode of the source (null: no picture)
+    QSize m_photoDecodedBox;     // the box it was decoded for; empty when decoded whole
+    QFutureWatcher<QImage>* m_photoDecode = nullptr;
+    int m_photoDecodeSource = 0; // the source the running decode is of
+    QSize m_photoDecodeBox;
+    QString m_photoDecodeKey;
+    // Large photos as decoded for the box, by file, size and time written:
+    // a photo chosen again shows at once.
+    struct DecodedPhoto {
+        QImage image;
+        QSize box; // empty when decoded whole
+    };
+    QCache<QString, DecodedPhoto> m_decodedPhotos{64 * 1024}; // KiB
     QLineEdit* m_contact = nullptr;
     QLineEdit* m_address = nullptr;
     QPushButton* m_saveButton = nullptr;

@@ -18,6 +18,8 @@
 #include "store/ProgramState.h"
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <filesystem>
 #include <unordered_map>
@@ -328,18 +331,17 @@ void MainWindow::keepTypedBiography()
                                  ui::IconWarning, QStringLiteral("提示"));
 }
 
-void MainWindow::showPicture(const QByteArray& bytes)
+void MainWindow::showPicture(const QByteArray& bytes, const QImage& decoded)
 {
-    m_photo = photoFromData(bytes);
-    if (m_photo.isNull()) {
-        m_picture->clear();
-        return;
-    }
-    fitPhoto();
+    setPhotoSource(QString(), bytes, decoded);
 }
 
 void MainWindow::clearPicture()
 {
+    ++m_photoSource;
+    m_photoPath.clear();
+    m_photoBytes.clear();
+    m_photoDecoded = false;
     m_photo = QPixmap();
     m_picture->clear();
 }
@@ -355,11 +357,109 @@ void MainWindow::emptyContactBoxes()
     m_address->setEnabled(false);
 }
 
+QSize MainWindow::photoBox() const
+{
+    return m_picture->size() * m_picture->devicePixelRatioF();
+}
+
+void MainWindow::setPhotoSource(const QString& path, const QByteArray& bytes, const QImage& decoded)
+{
+    clearPicture();
+    m_photoPath = path;
+    m_photoBytes = bytes;
+    if (!decoded.isNull()) {
+        m_photo = QPixmap::fromImage(decoded);
+        m_photoDecoded = true;
+        m_photoDecodedBox = photoBox();
+    }
+    fitPhoto();
+}
+
 void MainWindow::fitPhoto()
 {
+    requestPhoto();
     if (!m_photo.isNull())
         m_picture->setPixmap(
             m_photo.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+namespace
+{
+
+// A photo file as it now is: its path, size and time written.
+QString decodedPhotoKey(const QString& path)
+{
+    const QFileInfo file(path);
+    return path + QLatin1Char('\n') + QString::number(file.size()) + QLatin1Char('\n') +
+           QString::number(file.lastModified().toMSecsSinceEpoch());
+}
+
+// Whether a picture decoded for `decodedFor` (empty: whole) serves `box`.
+bool fitsWithin(const QSize& box, const QSize& decodedFor)
+{
+    return decodedFor.isEmpty() ||
+           (box.width() <= decodedFor.width() && box.height() <= decodedFor.height());
+}
+
+} // namespace
+
+void MainWindow::requestPhoto()
+{
+    if (m_photoPath.isEmpty() && m_photoBytes.isEmpty())
+        return;
+    const QSize box = photoBox();
+    if (m_photoDecoded && (m_photo.isNull() || fitsWithin(box, m_photoDecodedBox)))
+        return;
+    const QSize stored = m_photoPath.isEmpty() ? photoSize(m_photoBytes) : photoSize(m_photoPath);
+    const bool whole =
+        stored.isValid() && stored.width() <= box.width() && stored.height() <= box.height();
+    const QString path = m_photoPath;
+    const QByteArray bytes = m_photoBytes;
+    auto decode = [path, bytes, box] {
+        return path.isEmpty() ? decodePhoto(bytes, box) : decodePhotoFile(path, box);
+    };
+    if (!stored.isValid() || qint64(stored.width()) * stored.height() <= kQuickPhotoPixels) {
+        m_photo = QPixmap::fromImage(decode());
+        m_photoDecoded = true;
+        m_photoDecodedBox = whole ? QSize() : box;
+        return;
+    }
+    const QString key = m_photoPath.isEmpty() ? QString() : decodedPhotoKey(m_photoPath);
+    if (const DecodedPhoto* known = key.isEmpty() ? nullptr : m_decodedPhotos.object(key);
+        known && fitsWithin(box, known->box)) {
+        m_photo = QPixmap::fromImage(known->image);
+        m_photoDecoded = true;
+        m_photoDecodedBox = known->box;
+        return;
+    }
+    if (m_photoDecode && m_photoDecode->isRunning())
+        return; // asked again when it ends
+    if (!m_photoDecode) {
+        m_photoDecode = new QFutureWatcher<QImage>(this);
+        connect(m_photoDecode, &QFutureWatcher<QImage>::finished, this,
+                &MainWindow::onPhotoDecoded);
+    }
+    m_photoDecodeSource = m_photoSource;
+    m_photoDecodeBox = whole ? QSize() : box;
+    m_photoDecodeKey = key;
+    m_photoDecode->setFuture(QtConcurrent::run(decode));
+}
+
+void MainWindow::onPhotoDecoded()
+{
+    const QImage image = m_photoDecode->result();
+    if (!m_photoDecodeKey.isEmpty() && !image.isNull())
+        m_decodedPhotos.insert(m_photoDecodeKey, new DecodedPhoto{image, m_photoDecodeBox},
+                               qMax<qsizetype>(1, image.sizeInBytes() / 1024));
+    // A photo of a row no longer shown is dropped.
+    if (m_photoDecodeSource == m_photoSource) {
+        m_photo = QPixmap::fromImage(image);
+        m_photoDecoded = true;
+        m_photoDecodedBox = m_photoDecodeBox;
+        if (m_photo.isNull())
+            m_picture->clear();
+    }
+    fitPhoto();
 }
 
 void MainWindow::onMemberSelected()
@@ -410,12 +510,11 @@ void MainWindow::showPhoto(int bh, const std::string& storedName)
         store::photoFileName(state.genealogyId, state.currentVolume, bh, storedName);
     std::error_code error;
     if (!file.empty() && std::filesystem::is_regular_file(file, error)) {
-        // Scaled again once the row's layout is applied.
-        m_photo = loadPhoto(qs(file.string()));
-        fitPhoto();
+        // Fitted again once the row's layout is applied.
+        setPhotoSource(qs(file.string()), QByteArray(), QImage());
         return;
     }
-    m_photo = QPixmap();
+    clearPicture();
     m_photoGroup->setTitle(qs(state.selectedName) + QStringLiteral("没有上传照片"));
     m_picture->setPixmap(noPhotoPicture());
 }

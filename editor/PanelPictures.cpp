@@ -1,9 +1,16 @@
 #include "editor/PanelPictures.h"
 
+#include "editor/JpegDcPicture.h"
+
 #include <QBuffer>
+#include <QFile>
 #include <QFont>
 #include <QImageReader>
 #include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <vector>
 
 namespace editor
 {
@@ -11,8 +18,98 @@ namespace editor
 namespace
 {
 
-// Longest side, in pixels, of a photo decoded for the panel.
+// Longest side, in pixels, of a photo decoded for no box in particular.
 constexpr int kMaxPhotoSide = 2048;
+
+// The JPEG decoder shows a picture at an eighth of its size or less from the
+// DC coefficients alone.
+constexpr int kDcOnlyScale = 8;
+
+unsigned byteAt(const QByteArray& b, qsizetype i)
+{
+    return i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+}
+
+unsigned be16(const QByteArray& b, qsizetype i)
+{
+    return byteAt(b, i) << 8 | byteAt(b, i + 1);
+}
+
+// Where the entropy-coded data that begins at i ends: at the next marker
+// other than a stuffed byte or a restart.
+qsizetype scanEnd(const QByteArray& b, qsizetype i)
+{
+    for (; i + 1 < b.size(); ++i)
+        if (byteAt(b, i) == 0xFF) {
+            const unsigned next = byteAt(b, i + 1);
+            if (next != 0x00 && next != 0xFF && (next < 0xD0 || next > 0xD7))
+                return i;
+        }
+    return b.size();
+}
+
+// A progressive JPEG cut after the scans that bring every component's DC
+// coefficients, with an end marker: all that a decode at an eighth of the
+// size or less reads, and a small part of the file. Empty for any other
+// picture, or when the scans are not in that order.
+QByteArray dcScans(const QByteArray& b)
+{
+    if (be16(b, 0) != 0xFFD8)
+        return {};
+    bool progressive = false;
+    std::vector<unsigned> components, withDc;
+    qsizetype i = 2;
+    while (i + 4 <= b.size() && byteAt(b, i) == 0xFF) {
+        const unsigned marker = byteAt(b, i + 1);
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        const qsizetype length = be16(b, i + 2);
+        if (length < 2)
+            return {};
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+            marker != 0xCC) {
+            progressive = marker == 0xC2;
+            if (!progressive)
+                return {};
+            for (unsigned c = 0, n = byteAt(b, i + 9); c < n; ++c)
+                components.push_back(byteAt(b, i + 10 + 3 * c));
+        } else if (marker == 0xDA) {
+            if (!progressive)
+                return {};
+            const unsigned n = byteAt(b, i + 4);
+            const unsigned spectralStart = byteAt(b, i + 5 + 2 * n);
+            if (spectralStart > 0) {
+                // An AC scan: the cut falls here once every DC is in.
+                for (unsigned c : components)
+                    if (std::find(withDc.begin(), withDc.end(), c) == withDc.end())
+                        return {};
+                QByteArray cut = b.left(i);
+                cut.append("\xFF\xD9", 2);
+                return cut;
+            }
+            for (unsigned c = 0; c < n; ++c)
+                withDc.push_back(byteAt(b, i + 5 + 2 * c));
+            i = scanEnd(b, i + 2 + length);
+            continue;
+        } else if (marker == 0xD9) {
+            return {};
+        }
+        i += 2 + length;
+    }
+    return {};
+}
+
+// A picture turned as the reader turns one with this orientation tag.
+QImage upright(const QImage& image, QImageIOHandler::Transformations turn)
+{
+    QImage out = image.mirrored(turn & QImageIOHandler::TransformationMirror,
+                                turn & QImageIOHandler::TransformationFlip);
+    if (turn & QImageIOHandler::TransformationRotate90)
+        out = out.transformed(QTransform().rotate(90));
+    return out;
+}
 
 } // namespace
 
@@ -45,21 +142,36 @@ QPixmap markerPicture()
     return QPixmap::fromImage(image);
 }
 
-QPixmap loadPhoto(const QString& path)
+namespace
 {
-    QImageReader reader(path);
+
+QSize shownSize(QImageReader& reader)
+{
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
-    // A camera photo is decoded at a size the panel can use, which also keeps
-    // it within the decoder's memory limit. The scaled size is given as stored,
-    // before the turn.
     const QSize stored = reader.size();
-    if (stored.width() > kMaxPhotoSide || stored.height() > kMaxPhotoSide)
-        reader.setScaledSize(stored.scaled(kMaxPhotoSide, kMaxPhotoSide, Qt::KeepAspectRatio));
-    return QPixmap::fromImage(reader.read());
+    return reader.transformation() & QImageIOHandler::TransformationRotate90 ? stored.transposed()
+                                                                             : stored;
 }
 
-QPixmap photoFromData(const QByteArray& bytes)
+} // namespace
+
+QSize photoSize(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return shownSize(reader);
+}
+
+QSize photoSize(const QString& path)
+{
+    QImageReader reader(path);
+    return shownSize(reader);
+}
+
+QImage decodePhoto(const QByteArray& bytes, const QSize& box)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -67,7 +179,48 @@ QPixmap photoFromData(const QByteArray& bytes)
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
-    return QPixmap::fromImage(reader.read());
+    const QSize stored = reader.size();
+    if (!stored.isValid())
+        return reader.read();
+    // The scaled size is given as stored, before the turn.
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize within = box.isEmpty() ? QSize(kMaxPhotoSide, kMaxPhotoSide) : box;
+    const QSize fit = stored.scaled(turned ? within.transposed() : within, Qt::KeepAspectRatio);
+    if (fit.width() >= stored.width() || fit.isEmpty())
+        return reader.read();
+    reader.setScaledSize(fit);
+    if (stored.width() >= kDcOnlyScale * fit.width() &&
+        stored.height() >= kDcOnlyScale * fit.height()) {
+        if (const QImage dc = jpegDcPicture(bytes); !dc.isNull())
+            return upright(dc.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                           reader.transformation());
+        const QByteArray dc = dcScans(bytes);
+        if (!dc.isEmpty()) {
+            QBuffer head;
+            head.setData(dc);
+            head.open(QIODevice::ReadOnly);
+            QImageReader first(&head);
+            first.setAutoTransform(true);
+            first.setScaledSize(fit);
+            const QImage image = first.read();
+            if (!image.isNull())
+                return image;
+        }
+    }
+    return reader.read();
+}
+
+QImage decodePhotoFile(const QString& path, const QSize& box)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return decodePhoto(file.readAll(), box);
+}
+
+QPixmap loadPhoto(const QString& path)
+{
+    return QPixmap::fromImage(decodePhotoFile(path, QSize()));
 }
 
 } // namespace editor

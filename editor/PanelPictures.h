@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QImage>
 #include <QPixmap>
+#include <QSize>
 
 namespace editor
 {
@@ -12,12 +15,27 @@ QPixmap noPhotoPicture();
 // A 12 x 12 marker shown beside the side-panel button.
 QPixmap markerPicture();
 
-// The picture of a photo file, whatever its extension says (JPEG, BMP, GIF,
-// PNG); a null pixmap when it holds no picture.
-QPixmap loadPhoto(const QString& path);
+// Photos of up to this many pixels decode within a moment at any box size;
+// larger ones are decoded off the window thread.
+inline constexpr qint64 kQuickPhotoPixels = 4'000'000;
 
-// The same for a photo's bytes. Both turn the picture upright as its
-// orientation tag says.
-QPixmap photoFromData(const QByteArray& bytes);
+// The size of the picture in `bytes` as shown (turned upright); invalid when
+// its header names no picture.
+QSize photoSize(const QByteArray& bytes);
+QSize photoSize(const QString& path);
+
+// The picture in `bytes`, whatever a file name says (JPEG, BMP, GIF, PNG),
+// turned upright as its orientation tag says and decoded to fit `box`: never
+// larger than it is stored, so a camera photo of any size is decoded at about
+// the size it is shown. Null when the bytes hold no picture. Safe on any
+// thread. An empty box stands for 2048 x 2048.
+QImage decodePhoto(const QByteArray& bytes, const QSize& box);
+
+// The same for a photo file, read whole.
+QImage decodePhotoFile(const QString& path, const QSize& box);
+
+// A photo file fitted within 2048 x 2048; a null pixmap when it holds no
+// picture.
+QPixmap loadPhoto(const QString& path);
 
 } // namespace editor

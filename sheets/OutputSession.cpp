@@ -3,6 +3,7 @@
 #include "platform/office/SheetPrinting.h"
 #include "platform/office/XlsxWriter.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/PaintedWhileBusy.h"
 #include "platform/ui/Utf8.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/SheetHelpers.h"
@@ -102,7 +103,9 @@ bool finishExcelSession(const std::string& genealogyFolder, const OutputFile& ou
     if (!ensureFolder(folder, &reason))
         return showFailure(folder, reason);
     int errorNumber = 0;
-    if (!office::saveXlsx(*session.excelApp, path, &reason, &errorNumber))
+    // Nothing else touches the workbook while it is written.
+    if (!ui::keepPaintedWhile(
+            [&] { return office::saveXlsx(*session.excelApp, path, &reason, &errorNumber); }))
         return showFailure(path, writeProblem(errorNumber));
 
     ui::dialogs().messageBox(qs("OK!文件已经保存至" + path), ui::Ok);

@@ -3,6 +3,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/text/ByteText.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/PaintedWhileBusy.h"
 #include "platform/ui/Utf8.h"
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
@@ -76,6 +77,7 @@ OutputWindow::OutputWindow(OutputFamily family, bool keepsDirectories, QWidget* 
     if (family == OutputFamily::Biography)
         m_refusedFont = RefusedFont::StaysRefused;
 
+    connect(m_progress, &QProgressBar::valueChanged, this, [] { ui::keepPainted(); });
     connect(m_volumeBox, &QComboBox::activated, this, &OutputWindow::onOutputVolumeChanged);
     if (family != OutputFamily::Statistics) {
         connect(m_scriptBox, &QComboBox::activated, this, &OutputWindow::onOutputScriptChanged);
@@ -83,6 +85,8 @@ OutputWindow::OutputWindow(OutputFamily family, bool keepsDirectories, QWidget* 
     }
     onOutputWindowCreated();
 }
+
+OutputWindow::~OutputWindow() = default;
 
 void OutputWindow::onOutputWindowCreated()
 {
@@ -180,6 +184,14 @@ void OutputWindow::beginOutput(QPushButton* generateButton)
         generateButton->setEnabled(false);
     m_progress->setValue(0);
     store::programState().outputFont = m_fontBox->text().toStdString();
+    if (!m_painted)
+        m_painted = std::make_unique<ui::PaintedWhileBusy>();
+}
+
+void OutputWindow::done(int result)
+{
+    m_painted.reset();
+    QDialog::done(result);
 }
 
 } // namespace sheets

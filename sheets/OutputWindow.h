@@ -4,6 +4,7 @@
 #include "sheets/DirectoryWalk.h"
 
 #include <QDialog>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,11 @@ class QComboBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+
+namespace ui
+{
+class PaintedWhileBusy;
+}
 
 namespace sheets
 {
@@ -32,6 +38,7 @@ class OutputWindow : public QDialog
     static QString defaultFontName();
 
     OutputWindow(OutputFamily family, bool keepsDirectories, QWidget* parent = nullptr);
+    ~OutputWindow() override;
 
     QLineEdit* nameBox() const { return m_nameBox; }
     QLineEdit* hallBox() const { return m_hallBox; }
@@ -48,8 +55,14 @@ class OutputWindow : public QDialog
     db::Connection& connection() { return m_connection; }
 
     // The first step of every generator: disables its button, resets the
-    // progress bar and takes the font box's text as the output font.
+    // progress bar and takes the font box's text as the output font. From
+    // then until the window closes it repaints while the output runs: each
+    // move of the progress bar processes the pending events other than user
+    // input when some time has passed since they last were (see
+    // ui::PaintedWhileBusy).
     void beginOutput(QPushButton* generateButton);
+
+    void done(int result) override;
 
   public Q_SLOTS:
     void onOutputVolumeChanged(int index);
@@ -89,6 +102,7 @@ class OutputWindow : public QDialog
     QLineEdit* m_fontBox = nullptr;
     QPushButton* m_fontButton = nullptr;
     QProgressBar* m_progress = nullptr;
+    std::unique_ptr<ui::PaintedWhileBusy> m_painted;
 };
 
 } // namespace sheets

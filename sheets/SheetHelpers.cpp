@@ -2,7 +2,9 @@
 #include "sheets/CellWriter.h"
 
 #include "platform/office/ExcelConstants.h"
+#include "platform/office/PictureFile.h"
 #include "platform/text/ChineseScript.h"
+#include "platform/ui/PaintedWhileBusy.h"
 #include "sheets/ExcelSession.h"
 
 #include <algorithm>
@@ -229,8 +231,13 @@ void setRangeLineStyle(const std::string& range, int lineStyle)
 void insertPicture(const std::string& file, int /*link*/, int /*save*/, double left, double top,
                    int width, int height)
 {
-    if (office::Sheet* sheet = activeSheet())
-        sheet->insertPicture(file, left, top, width, height);
+    office::Sheet* sheet = activeSheet();
+    if (!sheet || !(width > 0 && height > 0))
+        return;
+    // A camera photo takes seconds to decode; the window repaints meanwhile.
+    std::optional<office::Picture> read = ui::keepPaintedWhile(
+        [&] { return office::readPictureFile(file, double(width), double(height)); });
+    sheet->placePicture(file, std::move(read), left, top, width, height);
 }
 
 void setBorderColor(const std::string& range, int color)

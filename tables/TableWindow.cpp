@@ -1,12 +1,12 @@
 #include "tables/TableWindow.h"
 
+#include "platform/ui/PaintedWhileBusy.h"
 #include "platform/ui/Utf8.h"
 #include "sheets/OutputSession.h"
 #include "store/Folders.h"
 #include "store/ProgramState.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,14 +143,13 @@ void TableWindow::Progress::show()
     // Within a run the bar only moves forward: a part that ends by going
     // back to 0 leaves it where the part brought it.
     const int at = m_part * kPartSteps + int(qint64(m_value) * kPartSteps / m_maximum);
-    if (at <= m_shown)
+    if (at <= m_shown) {
+        // The caption is seen while the output runs, the bar standing or not.
+        ui::keepPainted();
         return;
-    const int percentBefore = m_shown * 100 / bar->maximum();
+    }
     m_shown = at;
     bar->setValue(m_shown);
-    // The caption and the bar are seen while the output runs.
-    if (m_shown * 100 / bar->maximum() != percentBefore)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace tables

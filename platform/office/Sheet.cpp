@@ -506,7 +506,14 @@ bool Sheet::insertPicture(const std::string& file, double left, double top, doub
 {
     if (!(width > 0 && height > 0) || left < 0 || top < 0)
         return false;
-    std::optional<Picture> read = readPictureFile(file, width, height);
+    return placePicture(file, readPictureFile(file, width, height), left, top, width, height);
+}
+
+bool Sheet::placePicture(const std::string& file, std::optional<Picture> read, double left,
+                         double top, double width, double height)
+{
+    if (!(width > 0 && height > 0) || left < 0 || top < 0)
+        return false;
     if (!read) {
         std::error_code ec;
         if (std::filesystem::exists(file, ec) &&

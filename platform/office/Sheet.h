@@ -87,6 +87,10 @@ class Sheet
     // read as a picture is listed in unreadablePictures (once).
     bool insertPicture(const std::string& file, double left, double top, double width,
                        double height);
+    // The same for a picture already read from file by readPictureFile (so
+    // that the reading may run elsewhere); nothing when it could not be read.
+    bool placePicture(const std::string& file, std::optional<Picture> read, double left, double top,
+                      double width, double height);
     const std::vector<Picture>& pictures() const { return m_pictures; }
     const std::vector<std::string>& unreadablePictures() const { return m_unreadablePictures; }
     // Left/top of a picture in points, from its anchor cell and offset.

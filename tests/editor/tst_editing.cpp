@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -269,24 +270,42 @@ class TestEditing : public QObject
         db::Connection conn = makeGenealogy();
         ui::ScriptedDialogService script;
         QByteArray shown;
-        QCOMPARE(editor::addPhoto(conn, &shown), editor::PictureChange::Unchanged);
+        QImage decoded;
+        const QSize box(346, 432);
+        QCOMPARE(editor::addPhoto(conn, box, &shown, &decoded), editor::PictureChange::Unchanged);
         QCOMPARE(script.messages().last(), QStringLiteral("你还没有选择给谁放照片呢!"));
 
         select(conn, 2);
+        // A GIF of one white pixel, stored byte for byte under the .jpg name.
+        static const unsigned char kGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01,
+                                             0x00, 0x80, 0x00, 0x00, 0xff, 0xff, 0xff, 0x00, 0x00,
+                                             0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01,
+                                             0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+        const QByteArray gifBytes(reinterpret_cast<const char*>(kGif), sizeof kGif);
         const QString gif = m_home.filePath(QStringLiteral("a.gif"));
-        std::ofstream(gif.toStdString(), std::ios::binary) << "GIF89a-bytes";
+        std::ofstream(gif.toStdString(), std::ios::binary) << gifBytes.toStdString();
         script.answer(QString()); // cancel
-        QCOMPARE(editor::addPhoto(conn, &shown), editor::PictureChange::Unchanged);
+        QCOMPARE(editor::addPhoto(conn, box, &shown, &decoded), editor::PictureChange::Unchanged);
         script.answer(gif);
-        QCOMPARE(editor::addPhoto(conn, &shown), editor::PictureChange::Replaced);
+        QCOMPARE(editor::addPhoto(conn, box, &shown, &decoded), editor::PictureChange::Replaced);
         QCOMPARE(script.messages().last(), QStringLiteral("加入照片成功!"));
-        QCOMPARE(shown, QByteArray("GIF89a-bytes"));
-        QCOMPARE(q(store::readPhoto(kId, "卷零一", 2, "德华")), QStringLiteral("GIF89a-bytes"));
+        QCOMPARE(shown, gifBytes);
+        QCOMPARE(decoded.size(), QSize(1, 1));
+        QCOMPARE(store::readPhoto(kId, "卷零一", 2, "德华"), gifBytes.toStdString());
+
+        // Bytes that hold no picture are refused; the photo stays.
+        const QString fake = m_home.filePath(QStringLiteral("b.gif"));
+        std::ofstream(fake.toStdString(), std::ios::binary) << "GIF89a-bytes";
+        script.answer(fake);
+        QCOMPARE(editor::addPhoto(conn, box, &shown, &decoded), editor::PictureChange::Unchanged);
+        QCOMPARE(script.messages().last(),
+                 QStringLiteral("加入照片失败!所选文件不是图片，照片没有改变。"));
+        QCOMPARE(store::readPhoto(kId, "卷零一", 2, "德华"), gifBytes.toStdString());
 
         const QString empty = m_home.filePath(QStringLiteral("empty.jpg"));
         std::ofstream(empty.toStdString()) << "";
         script.answer(empty);
-        QCOMPARE(editor::addPhoto(conn, &shown), editor::PictureChange::Emptied);
+        QCOMPARE(editor::addPhoto(conn, box, &shown, &decoded), editor::PictureChange::Emptied);
         QCOMPARE(script.messages().last(), QStringLiteral("请先放入照片!"));
         QVERIFY(store::hasPhoto(kId, "卷零一", 2, "德华")); // unchanged
 

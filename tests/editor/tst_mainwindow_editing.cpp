@@ -10,17 +10,26 @@
 #include "support/OrientedJpeg.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
+#include <QFutureWatcher>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 using editor::MainWindow;
 
@@ -53,6 +62,74 @@ int saveNamed(QDialog* d, const QString& name)
     testsupport::click(d, "按钮_保存");
     return d->result();
 }
+
+// A camera photo of 6000 x 8000, red above a quarter of its height and blue
+// below: more than the decoder takes whole.
+const QByteArray& cameraPhoto()
+{
+    static const QByteArray bytes = [] {
+        QImage image(6000, 8000, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QPainter painter(&image);
+        painter.fillRect(QRect(0, 0, 6000, 2000), Qt::red);
+        painter.end();
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 85);
+        return out;
+    }();
+    return bytes;
+}
+
+QByteArray pictureBytes(QColor colour, const char* format = "PNG")
+{
+    QImage image(30, 40, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return out;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+std::string storedPhoto(int bh, const std::string& name)
+{
+    std::ifstream in(store::photoFileName(GenealogyFixture::kId, "卷零一", bh, name),
+                     std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The colour in the middle of the shown photo's upper and lower parts.
+QPair<QColor, QColor> shownColours(QLabel* picture)
+{
+    const QImage shown = picture->pixmap().toImage();
+    return {shown.pixelColor(shown.width() / 2, shown.height() / 8),
+            shown.pixelColor(shown.width() / 2, shown.height() * 5 / 8)};
+}
+
+// Keeps what the photo box shows when each box comes up.
+class PanelAtEachBox : public ui::ScriptedDialogService
+{
+  public:
+    QLabel* picture = nullptr;
+    QPixmap shown;
+    int messageBox(const QString& text, int flags, const QString& title) override
+    {
+        if (picture)
+            shown = picture->pixmap();
+        return ui::ScriptedDialogService::messageBox(text, flags, title);
+    }
+};
 
 } // namespace
 
@@ -282,6 +359,125 @@ class TestMainWindowEditing : public QObject
         QVERIFY(picture->height() < deceasedHeight);
         QVERIFY(fitsBox());
         QCOMPARE(picture->pixmap().height(), picture->height()); // the tall photo fills it
+    }
+
+    // A camera photo shows, fitted to the box, when "加入照片成功!" comes up,
+    // not only once the row is chosen again.
+    void cameraPhotoShownRightAfterAdding()
+    {
+        GenealogyFixture g;
+        fill(g);
+        QTemporaryDir dir;
+        const QString camera = writeFile(dir, QStringLiteral("IMG_0001.jpg"), cameraPhoto());
+        QVERIFY(!camera.isEmpty());
+        PanelAtEachBox script;
+        MainWindow w;
+        openDeHua(w);
+        selectRow(&w, QStringLiteral("德华"));
+        QLabel* picture = w.findChild<QLabel*>(QStringLiteral("图片框1"));
+        script.picture = picture;
+        script.answer(camera);
+        w.menuAction(QStringLiteral("加入照片"))->trigger();
+        QCOMPARE(script.messages().last(), QStringLiteral("加入照片成功!"));
+        QCOMPARE(storedPhoto(3, "德华"), cameraPhoto().toStdString());
+        QCOMPARE(script.shown.toImage(), picture->pixmap().toImage());
+        const QSize shown = picture->pixmap().size();
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(shown.width() <= picture->width() && shown.height() <= picture->height());
+        const auto [top, bottom] = shownColours(picture);
+        QVERIFY(top.red() > 200 && top.blue() < 60);
+        QVERIFY(bottom.blue() > 200 && bottom.red() < 60);
+    }
+
+    // An add that fails leaves the stored photo and the panel as they were:
+    // a file that holds no picture is refused with a box that says so, a
+    // photo that cannot be written says why.
+    void failedAddKeepsTheOldPhoto_data()
+    {
+        QTest::addColumn<QByteArray>("chosen");
+        QTest::addColumn<bool>("blockWrite");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text named .jpg")
+            << QByteArray("张德华，字子光，1921年生于长沙，1999年卒。\r\n") << false
+            << QStringLiteral("加入照片失败!所选文件不是图片，照片没有改变。");
+        QTest::newRow("cannot be written")
+            << pictureBytes(Qt::blue, "JPEG") << true
+            << QStringLiteral("加入照片失败!同名的文件夹占用了文件名，照片没有改变。");
+    }
+    void failedAddKeepsTheOldPhoto()
+    {
+        QFETCH(QByteArray, chosen);
+        QFETCH(bool, blockWrite);
+        QFETCH(QString, message);
+        GenealogyFixture g;
+        fill(g);
+        QTemporaryDir dir;
+        const QString red = writeFile(dir, QStringLiteral("red.png"), pictureBytes(Qt::red));
+        const QString other = writeFile(dir, QStringLiteral("德华.jpg"), chosen);
+        ui::ScriptedDialogService script;
+        MainWindow w;
+        openDeHua(w);
+        selectRow(&w, QStringLiteral("德华"));
+        script.answer(red);
+        w.menuAction(QStringLiteral("加入照片"))->trigger();
+        QCOMPARE(script.messages().last(), QStringLiteral("加入照片成功!"));
+        QLabel* picture = w.findChild<QLabel*>(QStringLiteral("图片框1"));
+        const QImage before = picture->pixmap().toImage();
+        QVERIFY(!before.isNull());
+
+        // The photo is written through a temporary beside it; a folder in
+        // its place makes the write fail.
+        const std::filesystem::path photo =
+            store::photoFileName(GenealogyFixture::kId, "卷零一", 3, "德华");
+        const std::filesystem::path blocker =
+            photo.string() + ".tmp" + std::to_string(QCoreApplication::applicationPid());
+        if (blockWrite)
+            QVERIFY(std::filesystem::create_directories(blocker / "x"));
+        script.answer(other);
+        w.menuAction(QStringLiteral("加入照片"))->trigger();
+        QCOMPARE(script.messages().last(), message);
+        QCOMPARE(storedPhoto(3, "德华"), pictureBytes(Qt::red).toStdString());
+        QCOMPARE(picture->pixmap().toImage(), before);
+        std::filesystem::remove_all(blocker);
+    }
+
+    // A large photo is decoded off the window thread when its row is chosen:
+    // a small photo chosen meanwhile shows at once and is not replaced by the
+    // late picture of the row left; chosen again, the large one shows, and
+    // once more, at once.
+    void largePhotoOfARowLeftIsDropped()
+    {
+        GenealogyFixture g;
+        fill(g);
+        QVERIFY(store::writePhoto(GenealogyFixture::kId, "卷零一", 3, "德华",
+                                  cameraPhoto().toStdString()));
+        QVERIFY(store::writePhoto(GenealogyFixture::kId, "卷零一", 4, "正林",
+                                  pictureBytes(Qt::green).toStdString()));
+        ui::ScriptedDialogService script;
+        MainWindow w;
+        openDeHua(w);
+        QLabel* picture = w.findChild<QLabel*>(QStringLiteral("图片框1"));
+        selectRow(&w, QStringLiteral("德华"));
+        selectRow(&w, QStringLiteral("正林"));
+        QCOMPARE(shownColours(picture).first, QColor(Qt::green));
+        auto* decode = w.findChild<QFutureWatcherBase*>();
+        QVERIFY(decode);
+        QTRY_VERIFY_WITH_TIMEOUT(!decode->isRunning(), 30000);
+        QCoreApplication::processEvents();
+        QCOMPARE(shownColours(picture).first, QColor(Qt::green));
+
+        selectRow(&w, QStringLiteral("德华"));
+        QTRY_VERIFY_WITH_TIMEOUT(!picture->pixmap().isNull(), 30000);
+        const auto [top, bottom] = shownColours(picture);
+        QVERIFY(top.red() > 200 && top.blue() < 60);
+        QVERIFY(bottom.blue() > 200 && bottom.red() < 60);
+        QVERIFY(picture->pixmap().width() <= picture->width());
+
+        // Chosen once more, it shows at once: it was kept as decoded.
+        selectRow(&w, QStringLiteral("正林"));
+        selectRow(&w, QStringLiteral("德华"));
+        QVERIFY(!decode->isRunning());
+        QCOMPARE(shownColours(picture), (QPair<QColor, QColor>{top, bottom}));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Schema.h"
+#include "platform/ui/PaintedWhileBusy.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "sheets/OutputWindow.h"
 #include "store/Folders.h"
@@ -14,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using sheets::OutputFamily;
@@ -203,6 +205,49 @@ class TestOutputWindow : public QObject
         QVERIFY(!generate.isEnabled());
         QCOMPARE(w.progressBar()->value(), 0);
         QCOMPARE(q(store::programState().outputFont), QStringLiteral("楷体"));
+    }
+
+    // Once its output has begun, a window of any family repaints as its bar
+    // moves, whatever the steps: a move after the paint interval processes
+    // the pending events; before the output and after the window closed, a
+    // move does not.
+    void theBarKeepsTheWindowPainted_data()
+    {
+        QTest::addColumn<int>("family");
+        QTest::newRow("chart") << int(OutputFamily::Chart);
+        QTest::newRow("lineage table") << int(OutputFamily::LineageTable);
+        QTest::newRow("statistics") << int(OutputFamily::Statistics);
+        QTest::newRow("biography") << int(OutputFamily::Biography);
+    }
+    void theBarKeepsTheWindowPainted()
+    {
+        QFETCH(int, family);
+        makeGenealogy();
+        OutputWindow w(OutputFamily(family), false);
+        w.progressBar()->setMaximum(1000);
+        int ran = 0;
+        const auto postAndMove = [&](int value) {
+            QMetaObject::invokeMethod(
+                &w, [&ran] { ++ran; }, Qt::QueuedConnection);
+            QThread::msleep(ui::kPaintIntervalMs + 20);
+            w.progressBar()->setValue(value);
+        };
+        postAndMove(1);
+        QCOMPARE(ran, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(ran, 1);
+
+        QPushButton generate;
+        w.beginOutput(&generate);
+        postAndMove(2);
+        QCOMPARE(ran, 2);
+        postAndMove(3);
+        QCOMPARE(ran, 3);
+
+        w.reject();
+        postAndMove(4);
+        QCOMPARE(ran, 3);
+        QCoreApplication::processEvents();
     }
 };
 

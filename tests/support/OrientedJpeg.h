@@ -7,15 +7,11 @@
 #include <QImage>
 #include <QString>
 
-// A JPEG of `image` whose EXIF orientation tag says how to turn it for
-// showing (6: a quarter turn clockwise), as phone cameras write them. The
+// JPEG bytes with an EXIF orientation tag that says how to turn the picture
+// for showing (6: a quarter turn clockwise), as phone cameras write them. The
 // EXIF segment follows the JFIF one.
-inline QByteArray orientedJpeg(const QImage& image, int orientation)
+inline QByteArray withOrientation(const QByteArray& jpeg, int orientation)
 {
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 95);
     const QByteArray tiff = QByteArray("MM\0\x2A\0\0\0\x08", 8) + QByteArray("\0\x01", 2) +
                             QByteArray("\x01\x12\0\x03\0\0\0\x01", 8) + char(0) +
                             char(orientation) + QByteArray(2, '\0') + QByteArray(4, '\0');
@@ -25,6 +21,16 @@ inline QByteArray orientedJpeg(const QImage& image, int orientation)
         QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + payload;
     const int app0End = 4 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5]));
     return jpeg.left(app0End) + segment + jpeg.mid(app0End);
+}
+
+// A JPEG of `image` with that tag.
+inline QByteArray orientedJpeg(const QImage& image, int orientation)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 95);
+    return withOrientation(jpeg, orientation);
 }
 
 // A portrait picture, red above and blue below: turned, its top shows where
