@@ -8,13 +8,12 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QInputDialog>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-
-#include <algorithm>
+#include <QSpacerItem>
 
 namespace ui
 {
@@ -58,10 +57,13 @@ int WidgetDialogService::messageBox(const QString& text, int flags, const QStrin
         buttons.append(box.addButton(caption, QMessageBox::AcceptRole));
     // Room for the caption beside the window manager's buttons: Qt leaves it 50
     // pixels, and a short message then shows its caption as "…" or not at all.
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-        label->setMinimumWidth(std::max(label->minimumWidth(),
-                                        box.fontMetrics().horizontalAdvance(box.windowTitle()) +
-                                            kCaptionRoom));
+    // A spacer row, not the label's minimum width, which would stop Qt from
+    // wrapping a long message and cut it off.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(
+            new QSpacerItem(box.fontMetrics().horizontalAdvance(box.windowTitle()) + kCaptionRoom,
+                            0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+            grid->rowCount(), 0, 1, grid->columnCount());
     const int escape = messageEscapeIndex(flags);
     box.setEscapeButton(buttons.at(escape));
     box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));

@@ -5,15 +5,16 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QMessageBox>
-#include <QTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QHeaderView>
-#include <QTreeView>
-#include <QLocale>
-#include <QTemporaryDir>
 #include <QFont>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 
 class TestDialogService : public QObject
@@ -114,6 +115,32 @@ class TestDialogService : public QObject
         QVERIFY2(width >= captionWidth + 140, qPrintable(QString::number(width)));
     }
 
+    // A long message wraps and shows whole, its caption room notwithstanding.
+    void longMessageShowsWhole()
+    {
+        const QString text = QStringLiteral(
+            "宗谱“湖南长沙王氏宗谱三槐堂”已在另一个宗谱管理程序中打开。同一宗谱同时只能在一个"
+            "程序中打开，请先关闭那个程序，或输入另一个宗谱。");
+        int labelHeight = 0;
+        int needed = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label);
+            labelHeight = label->height();
+            needed = label->fontMetrics()
+                         .boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, text)
+                         .height();
+            box->reject();
+        });
+        ui::WidgetDialogService widgets;
+        widgets.messageBox(text, ui::Ok | ui::IconWarning, QStringLiteral("提示信息"));
+        QVERIFY(needed > 0);
+        QVERIFY2(labelHeight >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(labelHeight).arg(needed)));
+    }
+
     // Under any session locale the program's dates, sizes and Qt's own texts are
     // Chinese, the file dialog's columns included.
     void chineseWhateverTheSession()
@@ -146,10 +173,10 @@ class TestDialogService : public QObject
         columns.setSourceModel(&files);
         const QModelIndex root = files.setRootPath(dir.path());
         QTRY_COMPARE(files.rowCount(root), 2);
-        const QModelIndex file = columns.mapFromSource(
-            files.index(dir.filePath(QStringLiteral("王德.jpg"))));
-        const QModelIndex folder = columns.mapFromSource(
-            files.index(dir.filePath(QStringLiteral("照片"))));
+        const QModelIndex file =
+            columns.mapFromSource(files.index(dir.filePath(QStringLiteral("王德.jpg"))));
+        const QModelIndex folder =
+            columns.mapFromSource(files.index(dir.filePath(QStringLiteral("照片"))));
         QCOMPARE(file.siblingAtColumn(1).data().toString(), QStringLiteral("3 字节"));
         QCOMPARE(file.siblingAtColumn(3).data().toString(), QStringLiteral("2026/12/14 09:05"));
         QCOMPARE(folder.siblingAtColumn(1).data().toString(), QString());
