@@ -24,8 +24,11 @@ std::string regularFileProblem(const std::string& path);
 inline constexpr long long kMaxReadCells = 2'000'000; // non-empty and merged cells, all sheets
 inline constexpr int kMaxSheets = 256;
 inline constexpr std::size_t kMaxCellText = 32767;    // characters of one cell (Excel's)
-inline constexpr unsigned long long kMaxZipEntryBytes = 64ULL << 20; // one inflated entry
-inline constexpr unsigned long long kMaxZipBytes = 256ULL << 20;     // all entries together
+// The XML around the cells: a volume of 32767 rows with long biographies
+// needs some hundreds of MB of it (inline strings); what is taken from it
+// is bounded by the limits above and by the transfer's.
+inline constexpr unsigned long long kMaxZipEntryBytes = 1ULL << 30; // one inflated entry
+inline constexpr unsigned long long kMaxZipBytes = 2ULL << 30;      // all entries together
 
 // Counts what a reader stores against those limits: cells, the cells of
 // merged areas, sheets. The first limit passed is kept in `problem` (in
