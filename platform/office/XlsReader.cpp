@@ -95,7 +95,9 @@ class CompoundFile
             }))
             return false;
         m_directory = std::move(directory);
-        return m_directory.size() >= 128;
+        // The root entry: a storage with a name of at most 32 UTF-16 units.
+        return m_directory.size() >= 128 && m_directory[0x42] == 5 &&
+               u16(m_directory, 0x40) <= 64 && u16(m_directory, 0x40) % 2 == 0;
     }
 
     // Whether a stream named `name` (ASCII) is in the file.

@@ -207,11 +207,12 @@ def xlsxwriter_book(name, rows, options=None):
     book.close()
 
 
-def libreoffice_copy(source, kind, target):
+def libreoffice_copy(source, kind, target, keep=False):
     subprocess.run(SOFFICE + ["--convert-to", kind, "--outdir", ".", source],
                    check=True, stdout=subprocess.DEVNULL)
     os.replace(os.path.splitext(source)[0] + "." + kind, target)
-    os.remove(source)
+    if not keep:
+        os.remove(source)
 
 
 # openpyxl writes a formula without its result (an empty <v>): in a text
@@ -231,14 +232,20 @@ for name, cell, formula in (("openpyxl-formula-text.xlsx", "I3", '=CONCATENATE("
 # over nine CONTINUE records), and 60 members of which three have long
 # biographies, as the files that the FreeXL reader cut or crashed on.
 xlsxwriter_book("long.xlsx", members(3, {2: text(32767), 3: text(8300)}))
-libreoffice_copy("long.xlsx", "xls", "libreoffice-32767.xls")
+libreoffice_copy("long.xlsx", "xls", "libreoffice-32767.xls", keep=True)
+libreoffice_copy("long.xlsx", "ods", "libreoffice-32767.ods")
 xlsxwriter_book("many.xlsx", members(60, {7: text(9000), 31: text(12000), 59: text(8160)}))
 libreoffice_copy("many.xlsx", "xls", "libreoffice-long-biographies.xls")
 
 # LibreOffice .ods: 32767 characters of which 3000 are from Extension B
 # (35767 UTF-16 units), imported whole; one character more is refused.
 xlsxwriter_book("wide.xlsx", members(3, {2: text(32767, 3000), 3: text(17000, 1000)}))
-libreoffice_copy("wide.xlsx", "ods", "libreoffice-extension-b.ods")
+libreoffice_copy("wide.xlsx", "ods", "libreoffice-extension-b.ods", keep=True)
+# LibreOffice's own .xlsx of it, whose copy of the .xlsx goes through its
+# writer (shared strings, its own styles).
+os.replace("wide.xlsx", "wide-source.xlsx")
+libreoffice_copy("wide-source.xlsx", "ods", "wide.ods")
+libreoffice_copy("wide.ods", "xlsx", "libreoffice-extension-b.xlsx")
 with open("over.csv", "w", encoding="utf-8", newline="") as f:
     f.write(",".join(HEAD) + "\n1,長房,0,0,1\n2,德华,1,1,20,子,1,某子,\"" +
             text(32768, 3000) + "\",1,,,0\n")
@@ -253,3 +260,12 @@ escaped = members(3, {2: "公讳德华。\r\n幼而颖悟。\r\n", 3: "见_x0041
 escaped[2][11] = "湖南_x000D_长沙"
 xlsxwriter_book("xlsxwriter-escapes.xlsx", escaped)
 xlsxwriter_book("xlsxwriter-escapes-inline.xlsx", escaped, {"constant_memory": True})
+
+# pandas, with both of its .xlsx engines: biographies with line breaks and
+# Extension B names.
+import pandas
+
+frame = pandas.DataFrame(members(4, {2: text(3000, 100), 3: "𠀾公讳德华。\n幼而颖悟。", 4: text(500)}),
+                         columns=HEAD)
+frame.to_excel("pandas-openpyxl.xlsx", sheet_name="名单", index=False, engine="openpyxl")
+frame.to_excel("pandas-xlsxwriter.xlsx", sheet_name="名单", index=False, engine="xlsxwriter")
