@@ -240,11 +240,12 @@ libreoffice_copy("many.xlsx", "xls", "libreoffice-long-biographies.xls")
 # LibreOffice .ods: 32767 characters of which 3000 are from Extension B
 # (35767 UTF-16 units), imported whole; one character more is refused.
 xlsxwriter_book("wide.xlsx", members(3, {2: text(32767, 3000), 3: text(17000, 1000)}))
-libreoffice_copy("wide.xlsx", "ods", "libreoffice-extension-b.ods", keep=True)
-# LibreOffice's own .xlsx of it, whose copy of the .xlsx goes through its
-# writer (shared strings, its own styles).
-os.replace("wide.xlsx", "wide-source.xlsx")
-libreoffice_copy("wide-source.xlsx", "ods", "wide.ods")
+libreoffice_copy("wide.xlsx", "ods", "libreoffice-extension-b.ods")
+# LibreOffice's own .xlsx, through its .ods: its .xlsx writer cuts a text at
+# 32767 UTF-16 units, so the longest text here is 29767 characters of which
+# 3000 are from Extension B (32767 units).
+xlsxwriter_book("wide.xlsx", members(3, {2: text(29767, 3000), 3: text(17000, 1000)}))
+libreoffice_copy("wide.xlsx", "ods", "wide.ods")
 libreoffice_copy("wide.ods", "xlsx", "libreoffice-extension-b.xlsx")
 with open("over.csv", "w", encoding="utf-8", newline="") as f:
     f.write(",".join(HEAD) + "\n1,長房,0,0,1\n2,德华,1,1,20,子,1,某子,\"" +
