@@ -62,6 +62,6 @@ template <typename Read> void readAndTransfer(const std::string& path, Read&& re
     }
     const std::string frames = office::encodeSheetFrames(*book, office::kImportColumns);
     if (!office::decodeSheetFrames(frames, office::kImportColumns, &error) &&
-        frames.size() < 64u << 20 && error.find("超过") == std::string::npos)
+        frames.size() < 256u << 20 && error.find("超过") == std::string::npos)
         std::abort();
 }
