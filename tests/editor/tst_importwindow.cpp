@@ -23,6 +23,7 @@
 
 #include <map>
 #include <string>
+#include <xlsxwriter.h>
 
 #include <sys/stat.h>
 
@@ -464,6 +465,57 @@ class TestImportWindow : public QObject
                                 "\r\n第4行：世代号不是有效的整数\r\n第5行：编号1重复"));
         QCOMPARE(rowDump(g, "卷零一"), std::string("7|旧人|0|0|1|子|1|||1|||0\n"));
         QVERIFY(w.result() != int(QDialog::Accepted));
+    }
+
+    // The largest volume as a streaming writer saves it: 30,000 rows of
+    // inline strings (libxlsxwriter's constant-memory mode, as Python
+    // xlsxwriter's), whose sheet XML is far larger than the texts taken.
+    void largestVolumeImportsWhole()
+    {
+        GenealogyFixture g;
+        g.addVolumes(1);
+        g.addRow("卷零一", 7, "旧人", 0, 1);
+        QTemporaryDir dir;
+        const std::string file = dir.filePath(QStringLiteral("volume.xlsx")).toStdString();
+        constexpr int kRows = 30000;
+        const std::string paragraph = biography(620).toStdString();
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook* book = workbook_new_opt(file.c_str(), &options);
+        lxw_worksheet* sheet = workbook_add_worksheet(book, "名单");
+        for (int c = 0; c < 13; ++c)
+            worksheet_write_string(sheet, 0, lxw_col_t(c), kColumns[c], nullptr);
+        for (int r = 1; r <= kRows; ++r) {
+            const std::string bh = std::to_string(r);
+            const std::string js = "编号" + bh + "。" + paragraph;
+            const char* texts[13] = {nullptr, "德华",     nullptr, nullptr, nullptr, "子", "1",
+                                     "某子",  js.c_str(), "1",     "13800000000", "湖南长沙", "0"};
+            worksheet_write_number(sheet, lxw_row_t(r), 0, r, nullptr);
+            worksheet_write_number(sheet, lxw_row_t(r), 2, 0, nullptr);
+            worksheet_write_number(sheet, lxw_row_t(r), 3, 0, nullptr);
+            worksheet_write_number(sheet, lxw_row_t(r), 4, 1, nullptr);
+            for (int c = 0; c < 13; ++c)
+                if (texts[c])
+                    worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), texts[c], nullptr);
+        }
+        QCOMPARE(int(workbook_close(book)), int(LXW_NO_ERROR));
+
+        ui::ScriptedDialogService script;
+        ImportWindow w;
+        runImport(w, script, QString::fromStdString(file), QStringLiteral("卷零一"));
+        QCOMPARE(script.messages().last(), QStringLiteral("OK！导入成功！共导入30000行。"));
+        db::Recordset rs;
+        rs.bind(g.db());
+        QVERIFY(rs.open("select count(*), sum(length(js)) from 卷零一"));
+        QCOMPARE(rs.text(0), std::string("30000"));
+        // Every biography whole: "编号" + the number + "。" + 620 characters.
+        long long characters = 0;
+        for (int r = 1; r <= kRows; ++r)
+            characters += 3 + qsizetype(std::to_string(r).size()) + 620;
+        QCOMPARE(rs.text(1), std::to_string(characters));
+        QVERIFY(rs.open("select js from 卷零一 where bh = 29999"));
+        QCOMPARE(QString::fromStdString(rs.text(0)),
+                 QStringLiteral("编号29999。") + QString::fromStdString(paragraph));
     }
 
     void roundTripOfAWholeVolume()
