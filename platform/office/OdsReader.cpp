@@ -184,7 +184,10 @@ void readRow(QXmlStreamReader& xml, Sheet& sheet, ReadBudget& budget, std::int64
         for (const OdsCell& cell : cells) {
             for (std::int64_t i = 0; i < cell.repeat && cell.column + i <= kMaxColumns; ++i) {
                 const int c = int(cell.column + i);
-                if (!budget.take(cell.text))
+                if (!budget.take(cell.text, [&] {
+                        return "工作表“" + sheet.name() + "”的单元格" + columnName(c) +
+                               std::to_string(r);
+                    }))
                     return;
                 if (!cell.text.empty())
                     sheet.setValue({r, c, r, c}, cell.text);

@@ -39,8 +39,9 @@ struct ReadBudget {
     int sheets = 0;
     std::string problem;
 
-    // True when a cell with this text may be stored.
-    bool take(std::string_view text)
+    // True when a cell with this text may be stored; `cell()` names it in
+    // the reason ("工作表“名单”的单元格I3"), and is called only then.
+    template <typename Cell> bool take(std::string_view text, Cell&& cell)
     {
         if (!problem.empty())
             return false;
@@ -48,10 +49,14 @@ struct ReadBudget {
         for (const char c : text)
             characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
         if (characters > kMaxCellText)
-            problem = "有单元格超过32767个字";
+            problem = cell() + "超过32767个字";
         else
             takeCells(1);
         return problem.empty();
+    }
+    bool take(std::string_view text)
+    {
+        return take(text, [] { return std::string("有单元格"); });
     }
     // True when `count` more cells (of a merged area) may be stored.
     bool takeCells(long long count)

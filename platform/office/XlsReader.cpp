@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -525,7 +526,7 @@ class SheetCells
     {
         if (text.empty())
             return;
-        if (!m_budget.take(text))
+        if (!m_budget.take(text, [&] { return where(row, column); }))
             refuse(m_budget.problem);
         m_sheet.setValue({int(row) + 1, int(column) + 1, int(row) + 1, int(column) + 1}, text);
     }
@@ -692,6 +693,9 @@ void readWorksheet(const std::string& stream, const Globals& globals, std::size_
 
 std::unique_ptr<Workbook> readBook(const std::string& path)
 {
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) > kMaxFileBytes && !ec)
+        refuse(".xls文件太大（超过" + std::to_string(kMaxFileBytes >> 20) + "MB）");
     CompoundFile file;
     if (!file.open(path))
         refuse(".xls文件的结构已损坏");

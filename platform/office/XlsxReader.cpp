@@ -434,12 +434,13 @@ void readSheet(QIODevice* data, const std::string& part, Sheet& sheet, const Boo
             } else if (!parseCellReference(reference, &row, &column)) {
                 refuse("工作表“" + sheet.name() + "”中的单元格位置" + reference + "无法读取");
             }
-            const std::string text = cellText(xml, book, [&] {
+            const auto where = [&] {
                 return "工作表“" + sheet.name() + "”的单元格" + cellName(row, column);
-            });
+            };
+            const std::string text = cellText(xml, book, where);
             if (text.empty())
                 continue;
-            if (!book.budget.take(text))
+            if (!book.budget.take(text, where))
                 break;
             sheet.setValue({int(row), int(column), int(row), int(column)}, text);
         } else if (xml.name() == u"mergeCell") {

@@ -234,7 +234,7 @@ class TestImportWindow : public QObject
             << "libreoffice-extension-b.xlsx"
             << memberRows(3, {{2, biography(29767, 3000)}, {3, biography(17000, 1000)}}) << "";
         QTest::newRow("LibreOffice ods: one character over the limit")
-            << "libreoffice-extension-b-over.ods" << "" << "有单元格超过32767个字";
+            << "libreoffice-extension-b-over.ods" << "" << "工作表“over”的单元格I3超过32767个字";
         const QString escaped =
             memberRows(3, {{2, QStringLiteral("公讳德华。\r\n幼而颖悟。\r\n")}, {3, QStringLiteral("见_x0041_号")}},
                        {{3, QStringLiteral("湖南_x000D_长沙")}});
@@ -371,8 +371,8 @@ class TestImportWindow : public QObject
             << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(4096, '\x7f');
         QTest::newRow("empty") << QByteArray();
     }
-    // FreeXL reads past a stack buffer on this file; whatever the reader
-    // process makes of it, this process goes on and the volume stays.
+    // A compound file whose root entry is damaged: refused, and the volume
+    // stays.
     void damagedXlsLeavesTheProgram()
     {
         GenealogyFixture g;
@@ -382,8 +382,8 @@ class TestImportWindow : public QObject
         ImportWindow w;
         script.answer(data("damaged-byte.xls"));
         button(&w, "按钮_选择EXCEL文件")->click();
-        if (script.shown().size() == 2) // refused
-            QVERIFY(script.shown().last().text.startsWith(QStringLiteral("无法读取文件")));
+        QCOMPARE(script.shown().size(), 2);
+        QVERIFY(script.shown().last().text.endsWith(QStringLiteral("：.xls文件的结构已损坏")));
         QCOMPARE(rowDump(g, "卷零一"), std::string("7|旧人|0|0|1|子|1|||1|||0\n"));
     }
 

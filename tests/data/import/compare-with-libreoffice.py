@@ -25,7 +25,7 @@ REFUSED = {
     "spans-bomb.ods": "单元格超过",
     "openpyxl-formula-text.xlsx": "工作表“名单”的单元格I3的公式没有保存计算结果",
     "openpyxl-formula-number.xlsx": "工作表“名单”的单元格E3的公式没有保存计算结果",
-    "libreoffice-extension-b-over.ods": "有单元格超过32767个字",
+    "libreoffice-extension-b-over.ods": "工作表“over”的单元格I3超过32767个字",
     # The root entry's name length is damaged: LibreOffice does not take it
     # for a workbook either (it reads the bytes as text).
     "damaged-byte.xls": ".xls文件的结构已损坏",

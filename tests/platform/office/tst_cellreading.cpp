@@ -363,7 +363,8 @@ class TestCellReading : public QObject
             for (std::size_t at = 8000; at < chars.size(); at += 8000)
                 b.sst += record(0x003C, char(0) + chars.substr(at, 8000));
             b.cells = record(0x00FD, cellHead(1, 8) + u32(0));
-            QTest::newRow("a text over the cell limit") << bytes(b) << QStringLiteral("!有单元格超过32767个字");
+            QTest::newRow("a text over the cell limit")
+                << bytes(b) << QStringLiteral("!工作表“名单”的单元格I2超过32767个字");
         }
         {
             BiffBook b;
@@ -450,7 +451,7 @@ class TestCellReading : public QObject
             << bytes(ods("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>" +
                          utf8(repeated(QStringLiteral("𠀾"), 16384)) + "</text:p><text:p>" +
                          utf8(repeated(QStringLiteral("德"), 16383)) + "</text:p></table:table-cell></table:table-row>"))
-            << QStringLiteral("!有单元格超过32767个字");
+            << QStringLiteral("!工作表“名单”的单元格A1超过32767个字");
     }
     void odsTexts()
     {
