@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <set>
@@ -134,8 +135,11 @@ class CompoundFile
             if (m_directory[at + 0x42] != 2 || length != 2 * (name.size() + 1))
                 continue;
             bool same = true;
-            for (std::size_t i = 0; i < name.size() && same; ++i)
-                same = u16(m_directory, at + 2 * i) == std::uint8_t(name[i]);
+            // Names compare without case ("WORKBOOK" is the same stream).
+            for (std::size_t i = 0; i < name.size() && same; ++i) {
+                const std::uint16_t c = u16(m_directory, at + 2 * i);
+                same = c < 0x80 && std::toupper(c) == std::toupper(std::uint8_t(name[i]));
+            }
             if (same)
                 return at;
         }
