@@ -68,10 +68,14 @@ class CompoundFile
                 break;
             fatSectors.push_back(s);
         }
+        // No more FAT (and DIFAT) sectors than the file has sectors: a count
+        // or a chain that loops is never followed further.
+        const std::size_t sectors = m_data.size() / m_sectorSize;
         std::uint32_t difat = u32(m_data, 0x44);
+        std::size_t difatSectors = 0;
         for (std::uint32_t n = u32(m_data, 0x48); n > 0 && difat < kEndOfChain; --n) {
             const std::size_t at = sectorOffset(difat);
-            if (at == 0 || fatSectors.size() > m_data.size() / 4)
+            if (at == 0 || fatSectors.size() > sectors || ++difatSectors > sectors)
                 return false;
             const std::size_t perSector = m_sectorSize / 4 - 1;
             for (std::size_t i = 0; i < perSector; ++i) {
@@ -81,6 +85,8 @@ class CompoundFile
             }
             difat = u32(m_data, at + 4 * perSector);
         }
+        if (fatSectors.size() > sectors)
+            return false;
         for (const std::uint32_t s : fatSectors) {
             const std::size_t at = sectorOffset(s);
             if (at == 0)

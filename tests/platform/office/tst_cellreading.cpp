@@ -373,6 +373,18 @@ class TestCellReading : public QObject
                 << bytes(b) << QStringLiteral("!只能读取Excel 97及以后格式的.xls文件，请先在电子表格程序中另存为.xlsx");
         }
         {
+            // A DIFAT sector (the stream's) that names no FAT sector and
+            // leads back to itself, with a count of four billion.
+            std::string loop;
+            for (int i = 0; i < 127; ++i)
+                loop += u32(0xFFFFFFFF);
+            loop += u32(2);
+            std::string file = compoundFile({{"Filler", loop}});
+            file.replace(0x44, 8, u32(2) + u32(0xFFFFFFFF));
+            QTest::newRow("a DIFAT chain that loops")
+                << QByteArray(file.data(), qsizetype(file.size())) << QStringLiteral("!.xls文件的结构已损坏");
+        }
+        {
             const std::string file = compoundFile(
                 {{"EncryptionInfo", std::string(4096, '\x04')}, {"EncryptedPackage", std::string(4096, '\x07')}});
             QTest::newRow("an encrypted .xlsx")
