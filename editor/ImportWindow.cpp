@@ -17,6 +17,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <malloc.h>
+
 namespace editor {
 
 using ui::qs;
@@ -29,6 +31,15 @@ SheetCells readSheetCells(int sheetNumber, std::vector<int>* rowNumbers)
     const office::Workbook* book = sheets::excelSession().excelApp.get();
     const office::Sheet* sheet = book ? book->sheet(sheetNumber) : nullptr;
     return sheet ? sheetCells(*sheet, rowNumbers) : SheetCells();
+}
+
+// Gives the memory of a large sheet, freed, back to the system: glibc keeps
+// freed blocks (of every thread's arena) for reuse otherwise.
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -75,6 +86,7 @@ ImportWindow::ImportWindow(QWidget* parent) : QDialog(parent)
 ImportWindow::~ImportWindow()
 {
     sheets::closeExcel();
+    returnFreedMemory();
 }
 
 void ImportWindow::onImportWindowCreated()
@@ -123,6 +135,7 @@ void ImportWindow::openImportWorkbook()
         return;
     }
     sheets::excelSession().excelApp = std::move(book);
+    returnFreedMemory(); // the reader's answer
     listWorkbookSheets();
     m_import->setEnabled(true);
 }
@@ -171,8 +184,8 @@ void ImportWindow::importSheetRows()
         != 0)
         return;
     std::vector<int> rowNumbers;
-    const SheetCells cells = readSheetCells(store::programState().importSheetNumber, &rowNumbers);
-    const ImportCheck check = checkImportSheet(cells, rowNumbers);
+    ImportCheck check = checkImportSheet(
+        readSheetCells(store::programState().importSheetNumber, &rowNumbers), rowNumbers);
     if (!check.problems.empty()) {
         QString text = QStringLiteral("表中有以下问题，谱卷未作任何改动：");
         for (std::size_t i = 0; i < check.problems.size() && i < 10; ++i)
@@ -202,9 +215,12 @@ void ImportWindow::importSheetRows()
         m_choose->setEnabled(true);
         return;
     }
-    ui::dialogs().messageBox(QStringLiteral("OK！导入成功！共导入%1行。").arg(check.rows.size()),
-                             ui::IconInformation, QStringLiteral("关闭提示"));
+    const std::size_t stored = check.rows.size();
+    check = ImportCheck();
     sheets::closeExcel();
+    returnFreedMemory();
+    ui::dialogs().messageBox(QStringLiteral("OK！导入成功！共导入%1行。").arg(stored),
+                             ui::IconInformation, QStringLiteral("关闭提示"));
     accept();
 }
 

@@ -34,6 +34,60 @@ std::size_t characterCount(const std::string& s)
     return n;
 }
 
+// Checks one sheet row and, when it is sound, adds it to out.rows; its texts
+// (simplified, in sheet order of the text columns) start at simplified[nextText].
+void checkRow(const std::vector<std::string>& row, std::vector<std::string>& simplified,
+              std::size_t& nextText, int sheetRow, std::set<int>& numbers, ImportCheck& out)
+{
+    std::string t[kColumns];
+    for (int c = 0; c < kColumns; ++c)
+        t[c] = isNumberColumn(c) ? (std::size_t(c) < row.size() ? row[std::size_t(c)]
+                                                                     : std::string())
+                                 : std::move(simplified[nextText++]);
+    bool rowOk = true;
+    int n[kColumns] = {};
+    for (int c = 0; c < kColumns; ++c) {
+        if (isNumberColumn(c)) {
+            const auto v = store::parseSmallInt(t[c]);
+            if (!v) {
+                out.problems.push_back({sheetRow, std::string(kColumnNames[c]) + "不是有效的整数"});
+                rowOk = false;
+            } else {
+                n[c] = *v;
+            }
+            continue;
+        }
+        if (c == 8)
+            t[c] = sheets::convertDateWords(t[c]);
+        if (kTextLimit[c] > 0 && characterCount(t[c]) > std::size_t(kTextLimit[c])) {
+            out.problems.push_back({sheetRow, std::string(kColumnNames[c]) + "超过"
+                                                  + std::to_string(kTextLimit[c]) + "个字"});
+            rowOk = false;
+        }
+    }
+    if (rowOk && !numbers.insert(n[0]).second) {
+        out.problems.push_back({sheetRow, "编号" + std::to_string(n[0]) + "重复"});
+        rowOk = false;
+    }
+    if (!rowOk)
+        return;
+    store::VolumeRow stored;
+    stored.bh = n[0];
+    stored.mz = std::move(t[1]);
+    stored.fbh = n[2];
+    stored.zfbh = n[3];
+    stored.sdh = n[4];
+    stored.zhn = std::move(t[5]);
+    stored.ph = std::move(t[6]);
+    stored.fz = std::move(t[7]);
+    stored.js = std::move(t[8]);
+    stored.zf = std::move(t[9]);
+    stored.li = std::move(t[10]);
+    stored.zz = std::move(t[11]);
+    stored.xc = std::move(t[12]);
+    out.rows.push_back(std::move(stored));
+}
+
 } // namespace
 
 SheetCells sheetCells(const office::Sheet& sheet, std::vector<int>* rowNumbers)
@@ -63,7 +117,7 @@ SheetCells sheetCells(const office::Sheet& sheet, std::vector<int>* rowNumbers)
     return cells;
 }
 
-ImportCheck checkImportSheet(const SheetCells& cells, const std::vector<int>& rowNumbers)
+ImportCheck checkImportSheet(SheetCells cells, const std::vector<int>& rowNumbers)
 {
     ImportCheck out;
     std::size_t widest = 0;
@@ -73,67 +127,29 @@ ImportCheck checkImportSheet(const SheetCells& cells, const std::vector<int>& ro
         out.problems.push_back({1, "表中少于13列（应为编号至显示照片共13列）"});
         return out;
     }
-    // Every text cell of the sheet goes through the converter in one call.
-    std::vector<std::string> texts;
-    texts.reserve(cells.size() * 9);
-    for (std::size_t r = 1; r < cells.size(); ++r)
-        for (int c = 0; c < kColumns; ++c)
-            if (!isNumberColumn(c))
-                texts.push_back(std::size_t(c) < cells[r].size() ? cells[r][std::size_t(c)]
-                                                                  : std::string());
-    std::vector<std::string> simplified = text::convertToSimplified(texts);
-    std::size_t nextText = 0;
-
     std::set<int> numbers;
-    for (std::size_t r = 1; r < cells.size(); ++r) {
-        const int sheetRow = r < rowNumbers.size() ? rowNumbers[r] : int(r) + 1;
-        std::string t[kColumns];
-        for (int c = 0; c < kColumns; ++c)
-            t[c] = isNumberColumn(c) ? (std::size_t(c) < cells[r].size() ? cells[r][std::size_t(c)]
-                                                                         : std::string())
-                                     : std::move(simplified[nextText++]);
-        bool rowOk = true;
-        int n[kColumns] = {};
-        for (int c = 0; c < kColumns; ++c) {
-            if (isNumberColumn(c)) {
-                const auto v = store::parseSmallInt(t[c]);
-                if (!v) {
-                    out.problems.push_back({sheetRow, std::string(kColumnNames[c]) + "不是有效的整数"});
-                    rowOk = false;
-                } else {
-                    n[c] = *v;
-                }
-                continue;
-            }
-            if (c == 8)
-                t[c] = sheets::convertDateWords(t[c]);
-            if (kTextLimit[c] > 0 && characterCount(t[c]) > std::size_t(kTextLimit[c])) {
-                out.problems.push_back({sheetRow, std::string(kColumnNames[c]) + "超过"
-                                                      + std::to_string(kTextLimit[c]) + "个字"});
-                rowOk = false;
-            }
+    // Rows go through the converter a batch at a time (one call each, which
+    // spreads over threads), and each row's cells are freed once it is
+    // built: a whole volume is never held three times over.
+    constexpr std::size_t kBatchRows = 1024;
+    std::vector<std::string> texts;
+    for (std::size_t first = 1; first < cells.size(); first += kBatchRows) {
+        const std::size_t last = std::min(cells.size(), first + kBatchRows);
+        texts.clear();
+        for (std::size_t r = first; r < last; ++r)
+            for (int c = 0; c < kColumns; ++c)
+                if (!isNumberColumn(c))
+                    texts.push_back(std::size_t(c) < cells[r].size()
+                                        ? std::move(cells[r][std::size_t(c)])
+                                        : std::string());
+        std::vector<std::string> simplified = text::convertToSimplified(texts);
+        texts.clear();
+        std::size_t nextText = 0;
+        for (std::size_t r = first; r < last; ++r) {
+            checkRow(cells[r], simplified, nextText,
+                     r < rowNumbers.size() ? rowNumbers[r] : int(r) + 1, numbers, out);
+            std::vector<std::string>().swap(cells[r]);
         }
-        if (rowOk && !numbers.insert(n[0]).second) {
-            out.problems.push_back({sheetRow, "编号" + std::to_string(n[0]) + "重复"});
-            rowOk = false;
-        }
-        if (!rowOk)
-            continue;
-        store::VolumeRow row;
-        row.bh = n[0];
-        row.mz = std::move(t[1]);
-        row.fbh = n[2];
-        row.zfbh = n[3];
-        row.sdh = n[4];
-        row.zhn = std::move(t[5]);
-        row.ph = std::move(t[6]);
-        row.fz = std::move(t[7]);
-        row.js = std::move(t[8]);
-        row.zf = std::move(t[9]);
-        row.li = std::move(t[10]);
-        row.zz = std::move(t[11]);
-        row.xc = std::move(t[12]);
-        out.rows.push_back(std::move(row));
     }
     return out;
 }

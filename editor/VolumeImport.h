@@ -34,7 +34,7 @@ struct ImportCheck {
 // their column limits, at least 13 columns (an empty sheet has none).
 // `rowNumbers` gives the sheet row of each row of `cells`; without it row i
 // is sheet row i + 1.
-ImportCheck checkImportSheet(const SheetCells& cells, const std::vector<int>& rowNumbers = {});
+ImportCheck checkImportSheet(SheetCells cells, const std::vector<int>& rowNumbers = {});
 
 // Replaces every row of the volume table with `rows`, in one transaction:
 // on any failure the old rows stay. `progress` is told the rows stored so far.

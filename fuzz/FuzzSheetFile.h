@@ -62,23 +62,6 @@ template <typename Read> void readAndTransfer(const std::string& path, Read&& re
     }
     const std::string frames = office::encodeSheetFrames(*book, office::kImportColumns);
     if (!office::decodeSheetFrames(frames, office::kImportColumns, &error) &&
-        frames.size() < 64u << 20 && error.find("超过") == std::string::npos)
+        frames.size() < 256u << 20 && error.find("超过") == std::string::npos)
         std::abort();
-}
-
-// The reader program beside the fuzz target: what FreeXL does with the
-// file happens there; here the answer, whatever it is, must be sound.
-inline void readInReaderProcess(const std::string& path)
-{
-    static const std::string reader = [] {
-        char self[4096] = {};
-        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        std::string folder(self, n > 0 ? std::size_t(n) : 0);
-        folder = folder.substr(0, folder.rfind('/') + 1);
-        return folder + office::kSheetReaderName;
-    }();
-    std::string error;
-    const auto book = office::readWorkbookInReader(reader, path, &error, 20000);
-    if (!book && error.empty())
-        std::abort(); // a refusal always says why
 }

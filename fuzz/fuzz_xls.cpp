@@ -1,18 +1,13 @@
 #include "FuzzSheetFile.h"
-#include "platform/office/BiffCells.h"
+#include "platform/office/XlsReader.h"
 
-// libFuzzer target: a .xls file chosen in the import window. Our reader of
-// formula results and booleans runs here; FreeXL, which has faults of its
-// own (it reads past a stack buffer), only ever runs in the reader process.
+// libFuzzer target: a .xls file chosen in the import window. Its cells are
+// read by our own code, in process: a crash or a sanitizer report here is
+// a fault of the reader, never an answer.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const FuzzSheetFile file(data, size);
-    if (office::detectSheetFormat(file.path()) != office::SheetFormat::Xls)
-        return 0;
-    std::vector<office::BiffCell> cells;
-    std::string error;
-    if (!office::readBiffFormulaCells(file.path(), &cells, &error) && error.empty())
-        std::abort();
-    readInReaderProcess(file.path());
+    if (office::detectSheetFormat(file.path()) == office::SheetFormat::Xls)
+        readAndTransfer(file.path(), office::readXls);
     return 0;
 }

@@ -1,10 +1,12 @@
 #include "platform/office/OdsReader.h"
 
+#include "platform/office/CellDates.h"
 #include "platform/office/CellRange.h"
 
 #include "platform/office/SheetFormat.h"
 #include "platform/office/WorkbookReader.h"
 #include "platform/office/ZipArchive.h"
+#include "platform/office/ZipEntryDevice.h"
 
 #include <QByteArray>
 #include <QXmlStreamReader>
@@ -27,6 +29,10 @@ const QString kTextNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:te
 const QString kStyleNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:style:1.0");
 const QString kNumberNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0");
 constexpr int kMaxRepeatedContentRows = 65536;
+// UTF-16 units enough for a cell of kMaxCellText characters, all beyond the
+// BMP, and one more: a longer text is kept long enough to be refused by the
+// character count, never cut to fit.
+constexpr qsizetype kMaxCellUnits = 2 * qsizetype(kMaxCellText) + 2;
 
 // Counts and positions in 64 bits: a file may claim repeats near 2^31 and more.
 struct OdsCell {
@@ -56,7 +62,7 @@ void appendParagraph(QXmlStreamReader& xml, QString* out)
             ++depth;
             if (xml.namespaceUri() == kTextNs && xml.name() == u"s") {
                 // Never more blanks than a cell can hold.
-                const qsizetype room = qsizetype(kMaxCellText) + 1 - out->size();
+                const qsizetype room = kMaxCellUnits - out->size();
                 const qlonglong count =
                     xml.attributes().value(kTextNs, QStringLiteral("c")).toLongLong();
                 out->append(QString(
@@ -71,8 +77,8 @@ void appendParagraph(QXmlStreamReader& xml, QString* out)
             --depth;
             break;
         case QXmlStreamReader::Characters:
-            if (out->size() <= qsizetype(kMaxCellText))
-                out->append(xml.text().left(qsizetype(kMaxCellText) + 1 - out->size()));
+            if (out->size() < kMaxCellUnits)
+                out->append(xml.text().left(kMaxCellUnits - out->size()));
             break;
         default:
             break;
@@ -85,10 +91,19 @@ void appendParagraph(QXmlStreamReader& xml, QString* out)
 // boolean as the number 1 or 0 in such a style).
 using BooleanStyles = std::set<QString>;
 
-std::string cellValue(QXmlStreamReader& xml, const BooleanStyles& booleans)
+// Sets *noResult when the cell holds a formula saved without its result.
+std::string cellValue(QXmlStreamReader& xml, const BooleanStyles& booleans, bool* noResult)
 {
     const QXmlStreamAttributes a = xml.attributes();
     const QStringView type = a.value(kOfficeNs, QStringLiteral("value-type"));
+    const bool formula = !a.value(kTableNs, QStringLiteral("formula")).isEmpty();
+    const bool numeric = type == u"float" || type == u"percentage" || type == u"currency";
+    *noResult = formula && (type.isEmpty() ||
+                            (numeric && a.value(kOfficeNs, QStringLiteral("value")).isEmpty()) ||
+                            (type == u"date" && a.value(kOfficeNs, QStringLiteral("date-value")).isEmpty()) ||
+                            (type == u"time" && a.value(kOfficeNs, QStringLiteral("time-value")).isEmpty()) ||
+                            (type == u"boolean" &&
+                             a.value(kOfficeNs, QStringLiteral("boolean-value")).isEmpty()));
     std::string value;
     if (type == u"float" &&
         booleans.count(a.value(kTableNs, QStringLiteral("style-name")).toString()) > 0)
@@ -96,9 +111,9 @@ std::string cellValue(QXmlStreamReader& xml, const BooleanStyles& booleans)
     else if (type == u"float" || type == u"percentage" || type == u"currency")
         value = numberText(a.value(kOfficeNs, QStringLiteral("value")).toDouble());
     else if (type == u"date")
-        value = a.value(kOfficeNs, QStringLiteral("date-value")).toString().toStdString();
+        value = isoDateText(a.value(kOfficeNs, QStringLiteral("date-value")).toString().toStdString());
     else if (type == u"time")
-        value = a.value(kOfficeNs, QStringLiteral("time-value")).toString().toStdString();
+        value = isoTimeText(a.value(kOfficeNs, QStringLiteral("time-value")).toString().toStdString());
     else if (type == u"boolean")
         value = a.value(kOfficeNs, QStringLiteral("boolean-value")) == u"true" ? "TRUE" : "FALSE";
     QString text;
@@ -117,7 +132,7 @@ std::string cellValue(QXmlStreamReader& xml, const BooleanStyles& booleans)
     if (type == u"float" && ((value == "1" && text == u"TRUE") || (value == "0" && text == u"FALSE")))
         value = text.toStdString();
     if (type == u"string" && text.isEmpty())
-        text = a.value(kOfficeNs, QStringLiteral("string-value")).left(qsizetype(kMaxCellText) + 1).toString();
+        text = a.value(kOfficeNs, QStringLiteral("string-value")).left(kMaxCellUnits).toString();
     if (type == u"string" || (value.empty() && !type.isEmpty()))
         value = text.toStdString();
     return value;
@@ -126,6 +141,8 @@ std::string cellValue(QXmlStreamReader& xml, const BooleanStyles& booleans)
 void readRow(QXmlStreamReader& xml, Sheet& sheet, ReadBudget& budget, std::int64_t* row,
              const BooleanStyles& booleans)
 {
+    if (*row > kMaxRows)
+        return xml.skipCurrentElement();
     const std::int64_t repeat =
         countAttribute(xml.attributes(), QStringLiteral("number-rows-repeated"), kMaxRows);
     std::vector<OdsCell> cells;
@@ -142,10 +159,17 @@ void readRow(QXmlStreamReader& xml, Sheet& sheet, ReadBudget& budget, std::int64
         cell.repeat = countAttribute(a, QStringLiteral("number-columns-repeated"), kMaxColumns);
         cell.columnSpan = countAttribute(a, QStringLiteral("number-columns-spanned"), kMaxColumns);
         cell.rowSpan = countAttribute(a, QStringLiteral("number-rows-spanned"), kMaxRows);
+        bool noResult = false;
         if (covered)
             xml.skipCurrentElement();
         else
-            cell.text = cellValue(xml, booleans);
+            cell.text = cellValue(xml, booleans, &noResult);
+        if (noResult && column <= kMaxColumns) {
+            budget.problem = "工作表“" + sheet.name() + "”的单元格" + columnName(int(column)) +
+                             std::to_string(*row) +
+                             "的公式没有保存计算结果（请先在电子表格程序中打开此文件并保存，再导入）";
+            return;
+        }
         const bool kept = column <= kMaxColumns &&
                           (!cell.text.empty() || cell.columnSpan > 1 || cell.rowSpan > 1);
         column = std::min<std::int64_t>(column + cell.repeat, kMaxColumns + 1);
@@ -160,7 +184,10 @@ void readRow(QXmlStreamReader& xml, Sheet& sheet, ReadBudget& budget, std::int64
         for (const OdsCell& cell : cells) {
             for (std::int64_t i = 0; i < cell.repeat && cell.column + i <= kMaxColumns; ++i) {
                 const int c = int(cell.column + i);
-                if (!budget.take(cell.text))
+                if (!budget.take(cell.text, [&] {
+                        return "工作表“" + sheet.name() + "”的单元格" + columnName(c) +
+                               std::to_string(r);
+                    }))
                     return;
                 if (!cell.text.empty())
                     sheet.setValue({r, c, r, c}, cell.text);
@@ -212,7 +239,6 @@ std::unique_ptr<Workbook> readOds(const std::string& path, std::string* error)
             *error = why;
         return nullptr;
     };
-    std::string content;
     ZipArchive zip;
     if (!zip.open(path))
         return fail(zip.error());
@@ -222,18 +248,18 @@ std::unique_ptr<Workbook> readOds(const std::string& path, std::string* error)
     for (const ZipArchive::Entry& entry : zip.entries()) {
         total += entry.uncompressedSize;
         if (total > kMaxZipBytes)
-            return fail("解压后超过" + std::to_string(kMaxZipBytes >> 20) + "MB");
+            return fail("文件太大（解压后超过" + sizeInWords(kMaxZipBytes) + "）");
         if (!zip.read(entry, kMaxZipEntryBytes, nullptr))
             return fail(zip.error());
     }
     const ZipArchive::Entry* entry = zip.find("content.xml");
     if (!entry)
         return fail("缺少content.xml");
-    if (!zip.read(*entry, kMaxZipEntryBytes, &content))
-        return fail(zip.error());
+    // Inflated as it is parsed: never held whole.
+    ZipEntryDevice device(zip, *entry, kMaxZipEntryBytes);
     auto book = std::make_unique<Workbook>(0);
     ReadBudget budget;
-    QXmlStreamReader xml(QByteArray::fromRawData(content.data(), qsizetype(content.size())));
+    QXmlStreamReader xml(&device);
     // Boolean number formats and the cell styles that use them come in the
     // automatic styles, before the tables.
     std::set<QString> booleanFormats;
@@ -263,6 +289,8 @@ std::unique_ptr<Workbook> readOds(const std::string& path, std::string* error)
     }
     if (budget.exhausted())
         return fail(budget.problem);
+    if (device.failed())
+        return fail(device.error());
     if (xml.hasError())
         return fail("content.xml的内容有误（第" + std::to_string(xml.lineNumber()) + "行）");
     if (book->sheetCount() == 0)

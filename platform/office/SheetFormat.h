@@ -24,8 +24,11 @@ std::string regularFileProblem(const std::string& path);
 inline constexpr long long kMaxReadCells = 2'000'000; // non-empty and merged cells, all sheets
 inline constexpr int kMaxSheets = 256;
 inline constexpr std::size_t kMaxCellText = 32767;    // characters of one cell (Excel's)
-inline constexpr unsigned long long kMaxZipEntryBytes = 64ULL << 20; // one inflated entry
-inline constexpr unsigned long long kMaxZipBytes = 256ULL << 20;     // all entries together
+// The XML around the cells: a volume of 32767 rows with long biographies
+// needs some hundreds of MB of it (inline strings); what is taken from it
+// is bounded by the limits above and by the transfer's.
+inline constexpr unsigned long long kMaxZipEntryBytes = 1ULL << 30; // one inflated entry
+inline constexpr unsigned long long kMaxZipBytes = 2ULL << 30;      // all entries together
 
 // Counts what a reader stores against those limits: cells, the cells of
 // merged areas, sheets. The first limit passed is kept in `problem` (in
@@ -36,8 +39,9 @@ struct ReadBudget {
     int sheets = 0;
     std::string problem;
 
-    // True when a cell with this text may be stored.
-    bool take(std::string_view text)
+    // True when a cell with this text may be stored; `cell()` names it in
+    // the reason ("工作表“名单”的单元格I3"), and is called only then.
+    template <typename Cell> bool take(std::string_view text, Cell&& cell)
     {
         if (!problem.empty())
             return false;
@@ -45,10 +49,14 @@ struct ReadBudget {
         for (const char c : text)
             characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
         if (characters > kMaxCellText)
-            problem = "有单元格超过32767个字";
+            problem = cell() + "超过32767个字";
         else
             takeCells(1);
         return problem.empty();
+    }
+    bool take(std::string_view text)
+    {
+        return take(text, [] { return std::string("有单元格"); });
     }
     // True when `count` more cells (of a merged area) may be stored.
     bool takeCells(long long count)

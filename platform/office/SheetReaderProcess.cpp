@@ -26,9 +26,10 @@ namespace office
 namespace
 {
 
-// The most the program takes from the reader: cells of columns A .. M
-// within kMaxTransferCells fit in it; the reader's own limits are wider.
-constexpr qsizetype kMaxAnswerBytes = qsizetype(64) << 20;
+// The most the program takes from the reader: the texts of columns A .. M
+// of a full volume (32767 rows) with biographies of some thousand
+// characters each; a single text is at most 32767 characters.
+constexpr qsizetype kMaxAnswerBytes = qsizetype(256) << 20;
 constexpr rlim_t kReaderCpuSeconds = 120;
 
 void limitReader()
@@ -104,7 +105,8 @@ std::unique_ptr<Workbook> readWorkbookInReader(const std::string& reader, const 
         process.waitForReadyRead(keepWaiting ? 25 : 200);
         answer += process.readAllStandardOutput();
         if (answer.size() > kMaxAnswerBytes)
-            stopped = "文件中的数据太多（A至M列超过" + std::to_string(kMaxAnswerBytes >> 20) + "MB）";
+            stopped = "文件中A至M列的文字太多（共超过" + std::to_string(kMaxAnswerBytes >> 20) +
+                      "MB），一个谱卷容不下";
         else if (clock.elapsed() > timeoutMs)
             stopped = "读取时间太长";
         else if (keepWaiting && !keepWaiting())

@@ -1,8 +1,8 @@
 #include "platform/office/WorkbookReader.h"
 
-#include "platform/office/FreexlReader.h"
 #include "platform/office/OdsReader.h"
 #include "platform/office/SheetFormat.h"
+#include "platform/office/XlsReader.h"
 #include "platform/office/XlsxReader.h"
 
 #include <charconv>
@@ -30,7 +30,7 @@ std::unique_ptr<Workbook> readWorkbook(const std::string& path, std::string* err
     std::string why;
     switch (detectSheetFormat(path, &why)) {
     case SheetFormat::Xls:
-        return readWithFreexl(path, error);
+        return readXls(path, error);
     case SheetFormat::Ods:
         return readOds(path, error);
     case SheetFormat::Xlsx:

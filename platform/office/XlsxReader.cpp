@@ -1,17 +1,21 @@
 #include "platform/office/XlsxReader.h"
 
+#include "platform/office/CellDates.h"
 #include "platform/office/CellRange.h"
 #include "platform/office/SheetFormat.h"
 #include "platform/office/WorkbookReader.h"
 #include "platform/office/ZipArchive.h"
+#include "platform/office/ZipEntryDevice.h"
 
 #include <QByteArray>
 #include <QXmlStreamReader>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace office
@@ -37,6 +41,8 @@ QXmlStreamReader xmlOf(const std::string& data)
 
 void checkXml(const QXmlStreamReader& xml, const std::string& part)
 {
+    if (const auto* zip = dynamic_cast<const ZipEntryDevice*>(xml.device()); zip && zip->failed())
+        refuse(zip->error());
     if (xml.hasError())
         refuse(part + "的内容有误（第" + std::to_string(xml.lineNumber()) + "行）");
 }
@@ -98,6 +104,36 @@ struct Relationship {
     std::string part;
 };
 
+constexpr const char* kNoSavedResult =
+    "的公式没有保存计算结果（请先在电子表格程序中打开此文件并保存，再导入）";
+
+// An ST_Xstring as its text: "_xHHHH_" stands for the UTF-16 unit HHHH
+// ("_x000D_" a carriage return, "_x005F_" the underscore that keeps a
+// literal "_x0041_" as written).
+QString decodeEscapes(const QString& text)
+{
+    if (!text.contains(u"_x"))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] == u'_' && i + 6 < n && text[i + 1] == u'x' && text[i + 6] == u'_') {
+            bool ok = true;
+            for (qsizetype k = i + 2; k < i + 6 && ok; ++k)
+                ok = std::isxdigit(static_cast<unsigned char>(text[k].toLatin1())) != 0 &&
+                     text[k].unicode() < 0x80;
+            if (ok) {
+                out.append(QChar(char16_t(text.mid(i + 2, 4).toUShort(nullptr, 16))));
+                i += 6;
+                continue;
+            }
+        }
+        out.append(text[i]);
+    }
+    return out;
+}
+
 // Text of the element the reader stands on: its <t> children and those of
 // its rich text runs <r>, without phonetic guides <rPh>. Reads to its end.
 std::string richText(QXmlStreamReader& xml)
@@ -112,7 +148,7 @@ std::string richText(QXmlStreamReader& xml)
             if (skipDepth == 0 && (xml.name() == u"rPh" || xml.name() == u"phoneticPr"))
                 skipDepth = depth;
             else if (skipDepth == 0 && xml.name() == u"t") {
-                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                text += decodeEscapes(xml.readElementText(QXmlStreamReader::IncludeChildElements));
                 --depth;
                 if (std::size_t(text.size()) > 2 * kMaxCellText)
                     refuse("有单元格超过32767个字");
@@ -167,104 +203,6 @@ bool parseNumber(std::string_view text, double* value)
            std::isfinite(*value);
 }
 
-enum class DateKind { None, Date, Time, DateTime };
-
-// Whether a number format shows a date, a time or both: its first section,
-// without quoted text, escaped characters and [colour] or [$-locale] codes.
-DateKind dateKindOfCode(const std::string& code)
-{
-    bool date = false;
-    bool time = false;
-    for (std::size_t i = 0; i < code.size(); ++i) {
-        const char c = code[i];
-        if (c == ';')
-            break;
-        if (c == '"') {
-            i = code.find('"', i + 1);
-            if (i == std::string::npos)
-                break;
-        } else if (c == '\\' || c == '_' || c == '*') {
-            ++i;
-        } else if (c == '[') {
-            const auto end = code.find(']', i);
-            if (end == std::string::npos)
-                break;
-            const char inside = end > i + 1 ? char(code[i + 1] | 0x20) : 0;
-            time = time || inside == 'h' || inside == 'm' || inside == 's'; // elapsed time
-            i = end;
-        } else {
-            const char lower = char(c | 0x20);
-            if (lower == 'y' || lower == 'd')
-                date = true;
-            else if (lower == 'h' || lower == 's')
-                time = true;
-        }
-    }
-    if (date && time)
-        return DateKind::DateTime;
-    return date ? DateKind::Date : time ? DateKind::Time : DateKind::None;
-}
-
-DateKind dateKindOfBuiltIn(int id)
-{
-    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) ||
-        (id >= 50 && id <= 58))
-        return DateKind::Date;
-    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 33) || (id >= 45 && id <= 47))
-        return DateKind::Time;
-    if (id == 22)
-        return DateKind::DateTime;
-    return DateKind::None;
-}
-
-// Year, month and day of a count of days since 1970-01-01.
-void civilFromDays(std::int64_t z, int* year, int* month, int* day)
-{
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    *day = int(doy - (153 * mp + 2) / 5 + 1);
-    *month = int(mp < 10 ? mp + 3 : mp - 9);
-    *year = int(yoe + era * 400 + (*month <= 2 ? 1 : 0));
-}
-
-// A date serial as the sheet shows it: 2008-01-01, 12:30:00 or both.
-std::string dateText(double serial, DateKind kind, bool date1904)
-{
-    if (serial < 0 || serial > 2958466) // beyond 9999-12-31
-        return numberText(serial);
-    std::int64_t days = std::int64_t(std::floor(serial));
-    std::int64_t seconds = std::llround((serial - double(days)) * 86400.0);
-    if (seconds >= 86400) {
-        ++days;
-        seconds -= 86400;
-    }
-    char text[64];
-    int year = 1900;
-    int month = 2;
-    int day = 29;
-    // 1900 system: serial 60 is the 29 February 1900 that Excel counts.
-    if (!(date1904 == false && days == 60)) {
-        const std::int64_t unixDays =
-            date1904 ? days - 24107 : days - (days < 60 ? 25568 : 25569);
-        civilFromDays(unixDays, &year, &month, &day);
-    }
-    const int h = int(seconds / 3600);
-    const int m = int(seconds / 60 % 60);
-    const int s = int(seconds % 60);
-    if (kind == DateKind::Time)
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d", h, m, s);
-    else if (kind == DateKind::DateTime && seconds != 0)
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, h, m,
-                      s);
-    else
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
-    return text;
-}
-
 class Package
 {
   public:
@@ -278,13 +216,22 @@ class Package
         for (const ZipArchive::Entry& entry : m_zip.entries()) {
             total += entry.uncompressedSize;
             if (total > kMaxZipBytes)
-                refuse("解压后超过" + std::to_string(kMaxZipBytes >> 20) + "MB");
+                refuse("文件太大（解压后超过" + sizeInWords(kMaxZipBytes) + "）");
             if (!m_zip.read(entry, kMaxZipEntryBytes, nullptr))
                 refuse(m_zip.error());
         }
     }
 
     bool has(const std::string& part) const { return m_zip.find(part) != nullptr; }
+
+    // A part as a device that inflates as the parser reads.
+    std::unique_ptr<ZipEntryDevice> stream(const std::string& part)
+    {
+        const ZipArchive::Entry* entry = m_zip.find(part);
+        if (!entry)
+            refuse("缺少" + part);
+        return std::make_unique<ZipEntryDevice>(m_zip, *entry, kMaxZipEntryBytes);
+    }
 
     std::string read(const std::string& part)
     {
@@ -331,10 +278,10 @@ const Relationship* ofType(const std::map<std::string, Relationship>& relationsh
     return nullptr;
 }
 
-std::vector<std::string> readSharedStrings(const std::string& data, const std::string& part)
+std::vector<std::string> readSharedStrings(QIODevice* data, const std::string& part)
 {
     std::vector<std::string> strings;
-    QXmlStreamReader xml = xmlOf(data);
+    QXmlStreamReader xml(data);
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"si")
             continue;
@@ -415,8 +362,10 @@ std::string cellText(QXmlStreamReader& xml, const BookContext& book, Where&& whe
     }
     if (xml.hasError())
         return {};
-    if (hasFormula && !hasValue)
-        refuse(where() + "的公式没有保存计算结果");
+    // A formula saved without its result (openpyxl writes an empty <v>);
+    // only a text result may be empty.
+    if (hasFormula && (!hasValue || (value.empty() && type != "str")))
+        refuse(where() + kNoSavedResult);
     if (type == "inlineStr")
         return hasInline ? inlineText : value;
     if (!hasValue)
@@ -429,15 +378,17 @@ std::string cellText(QXmlStreamReader& xml, const BookContext& book, Where&& whe
             refuse(where() + "的文字无法读取（共享字符串" + value + "不存在）");
         return book.strings[index];
     }
-    if (type == "str" || type == "e")
+    if (type == "str")
+        return decodeEscapes(QString::fromStdString(value)).toStdString();
+    if (type == "e")
         return value;
     if (type == "b") {
         if (value != "0" && value != "1")
             refuse(where() + "的逻辑值无法读取");
         return value == "1" ? "TRUE" : "FALSE";
     }
-    if (type == "d") // ISO 8601 as written; a date alone without its midnight
-        return endsWith(value, "T00:00:00") ? value.substr(0, value.size() - 9) : value;
+    if (type == "d") // ISO 8601, in the form of the other date cells
+        return isoDateText(value);
     if (!type.empty() && type != "n")
         refuse(where() + "的类型“" + type + "”无法读取");
     if (value.empty())
@@ -450,12 +401,12 @@ std::string cellText(QXmlStreamReader& xml, const BookContext& book, Where&& whe
     return kind == DateKind::None ? numberText(number) : dateText(number, kind, book.date1904);
 }
 
-void readSheet(const std::string& data, const std::string& part, Sheet& sheet,
-               const BookContext& book)
+void readSheet(QIODevice* data, const std::string& part, Sheet& sheet, const BookContext& book)
 {
-    QXmlStreamReader xml = xmlOf(data);
+    QXmlStreamReader xml(data);
     std::int64_t row = 0;
     std::int64_t column = 0;
+    std::vector<bool> seenRows;
     while (!xml.atEnd() && !book.budget.exhausted()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -468,6 +419,12 @@ void readSheet(const std::string& data, const std::string& part, Sheet& sheet,
                        "无法读取");
             row = number;
             column = 0;
+            // A row written twice would overwrite the first one's cells.
+            if (seenRows.size() <= std::size_t(row))
+                seenRows.resize(std::size_t(row) + 1024);
+            if (seenRows[std::size_t(row)])
+                refuse("工作表“" + sheet.name() + "”的第" + std::to_string(row) + "行出现了两次");
+            seenRows[std::size_t(row)] = true;
         } else if (xml.name() == u"c") {
             const std::string reference = attribute(xml, QLatin1String("r"));
             if (reference.empty()) {
@@ -477,12 +434,13 @@ void readSheet(const std::string& data, const std::string& part, Sheet& sheet,
             } else if (!parseCellReference(reference, &row, &column)) {
                 refuse("工作表“" + sheet.name() + "”中的单元格位置" + reference + "无法读取");
             }
-            const std::string text = cellText(xml, book, [&] {
+            const auto where = [&] {
                 return "工作表“" + sheet.name() + "”的单元格" + cellName(row, column);
-            });
+            };
+            const std::string text = cellText(xml, book, where);
             if (text.empty())
                 continue;
-            if (!book.budget.take(text))
+            if (!book.budget.take(text, where))
                 break;
             sheet.setValue({int(row), int(column), int(row), int(column)}, text);
         } else if (xml.name() == u"mergeCell") {
@@ -514,7 +472,10 @@ std::unique_ptr<Workbook> readPackage(const std::string& path)
 
     std::vector<std::string> strings;
     if (const Relationship* shared = ofType(parts, "/sharedStrings"); shared && package.has(shared->part))
-        strings = readSharedStrings(package.read(shared->part), shared->part);
+    {
+        const auto device = package.stream(shared->part);
+        strings = readSharedStrings(device.get(), shared->part);
+    }
     Styles styles;
     if (const Relationship* style = ofType(parts, "/styles"); style && package.has(style->part))
         styles = readStyles(package.read(style->part), style->part);
@@ -557,8 +518,10 @@ std::unique_ptr<Workbook> readPackage(const std::string& path)
     const BookContext context{strings, styles, date1904, budget};
     for (const SheetPart& s : sheets) {
         Sheet& sheet = book->addSheet(s.name);
-        if (!s.part.empty())
-            readSheet(package.read(s.part), s.part, sheet, context);
+        if (s.part.empty())
+            continue;
+        const auto device = package.stream(s.part);
+        readSheet(device.get(), s.part, sheet, context);
     }
     return book;
 }

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace office
 {
@@ -15,6 +16,7 @@ constexpr std::uint32_t kCentralSignature = 0x02014b50;
 constexpr std::uint32_t kLocalSignature = 0x04034b50;
 constexpr std::size_t kEndSize = 22;
 constexpr std::size_t kMaxEntries = 100000;
+constexpr const char* kStopped = "\x01";
 
 std::uint16_t u16(const unsigned char* p)
 {
@@ -33,6 +35,15 @@ ZipArchive::~ZipArchive()
 {
     if (m_file)
         std::fclose(m_file);
+}
+
+std::string sizeInWords(std::uint64_t bytes)
+{
+    if (bytes >= (1ULL << 30) && bytes % (1ULL << 30) == 0)
+        return std::to_string(bytes >> 30) + "GB";
+    if (bytes >= (1ULL << 20))
+        return std::to_string(bytes >> 20) + "MB";
+    return std::to_string(bytes >> 10) + "KB";
 }
 
 bool ZipArchive::fail(const std::string& why)
@@ -138,8 +149,21 @@ bool ZipArchive::read(const Entry& entry, std::uint64_t limit, std::string* out)
 {
     if (out)
         out->clear();
+    const bool ok = read(entry, limit, [out](const char* data, std::size_t size) {
+        if (out)
+            out->append(data, size);
+        return true;
+    });
+    if (!ok && out)
+        out->clear();
+    return ok;
+}
+
+bool ZipArchive::read(const Entry& entry, std::uint64_t limit,
+                      const std::function<bool(const char*, std::size_t)>& sink)
+{
     if (entry.uncompressedSize > limit)
-        return fail("压缩项" + entry.name + "解压后大于" + std::to_string(limit) + "字节");
+        return fail("文件中的" + entry.name + "太大（解压后超过" + sizeInWords(limit) + "）");
     std::uint64_t dataAt = 0;
     if (!dataOffset(entry, &dataAt))
         return false;
@@ -171,8 +195,8 @@ bool ZipArchive::read(const Entry& entry, std::uint64_t limit, std::string* out)
             produced += chunk;
             if (produced > entry.uncompressedSize)
                 why = "解压后的数据多于zip目录所记";
-            else if (out)
-                out->append(reinterpret_cast<const char*>(input.data()), chunk);
+            else if (!sink(reinterpret_cast<const char*>(input.data()), chunk))
+                why = kStopped;
             crc = crc32(crc, input.data(), uInt(chunk));
             ended = remaining == 0;
             continue;
@@ -195,8 +219,10 @@ bool ZipArchive::read(const Entry& entry, std::uint64_t limit, std::string* out)
                 why = "解压后的数据多于zip目录所记";
                 break;
             }
-            if (out)
-                out->append(reinterpret_cast<const char*>(output.data()), n);
+            if (!sink(reinterpret_cast<const char*>(output.data()), n)) {
+                why = kStopped;
+                break;
+            }
             crc = crc32(crc, output.data(), uInt(n));
             if (rc == Z_STREAM_END) {
                 ended = true;
@@ -214,12 +240,117 @@ bool ZipArchive::read(const Entry& entry, std::uint64_t limit, std::string* out)
         why = "解压后的大小与zip目录所记不符";
     if (why.empty() && crc != entry.crc)
         why = "校验值（CRC）不符，文件已损坏";
-    if (!why.empty()) {
-        if (out)
-            out->clear();
+    if (why == kStopped)
+        return false; // the sink has its own reason
+    if (!why.empty())
         return fail("压缩项" + entry.name + "：" + why);
-    }
     return true;
+}
+
+ZipArchive::EntryStream::EntryStream(ZipArchive& zip, const Entry& entry, std::uint64_t limit)
+    : m_zip(zip), m_entry(entry), m_input(64 * 1024)
+{
+    m_crc = crc32(0, nullptr, 0);
+    if (entry.uncompressedSize > limit) {
+        fail("文件中的" + entry.name + "太大（解压后超过" + sizeInWords(limit) + "）");
+        return;
+    }
+    if (!zip.dataOffset(entry, &m_next)) {
+        m_failed = true;
+        return;
+    }
+    if (entry.method != 0 && entry.method != 8) {
+        fail("压缩项" + entry.name + "的压缩方式无法识别");
+        return;
+    }
+    m_remaining = entry.compressedSize;
+    if (entry.method == 8) {
+        auto* z = new z_stream{};
+        m_inflater = z;
+        if (inflateInit2(z, -MAX_WBITS) != Z_OK)
+            fail("无法解压");
+    }
+}
+
+ZipArchive::EntryStream::~EntryStream()
+{
+    if (auto* z = static_cast<z_stream*>(m_inflater)) {
+        inflateEnd(z);
+        delete z;
+    }
+}
+
+bool ZipArchive::EntryStream::fail(const std::string& why)
+{
+    m_failed = true;
+    return m_zip.fail(why.rfind("压缩项", 0) == 0 || why.rfind("文件中的", 0) == 0 || why == "无法解压"
+                          ? why
+                          : "压缩项" + m_entry.name + "：" + why);
+}
+
+long long ZipArchive::EntryStream::read(char* out, std::size_t size)
+{
+    if (m_failed)
+        return -1;
+    auto* z = static_cast<z_stream*>(m_inflater);
+    std::size_t got = 0;
+    while (got == 0 && !m_ended && size > 0) {
+        auto fill = [this]() -> std::size_t {
+            const std::size_t chunk =
+                std::size_t(std::min<std::uint64_t>(m_remaining, m_input.size()));
+            if (fseeko(m_zip.m_file, off_t(m_next), SEEK_SET) != 0 ||
+                std::fread(m_input.data(), 1, chunk, m_zip.m_file) != chunk)
+                return 0;
+            m_next += chunk;
+            m_remaining -= chunk;
+            return chunk;
+        };
+        if (!z) { // stored: the bytes are the data
+            if (m_inputAt == m_inputEnd) {
+                if (m_remaining == 0) {
+                    m_ended = true;
+                    break;
+                }
+                m_inputAt = 0;
+                m_inputEnd = fill();
+                if (m_inputEnd == 0)
+                    return fail("无法读取"), -1;
+            }
+            got = std::min(size, m_inputEnd - m_inputAt);
+            std::memcpy(out, m_input.data() + m_inputAt, got);
+            m_inputAt += got;
+        } else {
+            if (z->avail_in == 0 && m_remaining > 0) {
+                const std::size_t chunk = fill();
+                if (chunk == 0)
+                    return fail("无法读取"), -1;
+                z->next_in = m_input.data();
+                z->avail_in = uInt(chunk);
+            }
+            const std::size_t room = std::min<std::size_t>(size, 1 << 30);
+            z->next_out = reinterpret_cast<unsigned char*>(out);
+            z->avail_out = uInt(room);
+            const int rc = inflate(z, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && z->avail_in == 0))
+                return fail("压缩数据已损坏"), -1;
+            got = room - z->avail_out;
+            if (rc == Z_STREAM_END)
+                m_ended = true;
+            else if (got == 0 && z->avail_in == 0 && m_remaining == 0)
+                return fail("压缩数据不完整"), -1;
+        }
+        m_produced += got;
+        if (m_produced > m_entry.uncompressedSize)
+            return fail("解压后的数据多于zip目录所记"), -1;
+        m_crc = crc32(m_crc, reinterpret_cast<const unsigned char*>(out), uInt(got));
+    }
+    if (m_ended && got == 0) {
+        if (m_produced != m_entry.uncompressedSize)
+            return fail("解压后的大小与zip目录所记不符"), -1;
+        if (m_crc != m_entry.crc)
+            return fail("校验值（CRC）不符，文件已损坏"), -1;
+    }
+    return (long long)got;
 }
 
 } // namespace office

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace office
 // they are inflated: a header's sizes are never trusted for memory, and an
 // entry that inflates past its limit or to another size than its directory
 // names is refused. Zip64 archives are refused (no sheet needs one).
+// A size as the messages give it: "64MB", "1GB".
+std::string sizeInWords(std::uint64_t bytes);
+
 class ZipArchive
 {
   public:
@@ -41,6 +45,11 @@ class ZipArchive
     // the claimed size passes `limit`, when more (or fewer) bytes come than
     // claimed, and on damaged data.
     bool read(const Entry& entry, std::uint64_t limit, std::string* out);
+    // The same, handing the data to `sink` piece by piece as it is inflated;
+    // when the sink returns false the read stops and fails (with the sink's
+    // own reason; error() is left as it was).
+    bool read(const Entry& entry, std::uint64_t limit,
+              const std::function<bool(const char*, std::size_t)>& sink);
 
     // Where an entry's data starts, after its local header. False with
     // error() when the local header is damaged or lies outside the file.
@@ -51,6 +60,35 @@ class ZipArchive
     std::uint64_t endRecordOffset() const { return m_endRecordOffset; }
 
     const std::string& error() const { return m_error; }
+
+    // Reads one entry piece by piece, for a parser that pulls its input;
+    // counted and checked as read() does. One at a time per archive.
+    class EntryStream
+    {
+      public:
+        EntryStream(ZipArchive& zip, const Entry& entry, std::uint64_t limit);
+        ~EntryStream();
+        EntryStream(const EntryStream&) = delete;
+        EntryStream& operator=(const EntryStream&) = delete;
+        // Up to `size` bytes into `out`: the count, 0 at the end, -1 when the
+        // entry is damaged (the reason in the archive's error()).
+        long long read(char* out, std::size_t size);
+
+      private:
+        bool fail(const std::string& why);
+        ZipArchive& m_zip;
+        const Entry& m_entry;
+        void* m_inflater = nullptr; // z_stream
+        std::vector<unsigned char> m_input;
+        std::size_t m_inputAt = 0; // stored entries: the bytes of m_input not yet handed out
+        std::size_t m_inputEnd = 0;
+        std::uint64_t m_next = 0;      // file offset of the compressed data not yet read
+        std::uint64_t m_remaining = 0; // compressed bytes not yet read
+        std::uint64_t m_produced = 0;
+        unsigned long m_crc = 0;
+        bool m_ended = false;
+        bool m_failed = false;
+    };
 
   private:
     bool fail(const std::string& why);

@@ -13,12 +13,17 @@
 #include <QComboBox>
 #include <QFile>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <map>
+#include <string>
+#include <xlsxwriter.h>
 
 #include <sys/stat.h>
 
@@ -64,6 +69,47 @@ std::string rowDump(GenealogyFixture& g, const std::string& table)
     for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext())
         for (int c = 0; c < 13; ++c)
             out += rs.text(c) + (c == 12 ? "\n" : "|");
+    return out;
+}
+
+// The long texts of make-fixtures.py: n characters (code points), `wide` of
+// them from Extension B, from paragraphs of a biography.
+QString biography(int n, int wide = 0)
+{
+    static const std::u32string paragraph =
+        U"公讳德华，字子实，号松岩，世居湖南长沙之东乡。幼而颖悟，读书过目成诵，"
+        U"年十六补博士弟子员。以家贫辍学，躬耕养亲，事父母以孝闻，乡里称之。"
+        U"中岁经营盐业，往来湘汉之间，所得悉以周济族人，修祠堂，置义田，立家塾。"
+        U"晚岁手订家训数千言，课孙读书，寿七十有三。\n";
+    static const std::u32string wideNames = U"𠀀𠀾𡗗𪚥𠮷𡈽𤋮𧺆";
+    std::u32string out;
+    const int step = wide > 0 ? n / wide : 0;
+    int placed = 0;
+    for (std::size_t i = 0; int(out.size()) < n; ++i) {
+        if (wide > 0 && int(out.size()) % step == step - 1 && placed < wide) {
+            out += wideNames[i % wideNames.size()];
+            ++placed;
+        } else {
+            out += paragraph[i % paragraph.size()];
+        }
+    }
+    return QString::fromStdU32String(out);
+}
+
+// The volume after importing members() of make-fixtures.py: `count` rows,
+// texts of column I (and L) by row number.
+QString memberRows(int count, const std::map<int, QString>& biographies,
+                   const std::map<int, QString>& places = {})
+{
+    QString out = QStringLiteral("1|长房|0|0|1||||||||\n");
+    for (int bh = 2; bh <= count; ++bh) {
+        const auto bio = biographies.find(bh);
+        const auto place = places.find(bh);
+        out += QStringLiteral("%1|德%1|1|1|20|子|1|某子|%2|1||%3|0\n")
+                   .arg(bh)
+                   .arg(bio != biographies.end() ? bio->second : QString())
+                   .arg(place != places.end() ? place->second : QStringLiteral("湖南长沙"));
+    }
     return out;
 }
 
@@ -166,6 +212,40 @@ class TestImportWindow : public QObject
             << "spans-bomb.ods" << "" << "单元格超过2000000个（含合并的单元格）";
         QTest::newRow("bad CRC") << "bad-crc.xlsx" << ""
                                  << "压缩项xl/worksheets/sheet1.xml：校验值（CRC）不符，文件已损坏";
+        const QString noResult = QStringLiteral(
+            "的公式没有保存计算结果（请先在电子表格程序中打开此文件并保存，再导入）");
+        QTest::newRow("openpyxl: a formula without its result, text column")
+            << "openpyxl-formula-text.xlsx" << "" << QStringLiteral("工作表“名单”的单元格I3") + noResult;
+        QTest::newRow("openpyxl: a formula without its result, number column")
+            << "openpyxl-formula-number.xlsx" << "" << QStringLiteral("工作表“名单”的单元格E3") + noResult;
+        const QString longest = memberRows(3, {{2, biography(32767)}, {3, biography(8300)}});
+        QTest::newRow("LibreOffice xls: 32767 characters over CONTINUE records")
+            << "libreoffice-32767.xls" << longest << "";
+        QTest::newRow("LibreOffice ods of the same") << "libreoffice-32767.ods" << longest << "";
+        QTest::newRow("LibreOffice xls: 60 members, three long biographies")
+            << "libreoffice-long-biographies.xls"
+            << memberRows(60, {{7, biography(9000)}, {31, biography(12000)}, {59, biography(8160)}})
+            << "";
+        const QString wide =
+            memberRows(3, {{2, biography(32767, 3000)}, {3, biography(17000, 1000)}});
+        QTest::newRow("LibreOffice ods: Extension B, 32767 characters")
+            << "libreoffice-extension-b.ods" << wide << "";
+        QTest::newRow("LibreOffice xlsx: Extension B, 32767 UTF-16 units")
+            << "libreoffice-extension-b.xlsx"
+            << memberRows(3, {{2, biography(29767, 3000)}, {3, biography(17000, 1000)}}) << "";
+        QTest::newRow("LibreOffice ods: one character over the limit")
+            << "libreoffice-extension-b-over.ods" << "" << "工作表“over”的单元格I3超过32767个字";
+        const QString escaped =
+            memberRows(3, {{2, QStringLiteral("公讳德华。\r\n幼而颖悟。\r\n")}, {3, QStringLiteral("见_x0041_号")}},
+                       {{3, QStringLiteral("湖南_x000D_长沙")}});
+        QTest::newRow("xlsxwriter: CR LF and a literal _x0041_, shared strings")
+            << "xlsxwriter-escapes.xlsx" << escaped << "";
+        QTest::newRow("xlsxwriter constant memory: the same, inline strings")
+            << "xlsxwriter-escapes-inline.xlsx" << escaped << "";
+        const QString framed = memberRows(
+            4, {{2, biography(3000, 100)}, {3, QStringLiteral("𠀾公讳德华。\n幼而颖悟。")}, {4, biography(500)}});
+        QTest::newRow("pandas with openpyxl") << "pandas-openpyxl.xlsx" << framed << "";
+        QTest::newRow("pandas with xlsxwriter") << "pandas-xlsxwriter.xlsx" << framed << "";
         QTest::newRow("FIFO") << "fifo" << "" << "这不是普通文件（可能是管道或设备）";
         QTest::newRow("folder") << "folder" << "" << "这是文件夹，不是文件";
     }
@@ -200,8 +280,18 @@ class TestImportWindow : public QObject
             return;
         }
         runImport(w, script, path, QStringLiteral("卷零一"));
-        QCOMPARE(script.messages().last(), QStringLiteral("OK！导入成功！共导入3行。"));
-        QCOMPARE(QString::fromStdString(rowDump(g, "卷零一")), rows);
+        QCOMPARE(script.messages().last(),
+                 QStringLiteral("OK！导入成功！共导入%1行。")
+                     .arg(rows.count(QRegularExpression(QStringLiteral("(^|\n)\\d+\\|")))));
+        const QString stored = QString::fromStdString(rowDump(g, "卷零一"));
+        if (stored != rows) { // the first difference, not two long volumes
+            qsizetype at = 0;
+            while (at < stored.size() && at < rows.size() && stored[at] == rows[at])
+                ++at;
+            QCOMPARE(stored.mid(std::max<qsizetype>(0, at - 20), 60),
+                     rows.mid(std::max<qsizetype>(0, at - 20), 60));
+            QCOMPARE(stored.size(), rows.size());
+        }
     }
 
     // While the reader runs the window takes events: a busy bar, and the
@@ -281,8 +371,8 @@ class TestImportWindow : public QObject
             << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(4096, '\x7f');
         QTest::newRow("empty") << QByteArray();
     }
-    // FreeXL reads past a stack buffer on this file; whatever the reader
-    // process makes of it, this process goes on and the volume stays.
+    // A compound file whose root entry is damaged: refused, and the volume
+    // stays.
     void damagedXlsLeavesTheProgram()
     {
         GenealogyFixture g;
@@ -292,8 +382,8 @@ class TestImportWindow : public QObject
         ImportWindow w;
         script.answer(data("damaged-byte.xls"));
         button(&w, "按钮_选择EXCEL文件")->click();
-        if (script.shown().size() == 2) // refused
-            QVERIFY(script.shown().last().text.startsWith(QStringLiteral("无法读取文件")));
+        QCOMPARE(script.shown().size(), 2);
+        QVERIFY(script.shown().last().text.endsWith(QStringLiteral("：.xls文件的结构已损坏")));
         QCOMPARE(rowDump(g, "卷零一"), std::string("7|旧人|0|0|1|子|1|||1|||0\n"));
     }
 
@@ -375,6 +465,57 @@ class TestImportWindow : public QObject
                                 "\r\n第4行：世代号不是有效的整数\r\n第5行：编号1重复"));
         QCOMPARE(rowDump(g, "卷零一"), std::string("7|旧人|0|0|1|子|1|||1|||0\n"));
         QVERIFY(w.result() != int(QDialog::Accepted));
+    }
+
+    // The largest volume as a streaming writer saves it: 30,000 rows of
+    // inline strings (libxlsxwriter's constant-memory mode, as Python
+    // xlsxwriter's), whose sheet XML is far larger than the texts taken.
+    void largestVolumeImportsWhole()
+    {
+        GenealogyFixture g;
+        g.addVolumes(1);
+        g.addRow("卷零一", 7, "旧人", 0, 1);
+        QTemporaryDir dir;
+        const std::string file = dir.filePath(QStringLiteral("volume.xlsx")).toStdString();
+        constexpr int kRows = 30000;
+        const std::string paragraph = biography(620).toStdString();
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook* book = workbook_new_opt(file.c_str(), &options);
+        lxw_worksheet* sheet = workbook_add_worksheet(book, "名单");
+        for (int c = 0; c < 13; ++c)
+            worksheet_write_string(sheet, 0, lxw_col_t(c), kColumns[c], nullptr);
+        for (int r = 1; r <= kRows; ++r) {
+            const std::string bh = std::to_string(r);
+            const std::string js = "编号" + bh + "。" + paragraph;
+            const char* texts[13] = {nullptr, "德华",     nullptr, nullptr, nullptr, "子", "1",
+                                     "某子",  js.c_str(), "1",     "13800000000", "湖南长沙", "0"};
+            worksheet_write_number(sheet, lxw_row_t(r), 0, r, nullptr);
+            worksheet_write_number(sheet, lxw_row_t(r), 2, 0, nullptr);
+            worksheet_write_number(sheet, lxw_row_t(r), 3, 0, nullptr);
+            worksheet_write_number(sheet, lxw_row_t(r), 4, 1, nullptr);
+            for (int c = 0; c < 13; ++c)
+                if (texts[c])
+                    worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), texts[c], nullptr);
+        }
+        QCOMPARE(int(workbook_close(book)), int(LXW_NO_ERROR));
+
+        ui::ScriptedDialogService script;
+        ImportWindow w;
+        runImport(w, script, QString::fromStdString(file), QStringLiteral("卷零一"));
+        QCOMPARE(script.messages().last(), QStringLiteral("OK！导入成功！共导入30000行。"));
+        db::Recordset rs;
+        rs.bind(g.db());
+        QVERIFY(rs.open("select count(*), sum(length(js)) from 卷零一"));
+        QCOMPARE(rs.text(0), std::string("30000"));
+        // Every biography whole: "编号" + the number + "。" + 620 characters.
+        long long characters = 0;
+        for (int r = 1; r <= kRows; ++r)
+            characters += 3 + qsizetype(std::to_string(r).size()) + 620;
+        QCOMPARE(rs.text(1), std::to_string(characters));
+        QVERIFY(rs.open("select js from 卷零一 where bh = 29999"));
+        QCOMPARE(QString::fromStdString(rs.text(0)),
+                 QStringLiteral("编号29999。") + QString::fromStdString(paragraph));
     }
 
     void roundTripOfAWholeVolume()

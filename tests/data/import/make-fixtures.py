@@ -11,6 +11,9 @@ import zipfile
 import openpyxl
 import xlsxwriter
 
+# LibreOffice with a profile of its own, apart from any running instance.
+SOFFICE = ["soffice", "-env:UserInstallation=file:///tmp/zongpu-fixtures-profile", "--headless"]
+
 HEAD = ["bh", "mz", "fbh", "zfbh", "sdh", "zhn", "ph", "fz", "js", "zf", "li", "zz", "xc"]
 ROWS = [
     [1, "長房", 0, 0, 1],
@@ -50,7 +53,7 @@ book.close()
 
 # LibreOffice copies of the xlsxwriter sheet in its own formats.
 for kind in ("ods", "xls"):
-    subprocess.run(["soffice", "--headless", "--convert-to", kind, "--outdir", ".",
+    subprocess.run(SOFFICE + ["--convert-to", kind, "--outdir", ".",
                     "xlsxwriter.xlsx"], check=True, stdout=subprocess.DEVNULL)
     os.replace("xlsxwriter." + kind, "libreoffice-types." + kind)
 
@@ -158,3 +161,112 @@ with zipfile.ZipFile("spans-bomb.ods", "w", zipfile.ZIP_DEFLATED) as z:
                '<table:table-row table:number-rows-repeated="1048576">' + span +
                '</table:table-row></table:table></office:spreadsheet></office:body>'
                '</office:document-content>')
+
+
+# Long texts as a clan's biographies run: paragraphs of simplified text with
+# line breaks, and names of Extension B (beyond the BMP). `text(n, wide)`
+# is n characters (code points), `wide` of them from Extension B; the tests
+# build the same texts to compare the stored rows.
+PARAGRAPH = ("公讳德华，字子实，号松岩，世居湖南长沙之东乡。幼而颖悟，读书过目成诵，"
+             "年十六补博士弟子员。以家贫辍学，躬耕养亲，事父母以孝闻，乡里称之。"
+             "中岁经营盐业，往来湘汉之间，所得悉以周济族人，修祠堂，置义田，立家塾。"
+             "晚岁手订家训数千言，课孙读书，寿七十有三。\n")
+WIDE = "𠀀𠀾𡗗𪚥𠮷𡈽𤋮𧺆"
+
+
+def text(n, wide=0):
+    out = []
+    step = n // wide if wide else 0
+    i = 0
+    while len(out) < n:
+        if wide and len(out) % step == step - 1 and sum(1 for c in out if ord(c) > 0xFFFF) < wide:
+            out.append(WIDE[i % len(WIDE)])
+        else:
+            out.append(PARAGRAPH[i % len(PARAGRAPH)])
+        i += 1
+    return "".join(out)
+
+
+def members(count, biographies):
+    """`count` member rows; `biographies` maps a row number (from 2) to a text."""
+    rows = [[1, "長房", 0, 0, 1]]
+    for bh in range(2, count + 1):
+        rows.append([bh, "德%d" % bh, 1, 1, 20, "子", "1", "某子", biographies.get(bh, ""), "1",
+                     None, "湖南長沙", "0"])
+    return rows
+
+
+def xlsxwriter_book(name, rows, options=None):
+    book = xlsxwriter.Workbook(name, options or {})
+    sheet = book.add_worksheet("名单")
+    sheet.write_row(0, 0, HEAD)
+    for r, row in enumerate(rows, start=1):
+        for c, v in enumerate(row):
+            if v is not None and v != "":
+                sheet.write(r, c, v)
+    book.close()
+
+
+def libreoffice_copy(source, kind, target, keep=False):
+    subprocess.run(SOFFICE + ["--convert-to", kind, "--outdir", ".", source],
+                   check=True, stdout=subprocess.DEVNULL)
+    os.replace(os.path.splitext(source)[0] + "." + kind, target)
+    if not keep:
+        os.remove(source)
+
+
+# openpyxl writes a formula without its result (an empty <v>): in a text
+# column and in a number column.
+for name, cell, formula in (("openpyxl-formula-text.xlsx", "I3", '=CONCATENATE("生于","长沙")'),
+                            ("openpyxl-formula-number.xlsx", "E3", "=E2+19")):
+    book = openpyxl.Workbook()
+    sheet = book.active
+    sheet.title = "名单"
+    sheet.append(HEAD)
+    for row in ROWS:
+        sheet.append(row)
+    sheet[cell] = formula
+    book.save(name)
+
+# LibreOffice .xls: a biography of 32767 characters (its SST string runs
+# over nine CONTINUE records), and 60 members of which three have long
+# biographies, as the files that the FreeXL reader cut or crashed on.
+xlsxwriter_book("long.xlsx", members(3, {2: text(32767), 3: text(8300)}))
+libreoffice_copy("long.xlsx", "xls", "libreoffice-32767.xls", keep=True)
+libreoffice_copy("long.xlsx", "ods", "libreoffice-32767.ods")
+xlsxwriter_book("many.xlsx", members(60, {7: text(9000), 31: text(12000), 59: text(8160)}))
+libreoffice_copy("many.xlsx", "xls", "libreoffice-long-biographies.xls")
+
+# LibreOffice .ods: 32767 characters of which 3000 are from Extension B
+# (35767 UTF-16 units), imported whole; one character more is refused.
+xlsxwriter_book("wide.xlsx", members(3, {2: text(32767, 3000), 3: text(17000, 1000)}))
+libreoffice_copy("wide.xlsx", "ods", "libreoffice-extension-b.ods")
+# LibreOffice's own .xlsx, through its .ods: its .xlsx writer cuts a text at
+# 32767 UTF-16 units, so the longest text here is 29767 characters of which
+# 3000 are from Extension B (32767 units).
+xlsxwriter_book("wide.xlsx", members(3, {2: text(29767, 3000), 3: text(17000, 1000)}))
+libreoffice_copy("wide.xlsx", "ods", "wide.ods")
+libreoffice_copy("wide.ods", "xlsx", "libreoffice-extension-b.xlsx")
+with open("over.csv", "w", encoding="utf-8", newline="") as f:
+    f.write(",".join(HEAD) + "\n1,長房,0,0,1\n2,德华,1,1,20,子,1,某子,\"" +
+            text(32768, 3000) + "\",1,,,0\n")
+subprocess.run(SOFFICE + ["--infilter=CSV:44,34,76", "--convert-to", "ods",
+                "--outdir", ".", "over.csv"], check=True, stdout=subprocess.DEVNULL)
+os.replace("over.ods", "libreoffice-extension-b-over.ods")
+os.remove("over.csv")
+
+# xlsxwriter, both modes: a Windows line break (written _x000D_) and a
+# literal "_x0041_" (written _x005F_x0041_), in shared and inline strings.
+escaped = members(3, {2: "公讳德华。\r\n幼而颖悟。\r\n", 3: "见_x0041_号"})
+escaped[2][11] = "湖南_x000D_长沙"
+xlsxwriter_book("xlsxwriter-escapes.xlsx", escaped)
+xlsxwriter_book("xlsxwriter-escapes-inline.xlsx", escaped, {"constant_memory": True})
+
+# pandas, with both of its .xlsx engines: biographies with line breaks and
+# Extension B names.
+import pandas
+
+frame = pandas.DataFrame(members(4, {2: text(3000, 100), 3: "𠀾公讳德华。\n幼而颖悟。", 4: text(500)}),
+                         columns=HEAD)
+frame.to_excel("pandas-openpyxl.xlsx", sheet_name="名单", index=False, engine="openpyxl")
+frame.to_excel("pandas-xlsxwriter.xlsx", sheet_name="名单", index=False, engine="xlsxwriter")

@@ -27,7 +27,33 @@ struct ZipPart {
     std::string data;
     bool deflate = true;
     long long claimedSize = -1; // the size the headers claim; -1: the true one
+    std::string deflated;       // when given: the deflated body, of `claimedSize` bytes
+    unsigned long crc = 0;      // of the inflated body, with `deflated`
 };
+
+// `count` MiB of blanks, deflated (a full-flushed block repeated), and
+// their CRC-32: a large part made without holding it.
+ZipPart blanks(const std::string& name, int count)
+{
+    const std::string mib(1u << 20, ' ');
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    std::string block(1u << 16, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(mib.data()));
+    z.avail_in = uInt(mib.size());
+    z.next_out = reinterpret_cast<Bytef*>(block.data());
+    z.avail_out = uInt(block.size());
+    deflate(&z, Z_FULL_FLUSH);
+    block.resize(block.size() - z.avail_out);
+    deflateEnd(&z);
+    ZipPart part{name, {}, true, (long long)count << 20, {}, crc32(0, nullptr, 0)};
+    for (int i = 0; i < count; ++i) {
+        part.deflated += block;
+        part.crc = crc32(part.crc, reinterpret_cast<const Bytef*>(mib.data()), uInt(mib.size()));
+    }
+    part.deflated += std::string("\x03\x00", 2); // the final, empty block
+    return part;
+}
 
 void put16(std::string& out, unsigned v)
 {
@@ -61,9 +87,12 @@ std::string zipOf(const std::vector<ZipPart>& parts)
     std::string out;
     std::string directory;
     for (const ZipPart& p : parts) {
-        const std::string body = p.deflate ? rawDeflate(p.data) : p.data;
+        const std::string body =
+            !p.deflated.empty() ? p.deflated : p.deflate ? rawDeflate(p.data) : p.data;
         const unsigned long crc =
-            crc32(0, reinterpret_cast<const Bytef*>(p.data.data()), uInt(p.data.size()));
+            !p.deflated.empty()
+                ? p.crc
+                : crc32(0, reinterpret_cast<const Bytef*>(p.data.data()), uInt(p.data.size()));
         const unsigned long size =
             p.claimedSize >= 0 ? (unsigned long)p.claimedSize : p.data.size();
         const unsigned long offset = out.size();
@@ -169,11 +198,10 @@ class TestSheetReader : public QObject
             << b(std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\x01'))
             << ".xls";
         QTest::newRow("zip without sheet") << b(zipOf({{"a.txt", "hello"}})) << "不是.xlsx或.ods";
-        // 1 GiB of blanks in a small file; the claim in the headers is true.
+        // 1.1 GiB of blanks in a small file; the claim in the headers is true.
         QTest::newRow("inflates past the limit")
-            << b(zipOf(
-                   {{"mimetype", kOdsMime, false}, {"content.xml", std::string(80u << 20, ' ')}}))
-            << "解压后大于";
+            << b(zipOf({{"mimetype", kOdsMime, false}, blanks("content.xml", 1100)}))
+            << "content.xml太大（解压后超过1GB）";
         QTest::newRow("header claims 4 GiB")
             << b(zipOf(
                    {{"mimetype", kOdsMime, false}, {"content.xml", "<x/>", true, 0xFFFFFFF0LL}}))
