@@ -206,12 +206,11 @@ std::vector<std::string> shapeMemberTextHorizontal(const std::string& js,
                                                    const FiveGenOptions& options)
 {
     std::string text = options.removePunctuation ? withoutPunctuation(js) : js;
-    text = text::toFullWidth(text);
-    std::string joined;
-    for (const std::string& line : splitLines(text))
-        joined += line;
+    // A wrapped piece that kept a line break would print the end of its
+    // paragraph's line as blank and lose its last characters below the box.
+    text = text::toFullWidth(sheets::lineBreaksAsSpaces(text));
     std::vector<std::string> pieces =
-        cutPieces(joined, kFirstHorizontalPiece, kFurtherHorizontalPiece);
+        cutPieces(text, kFirstHorizontalPiece, kFurtherHorizontalPiece);
     if (pieces.empty())
         pieces.emplace_back();
     return pieces;
