@@ -829,6 +829,9 @@ class TestXlsxRoundTrip : public QObject
             const QByteArray sheet =
                 zipEntry(path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(n + 1));
             QVERIFY(sheet.contains("<sheetProtection"));
+            // Every part is selected: printing the selected sheets prints
+            // every page.
+            QVERIFY2(sheet.contains("tabSelected=\"1\""), qPrintable(names[n]));
             // Rows of this worksheet's pages: the first page at row 1, then a
             // break before every further page.
             const int first = page;
