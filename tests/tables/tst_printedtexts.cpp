@@ -17,6 +17,7 @@
 #include "charts/OutlineCharts.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/office/FontResolver.h"
 #include "platform/office/PagePainter.h"
 #include "platform/office/XlsxWriter.h"
 #include "sheets/DirectoryWalk.h"
@@ -457,6 +458,12 @@ class TestPrintedTexts : public QObject
             sheets::releaseExcelSession();
         }
         summary.insert(QStringLiteral("outputs"), outputs);
+        // The substitutes the program gives other programs at its start.
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/fontconfig/conf.d")));
+        QFile rules(folder + QStringLiteral("/fontconfig/conf.d/60-zongpu-substitutes.conf"));
+        QVERIFY(rules.open(QIODevice::WriteOnly));
+        rules.write(office::fontconfigSubstitutes().toUtf8());
+        rules.close();
         QFile file(folder + QStringLiteral("/expected.json"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(summary).toJson(QJsonDocument::Compact));
