@@ -148,9 +148,10 @@ class TestTextHelpers : public QObject
         QTest::addColumn<QString>("out");
         QTest::newRow("CR LF") << QStringLiteral("1968年\r\n任中学教师")
                                << QStringLiteral("1968年　任中学教师");
-        QTest::newRow("lone LF and CR") << QStringLiteral("甲\n乙\r丙") << QStringLiteral("甲　乙　丙");
-        QTest::newRow("blank lines") << QStringLiteral("甲\r\n\r\n\n乙")
-                                     << QStringLiteral("甲　乙");
+        QTest::newRow("lone LF and CR")
+            << QStringLiteral("甲\n乙\r丙") << QStringLiteral("甲　乙　丙");
+        QTest::newRow("blank lines")
+            << QStringLiteral("甲\r\n\r\n\n乙") << QStringLiteral("甲　乙");
         QTest::newRow("ends") << QStringLiteral("\r\n\n𨿸甲\r\n") << QStringLiteral("𨿸甲");
         QTest::newRow("only breaks") << QStringLiteral("\r\n\r\n") << QString();
         QTest::newRow("spaces kept") << QStringLiteral(" 甲 ") << QStringLiteral(" 甲 ");

@@ -114,8 +114,8 @@ class TestModern : public QObject
         QTest::newRow("only line breaks") << QStringLiteral("\r\n\r\n") << 1 << QString();
         // No character is split: the odd byte moves the cut before the character.
         QTest::newRow("odd bytes") << QLatin1Char('a') + unit << 1 << QStringLiteral("德");
-        QTest::newRow("line breaks as spaces") << QStringLiteral("德\r德\r\n\r\n德\n") << 1
-                                               << QString();
+        QTest::newRow("line breaks as spaces")
+            << QStringLiteral("德\r德\r\n\r\n德\n") << 1 << QString();
     }
     void entriesOfAText()
     {
@@ -167,8 +167,8 @@ class TestModern : public QObject
             }
         }
         // A run of line breaks is one full-width space, none at either end.
-        QCOMPARE(printed, testsupport::stackedCharacters(
-                              QString::fromStdString(sheets::lineBreaksAsSpaces(text.toStdString()))));
+        QCOMPARE(printed, testsupport::stackedCharacters(QString::fromStdString(
+                              sheets::lineBreaksAsSpaces(text.toStdString()))));
     }
 
     void sameNameDirectoriesAndEmptyOnes()

@@ -59,12 +59,12 @@ const char* const kLabels = "张氏宗谱百忍堂卷零一二第页世系长次
 
 // Phrases of a biography; a paragraph takes a few of them.
 const char* const kPhrases[] = {
-    "幼年家贫，随父务农。",      "1968年任中学教师，",      "后迁居湖南长沙。",
-    "毕业于Hunan师范学院，",    "育有二子一女。",          "晚年热心族务，参与修谱。",
-    "生于19490315，",          "卒于20011124。",          "曾任村支部书记多年，",
-    "为人忠厚，乡邻称道。",      "捐资修建祠堂𠀅一座，",     "字𡈼山，号𣴑溪居士。",
-    "早岁从军，转战南北。",      "1978年恢复高考后入学，",  "从事水利工作三十余年。",
-    "善书法，尤工楷书。",        "与妻李氏相濡以沫。",       "著有《家训》一卷。",
+    "幼年家贫，随父务农。",  "1968年任中学教师，",     "后迁居湖南长沙。",
+    "毕业于Hunan师范学院，", "育有二子一女。",         "晚年热心族务，参与修谱。",
+    "生于19490315，",        "卒于20011124。",         "曾任村支部书记多年，",
+    "为人忠厚，乡邻称道。",  "捐资修建祠堂𠀅一座，",   "字𡈼山，号𣴑溪居士。",
+    "早岁从军，转战南北。",  "1978年恢复高考后入学，", "从事水利工作三十余年。",
+    "善书法，尤工楷书。",    "与妻李氏相濡以沫。",     "著有《家训》一卷。",
 };
 
 // Extension-B characters that some names take in place of their last one.
@@ -175,9 +175,9 @@ bool buildGenealogy(int members, int entries, Genealogy& g, QString& error)
                 name = QString::fromUcs4(chars.constData(), chars.size() - 1).toStdString() +
                        kNameExtensionB[bh % std::size(kNameExtensionB)];
             }
-            if (!conn.execute("update " + table + " set js=?, mz=? where bh=?",
-                              {db::Value(js), db::Value(name),
-                               db::Value(static_cast<long long>(bh))})) {
+            if (!conn.execute(
+                    "update " + table + " set js=?, mz=? where bh=?",
+                    {db::Value(js), db::Value(name), db::Value(static_cast<long long>(bh))})) {
                 error = QString::fromStdString(conn.lastError());
                 return false;
             }
@@ -199,12 +199,12 @@ struct Output {
 };
 
 const Output kOutputs[] = {
-    {"fivegen-vertical", true, false},          {"fivegen-vertical-generation", true, false},
-    {"fivegen-horizontal", true, false},        {"fivegen-horizontal-generation", true, false},
-    {"modern-vertical", true, false},           {"modern-horizontal", true, false},
-    {"biography-rows", true, true},             {"biography-range", true, true},
-    {"biography-vertical", true, true},         {"hanging-vertical", false, false},
-    {"hanging-horizontal", false, false},       {"full-vertical-line", false, false},
+    {"fivegen-vertical", true, false},    {"fivegen-vertical-generation", true, false},
+    {"fivegen-horizontal", true, false},  {"fivegen-horizontal-generation", true, false},
+    {"modern-vertical", true, false},     {"modern-horizontal", true, false},
+    {"biography-rows", true, true},       {"biography-range", true, true},
+    {"biography-vertical", true, true},   {"hanging-vertical", false, false},
+    {"hanging-horizontal", false, false}, {"full-vertical-line", false, false},
     {"melon-vine", false, false},
 };
 
@@ -341,7 +341,8 @@ Difference compare(const Counts& texts, const Counts& printed, const QSet<char32
         d.expected += it.value();
         const int n = printed.value(c);
         if (n != it.value() && d.first.isEmpty())
-            d.first = QString::fromUcs4(&c, 1) + QStringLiteral(": %1 of %2").arg(n).arg(it.value());
+            d.first =
+                QString::fromUcs4(&c, 1) + QStringLiteral(": %1 of %2").arg(n).arg(it.value());
         d.lost += std::max(0, it.value() - n);
         d.extra += std::max(0, n - it.value());
     }
@@ -393,8 +394,7 @@ class TestPrintedTexts : public QObject
         const bool biography = kind.startsWith(QStringLiteral("biography"));
         QVERIFY(build(kind.toStdString()));
         const office::Sheet& sheet = *sheets::activeSheet();
-        const Counts& texts =
-            biography ? m_genealogy.biographyTexts : m_genealogy.lineageTexts;
+        const Counts& texts = biography ? m_genealogy.biographyTexts : m_genealogy.lineageTexts;
         // The page model holds every character once, Extension B included...
         const Difference model = compare(texts, modelCounts(sheet), m_genealogy.around, true);
         QVERIFY(model.expected > 500);
@@ -429,9 +429,9 @@ class TestPrintedTexts : public QObject
         QString error;
         const int members = qEnvironmentVariableIntValue("ZONGPU_PRINT_CHECK_MEMBERS");
         const int entries = qEnvironmentVariableIntValue("ZONGPU_PRINT_CHECK_ENTRIES");
-        QVERIFY2(buildGenealogy(members > 0 ? members : 2201, entries > 0 ? entries : 1000, g,
-                                error),
-                 qPrintable(error));
+        QVERIFY2(
+            buildGenealogy(members > 0 ? members : 2201, entries > 0 ? entries : 1000, g, error),
+            qPrintable(error));
         QVERIFY(QDir().mkpath(folder));
         QJsonObject summary;
         QJsonObject around;
@@ -452,7 +452,10 @@ class TestPrintedTexts : public QObject
             QVERIFY2(office::writePdf(sheet, base + QStringLiteral(".pdf"), &why), why.c_str());
             QJsonObject output;
             output.insert(QStringLiteral("pages"), office::PagePainter(sheet).pageCount());
-            output.insert(QStringLiteral("texts"), o.cutsTexts ? (o.biography ? QStringLiteral("biographyTexts") : QStringLiteral("lineageTexts")) : QString());
+            output.insert(QStringLiteral("texts"),
+                          o.cutsTexts ? (o.biography ? QStringLiteral("biographyTexts")
+                                                     : QStringLiteral("lineageTexts"))
+                                      : QString());
             output.insert(QStringLiteral("model"), toJson(modelCounts(sheet)));
             outputs.insert(QString::fromLatin1(o.kind), output);
             sheets::releaseExcelSession();
