@@ -206,9 +206,11 @@ std::vector<std::string> shapeMemberTextHorizontal(const std::string& js,
                                                    const FiveGenOptions& options)
 {
     std::string text = options.removePunctuation ? withoutPunctuation(js) : js;
-    // A wrapped piece that kept a line break would print the end of its
-    // paragraph's line as blank and lose its last characters below the box.
-    text = text::toFullWidth(sheets::lineBreaksAsSpaces(text));
+    // The lines are joined: a wrapped piece that kept any line break, a lone
+    // CR or LF included, would leave the rest of a printed line blank and
+    // lose its last characters below the box.
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    text = text::toFullWidth(text);
     std::vector<std::string> pieces =
         cutPieces(text, kFirstHorizontalPiece, kFurtherHorizontalPiece);
     if (pieces.empty())

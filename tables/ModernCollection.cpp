@@ -17,11 +17,9 @@ constexpr int kLevels = 5;
 void appendMember(const store::VolumeRow& row, std::size_t lineBytes, bool stacked,
                   ModernDirectory& directory)
 {
-    // The lines of an entry neither wrap nor break: a paragraph's end is
-    // kept apart from the next paragraph by a space.
-    std::string joined = sheets::lineBreaksAsSpaces(row.js);
-    if (stacked)
-        joined = sheets::toStackedText(joined);
+    std::string joined;
+    for (const std::string& line : splitLines(stacked ? sheets::toStackedText(row.js) : row.js))
+        joined += line;
     std::vector<std::string> lines = cutPieces(joined, lineBytes, lineBytes);
     const std::size_t entries = std::max<std::size_t>(1, (lines.size() + 1) / 2);
     lines.resize(entries * 2);

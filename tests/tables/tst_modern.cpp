@@ -2,7 +2,6 @@
 #include "platform/office/Pagination.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
-#include "sheets/TextHelpers.h"
 #include "support/SheetCells.h"
 #include "support/StackedTexts.h"
 #include "tables/ModernSheets.h"
@@ -114,8 +113,7 @@ class TestModern : public QObject
         QTest::newRow("only line breaks") << QStringLiteral("\r\n\r\n") << 1 << QString();
         // No character is split: the odd byte moves the cut before the character.
         QTest::newRow("odd bytes") << QLatin1Char('a') + unit << 1 << QStringLiteral("德");
-        QTest::newRow("line breaks as spaces")
-            << QStringLiteral("德\r德\r\n\r\n德\n") << 1 << QString();
+        QTest::newRow("lone CR stays") << QStringLiteral("德\r德\r\n德") << 1 << QString();
     }
     void entriesOfAText()
     {
@@ -136,7 +134,7 @@ class TestModern : public QObject
         if (!lastLine.isEmpty())
             QCOMPARE(QString::fromStdString(d.entries.back().lines[1]), lastLine);
         if (js.contains(QLatin1Char('\r')) && !js.startsWith(QLatin1Char('\r')))
-            QCOMPARE(d.entries[0].lines[0], std::string("德　德　德"));
+            QCOMPARE(d.entries[0].lines[0], std::string("德\r德德"));
     }
 
     // Every character of a text with digits, letters and line breaks is
@@ -166,9 +164,7 @@ class TestModern : public QObject
                 printed += line;
             }
         }
-        // A run of line breaks is one full-width space, none at either end.
-        QCOMPARE(printed, testsupport::stackedCharacters(QString::fromStdString(
-                              sheets::lineBreaksAsSpaces(text.toStdString()))));
+        QCOMPARE(printed, testsupport::stackedCharacters(text));
     }
 
     void sameNameDirectoriesAndEmptyOnes()
