@@ -136,6 +136,11 @@ buildBiographyPages(BiographyLayout layout, const std::vector<BiographyEntry>& e
     std::vector<BiographyPage> pages;
     for (const BiographyEntry& entry : entries) {
         std::string text = filterPunctuation ? removePunctuation(entry.js) : entry.js;
+        // The one-range page wraps a fixed share of the text: a line break
+        // there would leave the rest of its line blank and push the page's
+        // last lines out of the range.
+        if (layout == BiographyLayout::Horizontal)
+            text = sheets::lineBreaksAsSpaces(text);
         text =
             layout == BiographyLayout::Vertical ? stackedColumnText(text) : text::toFullWidth(text);
         std::vector<std::string> units = bodyUnits(layout, text);

@@ -190,4 +190,23 @@ std::string toStackedText(std::string_view text)
     return text::toFullWidth(plain);
 }
 
+std::string lineBreaksAsSpaces(std::string_view text)
+{
+    auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+    std::string out;
+    out.reserve(text.size());
+    bool pending = false; // a run of breaks since the last character
+    for (const char c : text) {
+        if (isBreak(c)) {
+            pending = !out.empty();
+            continue;
+        }
+        if (pending)
+            out += kFullSpace;
+        pending = false;
+        out += c;
+    }
+    return out;
+}
+
 } // namespace sheets

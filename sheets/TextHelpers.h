@@ -38,4 +38,10 @@ std::string keepHanziOnly(std::string_view text);
 // by bytes is a cut by printed characters.
 std::string toStackedText(std::string_view text);
 
+// The text as one line for a box that wraps on its own or is cut by bytes:
+// every run of line breaks (CR LF, a lone CR or LF) becomes one full-width
+// space, so that neither paragraph runs into the next nor a break takes the
+// rest of a printed line; breaks at either end are dropped.
+std::string lineBreaksAsSpaces(std::string_view text);
+
 } // namespace sheets

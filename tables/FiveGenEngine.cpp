@@ -206,12 +206,13 @@ std::vector<std::string> shapeMemberTextHorizontal(const std::string& js,
                                                    const FiveGenOptions& options)
 {
     std::string text = options.removePunctuation ? withoutPunctuation(js) : js;
+    // The lines are joined: a wrapped piece that kept any line break, a lone
+    // CR or LF included, would leave the rest of a printed line blank and
+    // lose its last characters below the box.
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
     text = text::toFullWidth(text);
-    std::string joined;
-    for (const std::string& line : splitLines(text))
-        joined += line;
     std::vector<std::string> pieces =
-        cutPieces(joined, kFirstHorizontalPiece, kFurtherHorizontalPiece);
+        cutPieces(text, kFirstHorizontalPiece, kFurtherHorizontalPiece);
     if (pieces.empty())
         pieces.emplace_back();
     return pieces;

@@ -64,6 +64,31 @@ QStringList substituteFaces(FaceStyle style)
     return {QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")};
 }
 
+QStringList extensionFaces()
+{
+    return {QStringLiteral("HanaMinB")};
+}
+
+QStringList drawingFamilies(const QString& family)
+{
+    // The faces after it in its style's list, as fontconfig's rules append
+    // them, so that both fall back alike.
+    QStringList families{family};
+    for (const FaceStyle style : {FaceStyle::Song, FaceStyle::Kai, FaceStyle::Hei}) {
+        const QStringList faces = substituteFaces(style);
+        const qsizetype at = faces.indexOf(family);
+        if (at < 0)
+            continue;
+        families += faces.mid(at + 1);
+        if (style == FaceStyle::Hei)
+            return families;
+        break;
+    }
+    if (!extensionFaces().contains(family))
+        families += extensionFaces();
+    return families;
+}
+
 double excelLineSpacing(const QString& name)
 {
     return name.isEmpty() || hasChinese(name) ? 14.25 / 12 : 0;
@@ -98,8 +123,11 @@ QString fontconfigSubstitutes()
         "     workbooks, so that other programs print them as its preview does. -->\n"
         "<fontconfig>\n");
     for (const StyleMarks& rule : styleMarks()) {
+        QStringList families = substituteFaces(rule.style);
+        if (rule.style != FaceStyle::Hei)
+            families += extensionFaces();
         QString faces;
-        for (const QString& face : substituteFaces(rule.style))
+        for (const QString& face : families)
             faces += QStringLiteral("      <string>%1</string>\n").arg(face);
         for (const QString& mark : rule.marks)
             xml += QStringLiteral("  <match target=\"pattern\">\n"

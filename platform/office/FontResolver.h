@@ -19,6 +19,18 @@ FaceStyle faceStyle(const QString& name);
 // "WenQuanYi Micro Hei"; then the Noto CJK faces.
 QStringList substituteFaces(FaceStyle style);
 
+// Song faces for the characters beyond U+FFFF (CJK Extension B and on),
+// which the substitutes lack: HanaMinB of fonts-hanazono.
+QStringList extensionFaces();
+
+// The families that draw a text of the face `family`, first to last: the
+// face, the faces after it in its style's substitutes, then, unless it is a
+// Hei face, the extension faces; so that an Extension-B name in Song or Kai
+// text is drawn in a Song face, the one LibreOffice takes with the rules of
+// fontconfigSubstitutes, rather than in whatever face the system falls
+// back to.
+QStringList drawingFamilies(const QString& family);
+
 // The local family that stands for a font name of the outputs: the name
 // itself when installed or when it is not Chinese; otherwise the first
 // installed face of substituteFaces(faceStyle(name)).

@@ -42,7 +42,8 @@ constexpr double kIdeographicAscent = 0.88; // em box top above the baseline, in
 
 QFont makeFont(const QString& family, double points, bool bold, double fontScale)
 {
-    QFont font(family);
+    QFont font;
+    font.setFamilies(drawingFamilies(family));
     font.setPointSizeF(std::max(kMinFontSize, points) * fontScale);
     font.setBold(bold);
     return font;

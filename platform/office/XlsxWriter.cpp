@@ -13,10 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <strings.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -114,6 +116,37 @@ std::string stackedColumnsAsLines(std::string_view text, double height, double w
             const std::size_t at = k * perColumn + i;
             lines += at < chars.size() ? chars[at] : std::string_view("\u3000");
         }
+    }
+    return lines;
+}
+
+// Whether the text holds a character beyond U+FFFF (a four-byte sequence):
+// LibreOffice draws each half of its surrogate pair on a line of its own in
+// stacked text, as two empty boxes.
+bool hasSupplementaryCharacter(std::string_view text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0xF0)
+            return true;
+    return false;
+}
+
+// Stacked text given back as one character a line, line breaks left out as
+// the painter leaves them out of a stack.
+std::string stackedAsLines(std::string_view text)
+{
+    std::string lines;
+    lines.reserve(text.size() * 2);
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
+            ++n;
+        if (text[i] != '\r' && text[i] != '\n') {
+            if (!lines.empty())
+                lines += '\n';
+            lines.append(text.substr(i, n));
+        }
+        i += n;
     }
     return lines;
 }
@@ -551,14 +584,24 @@ class SheetWriter
             color(f, line.rgb);
     }
 
-    // `across`: a stacked format's text written in horizontal lines instead.
-    lxw_format* formatFor(std::uint16_t formatId, const Lines& lines, bool across = false)
+    // `across`: a stacked format's text written in horizontal lines instead;
+    // `size`: a font size in place of the format's own (0: its own).
+    lxw_format* formatFor(std::uint16_t formatId, const Lines& lines, bool across = false,
+                          double size = 0)
     {
+        if (size > 0) {
+            const auto key = std::make_tuple(formatId, linesKey(lines), across,
+                                             int(std::lround(size * 100)));
+            const auto found = m_sizedFormats.find(key);
+            if (found != m_sizedFormats.end())
+                return found->second;
+            lxw_format* f = newFormat(m_sheet.formatAt(formatId), lines, across, size);
+            m_sizedFormats.emplace(key, f);
+            return f;
+        }
         // Formats by model format and stacking, each with its few line sets.
         const std::size_t slot = std::size_t(formatId) * 2 + (across ? 1 : 0);
-        const std::uint32_t key = std::uint32_t(lines.top) << 24 |
-                                  std::uint32_t(lines.bottom) << 16 |
-                                  std::uint32_t(lines.left) << 8 | lines.right;
+        const std::uint32_t key = linesKey(lines);
         if (slot == m_lastSlot && key == m_lastKey)
             return m_lastFormat;
         if (slot >= m_formats.size())
@@ -569,11 +612,25 @@ class SheetWriter
         for (const auto& [linesKey, format] : known)
             if (linesKey == key)
                 return m_lastFormat = format;
-        const CellFormat& cf = m_sheet.formatAt(formatId);
+        lxw_format* f = newFormat(m_sheet.formatAt(formatId), lines, across, 0);
+        known.emplace_back(key, f);
+        return m_lastFormat = f;
+    }
+
+    static std::uint32_t linesKey(const Lines& lines)
+    {
+        return std::uint32_t(lines.top) << 24 | std::uint32_t(lines.bottom) << 16 |
+               std::uint32_t(lines.left) << 8 | lines.right;
+    }
+
+    lxw_format* newFormat(const CellFormat& cf, const Lines& lines, bool across, double size)
+    {
         lxw_format* f = workbook_add_format(m_book);
         const std::string& name = m_sheet.fontName(cf);
         format_set_font_name(f, name.empty() ? kDefaultFontName : name.c_str());
-        format_set_font_size(f, cf.fontSize > 0 ? cf.fontSize : kDefaultFontSize);
+        format_set_font_size(f, size > 0             ? size
+                                : cf.fontSize > 0 ? cf.fontSize
+                                                  : kDefaultFontSize);
         if (cf.bold)
             format_set_bold(f);
         switch (cf.horizontal) {
@@ -601,7 +658,7 @@ class SheetWriter
             format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
             break;
         }
-        if (cf.wrap)
+        if (cf.wrap || across) // lines across break only where wrapped, in Excel
             format_set_text_wrap(f);
         else if (cf.shrink)
             format_set_shrink(f);
@@ -611,8 +668,7 @@ class SheetWriter
         setBorder(f, format_set_bottom, format_set_bottom_color, m_sheet.decodeLine(lines.bottom));
         setBorder(f, format_set_left, format_set_left_color, m_sheet.decodeLine(lines.left));
         setBorder(f, format_set_right, format_set_right_color, m_sheet.decodeLine(lines.right));
-        known.emplace_back(key, f);
-        return m_lastFormat = f;
+        return f;
     }
 
     void writeCell(int row, int column, const std::string& text, lxw_format* f)
@@ -669,7 +725,39 @@ class SheetWriter
                 return;
             }
         }
+        if (cf.stacked && hasSupplementaryCharacter(text)) {
+            writeStackedAsLines(row, column, text, cf, formatId, lines, area);
+            return;
+        }
         writeCell(row, column, text, formatFor(formatId, lines));
+    }
+
+    // Stacked text with a character beyond U+FFFF, one character a line
+    // without rotation; shrinking, which LibreOffice does not do for lines,
+    // is done here by the font size, as the painter shrinks a stack.
+    void writeStackedAsLines(int row, int column, const std::string& text, const CellFormat& cf,
+                             std::uint16_t formatId, const Lines& lines, const CellRange* area)
+    {
+        const std::string stacked = stackedAsLines(text);
+        double size = 0;
+        if (cf.shrink && !cf.wrap) {
+            const CellRange box = area ? *area : CellRange{row, column, row, column};
+            const double height =
+                m_sheet.rowTop(box.lastRow + 1) - m_sheet.rowTop(box.firstRow) - 2;
+            const double width = m_sheet.columnLeft(box.lastColumn + 1) -
+                                 m_sheet.columnLeft(box.firstColumn) - 2 * kTextPadding;
+            const std::string& name = m_sheet.fontName(cf);
+            const double own = cf.fontSize > 0 ? cf.fontSize : kDefaultFontSize;
+            double spacing =
+                excelLineSpacing(QString::fromStdString(name.empty() ? kDefaultFontName : name));
+            if (spacing <= 0)
+                spacing = 1.2;
+            const auto count = double(std::count(stacked.begin(), stacked.end(), '\n') + 1);
+            const double scale = std::min({1.0, height / (count * spacing * own), width / own});
+            if (scale < 1 && height > 0 && width > 0)
+                size = std::max(1.0, std::floor(own * scale * 2) / 2);
+        }
+        writeCell(row, column, stacked, formatFor(formatId, lines, true, size));
     }
 
     // The merged area goes into the worksheet's list as worksheet_merge_range
@@ -866,6 +954,7 @@ class SheetWriter
     std::vector<int> m_rowColumns; // and all it writes
     int m_printLastColumn = 0;
     std::vector<std::vector<std::pair<std::uint32_t, lxw_format*>>> m_formats;
+    std::map<std::tuple<std::uint16_t, std::uint32_t, bool, int>, lxw_format*> m_sizedFormats;
     std::size_t m_lastSlot = ~std::size_t(0); // the format found last
     std::uint32_t m_lastKey = 0;
     lxw_format* m_lastFormat = nullptr;
@@ -934,6 +1023,10 @@ bool saveXlsx(const Workbook& book, const std::string& path, std::string* error,
             part.ws = workbook_add_worksheet(wb, name.c_str());
             if (!part.ws)
                 part.ws = workbook_add_worksheet(wb, nullptr);
+            // The parts form one group, so that printing the selected
+            // sheets, Excel's default, prints every page of the sheet.
+            if (part.ws && parts.size() > 1)
+                worksheet_select(part.ws);
         }
         SheetWriter(wb, std::move(parts), sheet, pages).write();
     }

@@ -139,6 +139,29 @@ class TestTextHelpers : public QObject
         QFETCH(QString, out);
         QCOMPARE(q(toStackedText(in.toStdString())), out);
     }
+
+    // Line breaks for a one-line box: a run of them one full-width space,
+    // none at either end, every other character kept.
+    void lineBreaks_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("CR LF") << QStringLiteral("1968年\r\n任中学教师")
+                               << QStringLiteral("1968年　任中学教师");
+        QTest::newRow("lone LF and CR")
+            << QStringLiteral("甲\n乙\r丙") << QStringLiteral("甲　乙　丙");
+        QTest::newRow("blank lines")
+            << QStringLiteral("甲\r\n\r\n\n乙") << QStringLiteral("甲　乙");
+        QTest::newRow("ends") << QStringLiteral("\r\n\n𨿸甲\r\n") << QStringLiteral("𨿸甲");
+        QTest::newRow("only breaks") << QStringLiteral("\r\n\r\n") << QString();
+        QTest::newRow("spaces kept") << QStringLiteral(" 甲 ") << QStringLiteral(" 甲 ");
+    }
+    void lineBreaks()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(q(lineBreaksAsSpaces(in.toStdString())), out);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTextHelpers)

@@ -143,9 +143,10 @@ class TestFiveGen : public QObject
         QFETCH(int, pieces);
         const auto p = shapeMemberTextHorizontal(hanzi(bytes / 2), FiveGenOptions());
         QCOMPARE(int(p.size()), pieces);
-        // Line breaks are dropped, ASCII becomes full width.
-        const auto joined = shapeMemberTextHorizontal("ab\r\n德", FiveGenOptions());
-        QCOMPARE(joined.front(), std::string("ａｂ德"));
+        // Every line break is dropped, lone CR and LF too; ASCII becomes full
+        // width.
+        const auto joined = shapeMemberTextHorizontal("\nab\r\n\r\n德\n华\r\n", FiveGenOptions());
+        QCOMPARE(joined.front(), std::string("ａｂ德华"));
     }
 
     // Pieces are cut by bytes (1 for ASCII, 2 for the rest), never inside a

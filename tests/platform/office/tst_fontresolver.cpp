@@ -2,10 +2,13 @@
 
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -94,6 +97,57 @@ class TestFontResolver : public QObject
                 QVERIFY2(p.readAllStandardError().isEmpty(), qPrintable(name));
             }
         }
+    }
+
+    // An Extension-B character in Song or Kai text is drawn in a Song face,
+    // the same by the painter's families and by fontconfig's rules: one the
+    // substitutes have (𨿸) and one only the extension face has (𠀁).
+    void extensionBCharactersComeFromASongFace_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<QString>("face");
+        const QString serif = QStringLiteral("Noto Serif CJK SC");
+        const QString hana = extensionFaces().constFirst();
+        QTest::newRow("宋体 𨿸") << QStringLiteral("宋体") << QStringLiteral("𨿸") << serif;
+        QTest::newRow("宋体 𠀁") << QStringLiteral("宋体") << QStringLiteral("𠀁") << hana;
+        QTest::newRow("华文中宋 𠀁") << QStringLiteral("华文中宋") << QStringLiteral("𠀁") << hana;
+        QTest::newRow("楷体 𨿸") << QStringLiteral("楷体") << QStringLiteral("𨿸") << serif;
+        QTest::newRow("楷体 𠀁") << QStringLiteral("楷体") << QStringLiteral("𠀁") << hana;
+    }
+    void extensionBCharactersComeFromASongFace()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, character);
+        QFETCH(QString, face);
+        if (!QFontDatabase::hasFamily(extensionFaces().constFirst()))
+            QSKIP("fonts-hanazono is not installed");
+        QFont font;
+        font.setFamilies(drawingFamilies(resolveFontFamily(name)));
+        font.setPixelSize(40);
+        QTextLayout layout(character, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs.constLast().rawFont().familyName(), face);
+
+        QTemporaryDir config;
+        QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("fontconfig/conf.d"))));
+        QFile file(config.filePath(QStringLiteral("fontconfig/conf.d/50-test.conf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fontconfigSubstitutes().toUtf8());
+        file.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("fc-match"),
+                {QStringLiteral("-f"), QStringLiteral("%{family[0]}"),
+                 name + QStringLiteral(":charset=%1").arg(character.toUcs4().constFirst(), 0, 16)});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), face);
     }
 };
 

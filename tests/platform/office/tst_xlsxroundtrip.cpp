@@ -185,6 +185,35 @@ QHash<QString, QString> cellAlignment(const QString& path, const QString& ref)
     return {};
 }
 
+// Font size of a cell of sheet 1 in a saved file, from its style's font.
+double cellFontSize(const QString& path, const QString& ref)
+{
+    QList<double> sizes;
+    QList<int> fontOfXf;
+    QXmlStreamReader styles(zipEntry(path, QStringLiteral("xl/styles.xml")));
+    bool inFonts = false, inCellXfs = false;
+    while (!styles.atEnd()) {
+        styles.readNext();
+        const auto name = styles.name();
+        if (name == u"fonts")
+            inFonts = styles.isStartElement();
+        else if (name == u"cellXfs")
+            inCellXfs = styles.isStartElement();
+        else if (inFonts && styles.isStartElement() && name == u"sz")
+            sizes.append(styles.attributes().value(QStringLiteral("val")).toDouble());
+        else if (inCellXfs && styles.isStartElement() && name == u"xf")
+            fontOfXf.append(styles.attributes().value(QStringLiteral("fontId")).toInt());
+    }
+    QXmlStreamReader sheet(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    while (!sheet.atEnd()) {
+        sheet.readNext();
+        if (sheet.isStartElement() && sheet.name() == u"c" &&
+            sheet.attributes().value(QStringLiteral("r")) == ref)
+            return sizes.value(fontOfXf.value(sheet.attributes().value(QStringLiteral("s")).toInt()));
+    }
+    return 0;
+}
+
 // Rows of the sheet in each worksheet of a saved file, from the worksheets'
 // names ("1-200页") and the sheet's pages, and the last row of each
 // worksheet's print area.
@@ -696,6 +725,65 @@ class TestXlsxRoundTrip : public QObject
         QCOMPARE(alignment.value(QStringLiteral("vertical")), u"center"_s);
     }
 
+    // Stacked text holding a character beyond U+FFFF, which LibreOffice
+    // splits into two boxes when stacked, is written one character a line
+    // without rotation; where it would shrink, the font size is made small
+    // enough for the lines, as the painter shrinks the stack.
+    void stackedTextBeyondTheBmpIsWrittenOneCharacterALine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("shrink");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<double>("size");
+        // 14 pt at 1.1875 em: 10 lines need 166.25 pt of the 98 pt in the row.
+        QTest::newRow("name") << u"光𨿸"_s << false << false << u"光\n𨿸"_s << 14.0;
+        QTest::newRow("line breaks left out") << u"光\r\n𨿸"_s << false << false << u"光\n𨿸"_s << 14.0;
+        QTest::newRow("fits, shrink on") << u"光𨿸"_s << true << false << u"光\n𨿸"_s << 14.0;
+        QTest::newRow("shrunk") << u"𨿸德德德德德德德德德"_s << true << false
+                                << u"𨿸\n德\n德\n德\n德\n德\n德\n德\n德\n德"_s << 8.0;
+        QTest::newRow("wrapped in one column") << u"光𨿸"_s << false << true << u"光\n𨿸"_s << 14.0;
+        QTest::newRow("plane 0 stays stacked") << u"光明"_s << true << false << QString() << 14.0;
+    }
+    void stackedTextBeyondTheBmpIsWrittenOneCharacterALine()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, shrink);
+        QFETCH(bool, wrap);
+        QFETCH(QString, written);
+        QFETCH(double, size);
+        QTemporaryDir dir;
+        Workbook book;
+        Sheet& s = *book.sheet(1);
+        s.setColumnWidth(1, 2, 3.0);
+        s.setRowHeight(1, 1, 100);
+        s.merge(at("A1:B1"));
+        s.setValue(at("A1:B1"), text.toStdString());
+        FormatPatch f = fontPatch(s, "宋体", 14);
+        f.setStacked = true;
+        f.setShrink = shrink;
+        f.setWrap = wrap;
+        f.setVertical = true;
+        f.vertical = VAlign::Center;
+        s.applyFormat(at("A1:B1"), f);
+        const QString path = dir.filePath(QStringLiteral("竖排.xlsx"));
+        std::string error;
+        QVERIFY2(saveXlsx(book, path.toStdString(), &error), error.c_str());
+
+        const auto read = readWorkbook(path.toStdString(), &error);
+        QVERIFY2(read, error.c_str());
+        const bool across = !written.isEmpty();
+        QCOMPARE(QString::fromStdString(std::string(read->sheet(1)->text(1, 1))),
+                 across ? written : text);
+        QCOMPARE(cellFontSize(path, QStringLiteral("A1")), size);
+        const QHash<QString, QString> alignment = cellAlignment(path, QStringLiteral("A1"));
+        QCOMPARE(alignment.value(QStringLiteral("textRotation")),
+                 across ? QString() : QStringLiteral("255"));
+        // Excel breaks lines only in wrapped text.
+        QCOMPARE(alignment.value(QStringLiteral("wrapText")), across || wrap ? u"1"_s : QString());
+        QCOMPARE(alignment.value(QStringLiteral("horizontal")), across ? u"center"_s : QString());
+    }
+
     // Text that runs on into empty columns right of the last used one is
     // printed: the print area takes those columns in, as far as the page
     // has room for them.
@@ -829,6 +917,9 @@ class TestXlsxRoundTrip : public QObject
             const QByteArray sheet =
                 zipEntry(path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(n + 1));
             QVERIFY(sheet.contains("<sheetProtection"));
+            // Every part is selected: printing the selected sheets prints
+            // every page.
+            QVERIFY2(sheet.contains("tabSelected=\"1\""), qPrintable(names[n]));
             // Rows of this worksheet's pages: the first page at row 1, then a
             // break before every further page.
             const int first = page;

@@ -1,0 +1,477 @@
+// Every character of a member's or an entry's text is printed exactly once,
+// whatever its line breaks: each output that cuts texts into pieces or boxes
+// is built from a genealogy whose texts are written in short paragraphs (CR
+// LF and lone LF, blank lines, digits, Latin letters, Extension-B
+// characters), printed into a PDF by the page painter and read back with
+// pdftotext.
+//
+// With ZONGPU_PRINT_CHECK_DIR set, keepOutputsForComparison builds a large
+// genealogy instead (ZONGPU_PRINT_CHECK_MEMBERS, ZONGPU_PRINT_CHECK_ENTRIES)
+// and keeps, for every output, its workbook, its PDF and the characters it
+// is to print, for tools/print-check/compare_printed.py, which compares them
+// with LibreOffice's print of the same workbooks.
+#include "biographies/BiographyExport.h"
+#include "biographies/BiographySheet.h"
+#include "charts/HangingLineChart.h"
+#include "charts/MelonVineChart.h"
+#include "charts/OutlineCharts.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/office/FontResolver.h"
+#include "platform/office/PagePainter.h"
+#include "platform/office/XlsxWriter.h"
+#include "sheets/DirectoryWalk.h"
+#include "sheets/ExcelSession.h"
+#include "sheets/OutputSession.h"
+#include "sheets/SheetHelpers.h"
+#include "store/Folders.h"
+#include "store/ProgramState.h"
+#include "support/GenealogyFixture.h"
+#include "support/TestHome.h"
+#include "tables/FiveGenEngine.h"
+#include "tables/FiveGenHorizontalSheet.h"
+#include "tables/FiveGenVerticalSheet.h"
+#include "tables/ModernCollection.h"
+#include "tables/ModernSheets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+const std::string kId = "湖南长沙张氏宗谱百忍堂";
+const std::string kLineage = "卷零一";
+const std::string kBiographies = "卷零二";
+const std::string kName = "张氏宗谱";
+const std::string kHall = "百忍堂";
+const std::string kFont = "华文中宋";
+
+// Printed around the texts: side columns, page labels, headings.
+const char* const kLabels = "张氏宗谱百忍堂卷零一二第页世系长次三四五六七八九十廿卅百千万";
+
+// Phrases of a biography; a paragraph takes a few of them.
+const char* const kPhrases[] = {
+    "幼年家贫，随父务农。",  "1968年任中学教师，",     "后迁居湖南长沙。",
+    "毕业于Hunan师范学院，", "育有二子一女。",         "晚年热心族务，参与修谱。",
+    "生于19490315，",        "卒于20011124。",         "曾任村支部书记多年，",
+    "为人忠厚，乡邻称道。",  "捐资修建祠堂𠀅一座，",   "字𡈼山，号𣴑溪居士。",
+    "早岁从军，转战南北。",  "1978年恢复高考后入学，", "从事水利工作三十余年。",
+    "善书法，尤工楷书。",    "与妻李氏相濡以沫。",     "著有《家训》一卷。",
+};
+
+// Extension-B characters that some names take in place of their last one.
+const char* const kNameExtensionB[] = {"𨿸", "𠀁", "𪚥", "𠮷", "𤭢"};
+
+// A text of `breaks` + 1 paragraphs, about `length` characters, its breaks
+// CR LF, lone LF and now and then a blank line.
+std::string paragraphs(int seed, int breaks, int length)
+{
+    const int count = int(std::size(kPhrases));
+    const int perParagraph = std::max(1, length / (breaks + 1) / 8);
+    std::string text;
+    for (int p = 0; p <= breaks; ++p) {
+        for (int k = 0; k < perParagraph; ++k)
+            text += kPhrases[(seed * 7 + p * 5 + k * 3) % count];
+        if (p == breaks)
+            break;
+        const int kind = (seed + p) % 5;
+        text += kind == 0 ? "\n" : kind == 1 ? "\r\n\r\n" : "\r\n";
+    }
+    return text;
+}
+
+using Counts = QMap<char32_t, int>;
+
+// Characters of a text as printed text is compared: compatibility forms
+// folded (full-width digits and letters, ideographic spaces), white space
+// left out.
+Counts countsOf(const QString& text)
+{
+    Counts counts;
+    for (const char32_t c : text.normalized(QString::NormalizationForm_KC).toUcs4())
+        if (!QChar::isSpace(c))
+            ++counts[c];
+    return counts;
+}
+
+Counts countsOf(const std::string& text)
+{
+    return countsOf(QString::fromStdString(text));
+}
+
+void add(Counts& to, const Counts& from)
+{
+    for (auto it = from.cbegin(); it != from.cend(); ++it)
+        to[it.key()] += it.value();
+}
+
+// The genealogy of the check: its lineage texts fit the pieces that the
+// five-generation tables print (at most 4 across, 8 stacked).
+struct Genealogy {
+    Counts lineageTexts;   // of every member
+    Counts biographyTexts; // of every entry
+    QSet<char32_t> around; // characters printed around the texts
+};
+
+bool buildGenealogy(int members, int entries, Genealogy& g, QString& error)
+{
+    fixture::GenealogyOptions options;
+    options.genealogyId = kId;
+    options.members = members;
+    options.directoriesPerVolume = 2;
+    options.biographyVolumes = 1;
+    options.entriesPerBiographyVolume = entries;
+    std::string why;
+    if (!fixture::buildGenealogy(options, nullptr, &why)) {
+        error = QString::fromStdString(why);
+        return false;
+    }
+    db::Connection conn;
+    if (!conn.open(store::databasePath(kId).string()) || !conn.begin()) {
+        error = QStringLiteral("cannot open the genealogy");
+        return false;
+    }
+    for (const std::string& table : {kLineage, kBiographies}) {
+        const bool lineage = table == kLineage;
+        struct Read {
+            int bh;
+            std::string mz;
+            long long fbh;
+            std::string fz;
+        };
+        std::vector<Read> rows;
+        {
+            db::Recordset rs;
+            rs.bind(conn);
+            if (!rs.open("select bh, mz, fbh, fz from " + table)) {
+                error = QStringLiteral("cannot read ") + QString::fromStdString(table);
+                return false;
+            }
+            for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext())
+                rows.push_back({int(rs.integer(0)), rs.text(1), rs.integer(2), rs.text(3)});
+        }
+        for (const Read& row : rows) {
+            const int bh = row.bh;
+            std::string name = row.mz;
+            if (lineage && row.fbh == 0) { // a directory row
+                for (const char32_t c : countsOf(name).keys())
+                    g.around += c;
+                continue;
+            }
+            // 5 to 20 line breaks; lineage texts of up to 130 characters.
+            const int breaks = 5 + bh % 16;
+            const std::string js = lineage ? paragraphs(bh, breaks, 60 + bh % 70)
+                                           : paragraphs(bh, breaks, 100 + (bh * 373) % 1400);
+            if (bh % 4 == 1) {
+                const auto chars = QString::fromStdString(name).toUcs4();
+                name = QString::fromUcs4(chars.constData(), chars.size() - 1).toStdString() +
+                       kNameExtensionB[bh % std::size(kNameExtensionB)];
+            }
+            if (!conn.execute(
+                    "update " + table + " set js=?, mz=? where bh=?",
+                    {db::Value(js), db::Value(name), db::Value(static_cast<long long>(bh))})) {
+                error = QString::fromStdString(conn.lastError());
+                return false;
+            }
+            add(lineage ? g.lineageTexts : g.biographyTexts, countsOf(js));
+            for (const std::string& around : {name, row.fz})
+                for (const char32_t c : countsOf(around).keys())
+                    g.around += c;
+        }
+    }
+    for (const char32_t c : countsOf(std::string(kLabels)).keys())
+        g.around += c;
+    return conn.commit();
+}
+
+struct Output {
+    const char* kind;
+    bool cutsTexts; // prints the members' or entries' texts
+    bool biography;
+};
+
+const Output kOutputs[] = {
+    {"fivegen-vertical", true, false},    {"fivegen-vertical-generation", true, false},
+    {"fivegen-horizontal", true, false},  {"fivegen-horizontal-generation", true, false},
+    {"modern-vertical", true, false},     {"modern-horizontal", true, false},
+    {"biography-rows", true, true},       {"biography-range", true, true},
+    {"biography-vertical", true, true},   {"hanging-vertical", false, false},
+    {"hanging-horizontal", false, false}, {"full-vertical-line", false, false},
+    {"melon-vine", false, false},
+};
+
+tables::SheetTexts tableTexts()
+{
+    return {kFont, kName, kHall, kLineage, false};
+}
+
+charts::ChartOptions chartOptions(db::Connection& conn)
+{
+    charts::ChartOptions o;
+    o.connection = &conn;
+    o.outputVolume = kLineage;
+    o.directories = sheets::directoryEntries(conn, kLineage);
+    o.genealogyName = kName;
+    o.hallName = kHall;
+    o.fontName = kFont;
+    return o;
+}
+
+// Builds one output into the session's workbook as its window does.
+bool build(const std::string& kind)
+{
+    store::programState().genealogyId = kId;
+    store::programState().textMode = store::Simplified;
+    db::Connection conn;
+    if (!conn.open(store::databasePath(kId).string()))
+        return false;
+    if (kind == "hanging-vertical")
+        return charts::exportHangingLineVertical(chartOptions(conn)).has_value();
+    if (kind == "hanging-horizontal")
+        return charts::exportHangingLineHorizontal(chartOptions(conn)).has_value();
+    if (kind == "full-vertical-line")
+        return charts::exportFullVerticalLineChart(chartOptions(conn)).has_value();
+    if (kind == "melon-vine")
+        return charts::exportMelonVineChart(chartOptions(conn)).has_value();
+
+    tables::TableProgress progress;
+    const auto roots = sheets::directoryEntries(conn, kLineage);
+    if (kind.starts_with("fivegen-")) {
+        sheets::openFitToWidthSession();
+        tables::FiveGenOptions options;
+        options.volumeTable = kLineage;
+        options.roots = roots;
+        if (kind.ends_with("-generation"))
+            options.order = tables::TableOrder::ByGeneration;
+        if (kind.starts_with("fivegen-vertical")) {
+            tables::FiveGenVerticalSheet sheet(tableTexts(), 16.5, options.order, progress);
+            tables::layOutFiveGenerationTables(conn, options, sheet, progress);
+        } else {
+            sheets::setPageMargins(50, 50, 50, 41);
+            tables::setFiveGenHorizontalColumnWidths();
+            tables::FiveGenHorizontalSheet sheet(tableTexts(), options.order, progress);
+            tables::layOutFiveGenerationTables(conn, options, sheet, progress);
+        }
+        return true;
+    }
+    if (kind.starts_with("modern-")) {
+        sheets::openFitToWidthSession();
+        sheets::setPageMargins(50, 50, 50, 41);
+        tables::ModernOptions options;
+        options.volumeTable = kLineage;
+        options.roots = roots;
+        if (kind == "modern-vertical") {
+            tables::setModernVerticalColumnWidths();
+            tables::ModernVerticalSheet sheet(tableTexts(), progress);
+            tables::runModernTables(conn, options, sheet, progress);
+        } else {
+            tables::setModernHorizontalColumnWidths();
+            tables::ModernHorizontalSheet sheet(tableTexts(), progress);
+            tables::runModernTables(conn, options, sheet, progress);
+        }
+        return true;
+    }
+    using biographies::BiographyLayout;
+    const BiographyLayout layout = kind == "biography-rows"    ? BiographyLayout::Rows
+                                   : kind == "biography-range" ? BiographyLayout::Horizontal
+                                                               : BiographyLayout::Vertical;
+    std::vector<biographies::BiographyEntry> entries;
+    std::string description, error;
+    if (!biographies::readBiographyVolume(conn, kBiographies, &entries, &description, &error))
+        return false;
+    const auto pages = biographies::buildBiographyPages(layout, entries, false, {});
+    const double size = layout == BiographyLayout::Rows ? 16.5 : 17; // 华文中宋's defaults
+    sheets::openFitToWidthSession();
+    biographies::writeBiographySheet(layout, pages,
+                                     {kName, kHall, kBiographies, description, kFont, size, false});
+    return true;
+}
+
+// Every cell text of the sheet: what the page model prints.
+Counts modelCounts(const office::Sheet& sheet)
+{
+    Counts counts;
+    sheet.grid().forEach([&](std::uint64_t, const office::Sheet::Entry& e) {
+        if (e.text != 0)
+            add(counts, countsOf(sheet.textAt(e.text)));
+    });
+    return counts;
+}
+
+// The pages of a PDF as pdftotext reads them.
+QStringList pdfPages(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QChar(u'\f'));
+    if (!pages.isEmpty() && pages.constLast().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// What the printed pages hold of the characters of `texts` beyond those
+// printed around them: lost (fewer than the texts hold) and printed twice
+// (more), both in characters.
+struct Difference {
+    int expected = 0;
+    int lost = 0;
+    int extra = 0;
+    QString first; // the first character that differs
+};
+
+Difference compare(const Counts& texts, const Counts& printed, const QSet<char32_t>& around,
+                   bool withExtensionB)
+{
+    Difference d;
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        const char32_t c = it.key();
+        if (around.contains(c) || (c > 0xFFFF && !withExtensionB))
+            continue;
+        d.expected += it.value();
+        const int n = printed.value(c);
+        if (n != it.value() && d.first.isEmpty())
+            d.first =
+                QString::fromUcs4(&c, 1) + QStringLiteral(": %1 of %2").arg(n).arg(it.value());
+        d.lost += std::max(0, it.value() - n);
+        d.extra += std::max(0, n - it.value());
+    }
+    return d;
+}
+
+QJsonObject toJson(const Counts& counts)
+{
+    QJsonObject o;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        o.insert(QString::fromUcs4(&it.key(), 1), it.value());
+    return o;
+}
+
+} // namespace
+
+class TestPrintedTexts : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    Genealogy m_genealogy;
+
+  private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        testsupport::useFreshHome(m_home);
+        QString error;
+        QVERIFY2(buildGenealogy(40, 6, m_genealogy, error), qPrintable(error));
+        // The fixture's own texts: 5 to 20 breaks, Extension-B characters.
+        const QString sample = QString::fromStdString(paragraphs(9, 14, 120));
+        QCOMPARE(sample.count(QChar(u'\n')), 14 + (sample.count(QStringLiteral("\r\n\r\n"))));
+        QVERIFY(sample.contains(QChar(u'\n')) && sample.contains(QStringLiteral("\r\n")));
+        QVERIFY(m_genealogy.lineageTexts.contains(U'𠀅'));
+    }
+    void cleanup() { sheets::releaseExcelSession(); }
+
+    void everyCharacterIsPrintedOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const Output& o : kOutputs)
+            if (o.cutsTexts)
+                QTest::newRow(o.kind) << QString::fromLatin1(o.kind);
+    }
+    void everyCharacterIsPrintedOnce()
+    {
+        QFETCH(QString, kind);
+        const bool biography = kind.startsWith(QStringLiteral("biography"));
+        QVERIFY(build(kind.toStdString()));
+        const office::Sheet& sheet = *sheets::activeSheet();
+        const Counts& texts = biography ? m_genealogy.biographyTexts : m_genealogy.lineageTexts;
+        // The page model holds every character once, Extension B included...
+        const Difference model = compare(texts, modelCounts(sheet), m_genealogy.around, true);
+        QVERIFY(model.expected > 500);
+        QVERIFY2(model.lost == 0 && model.extra == 0, qPrintable(model.first));
+        // ...and its printed pages, laid out within their boxes, print them
+        // once (characters beyond U+FFFF have no text in Qt's PDF).
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+        std::string error;
+        QVERIFY2(office::writePdf(sheet, pdf, &error), error.c_str());
+        const QStringList pages = pdfPages(pdf);
+        QCOMPARE(pages.size(), office::PagePainter(sheet).pageCount());
+        const Difference printed =
+            compare(texts, countsOf(pages.join(QString())), m_genealogy.around, false);
+        QVERIFY2(printed.lost == 0 && printed.extra == 0,
+                 qPrintable(QStringLiteral("%1 lost, %2 twice; %3")
+                                .arg(printed.lost)
+                                .arg(printed.extra)
+                                .arg(printed.first)));
+    }
+
+    // Not a check of its own: keeps every output of a large genealogy for
+    // the comparison with LibreOffice (see the top of this file).
+    void keepOutputsForComparison()
+    {
+        const QString folder = qEnvironmentVariable("ZONGPU_PRINT_CHECK_DIR");
+        if (folder.isEmpty())
+            QSKIP("ZONGPU_PRINT_CHECK_DIR is not set");
+        QTemporaryDir home;
+        testsupport::useFreshHome(home);
+        Genealogy g;
+        QString error;
+        const int members = qEnvironmentVariableIntValue("ZONGPU_PRINT_CHECK_MEMBERS");
+        const int entries = qEnvironmentVariableIntValue("ZONGPU_PRINT_CHECK_ENTRIES");
+        QVERIFY2(
+            buildGenealogy(members > 0 ? members : 2201, entries > 0 ? entries : 1000, g, error),
+            qPrintable(error));
+        QVERIFY(QDir().mkpath(folder));
+        QJsonObject summary;
+        QJsonObject around;
+        for (const char32_t c : g.around)
+            around.insert(QString::fromUcs4(&c, 1), 1);
+        summary.insert(QStringLiteral("around"), around);
+        summary.insert(QStringLiteral("lineageTexts"), toJson(g.lineageTexts));
+        summary.insert(QStringLiteral("biographyTexts"), toJson(g.biographyTexts));
+        QJsonObject outputs;
+        for (const Output& o : kOutputs) {
+            QVERIFY2(build(o.kind), o.kind);
+            const office::Sheet& sheet = *sheets::activeSheet();
+            const QString base = folder + QLatin1Char('/') + QString::fromLatin1(o.kind);
+            std::string why;
+            QVERIFY2(office::saveXlsx(*sheets::excelSession().excelApp,
+                                      (base + QStringLiteral(".xlsx")).toStdString(), &why),
+                     why.c_str());
+            QVERIFY2(office::writePdf(sheet, base + QStringLiteral(".pdf"), &why), why.c_str());
+            QJsonObject output;
+            output.insert(QStringLiteral("pages"), office::PagePainter(sheet).pageCount());
+            output.insert(QStringLiteral("texts"),
+                          o.cutsTexts ? (o.biography ? QStringLiteral("biographyTexts")
+                                                     : QStringLiteral("lineageTexts"))
+                                      : QString());
+            output.insert(QStringLiteral("model"), toJson(modelCounts(sheet)));
+            outputs.insert(QString::fromLatin1(o.kind), output);
+            sheets::releaseExcelSession();
+        }
+        summary.insert(QStringLiteral("outputs"), outputs);
+        // The substitutes the program gives other programs at its start.
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/fontconfig/conf.d")));
+        QFile rules(folder + QStringLiteral("/fontconfig/conf.d/60-zongpu-substitutes.conf"));
+        QVERIFY(rules.open(QIODevice::WriteOnly));
+        rules.write(office::fontconfigSubstitutes().toUtf8());
+        rules.close();
+        QFile file(folder + QStringLiteral("/expected.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(summary).toJson(QJsonDocument::Compact));
+    }
+};
+
+QTEST_MAIN(TestPrintedTexts)
+#include "tst_printedtexts.moc"
