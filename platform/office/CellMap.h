@@ -154,10 +154,11 @@ template <typename Item, std::size_t ChunkSize> class ChunkedStore
 
 // A sparse map from cell keys to small values, kept in blocks of 16
 // neighbouring cells of one row, so that the cells of a range share cache
-// lines and a row-major walk touches memory in order. A block of up to four
-// cells is kept small (its values only) and becomes a full block of 16 when
-// a fifth cell comes. Values must be trivially copyable; references stay
-// valid only until the next at() or erase().
+// lines and a row-major walk touches memory in order. A block of up to two
+// cells is kept tiny and one of up to four small (their values only); it
+// grows into the next size when a further cell comes, up to a full block of
+// 16. Values must be trivially copyable; references stay valid only until
+// the next at() or erase().
 template <typename Value> class CellMap
 {
   public:
@@ -170,12 +171,10 @@ template <typename Value> class CellMap
         if (!ref || *ref == 0)
             return nullptr;
         const unsigned bit = unsigned(key & kBlockMask);
-        if (*ref & kSmallFlag) {
-            const Small& small = m_small[(*ref & ~kSmallFlag) - 1];
-            if (!((small.present >> bit) & 1u))
-                return nullptr;
-            return &small.values[smallSlot(small.present, bit)];
-        }
+        if (*ref & kTinyFlag)
+            return findIn(m_tiny[(*ref & kNumberMask) - 1], bit);
+        if (*ref & kSmallFlag)
+            return findIn(m_small[(*ref & kNumberMask) - 1], bit);
         const Block& block = m_blocks[*ref - 1];
         return (block.present >> bit) & 1u ? &block.values[bit] : nullptr;
     }
@@ -190,22 +189,27 @@ template <typename Value> class CellMap
         std::uint32_t& ref = m_index.at(blockKey(key));
         const unsigned bit = unsigned(key & kBlockMask);
         if (ref == 0)
-            ref = kSmallFlag | (newSmall() + 1);
+            ref = kTinyFlag | (newFew(m_tiny, m_freeTiny) + 1);
+        if (ref & kTinyFlag) {
+            const std::uint32_t number = (ref & kNumberMask) - 1;
+            Tiny& tiny = m_tiny[number];
+            if (Value* value = insertIn(tiny, bit))
+                return *value;
+            // Full: the cells move to a small block.
+            const std::uint32_t bigger = newFew(m_small, m_freeSmall);
+            Small& small = m_small[bigger];
+            small.present = tiny.present;
+            for (unsigned i = 0; i < kTinyCapacity; ++i)
+                small.values[i] = tiny.values[i];
+            tiny.present = 0;
+            m_freeTiny.push_back(number);
+            ref = kSmallFlag | (bigger + 1);
+        }
         if (ref & kSmallFlag) {
-            const std::uint32_t number = (ref & ~kSmallFlag) - 1;
+            const std::uint32_t number = (ref & kNumberMask) - 1;
             Small& small = m_small[number];
-            const unsigned slot = smallSlot(small.present, bit);
-            if ((small.present >> bit) & 1u)
-                return small.values[slot];
-            const int count = std::popcount(unsigned(small.present));
-            if (count < int(kSmallCapacity)) {
-                for (int i = count; i > int(slot); --i)
-                    small.values[i] = small.values[i - 1];
-                small.values[slot] = Value{};
-                small.present = std::uint16_t(small.present | (1u << bit));
-                ++m_size;
-                return small.values[slot];
-            }
+            if (Value* value = insertIn(small, bit))
+                return *value;
             // Full: the cells move to a block of 16.
             const std::uint32_t full = std::uint32_t(m_blocks.add());
             Block& block = m_blocks[full];
@@ -233,15 +237,10 @@ template <typename Value> class CellMap
         if (!ref || *ref == 0)
             return;
         const unsigned bit = unsigned(key & kBlockMask);
-        if (*ref & kSmallFlag) {
-            Small& small = m_small[(*ref & ~kSmallFlag) - 1];
-            if (!((small.present >> bit) & 1u))
-                return;
-            const int count = std::popcount(unsigned(small.present));
-            for (int i = int(smallSlot(small.present, bit)); i + 1 < count; ++i)
-                small.values[i] = small.values[i + 1];
-            small.present = std::uint16_t(small.present & ~(1u << bit));
-            --m_size;
+        if (*ref & (kTinyFlag | kSmallFlag)) {
+            const std::uint32_t number = (*ref & kNumberMask) - 1;
+            if (*ref & kTinyFlag ? eraseIn(m_tiny[number], bit) : eraseIn(m_small[number], bit))
+                --m_size;
             return;
         }
         Block& block = m_blocks[*ref - 1];
@@ -257,6 +256,8 @@ template <typename Value> class CellMap
         m_blocks.clear();
         m_small.clear();
         m_freeSmall.clear();
+        m_tiny.clear();
+        m_freeTiny.clear();
         m_size = 0;
     }
 
@@ -273,7 +274,8 @@ template <typename Value> class CellMap
     template <typename F> void forEachInOrder(F&& f) const
     {
         std::vector<detail::FlatIndex::Slot> order;
-        order.reserve(m_blocks.size() + m_small.size() - m_freeSmall.size());
+        order.reserve(m_blocks.size() + m_small.size() - m_freeSmall.size() + m_tiny.size() -
+                      m_freeTiny.size());
         for (const detail::FlatIndex::Slot& slot : m_index.slots())
             if (slot.key() != 0 && slot.value != 0)
                 order.push_back(slot);
@@ -288,23 +290,29 @@ template <typename Value> class CellMap
     std::size_t memoryBytes() const
     {
         return m_index.memoryBytes() + m_blocks.memoryBytes() + m_small.memoryBytes() +
-               m_freeSmall.capacity() * sizeof(std::uint32_t);
+               m_tiny.memoryBytes() +
+               (m_freeSmall.capacity() + m_freeTiny.capacity()) * sizeof(std::uint32_t);
     }
 
   private:
     static constexpr unsigned kBlockBits = 4;
     static constexpr std::uint64_t kBlockMask = (1u << kBlockBits) - 1;
+    static constexpr unsigned kTinyCapacity = 2;
     static constexpr unsigned kSmallCapacity = 4;
     static constexpr std::uint32_t kSmallFlag = 0x80000000u;
+    static constexpr std::uint32_t kTinyFlag = 0x40000000u;
+    static constexpr std::uint32_t kNumberMask = 0x3FFFFFFFu;
     struct Block {
         std::uint16_t present = 0;
         Value values[1u << kBlockBits]{};
     };
     // The present cells' values in column order.
-    struct Small {
+    template <unsigned Capacity> struct Few {
         std::uint16_t present = 0;
-        Value values[kSmallCapacity]{};
+        Value values[Capacity]{};
     };
+    using Tiny = Few<kTinyCapacity>;
+    using Small = Few<kSmallCapacity>;
 
     static std::uint64_t blockKey(std::uint64_t key) { return key >> kBlockBits; }
     static unsigned smallSlot(std::uint16_t present, unsigned bit)
@@ -312,25 +320,61 @@ template <typename Value> class CellMap
         return unsigned(std::popcount(unsigned(present) & ((1u << bit) - 1)));
     }
 
-    std::uint32_t newSmall()
+    template <typename Store>
+    static std::uint32_t newFew(Store& store, std::vector<std::uint32_t>& free)
     {
-        if (!m_freeSmall.empty()) {
-            const std::uint32_t number = m_freeSmall.back();
-            m_freeSmall.pop_back();
+        if (!free.empty()) {
+            const std::uint32_t number = free.back();
+            free.pop_back();
             return number;
         }
-        return std::uint32_t(m_small.add());
+        return std::uint32_t(store.add());
+    }
+
+    template <unsigned Capacity> static const Value* findIn(const Few<Capacity>& few, unsigned bit)
+    {
+        if (!((few.present >> bit) & 1u))
+            return nullptr;
+        return &few.values[smallSlot(few.present, bit)];
+    }
+
+    // The value of the cell, added when there is room; nullptr when full.
+    template <unsigned Capacity> Value* insertIn(Few<Capacity>& few, unsigned bit)
+    {
+        const unsigned slot = smallSlot(few.present, bit);
+        if ((few.present >> bit) & 1u)
+            return &few.values[slot];
+        const int count = std::popcount(unsigned(few.present));
+        if (count >= int(Capacity))
+            return nullptr;
+        for (int i = count; i > int(slot); --i)
+            few.values[i] = few.values[i - 1];
+        few.values[slot] = Value{};
+        few.present = std::uint16_t(few.present | (1u << bit));
+        ++m_size;
+        return &few.values[slot];
+    }
+
+    template <unsigned Capacity> static bool eraseIn(Few<Capacity>& few, unsigned bit)
+    {
+        if (!((few.present >> bit) & 1u))
+            return false;
+        const int count = std::popcount(unsigned(few.present));
+        for (int i = int(smallSlot(few.present, bit)); i + 1 < count; ++i)
+            few.values[i] = few.values[i + 1];
+        few.present = std::uint16_t(few.present & ~(1u << bit));
+        return true;
     }
 
     template <typename F> void forEachInBlock(const detail::FlatIndex::Slot& slot, F& f) const
     {
         const std::uint64_t base = slot.key() << kBlockBits;
+        if (slot.value & kTinyFlag) {
+            forEachInFew(base, m_tiny[(slot.value & kNumberMask) - 1], f);
+            return;
+        }
         if (slot.value & kSmallFlag) {
-            const Small& small = m_small[(slot.value & ~kSmallFlag) - 1];
-            unsigned i = 0;
-            for (unsigned bit = 0; bit <= kBlockMask; ++bit)
-                if ((small.present >> bit) & 1u)
-                    f(base | bit, small.values[i++]);
+            forEachInFew(base, m_small[(slot.value & kNumberMask) - 1], f);
             return;
         }
         const Block& block = m_blocks[slot.value - 1];
@@ -339,10 +383,22 @@ template <typename Value> class CellMap
                 f(base | bit, block.values[bit]);
     }
 
-    detail::FlatIndex m_index; // block key -> block number + 1, kSmallFlag for a small one
+    template <unsigned Capacity, typename F>
+    static void forEachInFew(std::uint64_t base, const Few<Capacity>& few, F& f)
+    {
+        unsigned i = 0;
+        for (unsigned bit = 0; bit <= kBlockMask; ++bit)
+            if ((few.present >> bit) & 1u)
+                f(base | bit, few.values[i++]);
+    }
+
+    // block key -> block number + 1, with kSmallFlag or kTinyFlag for those
+    detail::FlatIndex m_index;
     detail::ChunkedStore<Block, 1024> m_blocks;
     detail::ChunkedStore<Small, 4096> m_small;
     std::vector<std::uint32_t> m_freeSmall;
+    detail::ChunkedStore<Tiny, 4096> m_tiny;
+    std::vector<std::uint32_t> m_freeTiny;
     std::size_t m_size = 0;
 };
 

@@ -30,7 +30,32 @@ class MergeIndex
         for (std::uint32_t i = 0; i < r.size; ++i)
             f(item(r.offset + i));
     }
+    // The areas crossing a row between two columns, in column order.
+    template <typename F>
+    void forEachInRowBetween(int row, int firstColumn, int lastColumn,
+                             const std::vector<CellRange>& areas, F&& f) const
+    {
+        if (row < 0 || std::size_t(row) >= m_rows.size())
+            return;
+        const Row& r = m_rows[std::size_t(row)];
+        // Last columns rise with first columns: skip those ending before.
+        std::uint32_t low = 0, high = r.size;
+        while (low < high) {
+            const std::uint32_t mid = (low + high) / 2;
+            if (areas[item(r.offset + mid)].lastColumn < firstColumn)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        for (std::uint32_t i = low; i < r.size; ++i) {
+            const std::uint32_t number = item(r.offset + i);
+            if (areas[number].firstColumn > lastColumn)
+                break;
+            f(number);
+        }
+    }
     bool empty() const { return m_live == 0; }
+    std::size_t liveCount() const { return m_live; }
     std::size_t memoryBytes() const;
 
   private:

@@ -144,6 +144,93 @@ void Sheet::setValue(const CellRange& range, std::string_view text)
     });
 }
 
+const CellRange* Sheet::sharingArea(int row, int column) const
+{
+    if (m_sharedCells == 0)
+        return nullptr;
+    const std::int64_t m = m_mergeOf.find(row, column, m_merges);
+    if (m < 0 || !m_sharedFormat[std::size_t(m)])
+        return nullptr;
+    const CellRange& area = m_merges[std::size_t(m)];
+    return row == area.firstRow && column == area.firstColumn ? nullptr : &area;
+}
+
+std::uint16_t Sheet::formatId(int row, int column) const
+{
+    if (const Entry* e = entry(row, column))
+        return e->format;
+    if (const CellRange* area = sharingArea(row, column))
+        if (const Entry* first = entry(area->firstRow, area->firstColumn))
+            return first->format;
+    return 0;
+}
+
+Sheet::Entry* Sheet::entryFor(int row, int column, std::uint64_t key, bool skipShared)
+{
+    if (m_sharedCells == 0)
+        return &m_grid.at(key);
+    if (Entry* e = m_grid.find(key))
+        return e;
+    const CellRange* area = sharingArea(row, column);
+    if (!area)
+        return &m_grid.at(key);
+    if (skipShared)
+        return nullptr;
+    const std::uint16_t format = formatId(area->firstRow, area->firstColumn);
+    --m_sharedCells;
+    Entry& e = m_grid.at(key);
+    e.format = format;
+    return &e;
+}
+
+// The area's cells without an entry get one with the top-left's format.
+void Sheet::unshare(std::uint32_t index)
+{
+    if (!m_sharedFormat[index])
+        return;
+    m_sharedFormat[index] = false;
+    const CellRange area = m_merges[index];
+    const std::uint16_t format = formatId(area.firstRow, area.firstColumn);
+    forEachCell(area, [&](int row, int column, std::uint64_t key) {
+        if ((row == area.firstRow && column == area.firstColumn) || m_grid.find(key))
+            return;
+        m_grid.at(key).format = format;
+        --m_sharedCells;
+    });
+}
+
+// Before a write that gives every cell of the range an entry: sharing areas
+// the range cuts (or, without `share`, any it meets) stop sharing. With
+// `share`, an area wholly inside whose top-left has the default format, as
+// have its cells without an entry, starts sharing: the write then leaves
+// those cells without one.
+void Sheet::prepareSharing(const CellRange& range, bool share)
+{
+    if (m_mergeOf.empty())
+        return;
+    for (int row = range.firstRow; row <= range.lastRow; ++row)
+        m_mergeOf.forEachInRowBetween(
+            row, range.firstColumn, range.lastColumn, m_merges, [&](std::uint32_t m) {
+                const CellRange area = m_merges[m];
+                if (row != std::max(area.firstRow, range.firstRow))
+                    return; // met in an earlier row
+                const bool inside =
+                    area.firstRow >= range.firstRow && area.lastRow <= range.lastRow &&
+                    area.firstColumn >= range.firstColumn && area.lastColumn <= range.lastColumn;
+                if (!inside || !share) {
+                    unshare(m);
+                    return;
+                }
+                if (m_sharedFormat[m] || formatId(area.firstRow, area.firstColumn) != 0)
+                    return;
+                m_sharedFormat[m] = true;
+                forEachCell(area, [&](int r, int c, std::uint64_t key) {
+                    if ((r != area.firstRow || c != area.firstColumn) && !m_grid.find(key))
+                        ++m_sharedCells;
+                });
+            });
+}
+
 void Sheet::removeMerge(std::uint32_t index)
 {
     m_mergeOf.remove(index, m_merges);
@@ -166,10 +253,13 @@ void Sheet::merge(const CellRange& range)
                     std::find(hit.begin(), hit.end(), m) == hit.end())
                     hit.push_back(m);
             });
-        for (std::uint32_t index : hit)
+        for (std::uint32_t index : hit) {
+            unshare(index);
             removeMerge(index);
+        }
     }
     m_merges.push_back(range);
+    m_sharedFormat.push_back(false);
     m_mergeOf.add(std::uint32_t(m_merges.size() - 1), m_merges);
     forEachCell(range, [&](int row, int column, std::uint64_t key) {
         if (row != range.firstRow || column != range.firstColumn)
@@ -204,15 +294,18 @@ void Sheet::applyFormat(const CellRange& range, const FormatPatch& patch)
     if (patch.isEmpty() || range.cellCount() > kMaxCellsPerWrite)
         return;
     touch(range);
+    prepareSharing(range, true);
     int lastOld = -1;
     std::uint16_t lastNew = 0;
-    forEachCell(range, [&](int, int, std::uint64_t key) {
-        Entry& e = m_grid.at(key);
-        if (e.format != lastOld) {
-            lastOld = e.format;
-            lastNew = patched(e.format, patch);
+    forEachCell(range, [&](int row, int column, std::uint64_t key) {
+        Entry* e = entryFor(row, column, key, true);
+        if (!e)
+            return;
+        if (e->format != lastOld) {
+            lastOld = e->format;
+            lastNew = patched(e->format, patch);
         }
-        e.format = lastNew;
+        e->format = lastNew;
     });
 }
 
@@ -235,11 +328,14 @@ void Sheet::writeCells(const CellRange& range, std::string_view text, const Form
     const bool format = !patch.isEmpty();
     const auto line = std::uint8_t(lines ? std::uint8_t(*lines) : 0);
     auto keepColor = [line](std::uint8_t old) { return std::uint8_t((old & ~kStyleMask) | line); };
+    const bool create = id || format || line;
+    if (create)
+        prepareSharing(range, line == 0);
     const bool anyMerges = !m_mergeOf.empty();
     int lastOld = -1;
     std::uint16_t lastNew = 0;
     forEachCell(range, [&](int row, int column, std::uint64_t key) {
-        Entry* e = id || format || line ? &m_grid.at(key) : m_grid.find(key);
+        Entry* e = create ? entryFor(row, column, key, true) : m_grid.find(key);
         if (!e)
             return;
         bool hidden = false; // a cell of a merged area other than its top-left
@@ -263,11 +359,11 @@ void Sheet::writeCells(const CellRange& range, std::string_view text, const Form
             e->top = keepColor(e->top);
             e->left = keepColor(e->left);
             if (row == range.lastRow) {
-                Entry& below = m_grid.at(cellKey(row + 1, column));
+                Entry& below = *entryFor(row + 1, column, cellKey(row + 1, column));
                 below.top = keepColor(below.top);
             }
             if (column == range.lastColumn) {
-                Entry& right = m_grid.at(cellKey(row, column + 1));
+                Entry& right = *entryFor(row, column + 1, cellKey(row, column + 1));
                 right.left = keepColor(right.left);
             }
         }
@@ -293,24 +389,19 @@ GridLine Sheet::decodeLine(std::uint8_t code) const
     return {LineStyle(code & kStyleMask), m_palette[code >> 2]};
 }
 
-namespace
-{
-
 // Sets the line style at one edge, keeping the colour of a line already there.
 template <typename Member, typename Encode>
-void writeLine(CellMap<Sheet::Entry>& grid, std::uint64_t key, Member member, LineStyle style,
-               Encode&& encode)
+void Sheet::writeLine(int row, int column, Member member, LineStyle style, Encode&& encode)
 {
+    const std::uint64_t key = cellKey(row, column);
     if (style == LineStyle::None) {
-        if (Sheet::Entry* e = grid.find(key))
+        if (Entry* e = m_grid.find(key))
             e->*member = 0;
         return;
     }
-    Sheet::Entry& e = grid.at(key);
+    Entry& e = *entryFor(row, column, key);
     e.*member = encode(e.*member, style);
 }
-
-} // namespace
 
 void Sheet::setAllLines(const CellRange& range, LineStyle style)
 {
@@ -322,10 +413,10 @@ void Sheet::setAllLines(const CellRange& range, LineStyle style)
     };
     for (int row = range.firstRow; row <= range.lastRow + 1; ++row)
         for (int column = range.firstColumn; column <= range.lastColumn; ++column)
-            writeLine(m_grid, cellKey(row, column), &Entry::top, style, keepColor);
+            writeLine(row, column, &Entry::top, style, keepColor);
     for (int row = range.firstRow; row <= range.lastRow; ++row)
         for (int column = range.firstColumn; column <= range.lastColumn + 1; ++column)
-            writeLine(m_grid, cellKey(row, column), &Entry::left, style, keepColor);
+            writeLine(row, column, &Entry::left, style, keepColor);
 }
 
 void Sheet::setEdgeLine(const CellRange& range, Edge edge, LineStyle style)
@@ -341,14 +432,14 @@ void Sheet::setEdgeLine(const CellRange& range, Edge edge, LineStyle style)
     case Edge::Bottom: {
         const int row = edge == Edge::Top ? range.firstRow : range.lastRow + 1;
         for (int column = range.firstColumn; column <= range.lastColumn; ++column)
-            writeLine(m_grid, cellKey(row, column), &Entry::top, style, keepColor);
+            writeLine(row, column, &Entry::top, style, keepColor);
         break;
     }
     case Edge::Left:
     case Edge::Right: {
         const int column = edge == Edge::Left ? range.firstColumn : range.lastColumn + 1;
         for (int row = range.firstRow; row <= range.lastRow; ++row)
-            writeLine(m_grid, cellKey(row, column), &Entry::left, style, keepColor);
+            writeLine(row, column, &Entry::left, style, keepColor);
         break;
     }
     }
@@ -373,10 +464,10 @@ void Sheet::setLineColor(const CellRange& range, std::uint32_t rgb)
     };
     for (int row = range.firstRow; row <= range.lastRow + 1; ++row)
         for (int column = range.firstColumn; column <= range.lastColumn; ++column)
-            writeLine(m_grid, cellKey(row, column), &Entry::top, LineStyle::Thin, recolor);
+            writeLine(row, column, &Entry::top, LineStyle::Thin, recolor);
     for (int row = range.firstRow; row <= range.lastRow; ++row)
         for (int column = range.firstColumn; column <= range.lastColumn + 1; ++column)
-            writeLine(m_grid, cellKey(row, column), &Entry::left, LineStyle::Thin, recolor);
+            writeLine(row, column, &Entry::left, LineStyle::Thin, recolor);
 }
 
 void Sheet::setColumnWidth(int firstColumn, int lastColumn, double characters)
@@ -572,8 +663,7 @@ std::string_view Sheet::text(int row, int column) const
 
 CellFormat Sheet::format(int row, int column) const
 {
-    const Entry* e = entry(row, column);
-    return e ? m_formats[e->format] : CellFormat{};
+    return m_formats[formatId(row, column)];
 }
 
 const std::string& Sheet::fontName(const CellFormat& format) const
@@ -604,6 +694,7 @@ std::optional<CellRange> Sheet::mergedArea(int row, int column) const
 std::vector<CellRange> Sheet::mergedAreas() const
 {
     std::vector<CellRange> live;
+    live.reserve(m_mergeOf.liveCount());
     for (const CellRange& area : m_merges)
         if (area.firstRow != 0)
             live.push_back(area);
@@ -624,7 +715,7 @@ std::size_t Sheet::memoryBytes() const
         bytes += sizeof(std::string) + (t.capacity() > 15 ? t.capacity() : 0);
     bytes += m_textSlots.capacity() * sizeof(TextSlot);
     bytes += m_formats.capacity() * sizeof(CellFormat) * 3;
-    bytes += m_merges.capacity() * sizeof(CellRange);
+    bytes += m_merges.capacity() * sizeof(CellRange) + m_sharedFormat.capacity() / 8;
     bytes += m_columnWidths.capacity() * sizeof(double) + m_rowHeights.capacity() * sizeof(float);
     bytes += (m_rowTops.capacity() + m_columnLefts.capacity()) * sizeof(double);
     for (const auto& [hash, first] : m_pictureHashes) // every picture's bytes once

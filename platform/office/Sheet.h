@@ -117,7 +117,9 @@ class Sheet
     // Cells written or formatted so far; nothing when the sheet is untouched.
     std::optional<CellRange> usedRange() const;
 
-    // Raw grid for the writer and the painter.
+    // Raw grid for the writer and the painter. A cell of a merged area other
+    // than its top-left may have no entry while it reads the top-left's
+    // format (see formatId); its text and lines are then empty.
     struct Entry {
         std::uint32_t text = 0;   // index into the text table, 0: empty
         std::uint16_t format = 0; // index into the format table, 0: default
@@ -126,6 +128,11 @@ class Sheet
     };
     const CellMap<Entry>& grid() const { return m_grid; }
     const Entry* entry(int row, int column) const { return m_grid.find(cellKey(row, column)); }
+    // Format index of a cell, with or without an entry.
+    std::uint16_t formatId(int row, int column) const;
+    // Cells the sheet holds: its entries and the cells of merged areas that
+    // share the top-left's format without one.
+    std::size_t cellCount() const { return m_grid.size() + m_sharedCells; }
     const std::string& textAt(std::uint32_t index) const { return m_texts[index]; }
     const CellFormat& formatAt(std::uint16_t index) const { return m_formats[index]; }
     std::size_t formatCount() const { return m_formats.size(); }
@@ -140,6 +147,16 @@ class Sheet
     void touch(const CellRange& range);
     std::uint16_t patched(std::uint16_t format, const FormatPatch& patch);
     void removeMerge(std::uint32_t index);
+    // Merged areas whose cells without an entry read the top-left's format.
+    void prepareSharing(const CellRange& range, bool share);
+    void unshare(std::uint32_t index);
+    // The sharing area of a cell other than its top-left, if any.
+    const CellRange* sharingArea(int row, int column) const;
+    // The entry of a cell, made when missing with the format it reads; a
+    // sharing cell is left without one (nullptr) when `skipShared`.
+    Entry* entryFor(int row, int column, std::uint64_t key, bool skipShared = false);
+    template <typename Member, typename Encode>
+    void writeLine(int row, int column, Member member, LineStyle style, Encode&& encode);
     void shareBytes(Picture& picture); // with an earlier picture of the same bytes
     template <typename F> void forEachCell(const CellRange& range, F&& f);
 
@@ -156,8 +173,13 @@ class Sheet
     std::unordered_map<CellFormat, std::uint16_t, CellFormatHash> m_formatIds;
     std::vector<std::string> m_fontNames;
     std::vector<std::uint32_t> m_palette;
-    std::vector<CellRange> m_merges;    // removed areas have firstRow 0
-    MergeIndex m_mergeOf;               // cell -> index into m_merges
+    std::vector<CellRange> m_merges; // removed areas have firstRow 0
+    MergeIndex m_mergeOf;            // cell -> index into m_merges
+    // By area: its cells without an entry, but the top-left, read the
+    // top-left's format (it was written over the whole area); they count in
+    // m_sharedCells.
+    std::vector<bool> m_sharedFormat;
+    std::size_t m_sharedCells = 0;
     std::vector<double> m_columnWidths; // index = column; < 0: default
     std::vector<float> m_rowHeights;    // index = row; < 0: default
     std::vector<Picture> m_pictures;

@@ -703,7 +703,9 @@ class SheetWriter
     void writeEntryCell(int row, int column, const Sheet::Entry* e, const Lines& lines,
                         const CellRange* area)
     {
-        const std::uint16_t formatId = e ? e->format : 0;
+        // A cell of a merged area may read the top-left's format without an entry.
+        const std::uint16_t formatId =
+            e ? e->format : (area ? m_sheet.formatId(row, column) : std::uint16_t(0));
         const std::string& text = m_sheet.textAt(e ? e->text : 0);
         if (text.empty() && !lines.top && !lines.bottom && !lines.left && !lines.right) {
             const bool firstOfArea =
@@ -997,7 +999,7 @@ bool saveXlsx(const Workbook& book, const std::string& path, std::string* error,
     for (int n = 1; n <= book.sheetCount(); ++n) {
         defaultHeights.push_back(streamedRowHeight(*book.sheet(n)));
         constantMemory = constantMemory && defaultHeights.back().has_value();
-        cells += book.sheet(n)->grid().size();
+        cells += book.sheet(n)->cellCount();
     }
     constantMemory = constantMemory && cells >= kStreamedCells;
     lxw_workbook_options options{};

@@ -8,9 +8,198 @@
 #include <QtTest>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 
 using namespace office;
+
+namespace
+{
+
+// The sheet as Excel keeps it, cell by cell: every cell a write reaches has
+// its own text, format and lines. The model's reads must agree with it, and
+// its cell count with the cells reached.
+struct ReferenceSheet {
+    struct Cell {
+        std::string text;
+        CellFormat format;
+        GridLine top, left;
+    };
+    std::map<std::pair<int, int>, Cell> cells;
+    std::vector<CellRange> merges;
+
+    const CellRange* areaOf(int row, int column) const
+    {
+        for (const CellRange& a : merges)
+            if (a.contains(row, column))
+                return &a;
+        return nullptr;
+    }
+    bool hidden(int row, int column) const
+    {
+        const CellRange* a = areaOf(row, column);
+        return a && (row != a->firstRow || column != a->firstColumn);
+    }
+    Cell* find(int row, int column)
+    {
+        const auto it = cells.find({row, column});
+        return it == cells.end() ? nullptr : &it->second;
+    }
+    static void patch(CellFormat& f, const FormatPatch& p)
+    {
+        if (p.fontName >= 0)
+            f.fontName = std::uint16_t(p.fontName);
+        if (p.fontSize > 0)
+            f.fontSize = p.fontSize;
+        f.bold |= p.setBold;
+        if (p.setHorizontal)
+            f.horizontal = p.horizontal;
+        if (p.setVertical)
+            f.vertical = p.vertical;
+        f.wrap |= p.setWrap;
+        f.shrink |= p.setShrink;
+        f.stacked |= p.setStacked;
+    }
+    static void setStyle(GridLine& line, LineStyle style)
+    {
+        line = style == LineStyle::None ? GridLine{} : GridLine{style, line.rgb};
+    }
+    template <typename F> static void each(const CellRange& r, F&& f)
+    {
+        for (int row = r.firstRow; row <= r.lastRow; ++row)
+            for (int column = r.firstColumn; column <= r.lastColumn; ++column)
+                f(row, column);
+    }
+
+    void setValue(const CellRange& r, const std::string& text)
+    {
+        each(r, [&](int row, int column) {
+            if (hidden(row, column))
+                return;
+            if (!text.empty())
+                cells[{row, column}].text = text;
+            else if (Cell* c = find(row, column))
+                c->text.clear();
+        });
+    }
+    void merge(const CellRange& r)
+    {
+        if (r.isSingleCell())
+            return;
+        std::erase_if(merges, [&](const CellRange& a) { return a.intersects(r); });
+        merges.push_back(r);
+        each(r, [&](int row, int column) {
+            if (Cell* c = find(row, column); c && (row != r.firstRow || column != r.firstColumn))
+                c->text.clear();
+        });
+    }
+    void applyFormat(const CellRange& r, const FormatPatch& p)
+    {
+        if (!p.isEmpty())
+            each(r, [&](int row, int column) { patch(cells[{row, column}].format, p); });
+    }
+    // The top line of (row, column) and the left line of (row, column).
+    void line(int row, int column, bool top, LineStyle style)
+    {
+        if (style == LineStyle::None) {
+            if (Cell* c = find(row, column))
+                (top ? c->top : c->left) = GridLine{};
+            return;
+        }
+        Cell& c = cells[{row, column}];
+        setStyle(top ? c.top : c.left, style);
+    }
+    void setAllLines(const CellRange& r, LineStyle style)
+    {
+        each({r.firstRow, r.firstColumn, r.lastRow + 1, r.lastColumn},
+             [&](int row, int column) { line(row, column, true, style); });
+        each({r.firstRow, r.firstColumn, r.lastRow, r.lastColumn + 1},
+             [&](int row, int column) { line(row, column, false, style); });
+    }
+    void setEdgeLine(const CellRange& r, Sheet::Edge edge, LineStyle style)
+    {
+        if (edge == Sheet::Edge::Top || edge == Sheet::Edge::Bottom) {
+            const int row = edge == Sheet::Edge::Top ? r.firstRow : r.lastRow + 1;
+            each({row, r.firstColumn, row, r.lastColumn},
+                 [&](int rr, int column) { line(rr, column, true, style); });
+        } else {
+            const int column = edge == Sheet::Edge::Left ? r.firstColumn : r.lastColumn + 1;
+            each({r.firstRow, column, r.lastRow, column},
+                 [&](int row, int cc) { line(row, cc, false, style); });
+        }
+    }
+    void setOutline(const CellRange& r, LineStyle style)
+    {
+        for (const auto edge :
+             {Sheet::Edge::Left, Sheet::Edge::Top, Sheet::Edge::Bottom, Sheet::Edge::Right})
+            setEdgeLine(r, edge, style);
+    }
+    void setLineColor(const CellRange& r, std::uint32_t rgb)
+    {
+        auto recolor = [rgb](GridLine& l) {
+            l = {l.style == LineStyle::None ? LineStyle::Thin : l.style, rgb};
+        };
+        each({r.firstRow, r.firstColumn, r.lastRow + 1, r.lastColumn}, [&](int row, int column) {
+            recolor(cells[{row, column}].top);
+        });
+        each({r.firstRow, r.firstColumn, r.lastRow, r.lastColumn + 1}, [&](int row, int column) {
+            recolor(cells[{row, column}].left);
+        });
+    }
+    void writeCells(const CellRange& r, const std::string& text, const FormatPatch& p,
+                    std::optional<LineStyle> lines)
+    {
+        if (lines && *lines == LineStyle::None) {
+            setValue(r, text);
+            applyFormat(r, p);
+            setAllLines(r, *lines);
+            return;
+        }
+        const bool create = !text.empty() || !p.isEmpty() || lines;
+        each(r, [&](int row, int column) {
+            Cell* c = create ? &cells[{row, column}] : find(row, column);
+            if (!c)
+                return;
+            if (!hidden(row, column))
+                c->text = text;
+            patch(c->format, p);
+            if (lines) {
+                setStyle(c->top, *lines);
+                setStyle(c->left, *lines);
+                if (row == r.lastRow)
+                    setStyle(cells[{row + 1, column}].top, *lines);
+                if (column == r.lastColumn)
+                    setStyle(cells[{row, column + 1}].left, *lines);
+            }
+        });
+    }
+};
+
+// Every read of every cell of the first rows and columns agrees.
+bool sameReads(const Sheet& s, ReferenceSheet& reference, int rows, int columns)
+{
+    for (int row = 1; row <= rows; ++row)
+        for (int column = 1; column <= columns; ++column) {
+            const ReferenceSheet::Cell* c = reference.find(row, column);
+            const ReferenceSheet::Cell none;
+            const ReferenceSheet::Cell& want = c ? *c : none;
+            const CellRange* area = reference.areaOf(row, column);
+            const std::optional<CellRange> got = s.mergedArea(row, column);
+            if (s.text(row, column) != want.text || !(s.format(row, column) == want.format) ||
+                !(s.topLine(row, column) == want.top) || !(s.leftLine(row, column) == want.left) ||
+                got.has_value() != (area != nullptr) || (area && !(*got == *area))) {
+                qWarning("cell %s differs", rangeName({row, column, row, column}).c_str());
+                return false;
+            }
+        }
+    if (s.cellCount() != reference.cells.size()) {
+        qWarning("%zu cells against %zu", s.cellCount(), reference.cells.size());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 class TestSheetModel : public QObject
 {
@@ -242,6 +431,214 @@ class TestSheetModel : public QObject
         QVERIFY(s.pictures().empty());
         QVERIFY(s.insertPicture(whole.toStdString(), 0, 0, 100, 100));
         QCOMPARE(s.pictures().front().data.str(), bytes.toStdString()); // its own bytes
+    }
+
+    // Random writes, merges over earlier ones and lines, often over whole
+    // merged areas whose cells then share the top-left's format: every read
+    // agrees with a sheet that keeps each cell on its own.
+    void mergedAreasReadAsCellByCell()
+    {
+        for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+            Sheet s;
+            ReferenceSheet reference;
+            std::mt19937 random(seed);
+            const int fonts[] = {s.fontNameIndex("楷体"), s.fontNameIndex("华文中宋")};
+            auto someRange = [&] {
+                const std::vector<CellRange> areas = s.mergedAreas();
+                if (!areas.empty() && random() % 2 == 0) {
+                    CellRange r = areas[random() % areas.size()];
+                    if (random() % 3 == 0) { // a little wider, or cut
+                        r.lastColumn += int(random() % 3) - 1;
+                        r.firstRow = std::max(1, r.firstRow - int(random() % 2));
+                    }
+                    if (r.lastColumn < r.firstColumn)
+                        r.lastColumn = r.firstColumn;
+                    return r;
+                }
+                const int row = int(random() % 24) + 1, column = int(random() % 10) + 1;
+                return CellRange{row, column, row + int(random() % 4), column + int(random() % 5)};
+            };
+            auto somePatch = [&] {
+                FormatPatch p;
+                switch (random() % 6) {
+                case 0:
+                    return p; // none
+                case 1:
+                    p.fontName = fonts[random() % 2];
+                    p.fontSize = float(12 + 2 * (random() % 4));
+                    break;
+                case 2:
+                    p.setBold = true;
+                    break;
+                case 3:
+                    p.setHorizontal = true;
+                    p.horizontal = random() % 2 ? HAlign::Center : HAlign::Right;
+                    p.setShrink = true;
+                    break;
+                case 4:
+                    p.setVertical = true;
+                    p.vertical = VAlign::Top;
+                    p.setStacked = true;
+                    break;
+                default:
+                    p.setWrap = true;
+                    break;
+                }
+                return p;
+            };
+            auto someStyle = [&] {
+                const LineStyle styles[] = {LineStyle::None, LineStyle::Thin, LineStyle::Double};
+                return styles[random() % 3];
+            };
+            const std::string texts[] = {"", "趙氏", "𠀋公傳"};
+            for (int i = 0; i < 4000; ++i) {
+                const CellRange r = someRange();
+                const std::string& text = texts[random() % 3];
+                switch (random() % 10) {
+                case 0:
+                case 1:
+                    s.merge(r);
+                    reference.merge(r);
+                    break;
+                case 2:
+                case 3:
+                case 4: {
+                    const FormatPatch p = somePatch();
+                    std::optional<LineStyle> lines;
+                    if (random() % 2)
+                        lines = someStyle();
+                    s.writeCells(r, text, p, lines);
+                    reference.writeCells(r, text, p, lines);
+                    break;
+                }
+                case 5: {
+                    const FormatPatch p = somePatch();
+                    s.applyFormat(r, p);
+                    reference.applyFormat(r, p);
+                    break;
+                }
+                case 6:
+                    s.setValue(r, text);
+                    reference.setValue(r, text);
+                    break;
+                case 7: {
+                    const LineStyle style = someStyle();
+                    s.setAllLines(r, style);
+                    reference.setAllLines(r, style);
+                    break;
+                }
+                case 8: {
+                    const auto edge = Sheet::Edge(random() % 4);
+                    const LineStyle style = someStyle();
+                    s.setEdgeLine(r, edge, style);
+                    reference.setEdgeLine(r, edge, style);
+                    break;
+                }
+                default: {
+                    const std::uint32_t rgb = random() % 2 ? 0xFF0000 : 0x0000FF;
+                    s.setLineColor(r, rgb);
+                    reference.setLineColor(r, rgb);
+                    break;
+                }
+                }
+                if (i % 100 == 99)
+                    QVERIFY2(sameReads(s, reference, 32, 18),
+                             qPrintable(QStringLiteral("seed %1, write %2").arg(seed).arg(i)));
+            }
+            QVERIFY(sameReads(s, reference, 32, 18));
+        }
+    }
+
+    // Cases of merged areas written as a whole, then in part, unmerged or
+    // lined: the reads stay those of cell-by-cell formats.
+    void formattedMergedAreas_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::newRow("formatted, then unmerged by an overlapping merge") << 0;
+        QTest::newRow("formatted, then a part formatted again") << 1;
+        QTest::newRow("formatted, then lines inside it and around it") << 2;
+        QTest::newRow("top-left formatted alone before the area") << 3;
+        QTest::newRow("formatted twice, then merged again over itself") << 4;
+        QTest::newRow("formatted, then written with lines") << 5;
+    }
+    void formattedMergedAreas()
+    {
+        QFETCH(int, steps);
+        Sheet s;
+        ReferenceSheet reference;
+        FormatPatch body;
+        body.fontName = s.fontNameIndex("楷体");
+        body.fontSize = 17;
+        body.setVertical = true;
+        body.vertical = VAlign::Center;
+        body.setShrink = true;
+        FormatPatch bold;
+        bold.setBold = true;
+        auto both = [&](auto&& f) {
+            f(s);
+            f(reference);
+        };
+        const CellRange line = *parseRange("A2:O2");
+        if (steps == 3)
+            both([&](auto& t) { t.applyFormat(*parseRange("A2"), bold); });
+        both([&](auto& t) {
+            t.merge(line);
+            t.writeCells(line, "趙公諱德明，字子昭，號東山", body, LineStyle::None);
+        });
+        switch (steps) {
+        case 0:
+            both([&](auto& t) {
+                t.merge(*parseRange("N1:P3"));
+                t.applyFormat(*parseRange("N1:P3"), bold);
+            });
+            break;
+        case 1:
+            both([&](auto& t) { t.applyFormat(*parseRange("A2:F2"), bold); });
+            break;
+        case 2:
+            both([&](auto& t) {
+                t.setOutline(*parseRange("A1:P3"), LineStyle::Double);
+                t.setAllLines(*parseRange("C2:D2"), LineStyle::Thin);
+                t.setEdgeLine(*parseRange("H1:I1"), Sheet::Edge::Bottom, LineStyle::Thin);
+                t.setLineColor(*parseRange("K2"), 0xFF0000);
+            });
+            break;
+        case 4:
+            both([&](auto& t) {
+                t.applyFormat(line, bold);
+                t.merge(line);
+                t.applyFormat(*parseRange("A2:P2"), bold);
+            });
+            break;
+        case 5:
+            both([&](auto& t) {
+                t.writeCells(*parseRange("A2:P2"), "", bold, LineStyle::Thin);
+                t.merge(*parseRange("B1:C2"));
+            });
+            break;
+        }
+        QVERIFY(sameReads(s, reference, 5, 18));
+    }
+
+    // A line of a page, merged and formatted as a whole, keeps an entry for
+    // its top-left cell alone; its other cells read the same format.
+    void formattedMergedLineKeepsOneEntry()
+    {
+        Sheet s;
+        FormatPatch body;
+        body.fontSize = 17;
+        body.setShrink = true;
+        for (int row = 2; row <= 31; ++row) {
+            const CellRange line{row, 1, row, 15};
+            s.merge(line);
+            s.writeCells(line, "傳文", body, LineStyle::None);
+        }
+        QCOMPARE(s.grid().size(), std::size_t(30));
+        QCOMPARE(s.cellCount(), std::size_t(30 * 15));
+        QCOMPARE(s.format(17, 9).fontSize, 17.0f);
+        QVERIFY(s.format(17, 9).shrink);
+        QVERIFY(s.text(17, 9).empty());
+        QVERIFY(s.format(17, 16) == CellFormat{});
     }
 
     void wrapWinsOverShrinkOnlyInOutput()

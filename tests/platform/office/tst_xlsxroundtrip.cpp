@@ -370,6 +370,48 @@ class TestXlsxRoundTrip : public QObject
         QCOMPARE(cellBorders(path).value(side), style);
     }
 
+    // Lines of a page merged and formatted as a whole, their other cells
+    // then sharing the top-left's format, are saved as when every cell was
+    // formatted on its own: the cells under the frame keep the line's font.
+    void mergedLinesFormattedAsAWholeAreWrittenCellByCell()
+    {
+        QTemporaryDir dir;
+        auto build = [](Sheet& s, bool whole) {
+            FormatPatch body = fontPatch(s, "楷体", 17);
+            body.setShrink = true;
+            for (int row = 2; row <= 5; ++row) {
+                const CellRange line =
+                    row % 2 ? CellRange{row, 2, row, 16} : CellRange{row, 1, row, 15};
+                const std::string text = "趙公第" + std::to_string(row) + "行";
+                s.merge(line);
+                if (whole) {
+                    s.writeCells(line, text, body, LineStyle::None);
+                    continue;
+                }
+                s.setValue(line, text);
+                for (int column = line.firstColumn; column <= line.lastColumn; ++column)
+                    s.applyFormat({row, column, row, column}, body);
+            }
+            s.setOutline(at("A1:P5"), LineStyle::Double);
+        };
+        Workbook shared, single;
+        build(*shared.sheet(1), true);
+        build(*single.sheet(1), false);
+        QVERIFY(shared.sheet(1)->grid().size() < single.sheet(1)->grid().size());
+        QCOMPARE(shared.sheet(1)->cellCount(), single.sheet(1)->cellCount());
+        const QString a = dir.filePath(QStringLiteral("shared.xlsx"));
+        const QString b = dir.filePath(QStringLiteral("single.xlsx"));
+        QVERIFY(saveXlsx(shared, a.toStdString()));
+        QVERIFY(saveXlsx(single, b.toStdString()));
+        for (const QString& member : {u"xl/worksheets/sheet1.xml"_s, u"xl/styles.xml"_s}) {
+            const QByteArray written = zipEntry(a, member);
+            QVERIFY(!written.isEmpty());
+            QCOMPARE(written, zipEntry(b, member));
+        }
+        QCOMPARE(cellBorders(a).value(u"H5/bottom"_s), u"double"_s); // under the frame
+        QCOMPARE(cellBorders(a).value(u"P3/right"_s), u"double"_s);
+    }
+
     // A phone photo tagged "turn a quarter clockwise" is stored, written and
     // painted upright: red, its top, on the right.
     void photoWithOrientationIsShownAndWrittenUpright()
