@@ -103,6 +103,9 @@ bool finishExcelSession(const std::string& genealogyFolder, const OutputFile& ou
     if (!ensureFolder(folder, &reason))
         return showFailure(folder, reason);
     int errorNumber = 0;
+    // The save runs on a thread of its own, whose allocator arena cannot
+    // reuse what the window thread has freed: hand that back first.
+    malloc_trim(0);
     // Nothing else touches the workbook while it is written.
     if (!ui::keepPaintedWhile(
             [&] { return office::saveXlsx(*session.excelApp, path, &reason, &errorNumber); }))

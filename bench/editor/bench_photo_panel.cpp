@@ -82,6 +82,8 @@ double fastest(int rounds, const std::function<void()>& run)
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     std::vector<std::pair<std::string, QByteArray>> photos;
     if (const char* folder = std::getenv("ZONGPU_BENCH_PHOTOS")) {
