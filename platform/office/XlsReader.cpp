@@ -2,7 +2,7 @@
 
 #include "platform/office/CellDates.h"
 #include "platform/office/CellRange.h"
-
+#include "platform/office/ReadRefusal.h"
 #include "platform/office/SheetFormat.h"
 #include "platform/office/WorkbookReader.h"
 
@@ -11,15 +11,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <map>
-#include <set>
-#include <string_view>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
+#include <string_view>
 
 namespace office
 {
@@ -156,8 +156,7 @@ class CompoundFile
     std::size_t sectorOffset(std::uint32_t sector) const
     {
         const std::uint64_t at = (std::uint64_t(sector) + 1) * m_sectorSize;
-        return sector < kEndOfChain - 3 && at + m_sectorSize <= m_data.size() ? std::size_t(at)
-                                                                               : 0;
+        return sector < kEndOfChain - 3 && at + m_sectorSize <= m_data.size() ? std::size_t(at) : 0;
     }
 
     template <typename Append>
@@ -184,7 +183,8 @@ class CompoundFile
                     o->append(m_data, at, m_sectorSize);
                 return at != 0;
             };
-            if (u32(m_data, 0x3C) < kEndOfChain && !chain(m_fat, u32(m_data, 0x3C), &miniFat, whole))
+            if (u32(m_data, 0x3C) < kEndOfChain &&
+                !chain(m_fat, u32(m_data, 0x3C), &miniFat, whole))
                 return false;
             for (std::size_t i = 0; i + 4 <= miniFat.size(); i += 4)
                 m_miniFat.push_back(u32(miniFat, i));
@@ -220,16 +220,6 @@ class CompoundFile
     std::vector<std::uint32_t> m_miniFat;
     std::string m_mini;
 };
-
-// A reason to refuse the file; thrown inside the reader, caught at its top.
-struct Refusal {
-    std::string why;
-};
-
-[[noreturn]] void refuse(std::string why)
-{
-    throw Refusal{std::move(why)};
-}
 
 constexpr const char* kDamaged = ".xls文件的记录已损坏";
 
@@ -395,9 +385,9 @@ class RecordReader
                 refuse(kDamaged); // half a character at the end of a part
             const std::size_t n = std::min(available, count - out.size());
             for (std::size_t i = 0; i < n; ++i, m_at += width)
-                out.push_back(wide ? char16_t(std::uint8_t(part[m_at]) |
-                                              (std::uint8_t(part[m_at + 1]) << 8))
-                                   : char16_t(std::uint8_t(part[m_at])));
+                out.push_back(
+                    wide ? char16_t(std::uint8_t(part[m_at]) | (std::uint8_t(part[m_at + 1]) << 8))
+                         : char16_t(std::uint8_t(part[m_at])));
         }
         skip(std::uint64_t(runs) * 4 + extension);
         return out;
@@ -412,7 +402,8 @@ class RecordReader
             ++m_part;
             m_at = 0;
         }
-        if (m_part < m_parts.size() && m_at >= m_parts[m_part].size() && m_part + 1 == m_parts.size())
+        if (m_part < m_parts.size() && m_at >= m_parts[m_part].size() &&
+            m_part + 1 == m_parts.size())
             m_part = m_parts.size();
     }
 
@@ -689,7 +680,9 @@ void readWorksheet(const std::string& stream, const Globals& globals, std::size_
         case kBoolErr:
             cellHead(8, &row, &column, &xf);
             cells.put(row, column,
-                      data[7] ? errorText(std::uint8_t(data[6])) : data[6] ? "TRUE" : "FALSE");
+                      data[7]   ? errorText(std::uint8_t(data[6]))
+                      : data[6] ? "TRUE"
+                                : "FALSE");
             break;
         case kFilePass:
             refuse(kPasswordProtected);
@@ -740,16 +733,7 @@ std::unique_ptr<Workbook> readBook(const std::string& path)
 
 std::unique_ptr<Workbook> readXls(const std::string& path, std::string* error)
 {
-    try {
-        return readBook(path);
-    } catch (const Refusal& refusal) {
-        if (error)
-            *error = refusal.why;
-    } catch (const std::bad_alloc&) {
-        if (error)
-            *error = "内存不足";
-    }
-    return nullptr;
+    return readRefusing([&] { return readBook(path); }, error);
 }
 
 } // namespace office

@@ -2,6 +2,7 @@
 
 #include "platform/office/CellDates.h"
 #include "platform/office/CellRange.h"
+#include "platform/office/ReadRefusal.h"
 #include "platform/office/SheetFormat.h"
 #include "platform/office/WorkbookReader.h"
 #include "platform/office/ZipArchive.h"
@@ -23,16 +24,6 @@ namespace office
 
 namespace
 {
-
-// A reason to refuse the file; thrown inside the reader, caught at its top.
-struct Refusal {
-    std::string why;
-};
-
-[[noreturn]] void refuse(std::string why)
-{
-    throw Refusal{std::move(why)};
-}
 
 QXmlStreamReader xmlOf(const std::string& data)
 {
@@ -177,8 +168,8 @@ bool parseCellReference(std::string_view reference, std::int64_t* row, std::int6
     const std::size_t digits = i;
     while (i < reference.size() && reference[i] >= '0' && reference[i] <= '9' && r <= kMaxRows)
         r = r * 10 + (reference[i++] - '0');
-    if (digits == 0 || i == digits || i != reference.size() || c < 1 || c > kMaxColumns ||
-        r < 1 || r > kMaxRows)
+    if (digits == 0 || i == digits || i != reference.size() || c < 1 || c > kMaxColumns || r < 1 ||
+        r > kMaxRows)
         return false;
     *row = r;
     *column = c;
@@ -257,8 +248,9 @@ class Package
                 continue;
             if (attribute(xml, QLatin1String("TargetMode")) == "External")
                 continue;
-            out[attribute(xml, QLatin1String("Id"))] = {attribute(xml, QLatin1String("Type")),
-                                          resolveTarget(folder, attribute(xml, QLatin1String("Target")))};
+            out[attribute(xml, QLatin1String("Id"))] = {
+                attribute(xml, QLatin1String("Type")),
+                resolveTarget(folder, attribute(xml, QLatin1String("Target")))};
         }
         checkXml(xml, name);
         return out;
@@ -471,8 +463,8 @@ std::unique_ptr<Workbook> readPackage(const std::string& path)
     const auto parts = package.relationships(workbookPart);
 
     std::vector<std::string> strings;
-    if (const Relationship* shared = ofType(parts, "/sharedStrings"); shared && package.has(shared->part))
-    {
+    if (const Relationship* shared = ofType(parts, "/sharedStrings");
+        shared && package.has(shared->part)) {
         const auto device = package.stream(shared->part);
         strings = readSharedStrings(device.get(), shared->part);
     }
@@ -530,16 +522,7 @@ std::unique_ptr<Workbook> readPackage(const std::string& path)
 
 std::unique_ptr<Workbook> readXlsx(const std::string& path, std::string* error)
 {
-    try {
-        return readPackage(path);
-    } catch (const Refusal& refusal) {
-        if (error)
-            *error = refusal.why;
-    } catch (const std::bad_alloc&) {
-        if (error)
-            *error = "内存不足";
-    }
-    return nullptr;
+    return readRefusing([&] { return readPackage(path); }, error);
 }
 
 } // namespace office

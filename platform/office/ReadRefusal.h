@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/office/Workbook.h"
+
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+
+namespace office
+{
+
+// A reason to refuse a file (in Chinese); thrown inside a reader, caught at
+// its top by readRefusing.
+struct Refusal {
+    std::string why;
+};
+
+[[noreturn]] inline void refuse(std::string why)
+{
+    throw Refusal{std::move(why)};
+}
+
+// Runs a reader that refuses by throwing: its workbook, or nullptr with the
+// reason in `error`.
+template <typename Read> std::unique_ptr<Workbook> readRefusing(Read&& read, std::string* error)
+{
+    try {
+        return read();
+    } catch (const Refusal& refusal) {
+        if (error)
+            *error = refusal.why;
+    } catch (const std::bad_alloc&) {
+        if (error)
+            *error = "内存不足";
+    }
+    return nullptr;
+}
+
+} // namespace office
