@@ -218,9 +218,4 @@ QImage decodePhotoFile(const QString& path, const QSize& box)
     return decodePhoto(file.readAll(), box);
 }
 
-QPixmap loadPhoto(const QString& path)
-{
-    return QPixmap::fromImage(decodePhotoFile(path, QSize()));
-}
-
 } // namespace editor

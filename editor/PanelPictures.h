@@ -34,8 +34,4 @@ QImage decodePhoto(const QByteArray& bytes, const QSize& box);
 // The same for a photo file, read whole.
 QImage decodePhotoFile(const QString& path, const QSize& box);
 
-// A photo file fitted within 2048 x 2048; a null pixmap when it holds no
-// picture.
-QPixmap loadPhoto(const QString& path);
-
 } // namespace editor

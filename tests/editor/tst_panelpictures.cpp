@@ -22,7 +22,7 @@ class TestPanelPictures : public QObject
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("张书.jpg"));
         QVERIFY(writeTurnedPhoto(path));
-        const QImage shown = editor::loadPhoto(path).toImage();
+        const QImage shown = editor::decodePhotoFile(path, QSize());
         QCOMPARE(shown.size(), QSize(60, 40));
         QVERIFY(shown.pixelColor(50, 20).red() > 180);
         QVERIFY(shown.pixelColor(10, 20).blue() > 180);
@@ -42,7 +42,7 @@ class TestPanelPictures : public QObject
         QFile out(path);
         QVERIFY(out.open(QIODevice::WriteOnly) && out.write(orientedJpeg(image, 6)) > 0);
         out.close();
-        const QImage shown = editor::loadPhoto(path).toImage();
+        const QImage shown = editor::decodePhotoFile(path, QSize());
         QCOMPARE(shown.size(), QSize(1536, 2048));
         QVERIFY(shown.pixelColor(768, 512).red() > 180);  // the stored left half, on top
         QVERIFY(shown.pixelColor(768, 1536).blue() > 180);
