@@ -309,26 +309,41 @@ QImage jpegDcPicture(const QByteArray& b)
                                            [](const Component& c) { return c.hasDc; }))
         return {};
 
+    std::vector<JpegDcPlane> planes;
+    for (Component& c : components)
+        planes.push_back({c.h, c.v, quant[std::size_t(c.quant)], c.stride, std::move(c.dc)});
+    return jpegDcBlocksPicture(width, height, planes);
+}
+
+QImage jpegDcBlocksPicture(int width, int height, const std::vector<JpegDcPlane>& planes)
+{
+    if (planes.size() != 1 && planes.size() != 3)
+        return {};
+    int hMax = 1, vMax = 1;
+    for (const JpegDcPlane& c : planes) {
+        hMax = std::max(hMax, c.h);
+        vMax = std::max(vMax, c.v);
+    }
     // Each block's mean: the DC coefficient over 8, times its quantiser.
     const int outWide = (width + 7) / 8, outHigh = (height + 7) / 8;
     QImage image(outWide, outHigh, QImage::Format_RGB32);
-    auto sample = [&](const Component& c, int x, int y) {
+    auto sample = [&](const JpegDcPlane& c, int x, int y) {
         const int bx = x * c.h / hMax, by = y * c.v / vMax;
         const int dc = c.dc[std::size_t(by) * std::size_t(c.stride) + std::size_t(bx)];
-        return dc * quant[std::size_t(c.quant)] / 8.0 + 128;
+        return dc * c.quantiser / 8.0 + 128;
     };
     auto clamp = [](double value) { return int(std::clamp(value + 0.5, 0.0, 255.0)); };
     for (int y = 0; y < outHigh; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < outWide; ++x) {
-            const double luma = sample(components[0], x, y);
-            if (components.size() == 1) {
+            const double luma = sample(planes[0], x, y);
+            if (planes.size() == 1) {
                 const int g = clamp(luma);
                 line[x] = qRgb(g, g, g);
                 continue;
             }
-            const double cb = sample(components[1], x, y) - 128;
-            const double cr = sample(components[2], x, y) - 128;
+            const double cb = sample(planes[1], x, y) - 128;
+            const double cr = sample(planes[2], x, y) - 128;
             line[x] = qRgb(clamp(luma + 1.402 * cr), clamp(luma - 0.344136 * cb - 0.714136 * cr),
                            clamp(luma + 1.772 * cb));
         }
