@@ -64,6 +64,8 @@ bool buildHuffman(Bytes counts, Bytes symbols, Huffman* table)
             return false;
         t.offset[std::size_t(length)] = k - code;
         for (int i = 0; i < n; ++i, ++k, ++code) {
+            if (code >= (1 << length) - 1)
+                return false;
             t.symbols[std::size_t(k)] = symbols[k];
             if (length <= kLookupBits) {
                 const int shift = kLookupBits - length;
@@ -79,8 +81,6 @@ bool buildHuffman(Bytes counts, Bytes symbols, Huffman* table)
             }
         }
         t.maxCode[std::size_t(length)] = n ? code - 1 : -1;
-        if (code >= (1 << length))
-            return false;
         code <<= 1;
     }
     t.count = k;

@@ -149,20 +149,26 @@ class TestPanelPictures : public QObject
         QVERIFY(shown.pixelColor(w / 2, h * 3 / 8).red() < 50);
     }
 
-    // A progressive photo read from its DC scans alone comes out as the
-    // decoder shows it at an eighth of its size, in colour and in grey; a
-    // phone photo's orientation tag turns it; other pictures are left to the
-    // decoder.
-    void progressivePhotoFromItsDcScans_data()
+    // A large photo read from its DC coefficients alone, from the first
+    // scans of a progressive one or the DC differences of a baseline one,
+    // comes out as the decoder shows it at an eighth of its size, in colour
+    // and in grey; a phone photo's orientation tag turns it.
+    void largePhotoFromItsDcCoefficients_data()
     {
+        QTest::addColumn<bool>("progressive");
         QTest::addColumn<bool>("grey");
         QTest::addColumn<int>("orientation");
-        QTest::newRow("colour") << false << 1;
-        QTest::newRow("grey") << true << 1;
-        QTest::newRow("colour, turned a quarter clockwise") << false << 6;
+        for (const bool progressive : {true, false}) {
+            const char* kind = progressive ? "progressive" : "baseline";
+            QTest::addRow("%s, colour", kind) << progressive << false << 1;
+            QTest::addRow("%s, grey", kind) << progressive << true << 1;
+            QTest::addRow("%s, colour, turned a quarter clockwise", kind)
+                << progressive << false << 6;
+        }
     }
-    void progressivePhotoFromItsDcScans()
+    void largePhotoFromItsDcCoefficients()
     {
+        QFETCH(bool, progressive);
         QFETCH(bool, grey);
         QFETCH(int, orientation);
         // Odd sizes: the last blocks and MCUs are partly outside the picture.
@@ -178,11 +184,12 @@ class TestPanelPictures : public QObject
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "jpeg");
-        writer.setProgressiveScanWrite(true);
+        writer.setProgressiveScanWrite(progressive);
         QVERIFY(writer.write(image));
         bytes = withOrientation(bytes, orientation);
 
-        const QImage dc = editor::jpegDcPicture(bytes);
+        const QImage dc =
+            progressive ? editor::jpegDcPicture(bytes) : editor::jpegBaselineDcPicture(bytes);
         QCOMPARE(dc.size(), QSize(301, 401));
         const QSize box(150, 200);
         const QImage shown = editor::decodePhoto(bytes, orientation == 6 ? box.transposed() : box);
@@ -315,7 +322,7 @@ class TestPanelPictures : public QObject
             return bytes;
         };
         const qsizetype middle = scan + (good.size() - scan) / 2;
-        const QList<std::pair<const char*, QByteArray>> refused = {
+        QList<std::pair<const char*, QByteArray>> refused = {
             {"cut in its data", good.left(middle)},
             {"cut a few bytes before its end", good.chopped(12)},
             {"cut in its header", good.left(scan + 6)},
@@ -338,6 +345,17 @@ class TestPanelPictures : public QObject
                                            good.mid(2)},
             {"PNG", QByteArray("\x89PNG\r\n\x1A\n", 8)},
         };
+        // A Huffman table with more two-bit codes than there can be, the
+        // counts' total kept.
+        QByteArray overfull = good;
+        const qsizetype counts = overfull.indexOf("\xFF\xC4") + 5;
+        overfull[counts + 1] = char(overfull[counts + 1] + 4);
+        for (int length = 16, taken = 0; length > 2 && taken < 4; --length)
+            while (overfull[counts + length - 1] > 0 && taken < 4) {
+                overfull[counts + length - 1] = char(overfull[counts + length - 1] - 1);
+                ++taken;
+            }
+        refused.append({"a Huffman table that is no prefix code", overfull});
         for (const auto& [name, bytes] : refused) {
             QVERIFY2(editor::jpegBaselineDcPicture(bytes, 1).isNull(), name);
             QVERIFY2(editor::jpegBaselineDcPicture(bytes, 5).isNull(), name);
