@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -103,7 +105,9 @@ struct BitReader {
 
     void refill()
     {
-        if (end - p >= 8) {
+        if (bits > 56)
+            return;
+        if (std::endian::native == std::endian::little && end - p >= 8) {
             // Eight bytes without a 0xFF go in at once; the bits of a byte
             // taken in part are what the next refill puts there again.
             std::uint64_t word = 0;
@@ -403,8 +407,13 @@ bool readHeaders(Bytes b, std::int64_t size, Picture* pic)
 template <typename Work> void onThreads(int count, const Work& work)
 {
     std::vector<std::thread> threads;
-    for (int t = 1; t < count; ++t)
-        threads.emplace_back(work, t);
+    for (int t = 1; t < count; ++t) {
+        try {
+            threads.emplace_back(work, t);
+        } catch (const std::system_error&) {
+            work(t); // no thread to be had: here, then
+        }
+    }
     work(0);
     for (std::thread& thread : threads)
         thread.join();
