@@ -175,12 +175,15 @@ inline int decodeSymbol(BitReader& in, const Huffman& table)
 
 // One block: its DC difference, the AC coefficients skipped. False on a bad
 // code, more than 64 coefficients, or data read past its end.
-inline bool decodeBlock(BitReader& in, const Huffman& dc, const Huffman& ac, int* difference)
+inline bool decodeBlock(BitReader& reader, const Huffman& dc, const Huffman& ac, int* difference)
 {
+    BitReader in = reader; // kept in registers, not stored after each code
     in.refill();
     const int size = decodeSymbol(in, dc);
-    if (size < 0 || size > 11)
+    if (size < 0 || size > 11) {
+        reader = in;
         return false;
+    }
     int value = 0;
     if (size > 0) {
         value = int(in.peek(size));
@@ -189,7 +192,8 @@ inline bool decodeBlock(BitReader& in, const Huffman& dc, const Huffman& ac, int
             value -= (1 << size) - 1;
     }
     *difference = value;
-    for (int k = 1; k < 64;) {
+    int k = 1;
+    while (k < 64) {
         if (in.bits < 26)
             in.refill();
         if (const unsigned e = ac.skip[in.peek(kLookupBits)]) {
@@ -198,28 +202,28 @@ inline bool decodeBlock(BitReader& in, const Huffman& dc, const Huffman& ac, int
                 break;
             k += int(e >> 8);
             if (k > 64)
-                return false;
+                break;
             continue;
         }
         const int symbol = decodeSymbol(in, ac);
-        if (symbol < 0)
-            return false;
         const int run = symbol >> 4, bits = symbol & 15;
+        if (symbol < 0 || bits > 10) {
+            k = 65;
+            break;
+        }
         if (bits == 0) {
             if (run != 15)
                 break;
             k += 16;
-            if (k > 64)
-                return false;
             continue;
         }
-        k += run;
-        if (k > 63 || bits > 10)
-            return false;
+        k += run + 1;
+        if (k > 64)
+            break;
         in.skip(bits);
-        ++k;
     }
-    return !in.overrun();
+    reader = in;
+    return k <= 64 && !in.overrun();
 }
 
 struct Component {
