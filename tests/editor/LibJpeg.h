@@ -19,6 +19,7 @@ struct JpegSettings {
     unsigned restartMcus = 0; // restart interval in MCUs
     int restartRows = 0;      // or in MCU rows
     bool optimised = false;   // Huffman tables made for the picture
+    bool oneTable = false;    // the luma's tables for the chroma too
 };
 
 // A baseline JPEG of `image` as `settings` say.
@@ -45,6 +46,9 @@ inline QByteArray libjpegBaseline(const QImage& image, const JpegSettings& setti
         for (int c = 1; c < 3; ++c)
             info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
     }
+    if (settings.oneTable)
+        for (int c = 0; c < info.num_components; ++c)
+            info.comp_info[c].dc_tbl_no = info.comp_info[c].ac_tbl_no = 0;
     info.restart_interval = settings.restartMcus;
     info.restart_in_rows = settings.restartRows;
     info.optimize_coding = settings.optimised ? TRUE : FALSE;

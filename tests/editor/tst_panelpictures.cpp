@@ -264,6 +264,8 @@ class TestPanelPictures : public QObject
         QTest::newRow("grey") << libjpegBaseline(photo, {.grey = true}) << photo.size() << false;
         QTest::newRow("4:2:0, optimised tables, quality 98")
             << libjpegBaseline(photo, {.quality = 98, .optimised = true}) << photo.size() << true;
+        QTest::newRow("4:2:0, one table for all components")
+            << libjpegBaseline(photo, {.oneTable = true}) << photo.size() << true;
         QTest::newRow("4:2:0, a restart every 7 MCUs")
             << libjpegBaseline(photo, {.restartMcus = 7}) << photo.size() << true;
         QTest::newRow("4:4:4, a restart every MCU row")
