@@ -7,6 +7,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -27,6 +28,8 @@ constexpr std::int64_t kLeastPartBytes = 1 << 20;
 // Block starts a part records for the decode before it to meet.
 constexpr std::size_t kMostRecords = 1 << 15;
 constexpr int kLookupBits = 9;
+// DC coefficients of 8-bit samples stay well within this.
+constexpr int kMostDc = 32767;
 
 using Bytes = const unsigned char*;
 
@@ -702,6 +705,8 @@ QImage jpegBaselineDcPicture(const QByteArray& bytes, int parts)
             for (std::size_t phase = 0; phase < cycle; ++phase, ++n) {
                 int& prediction = predictions[std::size_t(pic.phases[phase].component)];
                 prediction += differences[std::size_t(n)];
+                if (std::abs(prediction) > kMostDc)
+                    return {};
                 place(mcu, phase, prediction);
             }
     } else {
@@ -731,6 +736,10 @@ QImage jpegBaselineDcPicture(const QByteArray& bytes, int parts)
                         }
                         int& prediction = predictions[std::size_t(p.component)];
                         prediction += difference;
+                        if (std::abs(prediction) > kMostDc) {
+                            failed = true;
+                            return;
+                        }
                         place(mcu, phase, prediction);
                     }
                 if (in.leftover() > 7 || failed) {

@@ -71,6 +71,34 @@ std::pair<double, double> differences(const QImage& a, const QImage& b, bool lum
     return {most, sum / (double(a.width()) * a.height())};
 }
 
+// A grey baseline JPEG of `blocks` 8 x 8 blocks in a row, made by hand:
+// every block's DC difference +2047 (one-bit codes), no AC coefficients.
+QByteArray risingGrey(int blocks)
+{
+    QByteArray b("\xFF\xD8", 2);
+    b += QByteArray("\xFF\xDB\x00\x43\x00", 5) + QByteArray(64, '\x01');
+    const int width = 8 * blocks;
+    b += QByteArray("\xFF\xC0\x00\x0B\x08\x00\x08", 7) + char(width >> 8) + char(width & 0xFF) +
+         QByteArray("\x01\x01\x11\x00", 4);
+    for (const char tableClass : {'\x00', '\x10'})
+        b += QByteArray("\xFF\xC4\x00\x14", 4) + tableClass + '\x01' + QByteArray(15, '\0') +
+             (tableClass ? '\x00' : '\x0B');
+    b += QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
+    // Each block: the DC code 0, eleven ones, the end-of-block code 0.
+    QString bits;
+    for (int k = 0; k < blocks; ++k)
+        bits += QStringLiteral("0111111111110");
+    while (bits.size() % 8)
+        bits += u'1';
+    for (qsizetype i = 0; i < bits.size(); i += 8) {
+        const char byte = char(bits.mid(i, 8).toUInt(nullptr, 2));
+        b += byte;
+        if (byte == '\xFF')
+            b += '\0';
+    }
+    return b + QByteArray("\xFF\xD9", 2);
+}
+
 } // namespace
 
 class TestPanelPictures : public QObject
@@ -362,6 +390,14 @@ class TestPanelPictures : public QObject
             QVERIFY2(editor::jpegBaselineDcPicture(bytes, 1).isNull(), name);
             QVERIFY2(editor::jpegBaselineDcPicture(bytes, 5).isNull(), name);
         }
+
+        // DC coefficients that run past what 8-bit samples can have.
+        const QImage rising = editor::jpegBaselineDcPicture(risingGrey(16), 1);
+        QCOMPARE(rising.size(), QSize(16, 1));
+        QCOMPARE(rising.pixel(15, 0), qRgb(255, 255, 255));
+        QVERIFY(editor::jpegBaselineDcPicture(risingGrey(16), 3) == rising);
+        QVERIFY(editor::jpegBaselineDcPicture(risingGrey(17), 1).isNull());
+        QVERIFY(editor::jpegBaselineDcPicture(risingGrey(17), 3).isNull());
 
         // Any one byte of the data damaged: the parts agree with the whole.
         for (qsizetype at = scan + 20; at < good.size() - 2; at += (good.size() - scan) / 53) {
