@@ -309,26 +309,51 @@ QImage jpegDcPicture(const QByteArray& b)
                                            [](const Component& c) { return c.hasDc; }))
         return {};
 
+    std::vector<JpegDcPlane> planes;
+    for (Component& c : components)
+        planes.push_back({c.h, c.v, quant[std::size_t(c.quant)], c.stride, std::move(c.dc)});
+    return jpegDcBlocksPicture(width, height, planes);
+}
+
+QImage jpegDcBlocksPicture(int width, int height, const std::vector<JpegDcPlane>& planes)
+{
+    if (planes.size() != 1 && planes.size() != 3)
+        return {};
+    int hMax = 1, vMax = 1;
+    for (const JpegDcPlane& c : planes) {
+        hMax = std::max(hMax, c.h);
+        vMax = std::max(vMax, c.v);
+    }
     // Each block's mean: the DC coefficient over 8, times its quantiser.
     const int outWide = (width + 7) / 8, outHigh = (height + 7) / 8;
     QImage image(outWide, outHigh, QImage::Format_RGB32);
-    auto sample = [&](const Component& c, int x, int y) {
-        const int bx = x * c.h / hMax, by = y * c.v / vMax;
-        const int dc = c.dc[std::size_t(by) * std::size_t(c.stride) + std::size_t(bx)];
-        return dc * quant[std::size_t(c.quant)] / 8.0 + 128;
+    // Each pixel's block column in each plane.
+    std::vector<std::vector<int>> columns;
+    for (const JpegDcPlane& c : planes) {
+        std::vector<int>& column = columns.emplace_back(std::size_t(outWide));
+        for (int x = 0; x < outWide; ++x)
+            column[std::size_t(x)] = x * c.h / hMax;
+    }
+    std::array<const int*, 3> rows{};
+    auto sample = [&](std::size_t p, int x) {
+        const int dc = rows[p][columns[p][std::size_t(x)]];
+        return dc * planes[p].quantiser / 8.0 + 128;
     };
     auto clamp = [](double value) { return int(std::clamp(value + 0.5, 0.0, 255.0)); };
     for (int y = 0; y < outHigh; ++y) {
+        for (std::size_t p = 0; p < planes.size(); ++p)
+            rows[p] = planes[p].dc.data() +
+                      std::size_t(y * planes[p].v / vMax) * std::size_t(planes[p].stride);
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < outWide; ++x) {
-            const double luma = sample(components[0], x, y);
-            if (components.size() == 1) {
+            const double luma = sample(0, x);
+            if (planes.size() == 1) {
                 const int g = clamp(luma);
                 line[x] = qRgb(g, g, g);
                 continue;
             }
-            const double cb = sample(components[1], x, y) - 128;
-            const double cr = sample(components[2], x, y) - 128;
+            const double cb = sample(1, x) - 128;
+            const double cr = sample(2, x) - 128;
             line[x] = qRgb(clamp(luma + 1.402 * cr), clamp(luma - 0.344136 * cb - 0.714136 * cr),
                            clamp(luma + 1.772 * cb));
         }

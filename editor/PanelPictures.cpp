@@ -1,5 +1,6 @@
 #include "editor/PanelPictures.h"
 
+#include "editor/JpegBaselineDc.h"
 #include "editor/JpegDcPicture.h"
 
 #include <QBuffer>
@@ -191,13 +192,16 @@ QImage decodePhoto(const QByteArray& bytes, const QSize& box)
     reader.setScaledSize(fit);
     if (stored.width() >= kDcOnlyScale * fit.width() &&
         stored.height() >= kDcOnlyScale * fit.height()) {
-        if (const QImage dc = jpegDcPicture(bytes); !dc.isNull())
+        QImage dc = jpegDcPicture(bytes);
+        if (dc.isNull())
+            dc = jpegBaselineDcPicture(bytes);
+        if (!dc.isNull())
             return upright(dc.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
                            reader.transformation());
-        const QByteArray dc = dcScans(bytes);
-        if (!dc.isEmpty()) {
+        const QByteArray scans = dcScans(bytes);
+        if (!scans.isEmpty()) {
             QBuffer head;
-            head.setData(dc);
+            head.setData(scans);
             head.open(QIODevice::ReadOnly);
             QImageReader first(&head);
             first.setAutoTransform(true);
