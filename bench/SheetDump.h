@@ -9,7 +9,7 @@
 // comparing the two runs measures what our layers cost over the library.
 //
 // An executable using it links bench/SheetDump.cpp with the library's entry
-// points wrapped (see zongpu_bench_sheet_dump in bench/outputs).
+// points wrapped (zongpu_bench_sheet_dump in bench/CMakeLists.txt).
 
 #include <cstddef>
 #include <string>

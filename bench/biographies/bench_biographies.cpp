@@ -1,18 +1,19 @@
 // The row-line biography output of a volume of 2,000 entries, 500 of them
 // printing their photos: read, paged, written through the sheet helpers and
-// saved; against the same cells, formats and pictures written straight
-// through libxlsxwriter. Each run is a process of its own so that peak
-// memory can be compared. A second part prints a volume of real-size camera
-// photos (12 MP and 48 MP, some tagged with an orientation) and states the
-// time and the size of the workbook.
+// saved; against libxlsxwriter playing back the program's own calls (the
+// same cells, merged areas, pictures and worksheets, in the same mode). Each
+// run is a process of its own so that peak memory can be compared. A second
+// part prints a volume of real-size camera photos (12 MP and 48 MP, some
+// tagged with an orientation) and states the time and the size of the
+// workbook. The three layouts at 25,000 entries are measured by bench_outputs.
 #include "bench/BenchSupport.h"
 #include "bench/BenchTexts.h"
+#include "bench/SheetDump.h"
 #include "biographies/BiographyExport.h"
 #include "biographies/BiographySheet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/office/Sheet.h"
-#include "platform/office/XlsxWriter.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
@@ -22,23 +23,18 @@
 #include "support/GenealogyFixture.h"
 #include "support/OrientedJpeg.h"
 
-#include <xlsxwriter.h>
-
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -135,8 +131,11 @@ bool readPages(std::vector<BiographyPage>* pages, std::string* description)
     return true;
 }
 
+// With a record path, the save's libxlsxwriter calls are recorded there
+// for the bare run (such a run is not timed).
 int runOurs(int argc, char** argv)
 {
+    const char* record = argc > 2 ? argv[2] : nullptr;
     QCoreApplication app(argc, argv);
     const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
     std::vector<BiographyPage> pages;
@@ -149,7 +148,11 @@ int runOurs(int argc, char** argv)
     sheets::protectSheet(kPassword);
     const double built = (bench::cpuSeconds() - cpuStart);
     const std::string path = outputPath("ours");
+    if (record && !bench::startRecording(record))
+        return 1;
     if (!bench::saveSessionWorkbook(path))
+        return 1;
+    if (record && !bench::stopRecording())
         return 1;
     std::printf("%.3f %.3f %zu %zu\n", (bench::cpuSeconds() - cpuStart), built, pages.size(),
                 sheets::activeSheet()->pictures().size());
@@ -157,222 +160,18 @@ int runOurs(int argc, char** argv)
     return 0;
 }
 
-// The same sheet through libxlsxwriter: merged lines, name rows, side
-// columns with their outer double lines, row heights, page breaks, pictures.
-struct DirectFormats {
-    lxw_format* body[2];    // odd page: double line on the left, even: on the right
-    lxw_format* name[2];    // thin box, double top and outer side
-    lxw_format* side[2][3]; // top cell, middle cells, bottom cell of the side column
-};
-
-lxw_format* newFormat(lxw_workbook* wb, double size)
+// The recorded workbook played back through the bare library; prints its
+// processor seconds and what it holds.
+int runDirect(const char* record)
 {
-    lxw_format* f = workbook_add_format(wb);
-    format_set_font_name(f, kFont.c_str());
-    format_set_font_size(f, size);
-    return f;
-}
-
-DirectFormats makeFormats(lxw_workbook* wb)
-{
-    DirectFormats f{};
-    for (int even = 0; even < 2; ++even) {
-        f.body[even] = newFormat(wb, 16.5);
-        format_set_align(f.body[even], LXW_ALIGN_VERTICAL_CENTER);
-        format_set_shrink(f.body[even]);
-        even ? format_set_right(f.body[even], LXW_BORDER_DOUBLE)
-             : format_set_left(f.body[even], LXW_BORDER_DOUBLE);
-        f.name[even] = newFormat(wb, 20);
-        format_set_align(f.name[even], LXW_ALIGN_CENTER);
-        format_set_align(f.name[even], LXW_ALIGN_VERTICAL_CENTER);
-        format_set_text_wrap(f.name[even]);
-        format_set_border(f.name[even], LXW_BORDER_THIN);
-        format_set_top(f.name[even], LXW_BORDER_DOUBLE);
-        even ? format_set_right(f.name[even], LXW_BORDER_DOUBLE)
-             : format_set_left(f.name[even], LXW_BORDER_DOUBLE);
-        for (int part = 0; part < 3; ++part) {
-            lxw_format* s = newFormat(wb, part == 1 ? 18 : 30);
-            format_set_bold(s);
-            format_set_align(s, LXW_ALIGN_CENTER);
-            format_set_align(s, part == 0 ? LXW_ALIGN_VERTICAL_TOP : LXW_ALIGN_VERTICAL_CENTER);
-            format_set_rotation(s, 270);
-            format_set_border(s, LXW_BORDER_THIN);
-            even ? format_set_left(s, LXW_BORDER_DOUBLE) : format_set_right(s, LXW_BORDER_DOUBLE);
-            if (part == 0)
-                format_set_top(s, LXW_BORDER_DOUBLE);
-            if (part == 2)
-                format_set_bottom(s, LXW_BORDER_DOUBLE);
-            f.side[even][part] = s;
-        }
-    }
-    return f;
-}
-
-int runDirect(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv); // the image readers
     const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
-    std::vector<BiographyPage> pages;
-    std::string description;
-    if (!readPages(&pages, &description))
+    bench::RecordedWorkbook book;
+    const std::string path = bench::xlsxPath(bench::tempFolder(), "direct");
+    if (!bench::replayRecording(record, path, &book))
         return 1;
-    const std::string path = outputPath("direct");
-    lxw_workbook* wb = workbook_new(path.c_str());
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-    const DirectFormats f = makeFormats(wb);
-    worksheet_set_column_pixels(ws, 0, 15, uint32_t(office::columnWidthPixels(4.36)), nullptr);
-    worksheet_set_paper(ws, 9);
-    worksheet_set_margins(ws, 50 / 72.0, 50 / 72.0, 50 / 72.0, 41 / 72.0);
-    std::vector<lxw_row_t> breaks;
-    std::map<std::string, std::pair<int, int>> photoSizes;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        const BiographyPage& page = pages[i];
-        const int even = i % 2;
-        const lxw_row_t r = lxw_row_t(i * 31);
-        const lxw_col_t first = even ? 1 : 0, last = even ? 15 : 14, side = even ? 0 : 15;
-        if (i > 0 && breaks.size() < 1023)
-            breaks.push_back(r);
-        worksheet_set_row(ws, r, 36, nullptr);
-        for (lxw_row_t k = 1; k <= 30; ++k)
-            worksheet_set_row(ws, r + k, 23, nullptr);
-        worksheet_merge_range(ws, r, first, r, last, page.name.c_str(), f.name[even]);
-        if (!page.isPhotoPage)
-            for (std::size_t j = 0; j < page.body.size(); ++j)
-                worksheet_merge_range(ws, r + 1 + lxw_row_t(j), first, r + 1 + lxw_row_t(j), last,
-                                      std::string(page.body[j]).c_str(), f.body[even]);
-        const std::string label = pageLabel(int(i) + 1);
-        const std::pair<int, int> spans[5] = {{0, 6}, {7, 12}, {13, 18}, {19, 24}, {25, 30}};
-        const std::string texts[5] = {kName, kTable, description, label, kHall};
-        for (int c = 0; c < 5; ++c)
-            worksheet_merge_range(ws, r + lxw_row_t(spans[c].first), side,
-                                  r + lxw_row_t(spans[c].second), side, texts[c].c_str(),
-                                  f.side[even][c == 0   ? 0
-                                               : c == 4 ? 2
-                                                        : 1]);
-        if (page.isPhotoPage) {
-            QImageReader reader(QString::fromStdString(page.photoPath));
-            const QSize size = reader.size();
-            if (size.isEmpty())
-                return 1;
-            lxw_image_options options{};
-            options.x_offset = int32_t((even ? 33 : 4) / 0.75);
-            options.y_offset = int32_t(38 / 0.75);
-            options.x_scale = 445 / 0.75 / size.width();
-            options.y_scale = 670 / 0.75 / size.height();
-            if (worksheet_insert_image_opt(ws, r, 0, page.photoPath.c_str(), &options) !=
-                LXW_NO_ERROR)
-                return 1;
-        }
-    }
-    if (!breaks.empty()) {
-        breaks.push_back(0);
-        worksheet_set_h_pagebreaks(ws, breaks.data());
-    }
-    worksheet_protect(ws, kPassword.c_str(), nullptr);
-    if (workbook_close(wb) != LXW_NO_ERROR)
-        return 1;
-    std::printf("%.3f\n", (bench::cpuSeconds() - cpuStart));
+    std::printf("%.3f %zu %zu %zu %zu %d\n", bench::cpuSeconds() - cpuStart, book.cells,
+                book.merges, book.pictures, book.worksheets, int(book.constantMemory));
     unlink(path.c_str());
-    return 0;
-}
-
-// --- The three layouts at scale: `bench_biographies scale [entries]` ---
-// Every layout of one volume of `entries` entries (every fourth printing its
-// photo) against the row-line sheet written straight through libxlsxwriter,
-// with the resident memory left once the workbook is closed.
-
-bool makeScaleGenealogy(int entries)
-{
-    return buildBiographyVolume(kId, entries,
-                                [](db::Connection& conn, int bh, const std::string& name) {
-                                    return photoOrBiography(conn, bh, name, bh % 4 == 0);
-                                });
-}
-
-long residentKb()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-int runScaleOurs(int argc, char** argv, BiographyLayout layout)
-{
-    QCoreApplication app(argc, argv);
-    const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
-    db::Connection conn;
-    if (!conn.open(store::databasePath(kId).string()))
-        return 1;
-    std::vector<BiographyEntry> entries;
-    std::string description, error;
-    if (!readBiographyVolume(conn, kTable, &entries, &description, &error))
-        return 1;
-    const auto pages =
-        buildBiographyPages(layout, entries, false, [](const BiographyEntry& e) {
-            return store::photoFileName(kId, kTable, e.bh, e.mz).string();
-        });
-    sheets::openFitToWidthSession();
-    writeBiographySheet(layout, pages, {kName, kHall, kTable, description, kFont, 16.5, false});
-    sheets::protectSheet(kPassword);
-    const std::string path = outputPath("scale");
-    if (!bench::saveSessionWorkbook(path))
-        return 1;
-    const double seconds = (bench::cpuSeconds() - cpuStart);
-    sheets::releaseWorkbook();
-    std::printf("%.3f %zu %ld\n", seconds, pages.size(), residentKb());
-    unlink(path.c_str());
-    return 0;
-}
-
-int scaleMain(int entries)
-{
-    char folder[] = "/tmp/bench-biographies-XXXXXX";
-    if (!mkdtemp(folder))
-        return 1;
-    setenv("ZONGPU_HOME", folder, 1);
-    int result = 0;
-    {
-        int argc = 1;
-        char name[] = "bench_biographies";
-        char* argv[] = {name, nullptr};
-        QCoreApplication app(argc, argv);
-        if (!makeScaleGenealogy(entries))
-            result = 1;
-    }
-    const std::string exe = bench::selfPath();
-    std::vector<bench::Timed> fastest;
-    const std::vector<std::vector<std::string>> modes = {
-        {"direct"}, {"scale-ours", "rows"}, {"scale-ours", "horizontal"}, {"scale-ours", "vertical"}};
-    if (result == 0 && !bench::fastestRuns(exe, modes, 1, &fastest))
-        result = 1;
-    std::filesystem::remove_all(folder);
-    if (result != 0)
-        return result;
-    const bench::Child& direct = fastest[0].run;
-    double directSeconds = 0;
-    std::sscanf(direct.output.c_str(), "%lf", &directSeconds);
-    std::printf("biographies at scale: %d entries, every fourth a photo\n", entries);
-    std::printf("  (processor seconds; the direct sheet is written by hand in libxlsxwriter's "
-                "in-memory mode, not the program's cells: bench_outputs compares like with "
-                "like)\n");
-    std::printf("  libxlsxwriter direct (row lines) : %7.3f s  peak %8ld KiB\n", directSeconds,
-                direct.peakKb);
-    const char* names[] = {"row lines ", "one range ", "vertical  "};
-    for (int i = 0; i < 3; ++i) {
-        const bench::Child& ours = fastest[std::size_t(i) + 1].run;
-        double seconds = 0;
-        std::size_t pages = 0;
-        long after = 0;
-        std::sscanf(ours.output.c_str(), "%lf %zu %ld", &seconds, &pages, &after);
-        std::printf("  %s %6zu pages           : %7.3f s  peak %8ld KiB  after close %7ld KiB"
-                    "  (time %.2f, peak %.2f of direct)\n",
-                    names[i], pages, seconds, ours.peakKb, after, seconds / directSeconds,
-                    double(ours.peakKb) / double(direct.peakKb));
-    }
     return 0;
 }
 
@@ -524,17 +323,10 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "ours") == 0)
         return runOurs(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], "direct") == 0)
-        return runDirect(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], "direct") == 0)
+        return runDirect(argv[2]);
     if (argc > 1 && std::strcmp(argv[1], "photos") == 0)
         return runRealPhotos(argc, argv);
-    if (argc > 2 && std::strcmp(argv[1], "scale-ours") == 0)
-        return runScaleOurs(argc, argv,
-                            std::strcmp(argv[2], "rows") == 0         ? BiographyLayout::Rows
-                            : std::strcmp(argv[2], "horizontal") == 0 ? BiographyLayout::Horizontal
-                                                                      : BiographyLayout::Vertical);
-    if (argc > 1 && std::strcmp(argv[1], "scale") == 0)
-        return scaleMain(argc > 2 ? std::atoi(argv[2]) : 25000);
 
     // A user folder of its own, inherited by the runs.
     char folder[] = "/tmp/bench-biographies-XXXXXX";
@@ -550,8 +342,13 @@ int main(int argc, char** argv)
         }
     }
     const std::string exe = bench::selfPath();
+    const std::string record = std::string(folder) + "/rows.calls";
+    if (result == 0 && !bench::runChild(exe, {"ours", record}).ok) {
+        std::fprintf(stderr, "the recording run failed\n");
+        result = 1;
+    }
     std::vector<bench::Timed> fastest;
-    if (result == 0 && !bench::fastestRuns(exe, {{"direct"}, {"ours"}}, kRounds, &fastest))
+    if (result == 0 && !bench::fastestRuns(exe, {{"direct", record}, {"ours"}}, kRounds, &fastest))
         result = 1;
     bool realPhotos = false;
     if (result == 0)
@@ -563,22 +360,29 @@ int main(int argc, char** argv)
     const bench::Child& ours = fastest[1].run;
     double directSeconds = 0, oursSeconds = 0, builtSeconds = 0;
     std::size_t pages = 0, pictures = 0;
-    std::sscanf(direct.output.c_str(), "%lf", &directSeconds);
+    bench::RecordedWorkbook book;
+    int constantMemory = 0;
+    std::sscanf(direct.output.c_str(), "%lf %zu %zu %zu %zu %d", &directSeconds, &book.cells,
+                &book.merges, &book.pictures, &book.worksheets, &constantMemory);
     std::sscanf(ours.output.c_str(), "%lf %lf %zu %zu", &oursSeconds, &builtSeconds, &pages,
                 &pictures);
     std::printf("row-line biographies: %d entries, %zu pages, %zu photos\n", kEntries, pages,
                 pictures);
-    std::printf("  libxlsxwriter direct : %7.3f s  peak %7ld KiB (the same sheet written by hand, "
+    std::printf("  libxlsxwriter direct : %7.3f s  peak %7ld KiB (the program's own calls played "
+                "back: %zu cells, %zu merged areas, %zu pictures, %zu worksheets, %s mode; "
                 "processor time)\n",
-                directSeconds, direct.peakKb);
+                directSeconds, direct.peakKb, book.cells, book.merges, book.pictures,
+                book.worksheets, constantMemory ? "constant-memory" : "in-memory");
     std::printf("  biography output     : %7.3f s  peak %7ld KiB  (sheet built in %.3f s; "
                 "processor time)\n",
                 oursSeconds, ours.peakKb, builtSeconds);
     const double timeRatio = oursSeconds / directSeconds;
     const double memoryRatio = double(ours.peakKb) / double(direct.peakKb);
-    std::printf("  ratio processor time %.2f (goal <= 2: %s), ratio peak memory %.2f (goal <= 2: "
-                "%s)\n",
-                timeRatio, timeRatio <= 2 ? "met" : "NOT MET", memoryRatio,
-                memoryRatio <= 2 ? "met" : "NOT MET");
+    // The preview needs the whole sheet in memory, which the bare run never
+    // holds: a biography's memory goal is its peak at 25,000 entries through
+    // the window (bench_outputs).
+    std::printf("  ratio processor time %.2f (goal <= 2: %s), ratio peak memory %.2f (no goal: "
+                "for reference)\n",
+                timeRatio, timeRatio <= 2 ? "met" : "NOT MET", memoryRatio);
     return realPhotos ? 0 : 1;
 }

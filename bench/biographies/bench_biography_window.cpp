@@ -225,7 +225,7 @@ int main(int argc, char** argv)
     int ticks = 0;
     std::sscanf(run.output.c_str(), "%lf %lld %d", &seconds, &longest, &ticks);
     std::printf("biography window, %d camera photos of 48-100 MP: saved in %.1f s, longest time "
-                "without events %lld ms (goal <= 200), %d probe ticks, peak %ld KiB\n",
-                kPhotos, seconds, longest, ticks, run.peakKb);
+                "without events %lld ms (goal <= 200: %s), %d probe ticks, peak %ld KiB\n",
+                kPhotos, seconds, longest, longest <= 200 ? "met" : "NOT MET", ticks, run.peakKb);
     return longest <= 200 ? 0 : 1;
 }

@@ -27,7 +27,7 @@ void computeMonthEveryMonth(benchmark::State& state)
         benchmark::DoNotOptimize(calendarState().monthDays[0].lunarDay);
         i = (i + 1) % kMonths;
     }
-    state.SetLabel("per month, 1901-2100 in turn");
+    state.SetLabel("per month, 1901-2100 in turn; no goal: for reference");
 }
 
 void icuEveryMonth(benchmark::State& state)
@@ -55,7 +55,7 @@ void icuEveryMonth(benchmark::State& state)
         i = (i + 1) % kMonths;
     }
     ucal_close(cal);
-    state.SetLabel("per month, 1901-2100 in turn");
+    state.SetLabel("per month, 1901-2100 in turn; no goal: for reference");
 }
 
 } // namespace

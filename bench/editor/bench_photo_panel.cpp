@@ -28,6 +28,9 @@ namespace
 using bench::Clock;
 using bench::secondsSince;
 
+// A selected photo is shown within this, wall time.
+constexpr double kGoalSeconds = 0.3;
+
 QByteArray cameraPhoto(QSize size, bool progressive)
 {
     QImage image(size, QImage::Format_RGB888);
@@ -117,11 +120,14 @@ int main(int argc, char** argv)
             reader.read();
         });
         worst = std::max(worst, atBox);
-        std::printf("  %-16s %5.1f MP %-11s %5.1f MB: box %6.3f s (%dx%d), within 2048 %6.3f s\n",
+        std::printf("  %-16s %5.1f MP %-11s %5.1f MB: box %6.3f s (%dx%d; goal <= %.1f s: %s), "
+                    "within 2048 %6.3f s\n",
                     name.c_str(), double(size.width()) * size.height() / 1e6,
                     isProgressive(bytes) ? "progressive" : "baseline", double(bytes.size()) / 1e6,
-                    atBox, shown.width(), shown.height(), within2048);
+                    atBox, shown.width(), shown.height(), kGoalSeconds,
+                    atBox <= kGoalSeconds ? "met" : "NOT MET", within2048);
     }
-    std::printf("  slowest at the box: %.3f s (goal <= 0.3)\n", worst);
+    std::printf("  slowest at the box: %.3f s (goal <= %.1f s: %s)\n", worst, kGoalSeconds,
+                worst <= kGoalSeconds ? "met" : "NOT MET");
     return 0;
 }

@@ -1,24 +1,22 @@
 // Writes a sheet of 200,000 formatted cells (values, fonts, borders, a merge
-// every ten rows) through the sheet helpers and saves it, then the same cells
-// straight through libxlsxwriter, each in a process of its own so that peak
-// memory can be compared; then times painting the first page of the sheet and
+// every ten rows) through the sheet helpers and saves it, against
+// libxlsxwriter playing back the program's own calls (the same cells, formats
+// and merged areas, in the same mode), each in a process of its own so that
+// peak memory can be compared; then times painting the first page of the sheet and
 // all of them. Last, paints registers of 25 and 400 pages with a photo on
 // each page: the time per page should not grow with the page count.
 #include "bench/BenchSupport.h"
+#include "bench/SheetDump.h"
 #include "platform/office/PagePainter.h"
-#include "platform/office/XlsxWriter.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
-
-#include <xlsxwriter.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,13 +93,19 @@ void buildThroughHelpers()
     }
 }
 
-int runOurs()
+// With a record path, the save's libxlsxwriter calls are recorded there
+// for the bare run (such a run is not timed).
+int runOurs(const char* record)
 {
     const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
     buildThroughHelpers();
     const double built = (bench::cpuSeconds() - cpuStart);
     const std::string path = outputPath("ours");
+    if (record && !bench::startRecording(record))
+        return 1;
     if (!bench::saveSessionWorkbook(path))
+        return 1;
+    if (record && !bench::stopRecording())
         return 1;
     const double total = (bench::cpuSeconds() - cpuStart);
     std::printf("%.3f %.3f %zu\n", total, built, sheets::activeSheet()->memoryBytes() / 1024);
@@ -109,43 +113,16 @@ int runOurs()
     return 0;
 }
 
-int runDirect()
+// The recorded workbook played back through the bare library.
+int runDirect(const char* record)
 {
     const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
     const std::string path = outputPath("direct");
-    lxw_workbook* wb = workbook_new(path.c_str());
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-    lxw_format* formats[2][2][2]; // font, size, bold
-    for (int f = 0; f < 2; ++f)
-        for (int s = 0; s < 2; ++s)
-            for (int b = 0; b < 2; ++b) {
-                lxw_format* x = workbook_add_format(wb);
-                format_set_font_name(x, f ? "华文中宋" : "楷体");
-                format_set_font_size(x, s ? 12 : 16);
-                if (b)
-                    format_set_bold(x);
-                format_set_align(x, LXW_ALIGN_CENTER);
-                format_set_align(x, LXW_ALIGN_VERTICAL_CENTER);
-                format_set_border(x, LXW_BORDER_THIN);
-                formats[f][s][b] = x;
-            }
-    for (int c = 1; c <= kColumns; ++c)
-        worksheet_set_column_pixels(ws, lxw_col_t(c - 1), lxw_col_t(c - 1),
-                                    uint32_t(office::columnWidthPixels(6 + c % 3)), nullptr);
-    for (int r = 1; r <= kRows; ++r) {
-        int c = 1;
-        if (r % kMergeEvery == 0) {
-            worksheet_merge_range(ws, lxw_row_t(r - 1), 0, lxw_row_t(r - 1), kMergeWidth - 1,
-                                  valueOf(r, 1).c_str(), formats[1][r % 2][1]);
-            c = kMergeWidth + 1;
-        }
-        for (; c <= kColumns; ++c)
-            worksheet_write_string(ws, lxw_row_t(r - 1), lxw_col_t(c - 1), valueOf(r, c).c_str(),
-                                   formats[c % 2][r % 2][0]);
-    }
-    if (workbook_close(wb) != LXW_NO_ERROR)
+    bench::RecordedWorkbook book;
+    if (!bench::replayRecording(record, path, &book))
         return 1;
-    std::printf("%.3f\n", (bench::cpuSeconds() - cpuStart));
+    std::printf("%.3f %zu %zu %d\n", (bench::cpuSeconds() - cpuStart), book.cells, book.merges,
+                int(book.constantMemory));
     unlink(path.c_str());
     return 0;
 }
@@ -232,9 +209,9 @@ int runPhotoPages(int argc, char** argv, int pages)
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "ours") == 0)
-        return runOurs();
-    if (argc > 1 && std::strcmp(argv[1], "direct") == 0)
-        return runDirect();
+        return runOurs(argc > 2 ? argv[2] : nullptr);
+    if (argc > 2 && std::strcmp(argv[1], "direct") == 0)
+        return runDirect(argv[2]);
     if (argc > 1 && std::strcmp(argv[1], "paint") == 0)
         return runPaint(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "photos25") == 0)
@@ -247,8 +224,14 @@ int main(int argc, char** argv)
     const std::string exe = bench::selfPath();
     // Each run several times, alternating; the fastest run of each counts.
     const bench::Child idle = bench::runChild(exe, "idle");
+    QTemporaryDir folder;
+    const std::string record = folder.filePath(QStringLiteral("workbook.calls")).toStdString();
+    if (!folder.isValid() || !bench::runChild(exe, {"ours", record}).ok) {
+        std::fprintf(stderr, "the recording run failed\n");
+        return 1;
+    }
     std::vector<bench::Timed> fastest;
-    if (!bench::fastestRuns(exe, {{"direct"}, {"ours"}, {"paint"}}, kRounds, &fastest))
+    if (!bench::fastestRuns(exe, {{"direct", record}, {"ours"}, {"paint"}}, kRounds, &fastest))
         return 1;
     const bench::Child& direct = fastest[0].run;
     const bench::Child& ours = fastest[1].run;
@@ -261,14 +244,20 @@ int main(int argc, char** argv)
            allPagesSeconds = 0;
     long modelKb = 0;
     int pages = 0;
-    std::sscanf(direct.output.c_str(), "%lf", &directSeconds);
+    std::size_t cells = 0, merges = 0;
+    int constantMemory = 0;
+    std::sscanf(direct.output.c_str(), "%lf %zu %zu %d", &directSeconds, &cells, &merges,
+                &constantMemory);
     std::sscanf(ours.output.c_str(), "%lf %lf %ld", &oursSeconds, &buildSeconds, &modelKb);
     std::sscanf(paint.output.c_str(), "%lf %d %lf", &paintSeconds, &pages, &allPagesSeconds);
     std::printf("workbook: %d cells (%d rows x %d columns, a merge every %d rows)\n",
                 kRows * kColumns, kRows, kColumns, kMergeEvery);
     auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
     std::printf("  (times in processor seconds)\n");
-    std::printf("  libxlsxwriter direct : %7.3f s  peak %7ld KiB\n", directSeconds, direct.peakKb);
+    std::printf("  libxlsxwriter direct : %7.3f s  peak %7ld KiB  (the program's own calls played "
+                "back: %zu cells, %zu merged areas, %s mode)\n",
+                directSeconds, direct.peakKb, cells, merges,
+                constantMemory ? "constant-memory" : "in-memory");
     std::printf("  helpers + model+save : %7.3f s  peak %7ld KiB  (model built in %.3f s, "
                 "model %ld KiB)\n",
                 oursSeconds, ours.peakKb, buildSeconds, modelKb);

@@ -443,14 +443,16 @@ bool chosen(const char* kind)
     return list.find(item) != std::string::npos;
 }
 
-// Runs of each output: ZONGPU_BENCH_ROUNDS, or three, but one alone for an
-// output whose first run takes longer than kLongRun (its noise is small).
-constexpr double kLongRun = 5.0; // processor seconds
+// Runs of each output: ZONGPU_BENCH_ROUNDS, or three; nine for an output
+// under kShortRun, whose figures a busy moment of the machine would swamp;
+// one alone for an output over kLongRun (its noise is small).
+constexpr double kShortRun = 0.5; // processor seconds
+constexpr double kLongRun = 5.0;
 int rounds(double firstSeconds)
 {
     if (const char* r = std::getenv("ZONGPU_BENCH_ROUNDS"))
         return std::max(1, std::atoi(r));
-    return firstSeconds > kLongRun ? 1 : 3;
+    return firstSeconds > kLongRun ? 1 : firstSeconds < kShortRun ? 9 : 3;
 }
 
 // `mode`: "ours" (the bench's own path) or "window". A first run records
@@ -502,6 +504,9 @@ bool isBiography(const char* kind)
 {
     return biographyLayout(kind).has_value();
 }
+
+// A biography volume's peak memory at 25,000 entries.
+constexpr int kBiographyPeakMb = 400;
 
 // A goal's verdict, counting those not met.
 int g_notMet = 0;
@@ -633,9 +638,11 @@ int main(int argc, char** argv)
         return failed;
 
     std::printf("\ngoals at %d, the bench's path: processor time against the bare library "
-                "(goal <= 1.5, biographies <= 1.0), peak memory against it (goal <= 1.5), "
-                "processor time per member at %d against %d (goal <= 1.5: linear)\n",
-                kSizes[1], kSizes[1], kSizes[0]);
+                "(goal <= 1.5, biographies <= 1.0), peak memory against it (goal <= 1.5; "
+                "biographies, whose preview needs the whole sheet: at most %d MB, the ratio "
+                "for reference), processor time per member at %d against %d (goal <= 1.5: "
+                "linear)\n",
+                kSizes[1], kBiographyPeakMb, kSizes[1], kSizes[0]);
     for (int k = 0; k < kCount; ++k) {
         if (!chosen(kOutputs[k].kind))
             continue;
@@ -646,6 +653,15 @@ int main(int argc, char** argv)
         const double memoryRatio = double(large.peakKb) / double(large.directPeakKb);
         const double growth =
             (large.seconds / kSizes[1]) / std::max(small.seconds / kSizes[0], 1e-9);
+        if (isBiography(kOutputs[k].kind)) {
+            const double peakMb = double(large.peakKb) / 1024;
+            std::printf("  %-34s time %5.2f (<= %.1f) %-7s  peak %6.0f MB (<= %d MB; %.2f of "
+                        "bare) %-7s  growth %5.2f (<= 1.5) %s\n",
+                        kOutputs[k].title, timeRatio, timeGoal, verdict(timeRatio <= timeGoal),
+                        peakMb, kBiographyPeakMb, memoryRatio, verdict(peakMb <= kBiographyPeakMb),
+                        growth, verdict(growth <= 1.5));
+            continue;
+        }
         std::printf("  %-34s time %5.2f (<= %.1f) %-7s  memory %5.2f (<= 1.5) %-7s  growth %5.2f "
                     "(<= 1.5) %s\n",
                     kOutputs[k].title, timeRatio, timeGoal, verdict(timeRatio <= timeGoal),
@@ -666,11 +682,11 @@ int main(int argc, char** argv)
         }
         const double peakMb = double(m.peakKb) / 1024;
         const double leftMb = double(m.afterKb - m.idleKb) / 1024;
-        std::printf("  %-34s time %5.2f (<= 1.0) %-7s  peak %6.0f MB (<= 400 MB; bare %.0f MB) "
+        std::printf("  %-34s time %5.2f (<= 1.0) %-7s  peak %6.0f MB (<= %d MB; bare %.0f MB) "
                     "%-7s  after close %+6.0f MB over idle (<= 50 MB) %s\n",
                     kOutputs[k].title, timeRatio, verdict(timeRatio <= 1.0), peakMb,
-                    double(m.directPeakKb) / 1024, verdict(peakMb <= 400), leftMb,
-                    verdict(leftMb <= 50));
+                    kBiographyPeakMb, double(m.directPeakKb) / 1024,
+                    verdict(peakMb <= kBiographyPeakMb), leftMb, verdict(leftMb <= 50));
     }
     std::printf("  goals not met: %d\n", g_notMet);
     return 0;
