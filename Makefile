@@ -43,11 +43,12 @@ fuzz:
 	@command -v clang++ >/dev/null || { echo "make fuzz needs clang (apt-get install clang)"; exit 1; }
 	CC=clang CXX=clang++ cmake -S . -B $(FUZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZONGPU_TESTS=OFF -DZONGPU_FUZZ=ON
 	cmake --build $(FUZ) -j $(JOBS)
-	@for k in xlsx ods xls; do \
-	  mkdir -p $(FUZ)/corpus/$$k && cp -n fuzz/corpus/$$k/* $(FUZ)/corpus/$$k/ && \
+	@for t in xlsx:xlsx ods:ods xls:xls jpeg_dc:jpeg; do \
+	  k=$${t%%:*}; c=$${t#*:}; \
+	  mkdir -p $(FUZ)/corpus/$$c && cp -n fuzz/corpus/$$c/* $(FUZ)/corpus/$$c/ && \
 	  echo "== fuzz_$$k ($(FUZZ_SECONDS) s)" && \
 	  $(FUZ)/bin/fuzz_$$k -max_total_time=$(FUZZ_SECONDS) -timeout=60 -rss_limit_mb=4096 \
-	    -artifact_prefix=$(FUZ)/ $(FUZ)/corpus/$$k || exit 1; \
+	    -artifact_prefix=$(FUZ)/ $(FUZ)/corpus/$$c || exit 1; \
 	done
 
 clean:
