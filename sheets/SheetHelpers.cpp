@@ -8,6 +8,8 @@
 #include "sheets/ExcelSession.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace sheets
 {
@@ -17,6 +19,9 @@ namespace
 
 using office::CellRange;
 namespace xl = office::xl;
+
+// Picture files up to this size decode in a few milliseconds.
+constexpr std::uintmax_t kReadInPlaceBytes = 256 * 1024;
 
 // Sheet 1 and the parsed range, or nothing.
 bool target(const std::string& text, office::Sheet** sheet, CellRange* range)
@@ -234,10 +239,14 @@ void insertPicture(const std::string& file, int /*link*/, int /*save*/, double l
     office::Sheet* sheet = activeSheet();
     if (!sheet || !(width > 0 && height > 0))
         return;
+    const auto read = [&] { return office::readPictureFile(file, double(width), double(height)); };
     // A camera photo takes seconds to decode; the window repaints meanwhile.
-    std::optional<office::Picture> read = ui::keepPaintedWhile(
-        [&] { return office::readPictureFile(file, double(width), double(height)); });
-    sheet->placePicture(file, std::move(read), left, top, width, height);
+    // A small file is read here: handing it to a thread of its own would cost
+    // more than reading it.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    sheet->placePicture(file, !ec && size <= kReadInPlaceBytes ? read() : ui::keepPaintedWhile(read),
+                        left, top, width, height);
 }
 
 void setBorderColor(const std::string& range, int color)
