@@ -1,12 +1,18 @@
 #include "platform/office/CellRange.h"
+#include "platform/ui/PaintedWhileBusy.h"
 #include "sheets/CellWriter.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
 #include "support/SheetCells.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 using namespace sheets;
@@ -404,6 +410,53 @@ class TestSheetHelpers : public QObject
         QCOMPARE(readCellText(2, 1, 1), std::string("二"));
         closeExcel();
         QCOMPARE(readCellText(1, 1, 1), std::string());
+    }
+
+    // A small photo is read on the window thread, a large one off it while
+    // an output runs: either is placed as read, with the file's own bytes.
+    void photosArePlacedAsRead_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("small photo") << 120 << false;
+        QTest::newRow("small photo, output running") << 120 << true;
+        QTest::newRow("large photo") << 640 << false;
+        QTest::newRow("large photo, output running") << 640 << true;
+    }
+    void photosArePlacedAsRead()
+    {
+        QFETCH(int, side);
+        QFETCH(bool, busy);
+        QImage image(side, side, QImage::Format_RGB32);
+        quint32 state = 2463534242u;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                image.setPixel(x, y, state & 0xFFFFFF);
+            }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, "JPEG", 100));
+        QTemporaryDir home;
+        const QString file = home.path() + QStringLiteral("/卷零二4张𠀋.jpg");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        out.close();
+        QCOMPARE(bytes.size() > 256 * 1024, side > 200);
+
+        std::optional<ui::PaintedWhileBusy> running;
+        if (busy)
+            running.emplace();
+        insertPicture(file.toStdString(), 0, 1, 10, 20, 200, 200);
+        const auto& pictures = sheet1().pictures();
+        QCOMPARE(pictures.size(), std::size_t(1));
+        QCOMPARE(pictures[0].pixelWidth, side);
+        QVERIFY(pictures[0].isJpeg);
+        QVERIFY(pictures[0].data.str() == bytes.toStdString());
+        QCOMPARE(pictures[0].width, 200.0);
     }
 
     void secondOutputStartsEmpty()
