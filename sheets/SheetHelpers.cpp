@@ -8,8 +8,6 @@
 #include "sheets/ExcelSession.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace sheets
 {
@@ -20,8 +18,8 @@ namespace
 using office::CellRange;
 namespace xl = office::xl;
 
-// Picture files up to this size decode in a few milliseconds.
-constexpr std::uintmax_t kReadInPlaceBytes = 256 * 1024;
+// Pictures of up to this many pixels are read in a few tens of milliseconds.
+constexpr long long kReadInPlacePixels = 2'000'000;
 
 // Sheet 1 and the parsed range, or nothing.
 bool target(const std::string& text, office::Sheet** sheet, CellRange* range)
@@ -241,12 +239,12 @@ void insertPicture(const std::string& file, int /*link*/, int /*save*/, double l
         return;
     const auto read = [&] { return office::readPictureFile(file, double(width), double(height)); };
     // A camera photo takes seconds to decode; the window repaints meanwhile.
-    // A small file is read here: handing it to a thread of its own would cost
-    // more than reading it.
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    sheet->placePicture(file, !ec && size <= kReadInPlaceBytes ? read() : ui::keepPaintedWhile(read),
-                        left, top, width, height);
+    // A small picture is read here: a thread of its own would cost more than
+    // reading it.
+    const long long pixels = office::picturePixels(file);
+    const bool small = pixels > 0 && pixels <= kReadInPlacePixels;
+    sheet->placePicture(file, small ? read() : ui::keepPaintedWhile(read), left, top, width,
+                        height);
 }
 
 void setBorderColor(const std::string& range, int color)
