@@ -18,6 +18,9 @@ namespace
 using office::CellRange;
 namespace xl = office::xl;
 
+// Pictures of up to this many pixels are read in a few tens of milliseconds.
+constexpr long long kReadInPlacePixels = 2'000'000;
+
 // Sheet 1 and the parsed range, or nothing.
 bool target(const std::string& text, office::Sheet** sheet, CellRange* range)
 {
@@ -234,10 +237,14 @@ void insertPicture(const std::string& file, int /*link*/, int /*save*/, double l
     office::Sheet* sheet = activeSheet();
     if (!sheet || !(width > 0 && height > 0))
         return;
+    const auto read = [&] { return office::readPictureFile(file, double(width), double(height)); };
     // A camera photo takes seconds to decode; the window repaints meanwhile.
-    std::optional<office::Picture> read = ui::keepPaintedWhile(
-        [&] { return office::readPictureFile(file, double(width), double(height)); });
-    sheet->placePicture(file, std::move(read), left, top, width, height);
+    // A small picture is read here: a thread of its own would cost more than
+    // reading it.
+    const long long pixels = office::picturePixels(file);
+    const bool small = pixels > 0 && pixels <= kReadInPlacePixels;
+    sheet->placePicture(file, small ? read() : ui::keepPaintedWhile(read), left, top, width,
+                        height);
 }
 
 void setBorderColor(const std::string& range, int color)

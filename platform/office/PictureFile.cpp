@@ -147,6 +147,12 @@ std::string encoded(const QImage& image, bool asJpeg, int quality)
 
 } // namespace
 
+long long picturePixels(const std::string& path)
+{
+    const QSize size = QImageReader(QString::fromStdString(path)).size();
+    return size.isValid() ? static_cast<long long>(size.width()) * size.height() : 0;
+}
+
 std::optional<Picture> readPictureFile(const std::string& path, double width, double height)
 {
     QFile in(QString::fromStdString(path));

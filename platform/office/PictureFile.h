@@ -22,6 +22,10 @@ inline constexpr double kMaxPicturePpi = 300;
 // at 0. Nothing when the file cannot be read or holds no picture.
 std::optional<Picture> readPictureFile(const std::string& path, double width, double height);
 
+// Pixels of the picture in a file as its header gives them, nothing decoded;
+// 0 when the header tells no size (no picture, or none that can be read).
+long long picturePixels(const std::string& path);
+
 // Dots per inch that encoded PNG or JPEG bytes declare, read as the xlsx
 // writer reads them: 96 when they declare none.
 void declaredDpi(const std::string& data, bool isJpeg, double* x, double* y);

@@ -1,12 +1,19 @@
 #include "platform/office/CellRange.h"
+#include "platform/office/PictureFile.h"
+#include "platform/ui/PaintedWhileBusy.h"
 #include "sheets/CellWriter.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
 #include "support/SheetCells.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 using namespace sheets;
@@ -404,6 +411,63 @@ class TestSheetHelpers : public QObject
         QCOMPARE(readCellText(2, 1, 1), std::string("二"));
         closeExcel();
         QCOMPARE(readCellText(1, 1, 1), std::string());
+    }
+
+    // A small photo is read on the window thread, a large one off it while
+    // an output runs: either is placed as read, with the file's own bytes.
+    void photosArePlacedAsRead_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("small photo") << 120 << false;
+        QTest::newRow("small photo, output running") << 120 << true;
+        QTest::newRow("large photo") << 1500 << false;
+        QTest::newRow("large photo, output running") << 1500 << true;
+    }
+    void photosArePlacedAsRead()
+    {
+        QFETCH(int, side);
+        QFETCH(bool, busy);
+        QImage image(side, side, QImage::Format_RGB32);
+        for (int y = 0; y < side; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < side; ++x)
+                line[x] = qRgb(40 + 170 * x / side, 60 + 150 * y / side, 120);
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, "JPEG", 90));
+        QTemporaryDir home;
+        const QString file = home.path() + QStringLiteral("/卷零二4张𠀋.jpg");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        out.close();
+        QCOMPARE(office::picturePixels(file.toStdString()), static_cast<long long>(side) * side);
+
+        std::optional<ui::PaintedWhileBusy> running;
+        if (busy)
+            running.emplace();
+        // 400 points hold 1,667 pixels at most: neither photo is reduced.
+        insertPicture(file.toStdString(), 0, 1, 10, 20, 400, 400);
+        const auto& pictures = sheet1().pictures();
+        QCOMPARE(pictures.size(), std::size_t(1));
+        QCOMPARE(pictures[0].pixelWidth, side);
+        QVERIFY(pictures[0].isJpeg);
+        QVERIFY(pictures[0].data.str() == bytes.toStdString());
+        QCOMPARE(pictures[0].width, 400.0);
+    }
+
+    // A file without a picture, or no file, tells no size.
+    void noPictureHasNoPixels()
+    {
+        QTemporaryDir home;
+        const QString text = home.path() + QStringLiteral("/卷零二5李四.jpg");
+        QFile out(text);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write("not a picture") > 0);
+        out.close();
+        QCOMPARE(office::picturePixels(text.toStdString()), 0LL);
+        QCOMPARE(office::picturePixels((home.path() + QStringLiteral("/无.jpg")).toStdString()), 0LL);
     }
 
     void secondOutputStartsEmpty()
