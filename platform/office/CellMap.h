@@ -167,6 +167,8 @@ template <typename Value> class CellMap
     // The value at key, or nullptr.
     const Value* find(std::uint64_t key) const
     {
+        if (!mayHoldRow(key))
+            return nullptr;
         const std::uint32_t* ref = m_index.find(blockKey(key));
         if (!ref || *ref == 0)
             return nullptr;
@@ -188,8 +190,10 @@ template <typename Value> class CellMap
     {
         std::uint32_t& ref = m_index.at(blockKey(key));
         const unsigned bit = unsigned(key & kBlockMask);
-        if (ref == 0)
+        if (ref == 0) {
             ref = kTinyFlag | (newFew(m_tiny, m_freeTiny) + 1);
+            markRow(key);
+        }
         if (ref & kTinyFlag) {
             const std::uint32_t number = (ref & kNumberMask) - 1;
             Tiny& tiny = m_tiny[number];
@@ -253,6 +257,8 @@ template <typename Value> class CellMap
     void clear()
     {
         m_index.clear();
+        m_rows.clear();
+        m_rows.shrink_to_fit();
         m_blocks.clear();
         m_small.clear();
         m_freeSmall.clear();
@@ -289,7 +295,8 @@ template <typename Value> class CellMap
 
     std::size_t memoryBytes() const
     {
-        return m_index.memoryBytes() + m_blocks.memoryBytes() + m_small.memoryBytes() +
+        return m_index.memoryBytes() + m_rows.capacity() * sizeof(std::uint64_t) +
+               m_blocks.memoryBytes() + m_small.memoryBytes() +
                m_tiny.memoryBytes() +
                (m_freeSmall.capacity() + m_freeTiny.capacity()) * sizeof(std::uint32_t);
     }
@@ -315,6 +322,21 @@ template <typename Value> class CellMap
     using Small = Few<kSmallCapacity>;
 
     static std::uint64_t blockKey(std::uint64_t key) { return key >> kBlockBits; }
+
+    // A row that never held a block holds no value: a find there is answered
+    // without probing the index, whose slots lie far apart in memory.
+    bool mayHoldRow(std::uint64_t key) const
+    {
+        const std::uint64_t row = key >> kKeyColumnBits;
+        return row / 64 < m_rows.size() && (m_rows[row / 64] >> (row % 64)) & 1u;
+    }
+    void markRow(std::uint64_t key)
+    {
+        const std::uint64_t row = key >> kKeyColumnBits;
+        if (row / 64 >= m_rows.size())
+            m_rows.resize(std::size_t(row / 64) + 1);
+        m_rows[row / 64] |= std::uint64_t(1) << (row % 64);
+    }
     static unsigned smallSlot(std::uint16_t present, unsigned bit)
     {
         return unsigned(std::popcount(unsigned(present) & ((1u << bit) - 1)));
@@ -394,6 +416,7 @@ template <typename Value> class CellMap
 
     // block key -> block number + 1, with kSmallFlag or kTinyFlag for those
     detail::FlatIndex m_index;
+    std::vector<std::uint64_t> m_rows; // a bit a row: it has held a block
     detail::ChunkedStore<Block, 1024> m_blocks;
     detail::ChunkedStore<Small, 4096> m_small;
     std::vector<std::uint32_t> m_freeSmall;

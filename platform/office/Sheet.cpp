@@ -328,18 +328,20 @@ void Sheet::writeCells(const CellRange& range, std::string_view text, const Form
     const bool create = clear ? format : id || format || line;
     if (create)
         prepareSharing(range, line == 0);
+    if (clear) {
+        // The lines below and right of the range, before its cells get
+        // entries: a row without any is then passed over at once.
+        for (int column = range.firstColumn; column <= range.lastColumn; ++column)
+            if (Entry* below = m_grid.find(cellKey(range.lastRow + 1, column)))
+                below->top = 0;
+        for (int row = range.firstRow; row <= range.lastRow; ++row)
+            if (Entry* right = m_grid.find(cellKey(row, range.lastColumn + 1)))
+                right->left = 0;
+    }
     const bool anyMerges = !m_mergeOf.empty();
     int lastOld = -1;
     std::uint16_t lastNew = 0;
     forEachCell(range, [&](int row, int column, std::uint64_t key) {
-        if (clear) {
-            if (row == range.lastRow)
-                if (Entry* below = m_grid.find(cellKey(row + 1, column)))
-                    below->top = 0;
-            if (column == range.lastColumn)
-                if (Entry* right = m_grid.find(cellKey(row, column + 1)))
-                    right->left = 0;
-        }
         bool hidden = false; // a cell of a merged area other than its top-left
         if (anyMerges) {
             const std::int64_t m = m_mergeOf.find(row, column, m_merges);

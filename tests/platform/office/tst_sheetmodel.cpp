@@ -264,6 +264,10 @@ class TestSheetModel : public QObject
         }
         QVERIFY(!map.find(cellKey(0, 3))); // the row above the sheet
         QVERIFY(!map.find(cellKey(5, 0)));
+        for (int row = 0; row <= 302; ++row) // nothing found that is not there
+            for (int column = 0; column <= 41; ++column)
+                QCOMPARE(map.find(cellKey(row, column)) != nullptr,
+                         reference.count(cellKey(row, column)) == 1);
         std::size_t seen = 0;
         map.forEach([&](std::uint64_t key, int) { seen += reference.count(key); });
         QCOMPARE(seen, reference.size());
@@ -273,6 +277,36 @@ class TestSheetModel : public QObject
         for (const auto& entry : reference)
             expected.push_back(entry.first);
         QVERIFY(inOrder == expected);
+    }
+
+    // Rows far apart, one emptied again, and the map cleared: finds in rows
+    // that hold nothing, or never held anything, find nothing.
+    void cellMapFindsNothingInEmptyRows()
+    {
+        CellMap<int> map;
+        const int rows[] = {1, 63, 64, 65, 200, kMaxModelRows};
+        for (const int row : rows)
+            for (const int column : {1, 16, 17, kMaxColumns})
+                map.at(cellKey(row, column)) = row + column;
+        for (const int column : {1, 16, 17, kMaxColumns})
+            map.erase(cellKey(64, column));
+        for (const int row : {0, 1, 2, 62, 63, 64, 65, 66, 127, 128, 200, 201, kMaxModelRows - 1,
+                              kMaxModelRows, kMaxModelRows + 1})
+            for (const int column : {1, 2, 16, 17, 18, kMaxColumns}) {
+                const bool held = row != 64 && std::find(std::begin(rows), std::end(rows), row) !=
+                                                   std::end(rows);
+                const bool written = column == 1 || column == 16 || column == 17 ||
+                                     column == kMaxColumns;
+                const int* found = map.find(cellKey(row, column));
+                QCOMPARE(found != nullptr, held && written);
+                if (found)
+                    QCOMPARE(*found, row + column);
+            }
+        map.clear();
+        QVERIFY(!map.find(cellKey(1, 1)));
+        map.at(cellKey(3, 3)) = 7;
+        QVERIFY(!map.find(cellKey(1, 1)));
+        QCOMPARE(*map.find(cellKey(3, 3)), 7);
     }
 
     // Random merges, some over earlier ones, and values written over them:
