@@ -280,7 +280,8 @@ class TestSheetModel : public QObject
     }
 
     // Rows far apart, one emptied again, and the map cleared: finds in rows
-    // that hold nothing, or never held anything, find nothing.
+    // that hold nothing, or never held anything, find nothing; the far rows
+    // and columns come in key order.
     void cellMapFindsNothingInEmptyRows()
     {
         CellMap<int> map;
@@ -302,6 +303,13 @@ class TestSheetModel : public QObject
                 if (found)
                     QCOMPARE(*found, row + column);
             }
+        std::vector<std::uint64_t> inOrder, expected;
+        map.forEachInOrder([&](std::uint64_t key, int) { inOrder.push_back(key); });
+        for (const int row : rows)
+            for (const int column : {1, 16, 17, kMaxColumns})
+                if (row != 64)
+                    expected.push_back(cellKey(row, column));
+        QVERIFY(inOrder == expected);
         map.clear();
         QVERIFY(!map.find(cellKey(1, 1)));
         map.at(cellKey(3, 3)) = 7;
