@@ -247,12 +247,11 @@ void Sheet::merge(const CellRange& range)
     if (!m_mergeOf.empty()) {
         std::vector<std::uint32_t> hit;
         for (int row = range.firstRow; row <= range.lastRow; ++row)
-            m_mergeOf.forEachInRow(row, [&](std::uint32_t m) {
-                const CellRange& area = m_merges[m];
-                if (area.firstColumn <= range.lastColumn && area.lastColumn >= range.firstColumn &&
-                    std::find(hit.begin(), hit.end(), m) == hit.end())
-                    hit.push_back(m);
-            });
+            m_mergeOf.forEachInRowBetween(row, range.firstColumn, range.lastColumn, m_merges,
+                                          [&](std::uint32_t m) {
+                                              if (std::find(hit.begin(), hit.end(), m) == hit.end())
+                                                  hit.push_back(m);
+                                          });
         for (std::uint32_t index : hit) {
             unshare(index);
             removeMerge(index);
