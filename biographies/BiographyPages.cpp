@@ -76,16 +76,11 @@ std::string stackedColumnText(std::string_view text)
     return out;
 }
 
-} // namespace
-
-std::string removePunctuation(std::string_view text)
+// Cuts a text into units as cutUnits does, appending them to `out` and the
+// offset in `out` where each begins to `starts`.
+void appendUnits(std::string_view text, int unitBytes, bool pad, std::string& out,
+                 std::vector<std::size_t>& starts)
 {
-    return trimSpaces(sheets::keepHanziOnly(text::toFullWidth(text)));
-}
-
-std::vector<std::string> cutUnits(std::string_view text, int unitBytes, bool pad)
-{
-    std::vector<std::string> units;
     const auto limit = std::size_t(unitBytes);
     // A unit takes whole characters while their weight (1 for a single-byte
     // character, else 2) stays within the limit, then is padded.
@@ -102,29 +97,62 @@ std::vector<std::string> cutUnits(std::string_view text, int unitBytes, bool pad
         }
         const std::size_t odd = pad ? weight % 2 : 0;
         const std::size_t spaces = pad && weight + odd < limit ? (limit - weight - odd + 1) / 2 : 0;
-        std::string unit;
-        unit.reserve(i - start + odd + spaces * kFullSpace.size());
-        unit.append(text.substr(start, i - start));
+        starts.push_back(out.size());
+        out.append(text.substr(start, i - start));
         if (odd)
-            unit += ' ';
+            out += ' ';
         for (std::size_t k = 0; k < spaces; ++k)
-            unit += kFullSpace;
-        units.push_back(std::move(unit));
+            out += kFullSpace;
         start = i;
+    }
+}
+
+// The body units of bodyUnits, appended as appendUnits does.
+void appendBodyUnits(BiographyLayout layout, std::string_view text, std::string& out,
+                     std::vector<std::size_t>& starts)
+{
+    const LayoutParameters& p = layoutParameters(layout);
+    if (layout != BiographyLayout::Rows) {
+        appendUnits(text, p.unitBytes, p.padUnits, out, starts);
+        return;
+    }
+    for (std::string_view paragraph : paragraphs(text))
+        appendUnits(paragraph, p.unitBytes, p.padUnits, out, starts);
+}
+
+// The units of `joined`, which begin at `starts`, one string each.
+std::vector<std::string> split(const std::string& joined, const std::vector<std::size_t>& starts)
+{
+    std::vector<std::string> units;
+    units.reserve(starts.size());
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : joined.size();
+        units.push_back(joined.substr(starts[k], end - starts[k]));
     }
     return units;
 }
 
+} // namespace
+
+std::string removePunctuation(std::string_view text)
+{
+    return trimSpaces(sheets::keepHanziOnly(text::toFullWidth(text)));
+}
+
+std::vector<std::string> cutUnits(std::string_view text, int unitBytes, bool pad)
+{
+    std::string joined;
+    std::vector<std::size_t> starts;
+    appendUnits(text, unitBytes, pad, joined, starts);
+    return split(joined, starts);
+}
+
 std::vector<std::string> bodyUnits(BiographyLayout layout, std::string_view text)
 {
-    const LayoutParameters& p = layoutParameters(layout);
-    if (layout != BiographyLayout::Rows)
-        return cutUnits(text, p.unitBytes, p.padUnits);
-    std::vector<std::string> lines;
-    for (std::string_view paragraph : paragraphs(text))
-        for (std::string& line : cutUnits(paragraph, p.unitBytes, p.padUnits))
-            lines.push_back(std::move(line));
-    return lines;
+    std::string joined;
+    std::vector<std::size_t> starts;
+    appendBodyUnits(layout, text, joined, starts);
+    return split(joined, starts);
 }
 
 std::vector<BiographyPage>
@@ -133,40 +161,39 @@ buildBiographyPages(BiographyLayout layout, const std::vector<BiographyEntry>& e
                     const std::function<std::string(const BiographyEntry&)>& photoPath)
 {
     const LayoutParameters& p = layoutParameters(layout);
+    const auto perPage = std::size_t(p.unitsPerPage);
     std::vector<BiographyPage> pages;
+    // Reused from one entry to the next.
+    std::string filtered, units;
+    std::vector<std::size_t> starts; // of unit k, and past the last the end
     for (const BiographyEntry& entry : entries) {
-        std::string text = filterPunctuation ? removePunctuation(entry.js) : entry.js;
+        std::string_view text = entry.js;
+        if (filterPunctuation) {
+            filtered = removePunctuation(text);
+            text = filtered;
+        }
         // The one-range page wraps a fixed share of the text: a line break
         // there would leave the rest of its line blank and push the page's
         // last lines out of the range.
-        if (layout == BiographyLayout::Horizontal)
-            text = sheets::lineBreaksAsSpaces(text);
-        text =
+        if (layout == BiographyLayout::Horizontal) {
+            filtered = sheets::lineBreaksAsSpaces(text);
+            text = filtered;
+        }
+        const std::string shaped =
             layout == BiographyLayout::Vertical ? stackedColumnText(text) : text::toFullWidth(text);
-        std::vector<std::string> units = bodyUnits(layout, text);
+        units.clear();
+        starts.clear();
+        appendBodyUnits(layout, shaped, units, starts);
         const bool photo = entry.xc == "1";
-        std::size_t count =
-            (units.size() + std::size_t(p.unitsPerPage) - 1) / std::size_t(p.unitsPerPage);
+        std::size_t count = (starts.size() + perPage - 1) / perPage;
         if (count == 0 && photo)
             count = 1;
-        units.resize(count * std::size_t(p.unitsPerPage));
+        starts.resize(count * perPage + 1, units.size()); // "" past the text's end
         const std::string path = photo && photoPath ? photoPath(entry) : std::string();
         // The pages view one copy of the entry's units.
-        std::shared_ptr<std::string> joined;
-        std::vector<std::size_t> starts; // of unit k, and the end
-        if (!photo) {
-            std::size_t bytes = 0;
-            for (const std::string& unit : units)
-                bytes += unit.size();
-            joined = std::make_shared<std::string>();
-            joined->reserve(bytes);
-            starts.reserve(units.size() + 1);
-            for (const std::string& unit : units) {
-                starts.push_back(joined->size());
-                joined->append(unit);
-            }
-            starts.push_back(joined->size());
-        }
+        std::shared_ptr<const std::string> joined;
+        if (!photo)
+            joined = std::make_shared<const std::string>(units);
         for (std::size_t k = 0; k < count; ++k) {
             BiographyPage page;
             page.bh = entry.bh;
@@ -175,9 +202,8 @@ buildBiographyPages(BiographyLayout layout, const std::vector<BiographyEntry>& e
             page.isPhotoPage = photo;
             if (!photo) {
                 page.text = joined;
-                page.body.reserve(std::size_t(p.unitsPerPage));
-                for (std::size_t u = k * std::size_t(p.unitsPerPage);
-                     u < (k + 1) * std::size_t(p.unitsPerPage); ++u)
+                page.body.reserve(perPage);
+                for (std::size_t u = k * perPage; u < (k + 1) * perPage; ++u)
                     page.body.push_back(
                         std::string_view(*joined).substr(starts[u], starts[u + 1] - starts[u]));
             }

@@ -2,6 +2,7 @@
 
 #include "platform/office/ExcelConstants.h"
 #include "platform/text/ChineseScript.h"
+#include "sheets/CellWriter.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/SheetHelpers.h"
 
@@ -12,7 +13,8 @@ namespace
 {
 
 namespace xl = office::xl;
-using sheets::RangeFormat;
+using office::CellRange;
+using sheets::CellWriter;
 
 constexpr int kColumns = 16; // A to P
 constexpr double kRowsNameHeight = 36;
@@ -20,12 +22,10 @@ constexpr double kRowsLineHeight = 23;
 constexpr double kRangeNameHeight = 40;
 constexpr double kRangeBodyHeight = 138;
 
-using sheets::area;
-using sheets::cell;
-
-std::string rowRange(int row)
+// The cells between two corners of single-letter columns.
+CellRange cells(char firstColumn, int firstRow, char lastColumn, int lastRow)
 {
-    return cell('A', row);
+    return {firstRow, firstColumn - 'A' + 1, lastRow, lastColumn - 'A' + 1};
 }
 
 // What a page prints, converted when the output is traditional.
@@ -34,82 +34,96 @@ std::string shown(const BiographySheetTexts& texts, std::string_view text)
     return texts.traditional ? text::convertToTraditional(text) : std::string(text);
 }
 
-void writeNameRow(const std::string& range, const std::string& name, const std::string& font)
+// The body text of a layout, its format worked out once.
+CellWriter bodyWriter(BiographyLayout layout, const BiographySheetTexts& texts)
 {
-    sheets::writeRange({.range = range,
-                        .merge = 1,
-                        .value = name,
-                        .fontName = font,
-                        .fontSize = 20,
-                        .horizontalAlignment = xl::kCenter,
-                        .verticalAlignment = xl::kCenter,
-                        .lineStyle = xl::kContinuous,
-                        .wrapText = 1});
-}
-
-void writeRowsBody(const BiographyPage& page, int r, bool odd, const BiographySheetTexts& texts)
-{
-    const char first = odd ? 'A' : 'B';
-    const char last = odd ? 'O' : 'P';
-    for (std::size_t j = 0; j < page.body.size(); ++j) {
-        const int row = r + 2 + int(j);
-        sheets::writeRange({.range = area(first, row, last, row),
-                            .merge = 1,
-                            .value = shown(texts, page.body[j]),
-                            .fontName = texts.font,
-                            .fontSize = texts.bodyFontSize,
-                            .verticalAlignment = xl::kCenter,
-                            .lineStyle = xl::kLineNone,
-                            .shrinkToFit = 1});
+    switch (layout) {
+    case BiographyLayout::Rows:
+        return CellWriter({.merge = 1,
+                           .fontName = texts.font,
+                           .fontSize = texts.bodyFontSize,
+                           .verticalAlignment = xl::kCenter,
+                           .lineStyle = xl::kLineNone,
+                           .shrinkToFit = 1});
+    case BiographyLayout::Horizontal:
+        return CellWriter({.merge = 1,
+                           .fontName = texts.font,
+                           .fontSize = texts.bodyFontSize,
+                           .horizontalAlignment = xl::kGeneral,
+                           .verticalAlignment = xl::kTop,
+                           .wrapText = 1});
+    case BiographyLayout::Vertical:
+        break;
     }
+    return CellWriter({.merge = 1,
+                       .fontName = texts.font,
+                       .fontSize = texts.bodyFontSize,
+                       .horizontalAlignment = xl::kCenter,
+                       .verticalAlignment = xl::kTop,
+                       .lineStyle = xl::kLineNone,
+                       .shrinkToFit = 1,
+                       .verticalText = 1});
 }
 
-void writeHorizontalBody(const BiographyPage& page, int r, bool odd,
-                         const BiographySheetTexts& texts)
+CellWriter nameWriter(const BiographySheetTexts& texts)
 {
-    sheets::writeRange(
-        {.range = odd ? area('A', r + 2, 'O', r + 6) : area('B', r + 2, 'P', r + 6),
-         .merge = 1,
-         .value = shown(texts, page.body.empty() ? std::string_view() : page.body[0]),
-         .fontName = texts.font,
-         .fontSize = texts.bodyFontSize,
-         .horizontalAlignment = xl::kGeneral,
-         .verticalAlignment = xl::kTop,
-         .wrapText = 1});
+    return CellWriter({.merge = 1,
+                       .fontName = texts.font,
+                       .fontSize = 20,
+                       .horizontalAlignment = xl::kCenter,
+                       .verticalAlignment = xl::kCenter,
+                       .lineStyle = xl::kContinuous,
+                       .wrapText = 1});
 }
 
-void writeVerticalBody(const BiographyPage& page, int r, bool odd, const BiographySheetTexts& texts)
+void writeBody(BiographyLayout layout, const CellWriter& writer, const BiographyPage& page, int r,
+               bool odd, const BiographySheetTexts& texts)
 {
-    // Line 1 stands in the rightmost text column, the others leftwards.
-    for (std::size_t j = 0; j < page.body.size(); ++j) {
-        const char column = char((odd ? 'P' : 'O') - int(j));
-        sheets::writeRange({.range = area(column, r + 2, column, r + 6),
-                            .merge = 1,
-                            .value = shown(texts, page.body[j]),
-                            .fontName = texts.font,
-                            .fontSize = texts.bodyFontSize,
-                            .horizontalAlignment = xl::kCenter,
-                            .verticalAlignment = xl::kTop,
-                            .lineStyle = xl::kLineNone,
-                            .shrinkToFit = 1,
-                            .verticalText = 1});
+    auto write = [&](const CellRange& range, std::string_view text) {
+        if (texts.traditional)
+            writer.write(range, text::convertToTraditional(text));
+        else
+            writer.write(range, text);
+    };
+    switch (layout) {
+    case BiographyLayout::Rows:
+        for (std::size_t j = 0; j < page.body.size(); ++j) {
+            const int row = r + 2 + int(j);
+            write(odd ? cells('A', row, 'O', row) : cells('B', row, 'P', row), page.body[j]);
+        }
+        break;
+    case BiographyLayout::Horizontal:
+        write(odd ? cells('A', r + 2, 'O', r + 6) : cells('B', r + 2, 'P', r + 6),
+              page.body.empty() ? std::string_view() : page.body[0]);
+        break;
+    case BiographyLayout::Vertical:
+        // Line 1 stands in the rightmost text column, the others leftwards.
+        for (std::size_t j = 0; j < page.body.size(); ++j) {
+            const char column = char((odd ? 'P' : 'O') - int(j));
+            write(cells(column, r + 2, column, r + 6), page.body[j]);
+        }
+        break;
     }
 }
 
 void setPageRowHeights(BiographyLayout layout, int r)
 {
+    // Row by row: a page running past the grid keeps the heights of its
+    // rows inside it.
+    auto setHeight = [](int row, double height) {
+        sheets::setRowHeight(cells('A', row, 'A', row), height);
+    };
     if (layout == BiographyLayout::Rows) {
         for (int row = r + 2; row <= r + 31; ++row)
-            sheets::setRowHeight(rowRange(row), kRowsLineHeight);
-        sheets::setRowHeight(rowRange(r + 1), kRowsNameHeight);
+            setHeight(row, kRowsLineHeight);
+        setHeight(r + 1, kRowsNameHeight);
         return;
     }
     for (int row = r + 2; row <= r + 6; ++row)
-        sheets::setRowHeight(rowRange(row), kRangeBodyHeight);
-    sheets::setRowHeight(rowRange(r + 1), kRangeNameHeight);
+        setHeight(row, kRangeBodyHeight);
+    setHeight(r + 1, kRangeNameHeight);
 }
 
-// Height of the page's rows as the sheet holds them, in points.
 // Top of a page's first row as the sheet lays rows out (whole pixels), so a
 // photo lands where the page begins in every viewer.
 double pageTopOf(int row)
@@ -118,44 +132,68 @@ double pageTopOf(int row)
     return sheet ? sheet->rowTop(row) : 0;
 }
 
+// The side column of every page: its five cells, their texts converted and
+// their formats worked out once.
+class SideColumn
+{
+  public:
+    SideColumn(BiographyLayout layout, const BiographySheetTexts& texts)
+        : m_rows(layout == BiographyLayout::Rows),
+          m_genealogyName(shown(texts, texts.genealogyName)), m_volumeTable(texts.volumeTable),
+          m_volumeDescription(shown(texts, texts.volumeDescription)),
+          m_hallName(shown(texts, texts.hallName)),
+          // From 第一千页 on the label is longer than its cell: shrunk, as
+          // the tables' page labels are, instead of cut.
+          m_writers{writer(texts, 30, xl::kTop), writer(texts, 18, xl::kCenter),
+                    writer(texts, 18, xl::kCenter), writer(texts, 18, xl::kCenter, 1),
+                    writer(texts, 30, xl::kCenter)}
+    {
+    }
+
+    void write(int page, int firstRow, char column) const
+    {
+        // Row lines: rows 1-7, 8-13, 14-19, 20-25 and 26-31 of the page;
+        // else rows 2 to 6, one each.
+        struct Rows {
+            int top, bottom;
+        };
+        const Rows rowLines[] = {{1, 7}, {8, 13}, {14, 19}, {20, 25}, {26, 31}};
+        const std::string label = pageLabel(page);
+        const std::string_view values[] = {m_genealogyName, m_volumeTable, m_volumeDescription,
+                                           label, m_hallName};
+        for (int i = 0; i < 5; ++i) {
+            const Rows rows = m_rows ? rowLines[i] : Rows{2 + i, 2 + i};
+            m_writers[i].write(cells(column, firstRow + rows.top, column, firstRow + rows.bottom),
+                               values[i]);
+        }
+    }
+
+  private:
+    CellWriter writer(const BiographySheetTexts& texts, double size, int vertical,
+                      int shrink = 0) const
+    {
+        return CellWriter({.merge = m_rows ? 1 : 0,
+                           .fontName = texts.font,
+                           .fontSize = size,
+                           .bold = 1,
+                           .horizontalAlignment = xl::kCenter,
+                           .verticalAlignment = vertical,
+                           .lineStyle = xl::kContinuous,
+                           .shrinkToFit = shrink,
+                           .verticalText = 1});
+    }
+
+    bool m_rows;
+    std::string m_genealogyName, m_volumeTable, m_volumeDescription, m_hallName;
+    CellWriter m_writers[5];
+};
+
 } // namespace
 
 void writeBiographySideColumn(BiographyLayout layout, int page, int firstRow, char column,
                               const BiographySheetTexts& texts)
 {
-    struct Cell {
-        int top, bottom;
-        std::string value;
-        double size;
-        int vertical;
-        int shrink = 0;
-    };
-    const int r = firstRow;
-    const bool rows = layout == BiographyLayout::Rows;
-    const Cell cells[] = {
-        {rows ? r + 1 : r + 2, rows ? r + 7 : r + 2, shown(texts, texts.genealogyName), 30,
-         xl::kTop},
-        {rows ? r + 8 : r + 3, rows ? r + 13 : r + 3, texts.volumeTable, 18, xl::kCenter},
-        {rows ? r + 14 : r + 4, rows ? r + 19 : r + 4, shown(texts, texts.volumeDescription), 18,
-         xl::kCenter},
-        // From 第一千页 on the label is longer than its cell: shrunk, as the
-        // tables' page labels are, instead of cut.
-        {rows ? r + 20 : r + 5, rows ? r + 25 : r + 5, pageLabel(page), 18, xl::kCenter, 1},
-        {rows ? r + 26 : r + 6, rows ? r + 31 : r + 6, shown(texts, texts.hallName), 30,
-         xl::kCenter},
-    };
-    for (const Cell& c : cells)
-        sheets::writeRange({.range = area(column, c.top, column, c.bottom),
-                            .merge = c.top != c.bottom ? 1 : 0,
-                            .value = c.value,
-                            .fontName = texts.font,
-                            .fontSize = c.size,
-                            .bold = 1,
-                            .horizontalAlignment = xl::kCenter,
-                            .verticalAlignment = c.vertical,
-                            .lineStyle = xl::kContinuous,
-                            .shrinkToFit = c.shrink,
-                            .verticalText = 1});
+    SideColumn(layout, texts).write(page, firstRow, column);
 }
 
 void writeBiographySheet(BiographyLayout layout, const std::vector<BiographyPage>& pages,
@@ -164,15 +202,10 @@ void writeBiographySheet(BiographyLayout layout, const std::vector<BiographyPage
     const LayoutParameters& p = layoutParameters(layout);
     for (int c = 1; c <= kColumns; ++c)
         sheets::setColumnWidth(sheets::toColumnLetters(c) + "1", kBiographyColumnWidth);
+    const CellWriter body = bodyWriter(layout, texts);
+    const CellWriter name = nameWriter(texts);
     // Converting once gives the same texts as converting on every page.
-    BiographySheetTexts page = texts;
-    if (texts.traditional) {
-        page.genealogyName = text::convertToTraditional(texts.genealogyName);
-        page.hallName = text::convertToTraditional(texts.hallName);
-        page.volumeDescription = text::convertToTraditional(texts.volumeDescription);
-    }
-    BiographySheetTexts asIs = page;
-    asIs.traditional = false;
+    const SideColumn side(layout, texts);
 
     // Every page's row heights first: the row tops that place the photos are
     // then summed once, not again after each page.
@@ -190,23 +223,17 @@ void writeBiographySheet(BiographyLayout layout, const std::vector<BiographyPage
             pageDone(number);
         if (number > 1)
             sheets::addRowPageBreak(r + 1);
-        if (!entry.isPhotoPage) {
-            if (layout == BiographyLayout::Rows)
-                writeRowsBody(entry, r, odd, texts);
-            else if (layout == BiographyLayout::Horizontal)
-                writeHorizontalBody(entry, r, odd, texts);
-            else
-                writeVerticalBody(entry, r, odd, texts);
-        }
+        if (!entry.isPhotoPage)
+            writeBody(layout, body, entry, r, odd, texts);
         const bool nameLeft = vertical ? !odd : odd; // name row A:O, else B:P
-        writeNameRow(nameLeft ? area('A', r + 1, 'O', r + 1) : area('B', r + 1, 'P', r + 1),
-                     shown(texts, printedName(layout, entry.name)), texts.font);
-        writeBiographySideColumn(layout, number, r, odd ? p.sideColumnOdd : p.sideColumnEven, asIs);
+        name.write(nameLeft ? cells('A', r + 1, 'O', r + 1) : cells('B', r + 1, 'P', r + 1),
+                   shown(texts, printedName(layout, entry.name)));
+        side.write(number, r, odd ? p.sideColumnOdd : p.sideColumnEven);
         if (entry.isPhotoPage)
             sheets::insertPicture(entry.photoPath, 0, 1, odd ? p.pictureLeftOdd : p.pictureLeftEven,
                                   pageTopOf(r + 1) + p.pictureOffsetTop, kBiographyPictureWidth,
                                   p.pictureHeight);
-        sheets::setBorderAround(area('A', r + 1, 'P', r + p.rowsPerPage), xl::kDouble);
+        sheets::setBorderAround(cells('A', r + 1, 'P', r + p.rowsPerPage), xl::kDouble);
         if (!vertical && pageDone)
             pageDone(number);
     }

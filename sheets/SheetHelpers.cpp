@@ -53,15 +53,21 @@ office::FormatPatch patchOf(office::Sheet& sheet, const RangeFormat& f)
     return patch;
 }
 
+// The range with its corners in order.
+CellRange ordered(const CellRange& corners)
+{
+    return {std::min(corners.firstRow, corners.lastRow),
+            std::min(corners.firstColumn, corners.lastColumn),
+            std::max(corners.firstRow, corners.lastRow),
+            std::max(corners.firstColumn, corners.lastColumn)};
+}
+
 // Sheet 1 and the range with its corners in order, or nothing when a corner
 // lies outside the grid (its reference text would not parse).
 bool target(const CellRange& corners, office::Sheet** sheet, CellRange* range)
 {
     *sheet = activeSheet();
-    *range = {std::min(corners.firstRow, corners.lastRow),
-              std::min(corners.firstColumn, corners.lastColumn),
-              std::max(corners.firstRow, corners.lastRow),
-              std::max(corners.firstColumn, corners.lastColumn)};
+    *range = ordered(corners);
     return *sheet && range->isInGrid();
 }
 
@@ -285,7 +291,7 @@ std::string area(char firstColumn, int firstRow, char lastColumn, int lastRow)
 
 // The patch is what writeRange would apply, so it is worked out here.
 CellWriter::CellWriter(const RangeFormat& format)
-    : m_sheet(activeSheet()), m_lines(xl::lineStyle(format.lineStyle))
+    : m_sheet(activeSheet()), m_lines(xl::lineStyle(format.lineStyle)), m_merge(format.merge == 1)
 {
     if (m_sheet)
         m_patch = patchOf(*m_sheet, format);
@@ -295,6 +301,16 @@ void CellWriter::write(int row, int column, std::string_view value) const
 {
     if (m_sheet)
         m_sheet->writeCells(CellRange{row, column, row, column}, value, m_patch, m_lines);
+}
+
+void CellWriter::write(const CellRange& corners, std::string_view value) const
+{
+    const CellRange range = ordered(corners);
+    if (!m_sheet || !range.isInGrid())
+        return;
+    if (m_merge)
+        m_sheet->merge(range);
+    m_sheet->writeCells(range, value, m_patch, m_lines);
 }
 
 } // namespace sheets

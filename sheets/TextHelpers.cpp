@@ -195,18 +195,20 @@ std::string lineBreaksAsSpaces(std::string_view text)
     auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
     std::string out;
     out.reserve(text.size());
-    bool pending = false; // a run of breaks since the last character
-    for (const char c : text) {
-        if (isBreak(c)) {
-            pending = !out.empty();
-            continue;
-        }
-        if (pending)
+    // The runs between breaks, a full-width space between two of them.
+    for (std::size_t start = 0;;) {
+        while (start < text.size() && isBreak(text[start]))
+            ++start;
+        if (start == text.size())
+            return out;
+        std::size_t end = start;
+        while (end < text.size() && !isBreak(text[end]))
+            ++end;
+        if (!out.empty())
             out += kFullSpace;
-        pending = false;
-        out += c;
+        out.append(text.substr(start, end - start));
+        start = end;
     }
-    return out;
 }
 
 } // namespace sheets

@@ -31,7 +31,9 @@ namespace detail
 
 // Open-addressing hash table from non-zero keys of up to 64 bits to 32-bit
 // values (key 0 is never found): one flat array of 12-byte slots, linear
-// probing, Fibonacci hashing. Values start at 0.
+// probing, Fibonacci hashing. Keys that differ only in their three low bits
+// hash to one group of eight neighbouring slots, so that neighbouring keys
+// share cache lines. Values start at 0.
 class FlatIndex
 {
   public:
@@ -84,9 +86,12 @@ class FlatIndex
     const std::vector<Slot>& slots() const { return m_slots; }
 
   private:
+    static constexpr unsigned kGroupBits = 3;
+
     std::size_t indexOf(std::uint64_t key) const
     {
-        return std::size_t((key * 0x9E3779B97F4A7C15ull) >> m_shift);
+        const auto group = std::size_t(((key >> kGroupBits) * 0x9E3779B97F4A7C15ull) >> m_shift);
+        return group << kGroupBits | std::size_t(key & ((1u << kGroupBits) - 1));
     }
 
     void grow()
@@ -97,7 +102,7 @@ class FlatIndex
         m_slots.assign(capacity, Slot{});
         m_mask = capacity - 1;
         m_shift = 64;
-        for (std::size_t c = capacity; c > 1; c >>= 1)
+        for (std::size_t c = capacity >> kGroupBits; c > 1; c >>= 1)
             --m_shift;
         m_size = 0;
         for (const Slot& slot : old)
@@ -167,6 +172,8 @@ template <typename Value> class CellMap
     // The value at key, or nullptr.
     const Value* find(std::uint64_t key) const
     {
+        if (!mayHoldRow(key))
+            return nullptr;
         const std::uint32_t* ref = m_index.find(blockKey(key));
         if (!ref || *ref == 0)
             return nullptr;
@@ -188,8 +195,10 @@ template <typename Value> class CellMap
     {
         std::uint32_t& ref = m_index.at(blockKey(key));
         const unsigned bit = unsigned(key & kBlockMask);
-        if (ref == 0)
+        if (ref == 0) {
             ref = kTinyFlag | (newFew(m_tiny, m_freeTiny) + 1);
+            markRow(key);
+        }
         if (ref & kTinyFlag) {
             const std::uint32_t number = (ref & kNumberMask) - 1;
             Tiny& tiny = m_tiny[number];
@@ -253,6 +262,8 @@ template <typename Value> class CellMap
     void clear()
     {
         m_index.clear();
+        m_rows.clear();
+        m_rows.shrink_to_fit();
         m_blocks.clear();
         m_small.clear();
         m_freeSmall.clear();
@@ -266,30 +277,34 @@ template <typename Value> class CellMap
     {
         for (const detail::FlatIndex::Slot& slot : m_index.slots())
             if (slot.key() != 0 && slot.value != 0)
-                forEachInBlock(slot, f);
+                forEachInBlock(firstKeyOf(slot.key()), slot.value, f);
     }
 
     // Calls f(key, value) for every entry in key order: row by row, and
     // column by column within a row.
     template <typename F> void forEachInOrder(F&& f) const
     {
+        // Each block by the key of its first cell.
         std::vector<detail::FlatIndex::Slot> order;
         order.reserve(m_blocks.size() + m_small.size() - m_freeSmall.size() + m_tiny.size() -
                       m_freeTiny.size());
         for (const detail::FlatIndex::Slot& slot : m_index.slots())
-            if (slot.key() != 0 && slot.value != 0)
-                order.push_back(slot);
+            if (slot.key() != 0 && slot.value != 0) {
+                const std::uint64_t first = firstKeyOf(slot.key());
+                order.push_back({std::uint32_t(first), std::uint32_t(first >> 32), slot.value});
+            }
         std::sort(order.begin(), order.end(),
                   [](const detail::FlatIndex::Slot& a, const detail::FlatIndex::Slot& b) {
                       return a.key() < b.key();
                   });
-        for (const detail::FlatIndex::Slot& slot : order)
-            forEachInBlock(slot, f);
+        for (const detail::FlatIndex::Slot& held : order)
+            forEachInBlock(held.key(), held.value, f);
     }
 
     std::size_t memoryBytes() const
     {
-        return m_index.memoryBytes() + m_blocks.memoryBytes() + m_small.memoryBytes() +
+        return m_index.memoryBytes() + m_rows.capacity() * sizeof(std::uint64_t) +
+               m_blocks.memoryBytes() + m_small.memoryBytes() +
                m_tiny.memoryBytes() +
                (m_freeSmall.capacity() + m_freeTiny.capacity()) * sizeof(std::uint32_t);
     }
@@ -314,7 +329,37 @@ template <typename Value> class CellMap
     using Tiny = Few<kTinyCapacity>;
     using Small = Few<kSmallCapacity>;
 
-    static std::uint64_t blockKey(std::uint64_t key) { return key >> kBlockBits; }
+    // The index key of a cell's block: the row's three low bits lowest, so
+    // that the blocks of eight neighbouring rows lie side by side in the
+    // index; firstKeyOf gives back the key of the block's first cell.
+    static constexpr unsigned kColumnBlockBits = kKeyColumnBits - kBlockBits;
+    static std::uint64_t blockKey(std::uint64_t key)
+    {
+        const std::uint64_t row = key >> kKeyColumnBits;
+        const std::uint64_t columnBlock = (key >> kBlockBits) & ((1u << kColumnBlockBits) - 1);
+        return (row >> 3) << (kColumnBlockBits + 3) | columnBlock << 3 | (row & 7);
+    }
+    static std::uint64_t firstKeyOf(std::uint64_t blockKey)
+    {
+        const std::uint64_t row = (blockKey >> (kColumnBlockBits + 3)) << 3 | (blockKey & 7);
+        const std::uint64_t columnBlock = (blockKey >> 3) & ((1u << kColumnBlockBits) - 1);
+        return row << kKeyColumnBits | columnBlock << kBlockBits;
+    }
+
+    // A row that never held a block holds no value: a find there is answered
+    // without probing the index.
+    bool mayHoldRow(std::uint64_t key) const
+    {
+        const std::uint64_t row = key >> kKeyColumnBits;
+        return row / 64 < m_rows.size() && (m_rows[row / 64] >> (row % 64)) & 1u;
+    }
+    void markRow(std::uint64_t key)
+    {
+        const std::uint64_t row = key >> kKeyColumnBits;
+        if (row / 64 >= m_rows.size())
+            m_rows.resize(std::size_t(row / 64) + 1);
+        m_rows[row / 64] |= std::uint64_t(1) << (row % 64);
+    }
     static unsigned smallSlot(std::uint16_t present, unsigned bit)
     {
         return unsigned(std::popcount(unsigned(present) & ((1u << bit) - 1)));
@@ -366,18 +411,17 @@ template <typename Value> class CellMap
         return true;
     }
 
-    template <typename F> void forEachInBlock(const detail::FlatIndex::Slot& slot, F& f) const
+    template <typename F> void forEachInBlock(std::uint64_t base, std::uint32_t ref, F& f) const
     {
-        const std::uint64_t base = slot.key() << kBlockBits;
-        if (slot.value & kTinyFlag) {
-            forEachInFew(base, m_tiny[(slot.value & kNumberMask) - 1], f);
+        if (ref & kTinyFlag) {
+            forEachInFew(base, m_tiny[(ref & kNumberMask) - 1], f);
             return;
         }
-        if (slot.value & kSmallFlag) {
-            forEachInFew(base, m_small[(slot.value & kNumberMask) - 1], f);
+        if (ref & kSmallFlag) {
+            forEachInFew(base, m_small[(ref & kNumberMask) - 1], f);
             return;
         }
-        const Block& block = m_blocks[slot.value - 1];
+        const Block& block = m_blocks[ref - 1];
         for (unsigned bit = 0; bit <= kBlockMask; ++bit)
             if ((block.present >> bit) & 1u)
                 f(base | bit, block.values[bit]);
@@ -394,6 +438,7 @@ template <typename Value> class CellMap
 
     // block key -> block number + 1, with kSmallFlag or kTinyFlag for those
     detail::FlatIndex m_index;
+    std::vector<std::uint64_t> m_rows; // a bit a row: it has held a block
     detail::ChunkedStore<Block, 1024> m_blocks;
     detail::ChunkedStore<Small, 4096> m_small;
     std::vector<std::uint32_t> m_freeSmall;

@@ -21,15 +21,6 @@ class MergeIndex
     void remove(std::uint32_t number, const std::vector<CellRange>& areas);
     // The number of the area holding the cell, or -1.
     std::int64_t find(int row, int column, const std::vector<CellRange>& areas) const;
-    // The areas crossing a row, in column order.
-    template <typename F> void forEachInRow(int row, F&& f) const
-    {
-        if (row < 0 || std::size_t(row) >= m_rows.size())
-            return;
-        const Row& r = m_rows[std::size_t(row)];
-        for (std::uint32_t i = 0; i < r.size; ++i)
-            f(item(r.offset + i));
-    }
     // The areas crossing a row between two columns, in column order.
     template <typename F>
     void forEachInRowBetween(int row, int firstColumn, int lastColumn,

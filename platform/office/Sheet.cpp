@@ -247,12 +247,11 @@ void Sheet::merge(const CellRange& range)
     if (!m_mergeOf.empty()) {
         std::vector<std::uint32_t> hit;
         for (int row = range.firstRow; row <= range.lastRow; ++row)
-            m_mergeOf.forEachInRow(row, [&](std::uint32_t m) {
-                const CellRange& area = m_merges[m];
-                if (area.firstColumn <= range.lastColumn && area.lastColumn >= range.firstColumn &&
-                    std::find(hit.begin(), hit.end(), m) == hit.end())
-                    hit.push_back(m);
-            });
+            m_mergeOf.forEachInRowBetween(row, range.firstColumn, range.lastColumn, m_merges,
+                                          [&](std::uint32_t m) {
+                                              if (std::find(hit.begin(), hit.end(), m) == hit.end())
+                                                  hit.push_back(m);
+                                          });
         for (std::uint32_t index : hit) {
             unshare(index);
             removeMerge(index);
@@ -316,28 +315,32 @@ void Sheet::writeCells(const CellRange& range, std::string_view text, const Form
         return;
     if (range.cellCount() > kMaxCellsPerWrite)
         return;
-    if (lines && *lines == LineStyle::None) {
-        setValue(range, text); // the general path keeps the merge rules in one place
-        applyFormat(range, patch);
-        if (lines)
-            setAllLines(range, *lines);
-        return;
-    }
     touch(range);
     const std::uint32_t id = internText(text);
     const bool format = !patch.isEmpty();
-    const auto line = std::uint8_t(lines ? std::uint8_t(*lines) : 0);
+    // No line clears the lines where cells have entries, colours too, as
+    // setAllLines does; a style keeps the colours and gives every cell one.
+    const bool clear = lines && *lines == LineStyle::None;
+    const auto line = std::uint8_t(lines && !clear ? std::uint8_t(*lines) : 0);
     auto keepColor = [line](std::uint8_t old) { return std::uint8_t((old & ~kStyleMask) | line); };
-    const bool create = id || format || line;
+    // Clearing makes the entries setValue and applyFormat would make.
+    const bool create = clear ? format : id || format || line;
     if (create)
         prepareSharing(range, line == 0);
+    if (clear) {
+        // The lines below and right of the range, before its cells get
+        // entries: a row without any is then passed over at once.
+        for (int column = range.firstColumn; column <= range.lastColumn; ++column)
+            if (Entry* below = m_grid.find(cellKey(range.lastRow + 1, column)))
+                below->top = 0;
+        for (int row = range.firstRow; row <= range.lastRow; ++row)
+            if (Entry* right = m_grid.find(cellKey(row, range.lastColumn + 1)))
+                right->left = 0;
+    }
     const bool anyMerges = !m_mergeOf.empty();
     int lastOld = -1;
     std::uint16_t lastNew = 0;
     forEachCell(range, [&](int row, int column, std::uint64_t key) {
-        Entry* e = create ? entryFor(row, column, key, true) : m_grid.find(key);
-        if (!e)
-            return;
         bool hidden = false; // a cell of a merged area other than its top-left
         if (anyMerges) {
             const std::int64_t m = m_mergeOf.find(row, column, m_merges);
@@ -346,6 +349,11 @@ void Sheet::writeCells(const CellRange& range, std::string_view text, const Form
                 hidden = row != area.firstRow || column != area.firstColumn;
             }
         }
+        Entry* e = create                   ? entryFor(row, column, key, true)
+                   : clear && id && !hidden ? &m_grid.at(key)
+                                            : m_grid.find(key);
+        if (!e)
+            return;
         if (!hidden)
             e->text = id;
         if (format) {
@@ -355,7 +363,10 @@ void Sheet::writeCells(const CellRange& range, std::string_view text, const Form
             }
             e->format = lastNew;
         }
-        if (line) {
+        if (clear) {
+            e->top = 0;
+            e->left = 0;
+        } else if (line) {
             e->top = keepColor(e->top);
             e->left = keepColor(e->left);
             if (row == range.lastRow) {

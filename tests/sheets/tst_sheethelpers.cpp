@@ -21,6 +21,7 @@ using testsupport::sheet1;
 using Action = std::function<void()>;
 Q_DECLARE_METATYPE(Action)
 Q_DECLARE_METATYPE(sheets::RangeFormat)
+Q_DECLARE_METATYPE(office::CellRange)
 
 namespace
 {
@@ -322,6 +323,60 @@ class TestSheetHelpers : public QObject
                                      "top", "bottom", "left", "right"})
             QCOMPARE(describe(QStringLiteral("F3"), QString::fromLatin1(property)),
                      describe(QStringLiteral("C3"), QString::fromLatin1(property)));
+    }
+
+    // A range written by a CellWriter ends up as writeRange leaves it, merge
+    // included, over a formatted neighbourhood with a merged area it cuts.
+    void cellWriterWritesRangesAsWriteRange_data()
+    {
+        QTest::addColumn<RangeFormat>("format");
+        QTest::addColumn<office::CellRange>("corners");
+        RangeFormat merged = full("");
+        merged.merge = 1;
+        merged.value = "趙公諱德明";
+        RangeFormat noLines = merged;
+        noLines.lineStyle = -4142;
+        RangeFormat valueOnly{.merge = 1, .value = "傳"};
+        RangeFormat unmerged = merged;
+        unmerged.merge = 0;
+        const office::CellRange range{2, 2, 4, 5}; // B2:E4
+        const office::CellRange reversed{4, 5, 2, 2};
+        QTest::newRow("merged, everything") << merged << range;
+        QTest::newRow("merged, lines cleared") << noLines << range;
+        QTest::newRow("merged, value only") << valueOnly << range;
+        QTest::newRow("not merged") << unmerged << range;
+        QTest::newRow("corners reversed") << noLines << reversed;
+        QTest::newRow("outside the grid") << merged << office::CellRange{0, 2, 4, 5};
+    }
+    void cellWriterWritesRangesAsWriteRange()
+    {
+        QFETCH(RangeFormat, format);
+        QFETCH(office::CellRange, corners);
+        auto cells = [] {
+            QStringList all;
+            for (int row = 1; row <= 6; ++row)
+                for (int column = 1; column <= 7; ++column)
+                    for (const char* property :
+                         {"text", "font", "size", "bold", "halign", "valign", "flags", "top",
+                          "left", "merge", "merges"})
+                        all << describe(QString::fromStdString(office::rangeName({row, column, row, column})),
+                                        QString::fromLatin1(property));
+            return all;
+        };
+        auto neighbourhood = [] {
+            RangeFormat around = full("A1:G6");
+            around.lineStyle = -4119;
+            writeRange(around);
+            writeRange({.range = "D3:F5", .merge = 1, .value = "舊", .bold = 1});
+        };
+        neighbourhood();
+        writeRange(corners, format);
+        const QStringList expected = cells();
+        releaseExcelSession();
+        openExcelSession();
+        neighbourhood();
+        CellWriter(format).write(corners, format.value);
+        QCOMPARE(cells(), expected);
     }
 
     void columnLetters_data()

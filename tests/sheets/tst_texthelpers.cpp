@@ -155,6 +155,8 @@ class TestTextHelpers : public QObject
         QTest::newRow("ends") << QStringLiteral("\r\n\n𨿸甲\r\n") << QStringLiteral("𨿸甲");
         QTest::newRow("only breaks") << QStringLiteral("\r\n\r\n") << QString();
         QTest::newRow("spaces kept") << QStringLiteral(" 甲 ") << QStringLiteral(" 甲 ");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("no breaks") << QStringLiteral("趙公諱德明") << QStringLiteral("趙公諱德明");
     }
     void lineBreaks()
     {

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <tuple>
 
 using namespace office;
 
@@ -263,6 +264,10 @@ class TestSheetModel : public QObject
         }
         QVERIFY(!map.find(cellKey(0, 3))); // the row above the sheet
         QVERIFY(!map.find(cellKey(5, 0)));
+        for (int row = 0; row <= 302; ++row) // nothing found that is not there
+            for (int column = 0; column <= 41; ++column)
+                QCOMPARE(map.find(cellKey(row, column)) != nullptr,
+                         reference.count(cellKey(row, column)) == 1);
         std::size_t seen = 0;
         map.forEach([&](std::uint64_t key, int) { seen += reference.count(key); });
         QCOMPARE(seen, reference.size());
@@ -272,6 +277,44 @@ class TestSheetModel : public QObject
         for (const auto& entry : reference)
             expected.push_back(entry.first);
         QVERIFY(inOrder == expected);
+    }
+
+    // Rows far apart, one emptied again, and the map cleared: finds in rows
+    // that hold nothing, or never held anything, find nothing; the far rows
+    // and columns come in key order.
+    void cellMapFindsNothingInEmptyRows()
+    {
+        CellMap<int> map;
+        const int rows[] = {1, 63, 64, 65, 200, kMaxModelRows};
+        for (const int row : rows)
+            for (const int column : {1, 16, 17, kMaxColumns})
+                map.at(cellKey(row, column)) = row + column;
+        for (const int column : {1, 16, 17, kMaxColumns})
+            map.erase(cellKey(64, column));
+        for (const int row : {0, 1, 2, 62, 63, 64, 65, 66, 127, 128, 200, 201, kMaxModelRows - 1,
+                              kMaxModelRows, kMaxModelRows + 1})
+            for (const int column : {1, 2, 16, 17, 18, kMaxColumns}) {
+                const bool held = row != 64 && std::find(std::begin(rows), std::end(rows), row) !=
+                                                   std::end(rows);
+                const bool written = column == 1 || column == 16 || column == 17 ||
+                                     column == kMaxColumns;
+                const int* found = map.find(cellKey(row, column));
+                QCOMPARE(found != nullptr, held && written);
+                if (found)
+                    QCOMPARE(*found, row + column);
+            }
+        std::vector<std::uint64_t> inOrder, expected;
+        map.forEachInOrder([&](std::uint64_t key, int) { inOrder.push_back(key); });
+        for (const int row : rows)
+            for (const int column : {1, 16, 17, kMaxColumns})
+                if (row != 64)
+                    expected.push_back(cellKey(row, column));
+        QVERIFY(inOrder == expected);
+        map.clear();
+        QVERIFY(!map.find(cellKey(1, 1)));
+        map.at(cellKey(3, 3)) = 7;
+        QVERIFY(!map.find(cellKey(1, 1)));
+        QCOMPARE(*map.find(cellKey(3, 3)), 7);
     }
 
     // Random merges, some over earlier ones, and values written over them:
@@ -546,6 +589,99 @@ class TestSheetModel : public QObject
                              qPrintable(QStringLiteral("seed %1, write %2").arg(seed).arg(i)));
             }
             QVERIFY(sameReads(s, reference, 32, 18));
+        }
+    }
+
+    // A write that clears the lines holds what the three calls it stands for
+    // hold: the same entries, cell count and format table, not only the same
+    // reads (the saved file is written from the entries). Short runs of
+    // writes on fresh sheets, so that many cells have no entry yet.
+    void writeCellsWithoutLinesKeepsTheEntriesOfTheThreeCalls()
+    {
+        std::mt19937 random(5);
+        auto someRange = [&](const Sheet& s) {
+            const std::vector<CellRange> areas = s.mergedAreas();
+            if (!areas.empty() && random() % 2 == 0) {
+                CellRange r = areas[random() % areas.size()];
+                if (random() % 2 == 0) // cut, or a little wider
+                    r.lastColumn = std::max(r.firstColumn, r.lastColumn + int(random() % 3) - 1);
+                return r;
+            }
+            const int row = int(random() % 8) + 1, column = int(random() % 8) + 1;
+            return CellRange{row, column, row + int(random() % 3), column + int(random() % 6)};
+        };
+        auto somePatch = [&](int font) {
+            FormatPatch p;
+            switch (random() % 4) {
+            case 0:
+                break; // none
+            case 1:
+                p.fontName = font;
+                p.fontSize = 17;
+                p.setShrink = true;
+                break;
+            case 2:
+                p.setBold = true;
+                p.setStacked = true;
+                break;
+            default:
+                p.setVertical = true;
+                p.vertical = VAlign::Center;
+                break;
+            }
+            return p;
+        };
+        auto entries = [](const Sheet& s) {
+            std::map<std::uint64_t, std::tuple<std::uint32_t, int, int, int>> all;
+            s.grid().forEach([&](std::uint64_t key, const Sheet::Entry& e) {
+                all[key] = {e.text, e.format, e.top, e.left};
+            });
+            return all;
+        };
+        const std::string texts[] = {"", "孫氏", "𠀋公傳"};
+        const LineStyle styles[] = {LineStyle::None, LineStyle::Thin, LineStyle::Double};
+        for (int run = 0; run < 400; ++run) {
+            Sheet one, three;
+            const int font = one.fontNameIndex("楷体");
+            three.fontNameIndex("楷体");
+            for (int i = 0; i < 12; ++i) {
+                const CellRange r = someRange(one);
+                const std::string& text = texts[random() % 3];
+                const FormatPatch p = somePatch(font);
+                const LineStyle style = styles[random() % 3];
+                switch (random() % 8) {
+                case 0:
+                case 1:
+                    one.merge(r);
+                    three.merge(r);
+                    break;
+                case 5:
+                    one.writeCells(r, text, p, style);
+                    three.writeCells(r, text, p, style);
+                    break;
+                case 6:
+                    one.setAllLines(r, style);
+                    three.setAllLines(r, style);
+                    break;
+                case 7:
+                    one.setLineColor(r, 0xFF0000);
+                    three.setLineColor(r, 0xFF0000);
+                    break;
+                default:
+                    one.writeCells(r, text, p, LineStyle::None);
+                    three.setValue(r, text);
+                    three.applyFormat(r, p);
+                    three.setAllLines(r, LineStyle::None);
+                    break;
+                }
+                const QString where = QStringLiteral("run %1, write %2").arg(run).arg(i);
+                QVERIFY2(entries(one) == entries(three), qPrintable(where));
+                QVERIFY2(one.cellCount() == three.cellCount(), qPrintable(where));
+            }
+            QCOMPARE(one.formatCount(), three.formatCount());
+            for (std::size_t f = 0; f < one.formatCount(); ++f)
+                QVERIFY(one.formatAt(std::uint16_t(f)) == three.formatAt(std::uint16_t(f)));
+            QCOMPARE(one.usedRange(), three.usedRange());
         }
     }
 
