@@ -311,6 +311,11 @@ std::optional<double> streamedRowHeight(const Sheet& sheet)
     return height ? height : std::optional<double>(kDefaultRowHeight);
 }
 
+// A merged area met by the cells being written.
+struct MergedArea : CellRange {
+    int topLeftFormat = -1; // of its top-left's entry once written; -1 before
+};
+
 // The merged areas over the cells of each row, for rows in increasing order
 // and, within a row, columns in increasing order. Areas never overlap. Areas
 // already passed are let go as the rows advance.
@@ -333,11 +338,11 @@ class MergeSweep
         bool added = false;
         for (; !m_waiting.empty() && m_waiting.back().firstRow <= row; m_waiting.pop_back())
             if (m_waiting.back().lastRow >= row) {
-                m_active.push_back(m_waiting.back());
+                m_active.push_back({m_waiting.back()});
                 added = true;
             }
         if (added)
-            std::sort(m_active.begin(), m_active.end(), [](const CellRange& a, const CellRange& b) {
+            std::sort(m_active.begin(), m_active.end(), [](const MergedArea& a, const MergedArea& b) {
                 return a.firstColumn < b.firstColumn;
             });
         if (m_waiting.size() < m_capacity / 2) {
@@ -348,7 +353,7 @@ class MergeSweep
     }
 
     // The area holding the cell of the row started last, if any.
-    const CellRange* at(int column)
+    MergedArea* at(int column)
     {
         while (m_next < m_active.size() && m_active[m_next].lastColumn < column)
             ++m_next;
@@ -360,7 +365,7 @@ class MergeSweep
   private:
     std::vector<CellRange> m_waiting; // by first row, descending
     std::size_t m_capacity = 0;
-    std::vector<CellRange> m_active; // over the current row, by first column
+    std::vector<MergedArea> m_active; // over the current row, by first column
     std::size_t m_next = 0;
 };
 
@@ -701,18 +706,17 @@ class SheetWriter
     // cannot change the layout either: inside a merged area but its first
     // cell, and in a row of fixed height (a blank's font never sizes it).
     void writeEntryCell(int row, int column, const Sheet::Entry* e, const Lines& lines,
-                        const CellRange* area)
+                        MergedArea* area)
     {
-        // A cell of a merged area may read the top-left's format without an entry.
-        const std::uint16_t formatId =
-            e ? e->format : (area ? m_sheet.formatId(row, column) : std::uint16_t(0));
+        const bool firstOfArea = area && row == area->firstRow && column == area->firstColumn;
+        if (firstOfArea && e)
+            area->topLeftFormat = e->format;
         const std::string& text = m_sheet.textAt(e ? e->text : 0);
-        if (text.empty() && !lines.top && !lines.bottom && !lines.left && !lines.right) {
-            const bool firstOfArea =
-                area && row == area->firstRow && column == area->firstColumn;
-            if (!firstOfArea && (area || formatId == 0 || m_rowHasFixedHeight))
-                return;
-        }
+        if (text.empty() && !lines.top && !lines.bottom && !lines.left && !lines.right &&
+            !firstOfArea && (area || !e || e->format == 0 || m_rowHasFixedHeight))
+            return;
+        const std::uint16_t formatId =
+            e ? e->format : (area ? formatWithoutEntry(*area, row, column) : std::uint16_t(0));
         const CellFormat& cf = m_sheet.formatAt(formatId);
         if (cf.stacked && cf.wrap && !text.empty()) {
             const CellRange box = area ? *area : CellRange{row, column, row, column};
@@ -732,6 +736,18 @@ class SheetWriter
             return;
         }
         writeCell(row, column, text, formatFor(formatId, lines));
+    }
+
+    // A cell of a merged area may read the top-left's format without an
+    // entry. The top-left comes first in the walk: its format is known then,
+    // without a look-up in the grid.
+    std::uint16_t formatWithoutEntry(const MergedArea& area, int row, int column) const
+    {
+        if (area.topLeftFormat < 0)
+            return m_sheet.formatId(row, column);
+        return area.topLeftFormat != 0 && m_sheet.readsTopLeftFormat(row, column)
+                   ? std::uint16_t(area.topLeftFormat)
+                   : std::uint16_t(0);
     }
 
     // Stacked text with a character beyond U+FFFF, one character a line
@@ -863,7 +879,7 @@ class SheetWriter
             const std::uint8_t bottom = atBelow < below.size() && below[atBelow].column == column
                                             ? below[atBelow].entry.top
                                             : 0;
-            const CellRange* area = merges.at(column);
+            MergedArea* area = merges.at(column);
             writeEntryCell(row, column, e, linesOf(row, column, e, bottom, right, area), area);
         }
     }
