@@ -151,7 +151,7 @@ template <typename Item, std::size_t ChunkSize> class ChunkedStore
     std::size_t m_size = 0;
 };
 
-// Sorts slots by key, 11 bits a pass from the lowest, leaving out the passes
+// Sorts slots by key, 8 bits a pass from the lowest, leaving out the passes
 // over bits that all keys share: a few passes over the slots where a
 // comparison sort of a large map costs a dozen or more.
 inline void sortByKey(std::vector<FlatIndex::Slot>& slots)
@@ -161,7 +161,7 @@ inline void sortByKey(std::vector<FlatIndex::Slot>& slots)
                   [](const FlatIndex::Slot& a, const FlatIndex::Slot& b) { return a.key() < b.key(); });
         return;
     }
-    constexpr unsigned kDigitBits = 11;
+    constexpr unsigned kDigitBits = 8;
     constexpr std::size_t kDigits = std::size_t(1) << kDigitBits;
     std::uint64_t varying = 0; // bits in which some keys differ from the first
     for (const FlatIndex::Slot& slot : slots)
@@ -302,18 +302,31 @@ template <typename Value> class CellMap
                 forEachInBlock(slot, f);
     }
 
-    // Calls f(key, value) for every entry in key order: row by row, and
-    // column by column within a row.
-    template <typename F> void forEachInOrder(F&& f) const
+    // The blocks in key order, for walking the map in order more than once
+    // without sorting it each time; stale once the map changes.
+    class Order
     {
-        std::vector<detail::FlatIndex::Slot> order;
-        order.reserve(m_blocks.size() + m_small.size() - m_freeSmall.size() + m_tiny.size() -
-                      m_freeTiny.size());
+        friend class CellMap;
+        std::vector<detail::FlatIndex::Slot> m_slots;
+    };
+    Order order() const
+    {
+        Order order;
+        order.m_slots.reserve(m_blocks.size() + m_small.size() - m_freeSmall.size() +
+                              m_tiny.size() - m_freeTiny.size());
         for (const detail::FlatIndex::Slot& slot : m_index.slots())
             if (slot.key() != 0 && slot.value != 0)
-                order.push_back(slot);
-        detail::sortByKey(order);
-        for (const detail::FlatIndex::Slot& slot : order)
+                order.m_slots.push_back(slot);
+        detail::sortByKey(order.m_slots);
+        return order;
+    }
+
+    // Calls f(key, value) for every entry in key order: row by row, and
+    // column by column within a row.
+    template <typename F> void forEachInOrder(F&& f) const { forEachInOrder(order(), f); }
+    template <typename F> void forEachInOrder(const Order& order, F&& f) const
+    {
+        for (const detail::FlatIndex::Slot& slot : order.m_slots)
             forEachInBlock(slot, f);
     }
 
