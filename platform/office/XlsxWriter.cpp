@@ -381,6 +381,7 @@ class SheetWriter
 
     void write()
     {
+        m_order = m_sheet.grid().order();
         m_printLastColumn = printedLastColumn();
         m_heightRows = m_sheet.lastCustomRow();
         if (m_parts.back().defaultRowHeight != kDefaultRowHeight)
@@ -394,6 +395,7 @@ class SheetWriter
             MergeSweep merges = writeMerges();
             writeCells(merges);
         }
+        m_order = {};
         writeRowHeightsUpTo(kMaxModelRows);
         writePicturesUpTo(kMaxModelRows);
         if (m_sheet.isProtected())
@@ -473,12 +475,13 @@ class SheetWriter
             return last;
         const double edge = m_sheet.columnLeft(last + 1);
         double right = edge;
-        m_sheet.grid().forEach([&](std::uint64_t key, const Sheet::Entry& e) {
-            const std::string& text = m_sheet.textAt(e.text);
-            if (text.empty())
-                return;
+        // In order, the grid's blocks and texts are met about as they lie in memory.
+        m_sheet.grid().forEachInOrder(m_order, [&](std::uint64_t key, const Sheet::Entry& e) {
             const CellFormat& f = m_sheet.formatAt(e.format);
             if (f.wrap || f.shrink || f.stacked || f.horizontal == HAlign::Right)
+                return;
+            const std::string& text = m_sheet.textAt(e.text);
+            if (text.empty())
                 return;
             const int column = keyColumn(key);
             const double left = m_sheet.columnLeft(column);
@@ -906,7 +909,7 @@ class SheetWriter
             pendingRow = currentRow;
             current.clear();
         };
-        m_sheet.grid().forEachInOrder([&](std::uint64_t key, const Sheet::Entry& e) {
+        m_sheet.grid().forEachInOrder(m_order, [&](std::uint64_t key, const Sheet::Entry& e) {
             const int row = keyRow(key);
             if (row != currentRow) {
                 if (currentRow)
@@ -968,6 +971,7 @@ class SheetWriter
     const Sheet& m_sheet;
     const Pagination& m_pages;
     CellRange m_bounds;
+    CellMap<Sheet::Entry>::Order m_order; // the grid's, walked twice
     std::vector<int> m_ownColumns; // of the row being written: its entries' columns
     std::vector<int> m_rowColumns; // and all it writes
     int m_printLastColumn = 0;
