@@ -125,10 +125,10 @@ std::string stackedColumnsAsLines(std::string_view text, double height, double w
 // stacked text, as two empty boxes.
 bool hasSupplementaryCharacter(std::string_view text)
 {
+    unsigned char highest = 0; // a loop without an early exit, which vectorises
     for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0xF0)
-            return true;
-    return false;
+        highest = std::max(highest, static_cast<unsigned char>(c));
+    return highest >= 0xF0;
 }
 
 // Stacked text given back as one character a line, line breaks left out as
@@ -313,7 +313,8 @@ std::optional<double> streamedRowHeight(const Sheet& sheet)
 
 // A merged area met by the cells being written.
 struct MergedArea : CellRange {
-    int topLeftFormat = -1; // of its top-left's entry once written; -1 before
+    int topLeftFormat = -1;      // of its top-left's entry once written; -1 before
+    int formatWithoutEntry = -1; // of its other cells without one, once looked up
 };
 
 // The merged areas over the cells of each row, for rows in increasing order
@@ -742,15 +743,21 @@ class SheetWriter
     }
 
     // A cell of a merged area may read the top-left's format without an
-    // entry. The top-left comes first in the walk: its format is known then,
-    // without a look-up in the grid.
-    std::uint16_t formatWithoutEntry(const MergedArea& area, int row, int column) const
+    // entry, and then every such cell of the area does. The top-left comes
+    // first in the walk: its format is known by then, without a look-up in
+    // the grid.
+    std::uint16_t formatWithoutEntry(MergedArea& area, int row, int column) const
     {
-        if (area.topLeftFormat < 0)
-            return m_sheet.formatId(row, column);
-        return area.topLeftFormat != 0 && m_sheet.readsTopLeftFormat(row, column)
-                   ? std::uint16_t(area.topLeftFormat)
-                   : std::uint16_t(0);
+        if (area.formatWithoutEntry < 0) {
+            if (area.topLeftFormat < 0)
+                area.formatWithoutEntry = m_sheet.formatId(row, column);
+            else
+                area.formatWithoutEntry =
+                    area.topLeftFormat != 0 && m_sheet.readsTopLeftFormat(row, column)
+                        ? area.topLeftFormat
+                        : 0;
+        }
+        return std::uint16_t(area.formatWithoutEntry);
     }
 
     // Stacked text with a character beyond U+FFFF, one character a line
