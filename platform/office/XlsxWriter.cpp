@@ -211,14 +211,15 @@ struct WorksheetPart {
 // Splits a sheet at page starts into parts short enough for every viewer; a
 // part never ends inside a merged area or a picture. One part when the sheet
 // is short.
-std::vector<WorksheetPart> worksheetParts(const Sheet& sheet, const Pagination& pages)
+std::vector<WorksheetPart> worksheetParts(const Sheet& sheet, const Pagination& pages,
+                                          const std::vector<CellRange>& mergedAreas)
 {
     const std::vector<int> starts = pages.pageStartRows();
     const int count = int(starts.size());
     // Rows at which no part may begin: inside a merged area or a picture.
     std::vector<std::pair<int, int>> spans; // (first, last) rows that stay together
     std::vector<int> mergesAt;              // first row of every merged area, sorted
-    for (const CellRange& area : sheet.mergedAreas()) {
+    for (const CellRange& area : mergedAreas) {
         mergesAt.push_back(area.firstRow);
         if (area.lastRow > area.firstRow)
             spans.emplace_back(area.firstRow, area.lastRow);
@@ -374,9 +375,11 @@ class MergeSweep
 class SheetWriter
 {
   public:
+    // `mergedAreas`: the sheet's.
     SheetWriter(lxw_workbook* book, std::vector<WorksheetPart> parts, const Sheet& sheet,
-                const Pagination& pages)
-        : m_book(book), m_parts(std::move(parts)), m_sheet(sheet), m_pages(pages)
+                const Pagination& pages, std::vector<CellRange> mergedAreas)
+        : m_book(book), m_parts(std::move(parts)), m_sheet(sheet), m_pages(pages),
+          m_mergedAreas(std::move(mergedAreas))
     {
     }
 
@@ -812,10 +815,9 @@ class SheetWriter
     // Adds every merged area to the worksheets and keeps them for the cells.
     MergeSweep writeMerges()
     {
-        std::vector<CellRange> areas = m_sheet.mergedAreas();
-        for (const CellRange& area : areas)
+        for (const CellRange& area : m_mergedAreas)
             addMergedRange(area);
-        return MergeSweep(std::move(areas));
+        return MergeSweep(std::move(m_mergedAreas));
     }
 
     struct RowCell {
@@ -979,6 +981,7 @@ class SheetWriter
     const Pagination& m_pages;
     CellRange m_bounds;
     CellMap<Sheet::Entry>::Order m_order; // the grid's, walked twice
+    std::vector<CellRange> m_mergedAreas;  // until the cells are written
     std::vector<int> m_ownColumns; // of the row being written: its entries' columns
     std::vector<int> m_rowColumns; // and all it writes
     int m_printLastColumn = 0;
@@ -1040,7 +1043,8 @@ bool saveXlsx(const Workbook& book, const std::string& path, std::string* error,
     for (int n = 1; n <= book.sheetCount(); ++n) {
         const Sheet& sheet = *book.sheet(n);
         const Pagination pages(sheet);
-        std::vector<WorksheetPart> parts = worksheetParts(sheet, pages);
+        std::vector<CellRange> mergedAreas = sheet.mergedAreas();
+        std::vector<WorksheetPart> parts = worksheetParts(sheet, pages, mergedAreas);
         for (WorksheetPart& part : parts) {
             if (constantMemory)
                 part.defaultRowHeight = *defaultHeights[std::size_t(n - 1)];
@@ -1057,7 +1061,7 @@ bool saveXlsx(const Workbook& book, const std::string& path, std::string* error,
             if (part.ws && parts.size() > 1)
                 worksheet_select(part.ws);
         }
-        SheetWriter(wb, std::move(parts), sheet, pages).write();
+        SheetWriter(wb, std::move(parts), sheet, pages, std::move(mergedAreas)).write();
     }
     errno = 0; // what the zip writer leaves tells why it failed
     const lxw_error result = workbook_close(wb);
