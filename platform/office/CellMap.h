@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace office
@@ -151,38 +150,6 @@ template <typename Item, std::size_t ChunkSize> class ChunkedStore
     std::size_t m_size = 0;
 };
 
-// Sorts slots by key, 8 bits a pass from the lowest, leaving out the passes
-// over bits that all keys share: a few passes over the slots where a
-// comparison sort of a large map costs a dozen or more.
-inline void sortByKey(std::vector<FlatIndex::Slot>& slots)
-{
-    if (slots.size() < 64) {
-        std::sort(slots.begin(), slots.end(),
-                  [](const FlatIndex::Slot& a, const FlatIndex::Slot& b) { return a.key() < b.key(); });
-        return;
-    }
-    constexpr unsigned kDigitBits = 8;
-    constexpr std::size_t kDigits = std::size_t(1) << kDigitBits;
-    std::uint64_t varying = 0; // bits in which some keys differ from the first
-    for (const FlatIndex::Slot& slot : slots)
-        varying |= slot.key() ^ slots.front().key();
-    std::vector<FlatIndex::Slot> sorted(slots.size());
-    std::vector<std::size_t> starts(kDigits);
-    for (unsigned shift = 0; shift < 64 && (varying >> shift) != 0; shift += kDigitBits) {
-        if (((varying >> shift) & (kDigits - 1)) == 0)
-            continue;
-        std::fill(starts.begin(), starts.end(), 0);
-        for (const FlatIndex::Slot& slot : slots)
-            ++starts[(slot.key() >> shift) & (kDigits - 1)];
-        std::size_t at = 0;
-        for (std::size_t& start : starts)
-            at += std::exchange(start, at);
-        for (const FlatIndex::Slot& slot : slots)
-            sorted[starts[(slot.key() >> shift) & (kDigits - 1)]++] = slot;
-        slots.swap(sorted);
-    }
-}
-
 } // namespace detail
 
 // A sparse map from cell keys to small values, kept in blocks of 16
@@ -317,7 +284,10 @@ template <typename Value> class CellMap
         for (const detail::FlatIndex::Slot& slot : m_index.slots())
             if (slot.key() != 0 && slot.value != 0)
                 order.m_slots.push_back(slot);
-        detail::sortByKey(order.m_slots);
+        std::sort(order.m_slots.begin(), order.m_slots.end(),
+                  [](const detail::FlatIndex::Slot& a, const detail::FlatIndex::Slot& b) {
+                      return a.key() < b.key();
+                  });
         return order;
     }
 

@@ -274,9 +274,9 @@ class TestSheetModel : public QObject
         QVERIFY(inOrder == expected);
     }
 
-    // The in-order walk over maps of every spread of keys: a few cells (sorted
-    // directly), cells all over the grid (every bit of the key differs), one
-    // long row and one column; the order kept once serves two walks.
+    // The in-order walk over maps of every spread of keys: a few cells, cells
+    // all over the grid, one long row and one column; the order kept once
+    // serves two walks.
     void cellMapWalksInKeyOrder_data()
     {
         QTest::addColumn<int>("cells");
