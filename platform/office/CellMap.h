@@ -280,24 +280,37 @@ template <typename Value> class CellMap
                 forEachInBlock(firstKeyOf(slot.key()), slot.value, f);
     }
 
-    // Calls f(key, value) for every entry in key order: row by row, and
-    // column by column within a row.
-    template <typename F> void forEachInOrder(F&& f) const
+    // The blocks in key order, for walking the map in order more than once
+    // without sorting it each time; stale once the map changes.
+    class Order
     {
-        // Each block by the key of its first cell.
-        std::vector<detail::FlatIndex::Slot> order;
-        order.reserve(m_blocks.size() + m_small.size() - m_freeSmall.size() + m_tiny.size() -
-                      m_freeTiny.size());
+        friend class CellMap;
+        std::vector<detail::FlatIndex::Slot> m_slots; // each block by the key of its first cell
+    };
+    Order order() const
+    {
+        Order order;
+        order.m_slots.reserve(m_blocks.size() + m_small.size() - m_freeSmall.size() +
+                              m_tiny.size() - m_freeTiny.size());
         for (const detail::FlatIndex::Slot& slot : m_index.slots())
             if (slot.key() != 0 && slot.value != 0) {
                 const std::uint64_t first = firstKeyOf(slot.key());
-                order.push_back({std::uint32_t(first), std::uint32_t(first >> 32), slot.value});
+                order.m_slots.push_back(
+                    {std::uint32_t(first), std::uint32_t(first >> 32), slot.value});
             }
-        std::sort(order.begin(), order.end(),
+        std::sort(order.m_slots.begin(), order.m_slots.end(),
                   [](const detail::FlatIndex::Slot& a, const detail::FlatIndex::Slot& b) {
                       return a.key() < b.key();
                   });
-        for (const detail::FlatIndex::Slot& held : order)
+        return order;
+    }
+
+    // Calls f(key, value) for every entry in key order: row by row, and
+    // column by column within a row.
+    template <typename F> void forEachInOrder(F&& f) const { forEachInOrder(order(), f); }
+    template <typename F> void forEachInOrder(const Order& order, F&& f) const
+    {
+        for (const detail::FlatIndex::Slot& held : order.m_slots)
             forEachInBlock(held.key(), held.value, f);
     }
 

@@ -130,6 +130,9 @@ class Sheet
     const Entry* entry(int row, int column) const { return m_grid.find(cellKey(row, column)); }
     // Format index of a cell, with or without an entry.
     std::uint16_t formatId(int row, int column) const;
+    // Whether a cell of a merged area without an entry, not its top-left,
+    // reads the top-left's format.
+    bool readsTopLeftFormat(int row, int column) const { return sharingArea(row, column); }
     // Cells the sheet holds: its entries and the cells of merged areas that
     // share the top-left's format without one.
     std::size_t cellCount() const { return m_grid.size() + m_sharedCells; }

@@ -125,10 +125,10 @@ std::string stackedColumnsAsLines(std::string_view text, double height, double w
 // stacked text, as two empty boxes.
 bool hasSupplementaryCharacter(std::string_view text)
 {
+    unsigned char highest = 0; // a loop without an early exit, which vectorises
     for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0xF0)
-            return true;
-    return false;
+        highest = std::max(highest, static_cast<unsigned char>(c));
+    return highest >= 0xF0;
 }
 
 // Stacked text given back as one character a line, line breaks left out as
@@ -211,14 +211,15 @@ struct WorksheetPart {
 // Splits a sheet at page starts into parts short enough for every viewer; a
 // part never ends inside a merged area or a picture. One part when the sheet
 // is short.
-std::vector<WorksheetPart> worksheetParts(const Sheet& sheet, const Pagination& pages)
+std::vector<WorksheetPart> worksheetParts(const Sheet& sheet, const Pagination& pages,
+                                          const std::vector<CellRange>& mergedAreas)
 {
     const std::vector<int> starts = pages.pageStartRows();
     const int count = int(starts.size());
     // Rows at which no part may begin: inside a merged area or a picture.
     std::vector<std::pair<int, int>> spans; // (first, last) rows that stay together
     std::vector<int> mergesAt;              // first row of every merged area, sorted
-    for (const CellRange& area : sheet.mergedAreas()) {
+    for (const CellRange& area : mergedAreas) {
         mergesAt.push_back(area.firstRow);
         if (area.lastRow > area.firstRow)
             spans.emplace_back(area.firstRow, area.lastRow);
@@ -311,6 +312,12 @@ std::optional<double> streamedRowHeight(const Sheet& sheet)
     return height ? height : std::optional<double>(kDefaultRowHeight);
 }
 
+// A merged area met by the cells being written.
+struct MergedArea : CellRange {
+    int topLeftFormat = -1;      // of its top-left's entry once written; -1 before
+    int formatWithoutEntry = -1; // of its other cells without one, once looked up
+};
+
 // The merged areas over the cells of each row, for rows in increasing order
 // and, within a row, columns in increasing order. Areas never overlap. Areas
 // already passed are let go as the rows advance.
@@ -333,11 +340,11 @@ class MergeSweep
         bool added = false;
         for (; !m_waiting.empty() && m_waiting.back().firstRow <= row; m_waiting.pop_back())
             if (m_waiting.back().lastRow >= row) {
-                m_active.push_back(m_waiting.back());
+                m_active.push_back({m_waiting.back()});
                 added = true;
             }
         if (added)
-            std::sort(m_active.begin(), m_active.end(), [](const CellRange& a, const CellRange& b) {
+            std::sort(m_active.begin(), m_active.end(), [](const MergedArea& a, const MergedArea& b) {
                 return a.firstColumn < b.firstColumn;
             });
         if (m_waiting.size() < m_capacity / 2) {
@@ -348,7 +355,7 @@ class MergeSweep
     }
 
     // The area holding the cell of the row started last, if any.
-    const CellRange* at(int column)
+    MergedArea* at(int column)
     {
         while (m_next < m_active.size() && m_active[m_next].lastColumn < column)
             ++m_next;
@@ -360,7 +367,7 @@ class MergeSweep
   private:
     std::vector<CellRange> m_waiting; // by first row, descending
     std::size_t m_capacity = 0;
-    std::vector<CellRange> m_active; // over the current row, by first column
+    std::vector<MergedArea> m_active; // over the current row, by first column
     std::size_t m_next = 0;
 };
 
@@ -368,14 +375,17 @@ class MergeSweep
 class SheetWriter
 {
   public:
+    // `mergedAreas`: the sheet's.
     SheetWriter(lxw_workbook* book, std::vector<WorksheetPart> parts, const Sheet& sheet,
-                const Pagination& pages)
-        : m_book(book), m_parts(std::move(parts)), m_sheet(sheet), m_pages(pages)
+                const Pagination& pages, std::vector<CellRange> mergedAreas)
+        : m_book(book), m_parts(std::move(parts)), m_sheet(sheet), m_pages(pages),
+          m_mergedAreas(std::move(mergedAreas))
     {
     }
 
     void write()
     {
+        m_order = m_sheet.grid().order();
         m_printLastColumn = printedLastColumn();
         m_heightRows = m_sheet.lastCustomRow();
         if (m_parts.back().defaultRowHeight != kDefaultRowHeight)
@@ -389,6 +399,7 @@ class SheetWriter
             MergeSweep merges = writeMerges();
             writeCells(merges);
         }
+        m_order = {};
         writeRowHeightsUpTo(kMaxModelRows);
         writePicturesUpTo(kMaxModelRows);
         if (m_sheet.isProtected())
@@ -468,12 +479,13 @@ class SheetWriter
             return last;
         const double edge = m_sheet.columnLeft(last + 1);
         double right = edge;
-        m_sheet.grid().forEach([&](std::uint64_t key, const Sheet::Entry& e) {
-            const std::string& text = m_sheet.textAt(e.text);
-            if (text.empty())
-                return;
+        // In order, the grid's blocks and texts are met about as they lie in memory.
+        m_sheet.grid().forEachInOrder(m_order, [&](std::uint64_t key, const Sheet::Entry& e) {
             const CellFormat& f = m_sheet.formatAt(e.format);
             if (f.wrap || f.shrink || f.stacked || f.horizontal == HAlign::Right)
+                return;
+            const std::string& text = m_sheet.textAt(e.text);
+            if (text.empty())
                 return;
             const int column = keyColumn(key);
             const double left = m_sheet.columnLeft(column);
@@ -701,18 +713,17 @@ class SheetWriter
     // cannot change the layout either: inside a merged area but its first
     // cell, and in a row of fixed height (a blank's font never sizes it).
     void writeEntryCell(int row, int column, const Sheet::Entry* e, const Lines& lines,
-                        const CellRange* area)
+                        MergedArea* area)
     {
-        // A cell of a merged area may read the top-left's format without an entry.
-        const std::uint16_t formatId =
-            e ? e->format : (area ? m_sheet.formatId(row, column) : std::uint16_t(0));
+        const bool firstOfArea = area && row == area->firstRow && column == area->firstColumn;
+        if (firstOfArea && e)
+            area->topLeftFormat = e->format;
         const std::string& text = m_sheet.textAt(e ? e->text : 0);
-        if (text.empty() && !lines.top && !lines.bottom && !lines.left && !lines.right) {
-            const bool firstOfArea =
-                area && row == area->firstRow && column == area->firstColumn;
-            if (!firstOfArea && (area || formatId == 0 || m_rowHasFixedHeight))
-                return;
-        }
+        if (text.empty() && !lines.top && !lines.bottom && !lines.left && !lines.right &&
+            !firstOfArea && (area || !e || e->format == 0 || m_rowHasFixedHeight))
+            return;
+        const std::uint16_t formatId =
+            e ? e->format : (area ? formatWithoutEntry(*area, row, column) : std::uint16_t(0));
         const CellFormat& cf = m_sheet.formatAt(formatId);
         if (cf.stacked && cf.wrap && !text.empty()) {
             const CellRange box = area ? *area : CellRange{row, column, row, column};
@@ -732,6 +743,24 @@ class SheetWriter
             return;
         }
         writeCell(row, column, text, formatFor(formatId, lines));
+    }
+
+    // A cell of a merged area may read the top-left's format without an
+    // entry, and then every such cell of the area does. The top-left comes
+    // first in the walk: its format is known by then, without a look-up in
+    // the grid.
+    std::uint16_t formatWithoutEntry(MergedArea& area, int row, int column) const
+    {
+        if (area.formatWithoutEntry < 0) {
+            if (area.topLeftFormat < 0)
+                area.formatWithoutEntry = m_sheet.formatId(row, column);
+            else
+                area.formatWithoutEntry =
+                    area.topLeftFormat != 0 && m_sheet.readsTopLeftFormat(row, column)
+                        ? area.topLeftFormat
+                        : 0;
+        }
+        return std::uint16_t(area.formatWithoutEntry);
     }
 
     // Stacked text with a character beyond U+FFFF, one character a line
@@ -786,10 +815,9 @@ class SheetWriter
     // Adds every merged area to the worksheets and keeps them for the cells.
     MergeSweep writeMerges()
     {
-        std::vector<CellRange> areas = m_sheet.mergedAreas();
-        for (const CellRange& area : areas)
+        for (const CellRange& area : m_mergedAreas)
             addMergedRange(area);
-        return MergeSweep(std::move(areas));
+        return MergeSweep(std::move(m_mergedAreas));
     }
 
     struct RowCell {
@@ -863,7 +891,7 @@ class SheetWriter
             const std::uint8_t bottom = atBelow < below.size() && below[atBelow].column == column
                                             ? below[atBelow].entry.top
                                             : 0;
-            const CellRange* area = merges.at(column);
+            MergedArea* area = merges.at(column);
             writeEntryCell(row, column, e, linesOf(row, column, e, bottom, right, area), area);
         }
     }
@@ -890,7 +918,7 @@ class SheetWriter
             pendingRow = currentRow;
             current.clear();
         };
-        m_sheet.grid().forEachInOrder([&](std::uint64_t key, const Sheet::Entry& e) {
+        m_sheet.grid().forEachInOrder(m_order, [&](std::uint64_t key, const Sheet::Entry& e) {
             const int row = keyRow(key);
             if (row != currentRow) {
                 if (currentRow)
@@ -952,6 +980,8 @@ class SheetWriter
     const Sheet& m_sheet;
     const Pagination& m_pages;
     CellRange m_bounds;
+    CellMap<Sheet::Entry>::Order m_order; // the grid's, walked twice
+    std::vector<CellRange> m_mergedAreas;  // until the cells are written
     std::vector<int> m_ownColumns; // of the row being written: its entries' columns
     std::vector<int> m_rowColumns; // and all it writes
     int m_printLastColumn = 0;
@@ -1013,7 +1043,8 @@ bool saveXlsx(const Workbook& book, const std::string& path, std::string* error,
     for (int n = 1; n <= book.sheetCount(); ++n) {
         const Sheet& sheet = *book.sheet(n);
         const Pagination pages(sheet);
-        std::vector<WorksheetPart> parts = worksheetParts(sheet, pages);
+        std::vector<CellRange> mergedAreas = sheet.mergedAreas();
+        std::vector<WorksheetPart> parts = worksheetParts(sheet, pages, mergedAreas);
         for (WorksheetPart& part : parts) {
             if (constantMemory)
                 part.defaultRowHeight = *defaultHeights[std::size_t(n - 1)];
@@ -1030,7 +1061,7 @@ bool saveXlsx(const Workbook& book, const std::string& path, std::string* error,
             if (part.ws && parts.size() > 1)
                 worksheet_select(part.ws);
         }
-        SheetWriter(wb, std::move(parts), sheet, pages).write();
+        SheetWriter(wb, std::move(parts), sheet, pages, std::move(mergedAreas)).write();
     }
     errno = 0; // what the zip writer leaves tells why it failed
     const lxw_error result = workbook_close(wb);

@@ -317,6 +317,43 @@ class TestSheetModel : public QObject
         QCOMPARE(*map.find(cellKey(3, 3)), 7);
     }
 
+    // The in-order walk over maps of every spread of keys: a few cells, cells
+    // all over the grid, one long row and one column; the order kept once
+    // serves two walks.
+    void cellMapWalksInKeyOrder_data()
+    {
+        QTest::addColumn<int>("cells");
+        QTest::addColumn<int>("rows");    // rows drawn from 1 .. rows
+        QTest::addColumn<int>("columns"); // columns from 1 .. columns
+        QTest::newRow("few") << 40 << 30 << 20;
+        QTest::newRow("whole grid") << 100000 << kMaxModelRows << kMaxColumns;
+        QTest::newRow("one row") << 5000 << 1 << kMaxColumns;
+        QTest::newRow("one column") << 50000 << kMaxModelRows << 1;
+    }
+
+    void cellMapWalksInKeyOrder()
+    {
+        QFETCH(int, cells);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        CellMap<int> map;
+        std::map<std::uint64_t, int> reference;
+        std::mt19937 random(11);
+        for (int i = 0; i < cells; ++i) {
+            const std::uint64_t key = cellKey(int(random() % unsigned(rows)) + 1,
+                                              int(random() % unsigned(columns)) + 1);
+            map.at(key) = i;
+            reference[key] = i;
+        }
+        std::vector<std::pair<std::uint64_t, int>> expected(reference.begin(), reference.end());
+        const CellMap<int>::Order order = map.order();
+        for (int walk = 0; walk < 2; ++walk) {
+            std::vector<std::pair<std::uint64_t, int>> seen;
+            map.forEachInOrder(order, [&](std::uint64_t key, int v) { seen.emplace_back(key, v); });
+            QVERIFY(seen == expected);
+        }
+    }
+
     // Random merges, some over earlier ones, and values written over them:
     // every cell's merged area is the last merge that covered it, if no
     // later merge took any of its cells; hidden cells stay empty.

@@ -412,6 +412,57 @@ class TestXlsxRoundTrip : public QObject
         QCOMPARE(cellBorders(a).value(u"P3/right"_s), u"double"_s);
     }
 
+    // The cells of a merged area without an entry of their own that carry a
+    // neighbour's line are written with the format the model reads for them:
+    // the top-left's where the area was formatted as a whole, the default
+    // where only its top-left was; in areas of one row and of several.
+    void mergedCellsWithoutEntriesKeepTheFormatTheyRead()
+    {
+        QTemporaryDir dir;
+        Workbook book;
+        Sheet& s = *book.sheet(1);
+        const FormatPatch body = fontPatch(s, "楷体", 17);
+        const std::vector<CellRange> wholes = {at("B2:E2"), at("B6:C8")};
+        const std::vector<CellRange> corners = {at("B4:E4"), at("E6:F8")};
+        for (const CellRange& area : wholes) {
+            s.merge(area);
+            s.writeCells(area, "百忍堂記", body, LineStyle::None);
+        }
+        for (const CellRange& area : corners) {
+            s.merge(area);
+            s.setValue(area, "張公藝傳");
+            s.applyFormat({area.firstRow, area.firstColumn, area.firstRow, area.firstColumn}, body);
+        }
+        // Lines under and right of every area, kept by the neighbours' entries.
+        for (const CellRange& area : {wholes[0], wholes[1], corners[0], corners[1]}) {
+            s.setEdgeLine({area.lastRow + 1, area.firstColumn, area.lastRow + 1, area.lastColumn},
+                          Sheet::Edge::Top, LineStyle::Thin);
+            s.setEdgeLine({area.firstRow, area.lastColumn + 1, area.lastRow, area.lastColumn + 1},
+                          Sheet::Edge::Left, LineStyle::Thin);
+        }
+        const QString path = dir.filePath(QStringLiteral("areas.xlsx"));
+        QVERIFY(saveXlsx(book, path.toStdString()));
+        for (const auto& [areas, size] : {std::pair{wholes, 17.0}, std::pair{corners, 12.0}}) {
+            for (const CellRange& area : areas) {
+                int free = 0;
+                for (int row = area.firstRow; row <= area.lastRow; ++row)
+                    for (int column = area.firstColumn; column <= area.lastColumn; ++column) {
+                        if ((row != area.lastRow && column != area.lastColumn) ||
+                            s.entry(row, column))
+                            continue;
+                        ++free;
+                        const QString ref = QString::fromStdString(
+                            rangeName({row, column, row, column}));
+                        QCOMPARE(s.format(row, column).fontSize > 0 ? s.format(row, column).fontSize
+                                                                    : 12.0,
+                                 size);
+                        QCOMPARE(cellFontSize(path, ref), size);
+                    }
+                QVERIFY(free > 1);
+            }
+        }
+    }
+
     // A phone photo tagged "turn a quarter clockwise" is stored, written and
     // painted upright: red, its top, on the right.
     void photoWithOrientationIsShownAndWrittenUpright()
