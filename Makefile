@@ -30,7 +30,7 @@ test: deps
 bench: deps
 	cmake -S . -B $(BEN) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZONGPU_TESTS=OFF -DZONGPU_BENCH=ON
 	cmake --build $(BEN) -j $(JOBS)
-	@failed=""; for b in $(BEN)/bench/*; do \
+	@export XDG_RUNTIME_DIR=$$(mktemp -d); trap 'rm -rf "$$XDG_RUNTIME_DIR"' EXIT; failed=""; for b in $(BEN)/bench/*; do \
 	  if [ -f "$$b" ] && [ -x "$$b" ]; then \
 	    echo "== $$b"; "$$b"; rc=$$?; \
 	    if [ $$rc -ne 0 ]; then echo "== $$b FAILED (exit $$rc)"; failed="$$failed $$(basename $$b)"; fi; \

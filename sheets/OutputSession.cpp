@@ -66,6 +66,18 @@ bool ensureFolder(const std::string& folder, std::string* reason)
     return true;
 }
 
+// Blocks of a megabyte or more are taken from the system and given back when
+// freed, and the freed top of every thread's heap is given back too: the
+// model of a long output and the save thread's work leave nothing resident
+// once the workbook is closed. Left alone, the allocator raises both limits
+// after the first large block is freed, and a save thread's heap then keeps
+// tens of megabytes that malloc_trim does not reach.
+void giveLargeBlocksBack()
+{
+    static const bool set = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
+    (void)set;
+}
+
 } // namespace
 
 std::string xlsxFileName(const std::string& fileName)
@@ -79,6 +91,7 @@ std::string xlsxFileName(const std::string& fileName)
 
 void openExcelSession()
 {
+    giveLargeBlocksBack();
     excelSession().excelApp = std::make_unique<office::Workbook>();
 }
 

@@ -444,15 +444,13 @@ bool chosen(const char* kind)
 }
 
 // Runs of each output: ZONGPU_BENCH_ROUNDS, or three; nine for an output
-// under kShortRun, whose figures a busy moment of the machine would swamp;
-// one alone for an output over kLongRun (its noise is small).
+// under kShortRun, whose figures a busy moment of the machine would swamp.
 constexpr double kShortRun = 0.5; // processor seconds
-constexpr double kLongRun = 5.0;
 int rounds(double firstSeconds)
 {
     if (const char* r = std::getenv("ZONGPU_BENCH_ROUNDS"))
         return std::max(1, std::atoi(r));
-    return firstSeconds > kLongRun ? 1 : firstSeconds < kShortRun ? 9 : 3;
+    return firstSeconds < kShortRun ? 9 : 3;
 }
 
 // `mode`: "ours" (the bench's own path) or "window". A first run records
