@@ -5,6 +5,8 @@
 
 #include "bench/SheetDump.h"
 
+#include "bench/BenchSupport.h"
+
 #include <xlsxwriter.h>
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -1003,6 +1006,48 @@ bool replayRecording(const std::string& recordPath, const std::string& xlsxPath,
         return false;
     const bool written = __real_workbook_close(wb) == LXW_NO_ERROR;
     return ok && closed && written;
+}
+
+bool saveSessionRecorded(const std::string& xlsxPath, const char* recordPath)
+{
+    if (recordPath && !startRecording(recordPath))
+        return false;
+    const bool saved = saveSessionWorkbook(xlsxPath);
+    return (!recordPath || stopRecording()) && saved;
+}
+
+int runBareReplay(const std::string& recordPath)
+{
+    const auto start = Clock::now();
+    const double cpuStart = cpuSeconds();
+    const std::string path = xlsxPath(tempFolder(), "direct");
+    RecordedWorkbook book;
+    if (!replayRecording(recordPath, path, &book))
+        return 1;
+    std::printf("%.3f %.3f %zu %zu %zu %zu %d\n", cpuSeconds() - cpuStart, secondsSince(start),
+                book.cells, book.merges, book.pictures, book.worksheets, int(book.constantMemory));
+    unlink(path.c_str());
+    return 0;
+}
+
+bool readBareRun(const std::string& output, BareRun* run)
+{
+    int constantMemory = 0;
+    RecordedWorkbook& book = run->book;
+    if (std::sscanf(output.c_str(), "%lf %lf %zu %zu %zu %zu %d", &run->seconds, &run->wall,
+                    &book.cells, &book.merges, &book.pictures, &book.worksheets,
+                    &constantMemory) != 7)
+        return false;
+    book.constantMemory = constantMemory != 0;
+    return true;
+}
+
+std::string describeBareRun(const RecordedWorkbook& book)
+{
+    return "the program's own calls played back: " + std::to_string(book.cells) + " cells, " +
+           std::to_string(book.merges) + " merged areas, " + std::to_string(book.pictures) +
+           " pictures, " + std::to_string(book.worksheets) + " worksheets, " +
+           (book.constantMemory ? "constant-memory" : "in-memory") + " mode";
 }
 
 } // namespace bench

@@ -39,4 +39,24 @@ bool stopRecording();
 bool replayRecording(const std::string& recordPath, const std::string& xlsxPath,
                      RecordedWorkbook* counts);
 
+// Saves the session's workbook at `xlsxPath`; with a record path, the
+// save's calls are recorded there (such a run is not timed).
+bool saveSessionRecorded(const std::string& xlsxPath, const char* recordPath);
+
+// A bench's bare run: plays the record at `recordPath` back into a
+// temporary workbook and prints "<processor s> <wall s> <cells> <merges>
+// <pictures> <worksheets> <constant memory>". The exit code of the run.
+int runBareReplay(const std::string& recordPath);
+
+struct BareRun {
+    double seconds = 0; // processor
+    double wall = 0;
+    RecordedWorkbook book;
+};
+// That line read back; false when it is not one.
+bool readBareRun(const std::string& output, BareRun* run);
+
+// What the bare run wrote, in words.
+std::string describeBareRun(const RecordedWorkbook& book);
+
 } // namespace bench

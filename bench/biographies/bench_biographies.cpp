@@ -148,29 +148,10 @@ int runOurs(int argc, char** argv)
     sheets::protectSheet(kPassword);
     const double built = (bench::cpuSeconds() - cpuStart);
     const std::string path = outputPath("ours");
-    if (record && !bench::startRecording(record))
-        return 1;
-    if (!bench::saveSessionWorkbook(path))
-        return 1;
-    if (record && !bench::stopRecording())
+    if (!bench::saveSessionRecorded(path, record))
         return 1;
     std::printf("%.3f %.3f %zu %zu\n", (bench::cpuSeconds() - cpuStart), built, pages.size(),
                 sheets::activeSheet()->pictures().size());
-    unlink(path.c_str());
-    return 0;
-}
-
-// The recorded workbook played back through the bare library; prints its
-// processor seconds and what it holds.
-int runDirect(const char* record)
-{
-    const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
-    bench::RecordedWorkbook book;
-    const std::string path = bench::xlsxPath(bench::tempFolder(), "direct");
-    if (!bench::replayRecording(record, path, &book))
-        return 1;
-    std::printf("%.3f %zu %zu %zu %zu %d\n", bench::cpuSeconds() - cpuStart, book.cells,
-                book.merges, book.pictures, book.worksheets, int(book.constantMemory));
     unlink(path.c_str());
     return 0;
 }
@@ -324,7 +305,7 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "ours") == 0)
         return runOurs(argc, argv);
     if (argc > 2 && std::strcmp(argv[1], "direct") == 0)
-        return runDirect(argv[2]);
+        return bench::runBareReplay(argv[2]);
     if (argc > 1 && std::strcmp(argv[1], "photos") == 0)
         return runRealPhotos(argc, argv);
 
@@ -358,21 +339,17 @@ int main(int argc, char** argv)
         return result;
     const bench::Child& direct = fastest[0].run;
     const bench::Child& ours = fastest[1].run;
-    double directSeconds = 0, oursSeconds = 0, builtSeconds = 0;
+    double oursSeconds = 0, builtSeconds = 0;
     std::size_t pages = 0, pictures = 0;
-    bench::RecordedWorkbook book;
-    int constantMemory = 0;
-    std::sscanf(direct.output.c_str(), "%lf %zu %zu %zu %zu %d", &directSeconds, &book.cells,
-                &book.merges, &book.pictures, &book.worksheets, &constantMemory);
+    bench::BareRun bare;
+    bench::readBareRun(direct.output, &bare);
+    const double directSeconds = bare.seconds;
     std::sscanf(ours.output.c_str(), "%lf %lf %zu %zu", &oursSeconds, &builtSeconds, &pages,
                 &pictures);
     std::printf("row-line biographies: %d entries, %zu pages, %zu photos\n", kEntries, pages,
                 pictures);
-    std::printf("  libxlsxwriter direct : %7.3f s  peak %7ld KiB (the program's own calls played "
-                "back: %zu cells, %zu merged areas, %zu pictures, %zu worksheets, %s mode; "
-                "processor time)\n",
-                directSeconds, direct.peakKb, book.cells, book.merges, book.pictures,
-                book.worksheets, constantMemory ? "constant-memory" : "in-memory");
+    std::printf("  libxlsxwriter direct : %7.3f s  peak %7ld KiB (%s; processor time)\n",
+                directSeconds, direct.peakKb, bench::describeBareRun(bare.book).c_str());
     std::printf("  biography output     : %7.3f s  peak %7ld KiB  (sheet built in %.3f s; "
                 "processor time)\n",
                 oursSeconds, ours.peakKb, builtSeconds);

@@ -71,29 +71,11 @@ int runOurs(const char* record)
     charts::exportHangingLineVertical(chartOptions(conn));
     const double built = (bench::cpuSeconds() - cpuStart);
     const std::string path = outputPath("ours");
-    if (record && !bench::startRecording(record))
-        return 1;
-    if (!bench::saveSessionWorkbook(path))
-        return 1;
-    if (record && !bench::stopRecording())
+    if (!bench::saveSessionRecorded(path, record))
         return 1;
     const double total = (bench::cpuSeconds() - cpuStart);
     std::printf("%.3f %.3f %d\n", total, built,
                 office::PagePainter(*sheets::activeSheet()).pageCount());
-    unlink(path.c_str());
-    return 0;
-}
-
-// The recorded workbook played back through the bare library.
-int runDirect(const char* record)
-{
-    const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
-    const std::string path = outputPath("direct");
-    bench::RecordedWorkbook book;
-    if (!bench::replayRecording(record, path, &book))
-        return 1;
-    std::printf("%.3f %zu %zu %d\n", (bench::cpuSeconds() - cpuStart), book.cells, book.merges,
-                int(book.constantMemory));
     unlink(path.c_str());
     return 0;
 }
@@ -126,7 +108,7 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "ours") == 0)
         return runOurs(argc > 2 ? argv[2] : nullptr);
     if (argc > 2 && std::strcmp(argv[1], "direct") == 0)
-        return runDirect(argv[2]);
+        return bench::runBareReplay(argv[2]);
     if (argc > 1 && std::strcmp(argv[1], "paint") == 0)
         return runPaint(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "idle") == 0)
@@ -162,16 +144,14 @@ int main(int argc, char** argv)
     const double seconds[3] = {fastest[0].seconds, fastest[1].seconds, fastest[2].seconds};
 
     double built_ = 0;
-    int pages = 0, constantMemory = 0;
-    std::size_t cells = 0, merges = 0;
+    int pages = 0;
+    bench::BareRun bare;
     std::sscanf(best[1].output.c_str(), "%*f %lf %d", &built_, &pages);
-    std::sscanf(best[0].output.c_str(), "%*f %zu %zu %d", &cells, &merges, &constantMemory);
+    bench::readBareRun(best[0].output, &bare);
     std::printf("hanging-line chart, vertical: %d members in %d directories, %d pages\n", kMembers,
                 kDirectories, pages);
-    std::printf("  libxlsxwriter direct  : %7.3f s  peak %7ld KiB  (the program's own calls "
-                "played back: %zu cells, %zu merged areas, %s mode)\n",
-                seconds[0], best[0].peakKb, cells, merges,
-                constantMemory ? "constant-memory" : "in-memory");
+    std::printf("  libxlsxwriter direct  : %7.3f s  peak %7ld KiB  (%s)\n", seconds[0],
+                best[0].peakKb, bench::describeBareRun(bare.book).c_str());
     std::printf("  generator + save      : %7.3f s  peak %7ld KiB  (model built in %.3f s)\n",
                 seconds[1], best[1].peakKb, built_);
     std::printf("  process baseline      :            peak %7ld KiB\n", idle.peakKb);

@@ -101,28 +101,10 @@ int runOurs(const char* record)
     buildThroughHelpers();
     const double built = (bench::cpuSeconds() - cpuStart);
     const std::string path = outputPath("ours");
-    if (record && !bench::startRecording(record))
-        return 1;
-    if (!bench::saveSessionWorkbook(path))
-        return 1;
-    if (record && !bench::stopRecording())
+    if (!bench::saveSessionRecorded(path, record))
         return 1;
     const double total = (bench::cpuSeconds() - cpuStart);
     std::printf("%.3f %.3f %zu\n", total, built, sheets::activeSheet()->memoryBytes() / 1024);
-    unlink(path.c_str());
-    return 0;
-}
-
-// The recorded workbook played back through the bare library.
-int runDirect(const char* record)
-{
-    const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
-    const std::string path = outputPath("direct");
-    bench::RecordedWorkbook book;
-    if (!bench::replayRecording(record, path, &book))
-        return 1;
-    std::printf("%.3f %zu %zu %d\n", (bench::cpuSeconds() - cpuStart), book.cells, book.merges,
-                int(book.constantMemory));
     unlink(path.c_str());
     return 0;
 }
@@ -211,7 +193,7 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "ours") == 0)
         return runOurs(argc > 2 ? argv[2] : nullptr);
     if (argc > 2 && std::strcmp(argv[1], "direct") == 0)
-        return runDirect(argv[2]);
+        return bench::runBareReplay(argv[2]);
     if (argc > 1 && std::strcmp(argv[1], "paint") == 0)
         return runPaint(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "photos25") == 0)
@@ -240,24 +222,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "a benchmark run failed\n");
         return 1;
     }
-    double directSeconds = 0, oursSeconds = 0, buildSeconds = 0, paintSeconds = 0,
+    double oursSeconds = 0, buildSeconds = 0, paintSeconds = 0,
            allPagesSeconds = 0;
     long modelKb = 0;
     int pages = 0;
-    std::size_t cells = 0, merges = 0;
-    int constantMemory = 0;
-    std::sscanf(direct.output.c_str(), "%lf %zu %zu %d", &directSeconds, &cells, &merges,
-                &constantMemory);
+    bench::BareRun bare;
+    bench::readBareRun(direct.output, &bare);
+    const double directSeconds = bare.seconds;
     std::sscanf(ours.output.c_str(), "%lf %lf %ld", &oursSeconds, &buildSeconds, &modelKb);
     std::sscanf(paint.output.c_str(), "%lf %d %lf", &paintSeconds, &pages, &allPagesSeconds);
     std::printf("workbook: %d cells (%d rows x %d columns, a merge every %d rows)\n",
                 kRows * kColumns, kRows, kColumns, kMergeEvery);
     auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
     std::printf("  (times in processor seconds)\n");
-    std::printf("  libxlsxwriter direct : %7.3f s  peak %7ld KiB  (the program's own calls played "
-                "back: %zu cells, %zu merged areas, %s mode)\n",
-                directSeconds, direct.peakKb, cells, merges,
-                constantMemory ? "constant-memory" : "in-memory");
+    std::printf("  libxlsxwriter direct : %7.3f s  peak %7ld KiB  (%s)\n", directSeconds,
+                direct.peakKb, bench::describeBareRun(bare.book).c_str());
     std::printf("  helpers + model+save : %7.3f s  peak %7ld KiB  (model built in %.3f s, "
                 "model %ld KiB)\n",
                 oursSeconds, ours.peakKb, buildSeconds, modelKb);

@@ -283,33 +283,12 @@ int runOurs(int argc, char** argv, const std::string& kind, const std::string& r
     if (isProtected)
         sheets::protectSheet(store::sheetPassword());
     const std::string path = bench::xlsxPath(bench::tempFolder(), "ours");
-    if (recordPath != "-" && !bench::startRecording(recordPath))
-        return 1;
-    if (!bench::saveSessionWorkbook(path))
-        return 1;
-    if (recordPath != "-" && !bench::stopRecording())
+    if (!bench::saveSessionRecorded(path, recordPath != "-" ? recordPath.c_str() : nullptr))
         return 1;
     const double seconds = secondsSince(start);
     const double cpu = bench::cpuSeconds() - cpuStart;
     unlink(path.c_str());
     std::printf("%.3f %.3f %ld\n", seconds, cpu, peakKb());
-    return 0;
-}
-
-// Plays the record back through the bare library; prints the wall and
-// processor seconds and what the workbook holds.
-int runDirect(const std::string& recordPath)
-{
-    const auto start = Clock::now();
-    const double cpuStart = bench::cpuSeconds();
-    const std::string path = bench::xlsxPath(bench::tempFolder(), "direct");
-    bench::RecordedWorkbook book;
-    if (!bench::replayRecording(recordPath, path, &book))
-        return 1;
-    std::printf("%.3f %.3f %zu %zu %zu %zu %d\n", secondsSince(start),
-                bench::cpuSeconds() - cpuStart, book.cells, book.merges, book.pictures,
-                book.worksheets, int(book.constantMemory));
-    unlink(path.c_str());
     return 0;
 }
 
@@ -480,17 +459,13 @@ Measured measure(const std::string& exe, const std::string& mode, const std::str
             m.afterKb = after;
         }
         const bench::Child direct = bench::runChild(exe, {"direct", record});
-        bench::RecordedWorkbook book;
-        int constantMemory = 0;
-        if (!direct.ok || std::sscanf(direct.output.c_str(), "%lf %lf %zu %zu %zu %zu %d", &wall,
-                                      &seconds, &book.cells, &book.merges, &book.pictures,
-                                      &book.worksheets, &constantMemory) != 7)
+        bench::BareRun bare;
+        if (!direct.ok || !bench::readBareRun(direct.output, &bare))
             return m;
-        book.constantMemory = constantMemory != 0;
-        m.book = book;
-        if (seconds < m.directSeconds) {
-            m.directSeconds = seconds;
-            m.directWall = wall;
+        m.book = bare.book;
+        if (bare.seconds < m.directSeconds) {
+            m.directSeconds = bare.seconds;
+            m.directWall = bare.wall;
             m.directPeakKb = direct.peakKb;
         }
     }
@@ -527,7 +502,7 @@ int main(int argc, char** argv)
     if (mode == "window" && argc > 3)
         return runWindow(argc, argv, argv[2], argv[3]);
     if (mode == "direct" && argc > 2)
-        return runDirect(argv[2]);
+        return bench::runBareReplay(argv[2]);
     if (mode == "preview" && argc > 2)
         return runPreview(argc, argv, argv[2]);
     if (mode == "idle")

@@ -84,27 +84,9 @@ int runOurs(const std::string& kind, const char* record)
     const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
     build(kind);
     const std::string path = outputPath("ours");
-    if (record && !bench::startRecording(record))
-        return 1;
-    if (!bench::saveSessionWorkbook(path))
-        return 1;
-    if (record && !bench::stopRecording())
+    if (!bench::saveSessionRecorded(path, record))
         return 1;
     std::printf("%.3f\n", (bench::cpuSeconds() - cpuStart));
-    unlink(path.c_str());
-    return 0;
-}
-
-// The recorded workbook played back through the bare library.
-int runDirect(const std::string& record)
-{
-    const double cpuStart = bench::cpuSeconds(); // processor time: the machine is shared
-    const std::string path = outputPath("direct");
-    bench::RecordedWorkbook book;
-    if (!bench::replayRecording(record, path, &book))
-        return 1;
-    std::printf("%.3f %zu %zu %zu %d\n", (bench::cpuSeconds() - cpuStart), book.cells,
-                book.merges, book.worksheets, int(book.constantMemory));
     unlink(path.c_str());
     return 0;
 }
@@ -128,7 +110,7 @@ int main(int argc, char** argv)
     if (mode == "ours" && argc > 2)
         return runOurs(argv[2], argc > 3 ? argv[3] : nullptr);
     if (mode == "direct" && argc > 2)
-        return runDirect(argv[2]);
+        return bench::runBareReplay(argv[2]);
 
     char home[] = "/tmp/bench-tables-XXXXXX";
     if (!mkdtemp(home))
@@ -160,14 +142,10 @@ int main(int argc, char** argv)
             break;
         }
         std::printf("%s vertical table:\n", kind == "fivegen" ? "five-generation" : "modern");
-        std::size_t cells = 0, merges = 0, worksheets = 0;
-        int constantMemory = 0;
-        std::sscanf(direct.output.c_str(), "%*f %zu %zu %zu %d", &cells, &merges, &worksheets,
-                    &constantMemory);
-        std::printf("  libxlsxwriter direct        : %7.3f s  peak %7ld KiB  (the program's own "
-                    "calls played back: %zu cells, %zu merged areas, %zu worksheets, %s mode)\n",
-                    directSeconds, direct.peakKb, cells, merges, worksheets,
-                    constantMemory ? "constant-memory" : "in-memory");
+        bench::BareRun bare;
+        bench::readBareRun(direct.output, &bare);
+        std::printf("  libxlsxwriter direct        : %7.3f s  peak %7ld KiB  (%s)\n", directSeconds,
+                    direct.peakKb, bench::describeBareRun(bare.book).c_str());
         std::printf("  database + layout + save    : %7.3f s  peak %7ld KiB\n", oursSeconds,
                     ours.peakKb);
         const double timeRatio = oursSeconds / directSeconds;
