@@ -18,11 +18,13 @@ namespace
 struct PhraseRow {
     const char* order;
     const char* son;
-    const char* daughter; // "" = no phrase
+    const char* daughter;
 };
 
-constexpr std::array<PhraseRow, 14> kPhrases{{
-    {"之", "之子", "之女"},
+// The phrases of the birth orders 1 .. 10 (index 0 unused), then of the
+// orders that are words.
+constexpr std::array<PhraseRow, 11> kRanks{{
+    {"", "", ""},
     {"1", "长子", "长女"},
     {"2", "次子", "次女"},
     {"3", "三子", "三女"},
@@ -33,22 +35,40 @@ constexpr std::array<PhraseRow, 14> kPhrases{{
     {"8", "八子", "八女"},
     {"9", "九子", "九女"},
     {"10", "十子", "十女"},
+}};
+
+constexpr std::array<PhraseRow, 4> kWords{{
+    {"之", "之子", "之女"},
     {"嗣", "嗣子", "嗣女"},
     {"养", "养子", "养女"},
     {"继", "继子", "继女"},
 }};
 
+constexpr std::array<const char*, 11> kNumerals{"",   "一", "二", "三", "四", "五",
+                                                "六", "七", "八", "九", "十"};
+
 } // namespace
+
+int birthRank(const std::string& birthOrder)
+{
+    for (int rank = 1; rank <= 10; ++rank)
+        if (birthOrder == kRanks[rank].order || birthOrder == kNumerals[rank])
+            return rank;
+    return 0;
+}
 
 std::string relationPhrase(const std::string& relation, const std::string& birthOrder)
 {
     const bool son = relation == "子";
-    if (birthOrder == "赘")
-        return son ? "赘子" : "";
-    for (const PhraseRow& row : kPhrases)
+    if (const int rank = birthRank(birthOrder))
+        return son ? kRanks[rank].son : kRanks[rank].daughter;
+    if (birthOrder == "赘" && son)
+        return "赘子";
+    for (const PhraseRow& row : kWords)
         if (birthOrder == row.order)
             return son ? row.son : row.daughter;
-    return {};
+    // An order the table does not know still says son or daughter.
+    return son ? "之子" : "之女";
 }
 
 namespace
@@ -61,10 +81,17 @@ std::string phraseAtEnd(const std::string& fz)
         return fz.size() >= tail.size() &&
                fz.compare(fz.size() - tail.size(), tail.size(), tail) == 0;
     };
-    for (const PhraseRow& row : kPhrases)
-        for (const char* phrase : {row.son, row.daughter})
-            if (*phrase && endsWith(phrase))
-                return phrase;
+    auto search = [&endsWith](const auto& rows) -> std::string {
+        for (const PhraseRow& row : rows)
+            for (const char* phrase : {row.son, row.daughter})
+                if (*phrase && endsWith(phrase))
+                    return phrase;
+        return {};
+    };
+    if (std::string phrase = search(kRanks); !phrase.empty())
+        return phrase;
+    if (std::string phrase = search(kWords); !phrase.empty())
+        return phrase;
     if (endsWith("赘子"))
         return "赘子";
     return {};
@@ -79,11 +106,11 @@ std::string relationOfFz(const std::string& fz)
 }
 
 // The birth order preset for a sibling of a row with birth order ph: the
-// next number, "一" counting as the first.
+// next number, the numerals 一 .. 十 counting as 1 .. 10.
 std::string nextBirthOrder(const std::string& ph)
 {
-    if (ph == "一")
-        return "2";
+    if (const int rank = birthRank(ph))
+        return std::to_string(rank + 1);
     return std::to_string(db::leadingInteger(ph) + 1);
 }
 

@@ -5,6 +5,7 @@
 #include "biographies/RegisterSheetWindow.h"
 #include "biographies/StatisticsSheet.h"
 #include "biographies/StatisticsWindow.h"
+#include "editor/EditCommands.h"
 #include "editor/WindowNames.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -22,6 +23,7 @@
 #include "store/ProgramState.h"
 
 #include "SampleFiles.h"
+#include "support/Controls.h"
 #include "support/QtStrings.h"
 #include "support/SheetCells.h"
 #include "support/TestHome.h"
@@ -33,6 +35,7 @@
 #include <QtTest>
 
 using namespace biographies;
+using namespace Qt::Literals::StringLiterals;
 
 using testsupport::cellText;
 using testsupport::q;
@@ -210,6 +213,78 @@ class TestStatistics : public QObject
         for (const GenerationCounts& g : s.generations)
             rows << QStringLiteral("%1:%2").arg(g.generation).arg(g.counts.total);
         QCOMPARE(rows.join(u','), generations);
+    }
+
+    // A child entered in the member dialog, its presets kept but for the
+    // relation and the birth order, is stored with the phrase of both and
+    // counted as the relation chosen.
+    void dialogChildCounted_data()
+    {
+        QTest::addColumn<QString>("relation");
+        QTest::addColumn<QString>("order"); // null: the dialog's preset
+        QTest::addColumn<QString>("phrase");
+        const struct {
+            const char* order;
+            const char* son;
+            const char* daughter;
+        } rows[] = {{nullptr, "长子", "长女"}, {"二", "次子", "次女"}, {"十", "十子", "十女"},
+                    {"1", "长子", "长女"},     {"嗣", "嗣子", "嗣女"}, {"", "之子", "之女"},
+                    {"11", "之子", "之女"}};
+        for (const auto& r : rows)
+            for (const char* relation : {"子", "女"}) {
+                const QString order = r.order ? QString::fromUtf8(r.order) : QString();
+                QTest::newRow(qPrintable(QString::fromUtf8(relation) + u' ' +
+                                         (r.order ? u'"' + order + u'"' : u"preset"_s)))
+                    << QString::fromUtf8(relation) << order
+                    << QString::fromUtf8(std::string_view(relation) == "子" ? r.son : r.daughter);
+            }
+    }
+    void dialogChildCounted()
+    {
+        QFETCH(QString, relation);
+        QFETCH(QString, order);
+        QFETCH(QString, phrase);
+        makeGenealogy();
+        db::Connection conn;
+        QVERIFY(conn.open(store::databasePath(kId).string()));
+        store::ProgramState& state = store::programState();
+        state.currentVolume = "卷零一";
+        state.currentVolumeType = "世系";
+        state.selectedBh = "2";
+        state.selectedName = "甲";
+        state.textMode = 3;
+        ui::ScriptedDialogService dialogs;
+        QString preset;
+        dialogs.onDialog([&](QDialog* d) {
+            QComboBox* relationBox = testsupport::combo(d, "组合框_关系");
+            QComboBox* orderBox = testsupport::combo(d, "组合框_排行");
+            preset = orderBox->currentText();
+            relationBox->setCurrentIndex(relationBox->findText(relation));
+            if (!order.isNull())
+                orderBox->setCurrentText(order);
+            testsupport::edit(d, "编辑框_名字")->setText(QStringLiteral("庚"));
+            testsupport::click(d, "按钮_保存");
+            return d->result();
+        });
+        QVERIFY(editor::checkFiveGenerations(conn));
+        QCOMPARE(preset, QStringLiteral("一"));
+        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("插入记录成功")});
+        db::Recordset rs;
+        rs.bind(conn);
+        QVERIFY(rs.open("select fz, zhn from 卷零一 where bh=8"));
+        QCOMPARE(q(rs.text("fz")), u"甲"_s + phrase);
+        QCOMPARE(q(rs.text("zhn")), relation);
+        rs.close();
+
+        VolumeStatistics s;
+        std::string error;
+        QVERIFY(countVolumeMembers(conn, "卷零一", &s, &error));
+        sheets::openExcelSession();
+        writeStatisticsSheet(s, kId, "卷零一", "华文中宋");
+        const office::Sheet& sheet = *sheets::activeSheet();
+        const bool son = relation == u"子"_s;
+        QCOMPARE(row(sheet, 4).join(u','), son ? u"族人总数,7,4,3,4,3"_s : u"族人总数,7,3,4,4,3"_s);
+        QCOMPARE(row(sheet, 6).join(u','), son ? u"第4世,1,1,0,1,0"_s : u"第4世,1,0,1,1,0"_s);
     }
 
     void statisticsWindow()

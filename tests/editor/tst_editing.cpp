@@ -151,7 +151,7 @@ class TestEditing : public QObject
         QCOMPARE(row->fbh, 7);
         QCOMPARE(row->zfbh, 7);
         QCOMPARE(row->sdh, 20);
-        QCOMPARE(q(row->fz), QString()); // 一: no phrase, empty father's name
+        QCOMPARE(q(row->fz), QStringLiteral("长子")); // 一 is the first-born; no father
     }
 
     void fifthGenerationRefused()

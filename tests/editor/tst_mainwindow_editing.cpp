@@ -186,7 +186,7 @@ class TestMainWindowEditing : public QObject
             return saveNamed(d, opened == 1 ? QStringLiteral("明") : QStringLiteral("亮"));
         });
         w.menuAction(QStringLiteral("插入子代"))->trigger(); // birth order left at 一
-        QCOMPARE(g.text("select fz || ph from 卷零一 where bh=5"), std::string("正林一"));
+        QCOMPARE(g.text("select fz || ph from 卷零一 where bh=5"), std::string("正林长子一"));
         QCOMPARE(tree(&w, "树型框_卷内容")->currentItem()->text(0), QStringLiteral("明"));
         w.menuAction(QStringLiteral("插入同辈"))->trigger();
         QCOMPARE(opened, 2);

@@ -133,10 +133,18 @@ class TestEdits : public QObject
         row("女", "养", "养女");
         row("其他", "继", "继女");
         row("子", "赘", "赘子");
-        row("女", "赘", "");
-        row("子", "一", "");
-        row("子", "", "");
-        row("子", "11", "");
+        // The dialog's first item and the numerals count as the digits.
+        row("子", "一", "长子");
+        row("女", "一", "长女");
+        row("女", "二", "次女");
+        row("子", "十", "十子");
+        // Orders of no row still tell a son from a daughter.
+        row("女", "赘", "之女");
+        row("子", "", "之子");
+        row("女", "", "之女");
+        row("子", "11", "之子");
+        row("女", "十一", "之女");
+        row("女", "老大", "之女");
     }
     void phrases()
     {
@@ -186,6 +194,27 @@ class TestEdits : public QObject
         db::Connection conn = makeVolume({{1, "甲", 2, 0, 20}, {2, "乙", 1, 0, 21}});
         QCOMPARE(int(checkFiveGenerations(conn, kTable, 1)), int(FiveGenerationCheck::NoRow));
         QCOMPARE(descendantsByFbh(conn, kTable, 1).size(), std::size_t(1)); // row 2, once
+    }
+
+    // A sibling's birth order is the next after the selected row's, the
+    // numerals counting as their digits; a word counts as 0.
+    void siblingOrderFollows_data()
+    {
+        QTest::addColumn<QString>("ph");
+        QTest::addColumn<QString>("next");
+        for (const auto& [ph, next] :
+             {std::pair{"一", "2"}, {"二", "3"}, {"十", "11"}, {"3", "4"}, {"嗣", "1"}, {"", "1"}})
+            QTest::newRow(ph) << QString::fromUtf8(ph) << QString::fromUtf8(next);
+    }
+    void siblingOrderFollows()
+    {
+        QFETCH(QString, ph);
+        QFETCH(QString, next);
+        const QByteArray order = ph.toUtf8();
+        db::Connection conn =
+            makeVolume({{1, "长房", 0, 0, 1}, {2, "德华", 1, 0, 20, order.constData(), "某长子"}});
+        QCOMPARE(q(memberPresets(conn, kTable, 2, MemberDialogMode::InsertSibling).birthOrder),
+                 next);
     }
 
     void presets()
@@ -252,11 +281,12 @@ class TestEdits : public QObject
         QCOMPARE(row->zfbh, 2);
         QCOMPARE(q(row->zf), QStringLiteral("1"));
 
-        // No phrase carries over from the last member.
+        // No phrase carries over from the last member: an order of no row
+        // gives the relation's own.
         in.number = "4";
-        in.birthOrder = "一";
+        in.birthOrder = "11";
         QVERIFY(insertMember(conn, kTable, in).ok);
-        QCOMPARE(q(readRow(conn, kTable, 4)->fz), QStringLiteral("德华"));
+        QCOMPARE(q(readRow(conn, kTable, 4)->fz), QStringLiteral("德华之女"));
 
         // Refusals write nothing.
         in.number = "4";
@@ -639,8 +669,7 @@ class TestEdits : public QObject
                        << QString::fromUtf8(edit);
             };
             row("after the record") << int(testing::RenameStop::AfterRecord) << before;
-            row("after the photo rename") << int(testing::RenameStop::AfterPhotoRename)
-                                          << before;
+            row("after the photo rename") << int(testing::RenameStop::AfterPhotoRename) << before;
             row("after the commit") << int(testing::RenameStop::AfterCommit) << after;
             row("not stopped") << int(testing::RenameStop::None) << after;
         }
