@@ -104,7 +104,8 @@ std::string fileContent(const fs::path& file)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Gives a path to the account "nobody" (as root) and makes it read-only.
+// Gives a path to the account "nobody" (as root) and makes it read-only for
+// everybody.
 void giveToAnotherAccount(const fs::path& path)
 {
     if (::geteuid() == 0)
@@ -382,11 +383,9 @@ class TestStartWindow : public QObject
             row("dangling link") << QStringLiteral("”是一个符号链接") + setAside << true;
             row("link to a record outside") << QStringLiteral("”是一个符号链接") + setAside << true;
             row("300 MB file") << QStringLiteral("KB，不是本程序写下的记录") + setAside << true;
-            // Root reads any file: the record is read (it is cut short) and goes.
-            row("read-only file of another account")
-                << (::geteuid() == 0 ? QString()
-                                     : QStringLiteral("”无法读取（没有读取权限）") + setAside)
-                << true;
+            // A regular record that this account can read is a record: this
+            // one is cut short, and goes.
+            row("read-only file of another account") << QString() << true;
         }
         const QString lock = QStringLiteral("”无法加锁：锁文件 ");
         const auto row = [](const char* what) -> QTestData& {
@@ -471,14 +470,16 @@ class TestStartWindow : public QObject
         QVERIFY(!fs::exists(folder / "nowhere"));
         QCOMPARE(fileContent(outside), outsideBefore);
         QCOMPARE(q(fileContent(photo)), QStringLiteral("PHOTO"));
-        if (name.startsWith(u'.') && name != u".zongpu.lock" && !message.isEmpty()) {
-            // Set aside under another name, as it was.
-            QVERIFY(!fs::exists(fs::symlink_status(entry)));
-            QCOMPARE(fs::symlink_status(folder / ("已搁置" + name.toStdString())).type(), before);
-        } else if (name == u".zongpu.lock") {
+        if (name == u".zongpu.lock") {
             QCOMPARE(fs::symlink_status(entry).type(), before);
             if (before == fs::file_type::regular)
                 QCOMPARE(fs::file_size(entry), sizeBefore);
+        } else {
+            // Set aside under another name, as it was, or read as a record and gone.
+            QVERIFY(!fs::exists(fs::symlink_status(entry)));
+            if (!message.isEmpty())
+                QCOMPARE(fs::symlink_status(folder / ("已搁置" + name.toStdString())).type(),
+                         before);
         }
 
         script.clear();
