@@ -368,14 +368,25 @@ bool finishRemovals(const std::string& genealogyId, const fs::path& record,
     // the line names (number and name) and that row is gone, and no row of
     // the table as it stands has that file.
     std::set<int> numbers;
-    std::set<fs::path> kept;
-    for (const RowName& r : *rows) {
+    for (const RowName& r : *rows)
         numbers.insert(r.bh);
-        kept.insert(photoFileName(genealogyId, table, r.bh, r.mz));
-        kept.insert(xcFileName(genealogyId, table, r.bh, r.mz));
-    }
-    const fs::path epjFolder = (folder / "ejp").lexically_normal();
-    bool epjKept = false; // the directories' epj files are in `kept`
+    // The files the rows as they stand have, made when first needed: most
+    // listed files (xc files above all) do not exist.
+    std::set<fs::path> kept;
+    bool keptMade = false;
+    auto keptByARow = [&](const fs::path& file) {
+        if (!keptMade)
+            for (const RowName& r : *rows) {
+                kept.insert(photoFileName(genealogyId, table, r.bh, r.mz));
+                kept.insert(xcFileName(genealogyId, table, r.bh, r.mz));
+                if (r.directory)
+                    for (fs::path& epj : epjFiles(genealogyId, table, r.mz))
+                        kept.insert(std::move(epj));
+            }
+        keptMade = true;
+        return kept.count(file) > 0;
+    };
+    const fs::path base = folder.lexically_normal();
     for (std::size_t lines = 0; !rest.empty() && lines < kMaxRemovalLines; ++lines) {
         const std::string_view line = nextLine();
         if (line.size() > kMaxRemovalLineBytes)
@@ -384,21 +395,19 @@ bool finishRemovals(const std::string& genealogyId, const fs::path& record,
         const auto bh = f.size() == 3 ? parseSmallInt(f[0]) : std::nullopt;
         if (!bh || numbers.count(*bh) || f[1].size() > kMaxNameBytes)
             continue; // the row is still there: the delete never committed
-        const fs::path listed = (folder / f[2]).lexically_normal();
+        const fs::path listed = (base / f[2]).lexically_normal();
+        if (!fs::exists(fs::symlink_status(listed, ec)))
+            continue;
+        const fs::path sub = listed.parent_path().lexically_relative(base);
         std::vector<fs::path> rowFiles;
-        if (listed.parent_path() == epjFolder) {
+        if (sub == "xp")
+            rowFiles = {photoFileName(genealogyId, table, *bh, f[1])};
+        else if (sub == "xc")
+            rowFiles = {xcFileName(genealogyId, table, *bh, f[1])};
+        else if (sub == "ejp")
             rowFiles = epjFiles(genealogyId, table, f[1]);
-            for (const RowName& r : *rows)
-                if (r.directory && !epjKept)
-                    for (fs::path& epj : epjFiles(genealogyId, table, r.mz))
-                        kept.insert(std::move(epj));
-            epjKept = true;
-        } else {
-            rowFiles = {photoFileName(genealogyId, table, *bh, f[1]),
-                        xcFileName(genealogyId, table, *bh, f[1])};
-        }
-        if (kept.count(listed) ||
-            std::find(rowFiles.begin(), rowFiles.end(), listed) == rowFiles.end())
+        if (std::find(rowFiles.begin(), rowFiles.end(), listed) == rowFiles.end() ||
+            keptByARow(listed))
             continue;
         fs::remove(listed, ec);
     }
