@@ -513,8 +513,10 @@ class TestStartWindow : public QObject
         QCOMPARE(::pipe(results), 0);
         QCOMPARE(::pipe(go), 0);
         const pid_t other = ::fork();
-        if (other == 0) {             // the other account: tries, waits, tries again
-            store::unlockGenealogy(); // its copy of this program's descriptor
+        if (other == 0) {
+            // The other account: drops its copy of this program's descriptor,
+            // tries, waits, tries again.
+            store::unlockGenealogy();
             if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
                 ::_exit(1);
             std::string why;
