@@ -162,7 +162,7 @@ void StartWindow::onStartWindowCreated()
 
     // A config.ini naming a folder that cannot be made (or a damaged
     // database) leaves the boxes filled for the user to mend; a genealogy
-    // open in another program is left alone.
+    // open in another program, or whose lock cannot be taken, is left alone.
     std::string why;
     std::vector<store::SetAsideRecord> setAside;
     if (store::ensureGenealogyFolders(state.genealogyId)
