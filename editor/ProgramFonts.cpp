@@ -1,6 +1,7 @@
 #include "editor/ProgramFonts.h"
 
 #include "platform/office/FontResolver.h"
+#include "platform/text/SmallFile.h"
 
 #include <QFontDatabase>
 #include <QString>
@@ -10,7 +11,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <system_error>
 
@@ -40,31 +40,6 @@ namespace
 // Far above the size of the rules; a larger file is not read.
 constexpr std::size_t kMaxRulesBytes = 1 << 20;
 
-// The content of a regular file of at most kMaxRulesBytes; nothing for
-// anything else (a folder, a FIFO, a device, a larger file). Never blocks.
-std::optional<std::string> readSmallRegularFile(const fs::path& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<std::string> content;
-    struct stat st = {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        std::size_t(st.st_size) <= kMaxRulesBytes) {
-        std::string bytes;
-        char buffer[8192];
-        ssize_t n = 0;
-        while (bytes.size() <= kMaxRulesBytes &&
-               ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
-            if (n > 0)
-                bytes.append(buffer, std::size_t(n));
-        if (n == 0)
-            content = std::move(bytes);
-    }
-    ::close(fd);
-    return content;
-}
-
 bool writeAll(int fd, const std::string& bytes)
 {
     for (std::size_t done = 0; done < bytes.size();) {
@@ -84,7 +59,8 @@ bool installFontSubstitutes(const fs::path& fontconfigFolder)
 {
     const std::string wanted = office::fontconfigSubstitutes().toStdString();
     const fs::path target = fontconfigFolder / kFontSubstitutesFile;
-    if (readSmallRegularFile(target) == wanted)
+    const text::SmallFile present = text::readSmallRegularFile(target, kMaxRulesBytes);
+    if (present.ok() && present.content == wanted)
         return true;
     std::error_code ec;
     fs::create_directories(fontconfigFolder, ec);

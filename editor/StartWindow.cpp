@@ -39,6 +39,29 @@ QGroupBox* groupAt(QWidget* parent, const QString& objectName, int x, int y, int
     return box;
 }
 
+// Tells the user which entries at the names of unfinished-work records were
+// not read and set aside; the start goes on.
+void reportSetAside(const std::string& genealogyId,
+                    const std::vector<store::SetAsideRecord>& setAside)
+{
+    if (setAside.empty())
+        return;
+    QString text = QStringLiteral("宗谱文件夹中有以下无法使用的未完成操作记录，系统没有读取，"
+                                  "已将其移到一旁：");
+    for (const store::SetAsideRecord& r : setAside) {
+        text += QStringLiteral("\r\n“") + qs(r.record.filename().string()) + QStringLiteral("”")
+                + qs(r.why);
+        if (r.movedTo.empty())
+            text += QStringLiteral("，无法移开，下次启动时仍会提示");
+        else
+            text += QStringLiteral("，已改名为“") + qs(r.movedTo.filename().string())
+                    + QStringLiteral("”");
+    }
+    text += QStringLiteral("\r\n文件夹：") + qs(store::genealogyFolder(genealogyId).string())
+            + QStringLiteral("\r\n相关照片的文件名可能需要手工核对。");
+    ui::dialogs().messageBox(text, ui::IconWarning, QStringLiteral("提示信息"));
+}
+
 } // namespace
 
 QString StartWindow::mainWindowName()
@@ -139,12 +162,13 @@ void StartWindow::onStartWindowCreated()
 
     // A config.ini naming a folder that cannot be made (or a damaged
     // database) leaves the boxes filled for the user to mend; a genealogy
-    // open in another program is left alone.
+    // open in another program, or whose lock cannot be taken, is left alone.
     std::string why;
+    std::vector<store::SetAsideRecord> setAside;
     if (store::ensureGenealogyFolders(state.genealogyId)
         && !store::lockGenealogy(state.genealogyId, &why))
         ui::dialogs().messageBox(qs(why), ui::IconWarning, QStringLiteral("提示信息"));
-    else if (!store::prepareGenealogy(state.genealogyId, &why))
+    else if (!store::prepareGenealogy(state.genealogyId, &why, &setAside))
         ui::dialogs().messageBox(QStringLiteral("宗谱无法使用：")
                                      + qs(store::genealogyFolder(state.genealogyId).string())
                                      + QStringLiteral("\r\n") + qs(why)
@@ -152,6 +176,7 @@ void StartWindow::onStartWindowCreated()
                                  ui::IconWarning, QStringLiteral("提示信息"));
     else
         m_connection.open(store::databasePath(state.genealogyId).string());
+    reportSetAside(state.genealogyId, setAside);
 
     {
         const QSignalBlocker block(m_script);
@@ -223,13 +248,15 @@ void StartWindow::onEnterClicked()
         ui::dialogs().messageBox(qs(why), ui::IconStop, QStringLiteral("提示信息"));
         return;
     }
-    if (!store::prepareGenealogy(genealogyId, &why)) {
+    std::vector<store::SetAsideRecord> setAside;
+    if (!store::prepareGenealogy(genealogyId, &why, &setAside)) {
         ui::dialogs().messageBox(QStringLiteral("宗谱无法使用：")
                                      + qs(store::genealogyFolder(genealogyId).string())
                                      + QStringLiteral("\r\n") + qs(why),
                                  ui::IconStop, QStringLiteral("提示信息"));
         return;
     }
+    reportSetAside(genealogyId, setAside);
     store::ProgramState& state = store::programState();
     state.genealogyId = genealogyId;
     m_location->setText(qs(location));

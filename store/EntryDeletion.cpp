@@ -32,13 +32,28 @@ std::vector<fs::path> memberFiles(const std::string& genealogyId, const std::str
     std::vector<fs::path> files;
     if (fs::path photo = photoFileName(genealogyId, table, bh, name); !photo.empty())
         files.push_back(std::move(photo));
-    if (auto xc = pathInFolder(genealogyFolder(genealogyId) / "xc",
-                               table + std::to_string(bh) + name + ".exe"))
-        files.push_back(std::move(*xc));
+    if (fs::path xc = xcFileName(genealogyId, table, bh, name); !xc.empty())
+        files.push_back(std::move(xc));
     return files;
 }
 
 } // namespace
+
+fs::path xcFileName(const std::string& genealogyId, const std::string& table, int bh,
+                    const std::string& name)
+{
+    const auto path = pathInFolder(genealogyFolder(genealogyId) / "xc",
+                                   table + std::to_string(bh) + name + ".exe");
+    return path ? *path : fs::path();
+}
+
+fs::path epjFileName(const std::string& genealogyId, const std::string& table,
+                     const std::string& shownName)
+{
+    const auto path =
+        pathInFolder(genealogyFolder(genealogyId) / "ejp", table + shownName + ".epj");
+    return path ? *path : fs::path();
+}
 
 std::vector<fs::path> deleteMemberFiles(const std::string& genealogyId, const std::string& table,
                                         int bh, const std::string& name)
@@ -81,9 +96,8 @@ DeletionResult deleteEntry(db::Connection& conn, const std::string& genealogyId,
         for (fs::path& p : memberFiles(genealogyId, table, r.bh, r.mz))
             files.push_back({r.bh, r.mz, std::move(p)});
     if (kind == EntryKind::LineageDirectory)
-        if (const auto p = pathInFolder(genealogyFolder(genealogyId) / "ejp",
-                                        table + directoryShownName + ".epj"))
-            files.push_back({row->bh, row->mz, *p});
+        if (fs::path p = epjFileName(genealogyId, table, directoryShownName); !p.empty())
+            files.push_back({row->bh, row->mz, std::move(p)});
     std::string why;
     const fs::path record = recordPendingRemovals(genealogyId, table, files, &why);
     if (record.empty()) {

@@ -28,6 +28,17 @@ DeletionResult deleteEntry(db::Connection& conn, const std::string& genealogyId,
                            const std::string& table, int bh, EntryKind kind,
                            const std::string& directoryShownName = {});
 
+// The xc file of a row: <genealogy folder>/xc/<table><bh><name>.exe; empty
+// when no safe path results.
+std::filesystem::path xcFileName(const std::string& genealogyId, const std::string& table, int bh,
+                                 const std::string& name);
+
+// The epj file of a directory of a lineage volume, named with the name the
+// tree shows: <genealogy folder>/ejp/<table><name>.epj; empty when no safe
+// path results.
+std::filesystem::path epjFileName(const std::string& genealogyId, const std::string& table,
+                                  const std::string& shownName);
+
 // Deletes the photo and the xc file of one row when they exist.
 std::vector<std::filesystem::path> deleteMemberFiles(const std::string& genealogyId,
                                                      const std::string& table, int bh,

@@ -49,17 +49,47 @@ bool lockGenealogy(const std::string& genealogyId, std::string* error)
     HeldLock& lock = held();
     if (lock.fd >= 0 && lock.genealogyId == genealogyId && sameFile(lock.fd, path))
         return true;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0)
-        return true; // nothing to lock with; a folder that takes no file takes no writes either
+    auto refuse = [&](const std::string& why) {
+        if (error)
+            *error = "宗谱“" + genealogyId + "”无法加锁：锁文件 " + path.string() + " " + why +
+                     "。为免两个程序同时修改同一宗谱，系统不会打开它。"
+                     "请删除或改正该文件，或输入另一个宗谱。";
+        return false;
+    };
+    // Never through a link, never blocking, never truncating: the file is
+    // only held, not written. An existing file that this account may not
+    // write locks as well opened for reading (another account's lock).
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0644);
+    int why = errno;
+    if (fd < 0 && (why == EACCES || why == EPERM || why == EROFS)) {
+        fd = ::open(path.c_str(), O_RDONLY | flags);
+        if (fd < 0 && errno != ENOENT) // else: it could not be made
+            why = errno;
+    }
+    if (fd < 0) {
+        if (why == ELOOP)
+            return refuse("是一个符号链接");
+        if (why == EISDIR)
+            return refuse("是一个文件夹");
+        if (why == ENXIO)
+            return refuse("不是普通文件");
+        return refuse("无法打开（" + fileProblem(why) + "）");
+    }
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
+        ::close(fd);
+        return refuse(folder ? "是一个文件夹" : "不是普通文件");
+    }
     int rc = 0;
     while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
     if (rc != 0) {
-        const bool heldElsewhere = errno == EWOULDBLOCK;
+        why = errno;
         ::close(fd);
-        if (!heldElsewhere)
-            return true;
+        if (why != EWOULDBLOCK)
+            return refuse("无法加锁（" + fileProblem(why) + "）");
         if (error)
             *error = "宗谱“" + genealogyId +
                      "”已在另一个宗谱管理程序中打开。同一宗谱同时只能在一个程序中打开，"

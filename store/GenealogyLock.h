@@ -11,9 +11,10 @@ namespace store
 // or ends.
 
 // Takes the lock of the genealogy, giving up the one held before; true when
-// this program holds it now (also when it held it already, and when the
-// folder takes no lock file, as a read-only one). False, with a message in
-// Chinese that names the genealogy, when another program holds it.
+// this program holds it now (also when it held it already). False, with a
+// message in Chinese that names the genealogy, when another program holds it
+// or the lock cannot be taken (the lock file is a folder, a link or no
+// regular file, or cannot be made): the genealogy must then not be written.
 bool lockGenealogy(const std::string& genealogyId, std::string* error = nullptr);
 
 // Gives up the lock held, if any.

@@ -7,15 +7,26 @@
 namespace store
 {
 
+// An entry at a record's name that is no record this program can read (a
+// folder, a link, a FIFO, a file larger than any record): not read, and
+// moved out of the way under a name beginning with "已搁置".
+struct SetAsideRecord {
+    std::filesystem::path record;  // where it was
+    std::filesystem::path movedTo; // where it is now; empty when it could not be moved
+    std::string why;               // what it is, in Chinese
+};
+
 // Makes a genealogy ready for use: this program holds its lock
 // (lockGenealogy), its folders and database exist
 // (createGenealogyDatabase), the database passes a quick integrity check,
 // and what an interrupted run left behind is finished: file removals of
 // deleted rows, temporary photo and database files, compaction copies.
 // False with the reason when the genealogy must not be used: another program
-// has it open, the folder cannot be made, or the database is damaged (it is
-// then never written).
-bool prepareGenealogy(const std::string& genealogyId, std::string* error = nullptr);
+// has it open or its lock cannot be taken, the folder cannot be made, or the
+// database is damaged (it is then never written). Entries at record names
+// that are no records are set aside and listed in *setAside.
+bool prepareGenealogy(const std::string& genealogyId, std::string* error = nullptr,
+                      std::vector<SetAsideRecord>* setAside = nullptr);
 
 // Quick integrity check of a database file; false with what is wrong.
 bool databaseIntact(const std::string& path, std::string* error = nullptr);
@@ -45,21 +56,15 @@ std::filesystem::path recordPendingRename(const std::string& genealogyId,
                                           const std::string& newName,
                                           std::string* error = nullptr);
 
-// Carries out a rename record: the row's photo is given the name the row has
-// now (the new one when the transaction committed, else the old one), then
-// the record is dropped. False (the record stays) when the database cannot
-// be read or the photo cannot be renamed.
-bool finishPendingRename(const std::string& genealogyId, const std::filesystem::path& record);
-
-// Carries out a record: removes every listed file whose row (same number,
-// same name) is no longer in the table, keeps the others, then drops the
-// record. False (the record stays) when the database cannot be read.
-bool finishPendingRemovals(const std::string& genealogyId, const std::filesystem::path& record);
-
-// Finishes every record left in the genealogy folder (removals, renames)
-// and removes the temporary files that no process uses any more (compaction
-// copies, photo writes, output saves in the output folders). Returns the number of files
+// Finishes every record left in the genealogy folder and removes the
+// temporary files that no process uses any more (compaction copies, photo
+// writes, output saves in the output folders). A rename record gives the
+// row's photo the name the row has now; a removal record removes the files
+// of the rows it lists that are gone. A record acts only on the photo, xc or
+// epj file of the row it names (number and name), and never on a file that a
+// row of the table as it stands has. Entries that are no readable record are
+// set aside and listed in *setAside. Returns the number of temporary files
 // removed.
-int finishInterruptedWork(const std::string& genealogyId);
-
+int finishInterruptedWork(const std::string& genealogyId,
+                          std::vector<SetAsideRecord>* setAside = nullptr);
 } // namespace store

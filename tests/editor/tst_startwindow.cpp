@@ -4,6 +4,8 @@
 #include "editor/ProgramFonts.h"
 #include "editor/StartRules.h"
 #include "editor/StartWindow.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Schema.h"
 #include "platform/office/FontResolver.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "platform/ui/WindowRegistry.h"
@@ -22,10 +24,14 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -52,6 +58,59 @@ void choose(QWidget* w, const char* menu, const char* item)
 {
     mainwindowtest::chooseFromMenu(w->findChild<QMenu*>(QString::fromUtf8(menu)),
                                    w->findChild<QAction*>(QString::fromUtf8(item)));
+}
+
+// Ends the test process when what it guards does not finish within a
+// minute (a start that hangs on what it reads).
+class Watchdog
+{
+  public:
+    explicit Watchdog(const char* what)
+        : m_thread([this, what] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::seconds(60), [this] { return m_finished; }))
+                  qFatal("%s did not finish within a minute", what);
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+// The peak resident memory of this process so far, in megabytes.
+long peakMegabytes()
+{
+    rusage usage = {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+std::string fileContent(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Gives a path to the account "nobody" (as root) and makes it read-only for
+// everybody.
+void giveToAnotherAccount(const fs::path& path)
+{
+    if (::geteuid() == 0)
+        QCOMPARE(::chown(path.c_str(), 65534, 65534), 0);
+    QCOMPARE(::chmod(path.c_str(), 0444), 0);
 }
 } // namespace
 
@@ -299,6 +358,194 @@ class TestStartWindow : public QObject
         clickEnter(again);
         QCOMPARE(m_mainLoads, 2);
         QCOMPARE(script.shown().size(), 2);
+    }
+
+    // Whatever lies at the name of a pending record or of the genealogy's
+    // lock, the start finishes at once with normal memory and never reads,
+    // writes or follows what it finds there. What is at a record's name and
+    // no record is set aside, with a message, and the genealogy opens; a
+    // lock that cannot be taken refuses the genealogy, with a message.
+    void hostileEntriesAtRecordAndLockNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("message"); // contained in the one message; empty: none
+        QTest::addColumn<bool>("opens");
+        const QString setAside = QStringLiteral("，已改名为“已搁置");
+        for (const char* record : {".rename-Hx9kQ2", ".removals-Hx9kQ2"}) {
+            const auto row = [record](const char* what) -> QTestData& {
+                return QTest::newRow((std::string(record) + " " + what).c_str())
+                       << QString::fromUtf8(record) << QString::fromUtf8(what);
+            };
+            row("folder") << QStringLiteral("”是一个文件夹") + setAside << true;
+            row("fifo") << QStringLiteral("”不是普通文件") + setAside << true;
+            row("link to /dev/zero") << QStringLiteral("”是一个符号链接") + setAside << true;
+            row("dangling link") << QStringLiteral("”是一个符号链接") + setAside << true;
+            row("link to a record outside") << QStringLiteral("”是一个符号链接") + setAside << true;
+            row("300 MB file") << QStringLiteral("KB，不是本程序写下的记录") + setAside << true;
+            // A regular record that this account can read is a record: this
+            // one is cut short, and goes.
+            row("read-only file of another account") << QString() << true;
+        }
+        const QString lock = QStringLiteral("”无法加锁：锁文件 ");
+        const auto row = [](const char* what) -> QTestData& {
+            return QTest::newRow((std::string(".zongpu.lock ") + what).c_str())
+                   << QStringLiteral(".zongpu.lock") << QString::fromUtf8(what);
+        };
+        row("folder") << lock + QStringLiteral("%1 是一个文件夹") << false;
+        row("fifo") << lock + QStringLiteral("%1 不是普通文件") << false;
+        row("link to /dev/zero") << lock + QStringLiteral("%1 是一个符号链接") << false;
+        row("dangling link") << lock + QStringLiteral("%1 是一个符号链接") << false;
+        row("link to a file outside") << lock + QStringLiteral("%1 是一个符号链接") << false;
+        // A regular file locks whatever its size or owner; it is never written.
+        row("300 MB file") << QString() << true;
+        row("read-only file of another account") << QString() << true;
+    }
+
+    void hostileEntriesAtRecordAndLockNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, what);
+        QFETCH(QString, message);
+        QFETCH(bool, opens);
+        const std::string id = "湖南长沙张氏宗谱百忍堂";
+        QVERIFY(store::saveStartSettings("湖南长沙", "张氏宗谱", "百忍堂"));
+        QVERIFY(store::createGenealogyDatabase(id));
+        const fs::path folder = store::genealogyFolder(id);
+        const fs::path entry = folder / name.toStdString();
+        if (message.contains(u"%1"))
+            message = message.arg(q(entry.string()));
+        {
+            db::Connection conn;
+            QVERIFY(conn.open(store::databasePath(id).string()));
+            QVERIFY(conn.execute(db::volumeTableCreateSql("卷零一")));
+        }
+        // A photo of a row that does not exist, named by a complete removal
+        // record outside the folder: only following a link reaches it.
+        const fs::path photo = folder / "xp" / "卷零一3正林.jpg";
+        std::ofstream(photo) << "PHOTO";
+        const fs::path outside = fs::path(m_home.path().toStdString()) / "outside";
+        std::ofstream(outside) << (name.startsWith(QStringLiteral(".removals-"))
+                                       ? "卷零一\n3\t正林\txp/卷零一3正林.jpg\nend\n"
+                                       : "my own notes");
+        const std::string outsideBefore = fileContent(outside);
+        if (what == u"folder") {
+            fs::create_directories(entry / "inside");
+        } else if (what == u"fifo") {
+            QCOMPARE(::mkfifo(entry.c_str(), 0600), 0);
+        } else if (what == u"link to /dev/zero") {
+            fs::create_symlink("/dev/zero", entry);
+        } else if (what == u"dangling link") {
+            fs::create_symlink(folder / "nowhere", entry);
+        } else if (what.startsWith(u"link to a")) {
+            fs::create_symlink(outside, entry);
+        } else if (what == u"300 MB file") {
+            std::ofstream(entry) << "x";
+            fs::resize_file(entry, 300u << 20); // sparse: no disk used
+        } else {
+            std::ofstream(entry) << "卷零一\t3\t正林\t正森\n"; // cut short
+            giveToAnotherAccount(entry);
+        }
+        const auto before = fs::symlink_status(entry).type();
+        const std::uintmax_t sizeBefore =
+            before == fs::file_type::regular ? fs::file_size(entry) : 0;
+
+        ui::ScriptedDialogService script;
+        const long peakBefore = peakMegabytes();
+        StartWindow* w = nullptr;
+        {
+            const Watchdog watchdog("The start");
+            w = new StartWindow;
+        }
+        QVERIFY2(peakMegabytes() - peakBefore < 100,
+                 qPrintable(QStringLiteral("%1 MB more").arg(peakMegabytes() - peakBefore)));
+        if (message.isEmpty()) {
+            QVERIFY2(script.messages().isEmpty(), qPrintable(script.messages().join(u'|')));
+        } else {
+            QCOMPARE(script.messages().size(), 1);
+            QVERIFY2(script.messages().at(0).contains(message),
+                     qPrintable(script.messages().at(0)));
+        }
+        // Nothing that a link points to was made, written or acted on.
+        QVERIFY(!fs::exists(folder / "nowhere"));
+        QCOMPARE(fileContent(outside), outsideBefore);
+        QCOMPARE(q(fileContent(photo)), QStringLiteral("PHOTO"));
+        if (name == u".zongpu.lock") {
+            QCOMPARE(fs::symlink_status(entry).type(), before);
+            if (before == fs::file_type::regular)
+                QCOMPARE(fs::file_size(entry), sizeBefore);
+        } else {
+            // Set aside under another name, as it was, or read as a record and gone.
+            QVERIFY(!fs::exists(fs::symlink_status(entry)));
+            if (!message.isEmpty())
+                QCOMPARE(fs::symlink_status(folder / ("已搁置" + name.toStdString())).type(),
+                         before);
+        }
+
+        script.clear();
+        type(w, QStringLiteral("湖南长沙"), QStringLiteral("张氏宗谱"), QStringLiteral("百忍堂"));
+        clickEnter(w);
+        QCOMPARE(m_mainLoads, opens ? 1 : 0);
+        QCOMPARE(script.messages().size(), opens ? 0 : 1);
+        if (!opens)
+            QVERIFY(script.messages().at(0).contains(message));
+        if (!opens)
+            delete w;
+    }
+
+    // Another account's lock file, which this account may read but not
+    // write, still locks: the genealogy is refused while the other holds
+    // it, and opens once it is free.
+    void anotherAccountsLockFileLocks()
+    {
+        const std::string id = "湖南长沙张氏宗谱百忍堂";
+        QVERIFY(store::createGenealogyDatabase(id));
+        QVERIFY(store::lockGenealogy(id));
+        const fs::path lock = store::genealogyFolder(id) / ".zongpu.lock";
+        QCOMPARE(::chmod(lock.c_str(), 0644), 0);
+        if (::geteuid() != 0)
+            QCOMPARE(::chmod(lock.c_str(), 0444), 0);
+        // The other account passes through the folders to its lock.
+        for (fs::path p = store::genealogyFolder(id);
+             p != fs::path(m_home.path().toStdString()).parent_path(); p = p.parent_path())
+            QCOMPARE(::chmod(p.c_str(), 0755), 0);
+        int results[2], go[2];
+        QCOMPARE(::pipe(results), 0);
+        QCOMPARE(::pipe(go), 0);
+        const pid_t other = ::fork();
+        if (other == 0) {
+            // The other account: drops its copy of this program's descriptor,
+            // tries, waits, tries again.
+            store::unlockGenealogy();
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(1);
+            std::string why;
+            char message[513] = {};
+            message[0] = store::lockGenealogy(id, &why) ? 'y' : 'n';
+            why.copy(message + 1, 511);
+            [[maybe_unused]] auto w1 = ::write(results[1], message, sizeof message);
+            char byte = 0;
+            [[maybe_unused]] auto r = ::read(go[0], &byte, 1);
+            byte = store::lockGenealogy(id) ? 'y' : 'n';
+            [[maybe_unused]] auto w3 = ::write(results[1], &byte, 1);
+            ::_exit(0);
+        }
+        char message[514] = {};
+        QCOMPARE(::read(results[0], message, 513), 513);
+        QCOMPARE(message[0], 'n');
+        QVERIFY2(
+            q(std::string(message + 1)).contains(QStringLiteral("已在另一个宗谱管理程序中打开")),
+            message + 1);
+        char answer = 0;
+        store::unlockGenealogy();
+        QCOMPARE(::write(go[1], "x", 1), 1);
+        QCOMPARE(::read(results[0], &answer, 1), 1);
+        QCOMPARE(answer, 'y');
+        int status = 0;
+        QCOMPARE(::waitpid(other, &status, 0), other);
+        for (int fd : {results[0], results[1], go[0], go[1]})
+            ::close(fd);
+        QCOMPARE(fs::file_size(lock), std::uintmax_t(0));
     }
 
     void changingGenealogyKeepsTheOldFolder()

@@ -84,6 +84,12 @@ QList<int> rowNumbers(db::Connection& conn)
     return out;
 }
 
+std::string readFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 void touchPhoto(int bh, const std::string& name, const std::string& bytes = "GIF89a")
 {
     QVERIFY(writePhoto(kId, kTable, bh, name, bytes));
@@ -728,6 +734,89 @@ class TestEdits : public QObject
         QVERIFY(hasPhoto(kId, kTable, 2, "正林"));
         for (const fs::path& record : {cut, noRow, noVolume})
             QVERIFY2(!fs::exists(record), record.c_str());
+    }
+
+    // A record acts only on the files of the row it names. Photo names join
+    // table, number and name without a separator, so a name that begins with
+    // digits ("0光福" for row 2) spells another row's file (row 20's); such a
+    // record, or one listing another row's file, leaves that file as it is.
+    void recordsNeverReachAnotherRowsFiles_data()
+    {
+        QTest::addColumn<QString>("record"); // "rename" or "removals"
+        QTest::addColumn<int>("bh");
+        QTest::addColumn<QString>("name");  // rename: the old name; removals: the row's
+        QTest::addColumn<QString>("other"); // rename: the new name; removals: the file listed
+        QTest::addColumn<QString>("victim");
+        const QString photo20 = QStringLiteral("xp/卷零一20光福.jpg");
+        QTest::newRow("rename from a name running into the number")
+            << QStringLiteral("rename") << 2 << QStringLiteral("0光福") << QStringLiteral("正林")
+            << photo20;
+        QTest::newRow("rename to a name running into the number")
+            << QStringLiteral("rename") << 2 << QStringLiteral("正林") << QStringLiteral("0光福")
+            << photo20;
+        QTest::newRow("removal of a name running into the number")
+            << QStringLiteral("removals") << 3 << QStringLiteral("1明才")
+            << QStringLiteral("xp/卷零一31明才.jpg") << QStringLiteral("xp/卷零一31明才.jpg");
+        QTest::newRow("removal of an xc file running into the number")
+            << QStringLiteral("removals") << 3 << QStringLiteral("1明才")
+            << QStringLiteral("xc/卷零一31明才.exe") << QStringLiteral("xc/卷零一31明才.exe");
+        QTest::newRow("removal listing another row's photo")
+            << QStringLiteral("removals") << 5 << QStringLiteral("德华") << photo20 << photo20;
+        QTest::newRow("removal of a row that is still there")
+            << QStringLiteral("removals") << 20 << QStringLiteral("光福") << photo20 << photo20;
+        QTest::newRow("removal of a directory's epj file")
+            << QStringLiteral("removals") << 9 << QStringLiteral("长房")
+            << QStringLiteral("ejp/卷零一长房.epj") << QStringLiteral("ejp/卷零一长房.epj");
+    }
+
+    void recordsNeverReachAnotherRowsFiles()
+    {
+        QFETCH(QString, record);
+        QFETCH(int, bh);
+        QFETCH(QString, name);
+        QFETCH(QString, other);
+        QFETCH(QString, victim);
+        db::Connection conn = makeVolume({{1, "长房", 0, 0, 1},
+                                          {2, "正林", 1, 1, 20},
+                                          {20, "光福", 1, 1, 20},
+                                          {31, "明才", 1, 1, 20}});
+        const fs::path folder = genealogyFolder(kId);
+        const fs::path target = folder / victim.toStdString();
+        fs::create_directories(target.parent_path());
+        std::ofstream(target) << "ANOTHER ROW'S";
+        const fs::path written =
+            record == u"rename"
+                ? recordPendingRename(kId, kTable, bh, name.toStdString(), other.toStdString())
+                : recordPendingRemovals(kId, kTable,
+                                        {{bh, name.toStdString(), folder / other.toStdString()}});
+        QVERIFY(!written.empty());
+        conn.close();
+
+        QVERIFY(prepareGenealogy(kId));
+        QCOMPARE(q(readFile(target)), QStringLiteral("ANOTHER ROW'S"));
+        QVERIFY(!hasPhoto(kId, kTable, 2, "正林"));
+        QVERIFY(!fs::exists(written));
+    }
+
+    // The files of the rows a removal record names go when those rows are
+    // gone, a directory's epj file under its name in either text mode too.
+    void removalRecordsRemoveTheirRowsFiles()
+    {
+        db::Connection conn = makeVolume({{1, "长房", 0, 0, 1}, {2, "刘汉", 0, 0, 2}});
+        const fs::path folder = genealogyFolder(kId);
+        fs::create_directories(folder / "ejp");
+        const std::vector<RowFile> files{{2, "刘汉", photoFileName(kId, kTable, 2, "刘汉")},
+                                         {2, "刘汉", xcFileName(kId, kTable, 2, "刘汉")},
+                                         {2, "刘汉", epjFileName(kId, kTable, "劉漢")}};
+        for (const RowFile& f : files)
+            std::ofstream(f.file) << "gone with its row";
+        const fs::path written = recordPendingRemovals(kId, kTable, files);
+        QVERIFY(conn.execute("DELETE FROM 卷零一 WHERE bh=2"));
+        conn.close();
+        QVERIFY(prepareGenealogy(kId));
+        for (const RowFile& f : files)
+            QVERIFY2(!fs::exists(f.file), f.file.c_str());
+        QVERIFY(!fs::exists(written));
     }
 
     // A record cut short by the crash (before the commit) removes nothing
