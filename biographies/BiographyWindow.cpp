@@ -47,7 +47,7 @@ BiographyWindow::BiographyWindow(BiographyLayout layout, QWidget* parent)
     // Writing the font box from the font button changes it as typing does.
     connect(fontButton(), &QPushButton::clicked, this, &BiographyWindow::defaultBiographySize);
     connect(m_sizeCheck, &QCheckBox::clicked, this, &BiographyWindow::onBodySizeBoxChecked);
-    connect(m_generate, &QPushButton::clicked, this, &BiographyWindow::exportBiography);
+    connectOutputButton(m_generate, [this] { exportBiography(); });
     if (layout == BiographyLayout::Horizontal)
         connect(this, &QDialog::finished, this, [] { sheets::closeExcel(); });
 }

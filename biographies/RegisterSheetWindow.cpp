@@ -13,7 +13,7 @@
 namespace biographies
 {
 
-RegisterSheetWindow::RegisterSheetWindow(QWidget* parent) : QDialog(parent)
+RegisterSheetWindow::RegisterSheetWindow(QWidget* parent) : sheets::OutputDialog(parent)
 {
     setWindowTitle(QStringLiteral("增改人员登记表窗口"));
     m_nameBox = new QLineEdit(this);
@@ -31,7 +31,7 @@ RegisterSheetWindow::RegisterSheetWindow(QWidget* parent) : QDialog(parent)
     const store::StartSettings settings = store::readStartSettings();
     m_nameBox->setText(ui::qs(settings.name));
     m_hallBox->setText(ui::qs(settings.hall));
-    connect(m_print, &QPushButton::clicked, this, &RegisterSheetWindow::exportRegisterSheet);
+    connectOutputButton(m_print, [this] { exportRegisterSheet(); });
     // Room for the whole title beside the window manager's buttons.
     setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
 }

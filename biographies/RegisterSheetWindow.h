@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "sheets/OutputDialog.h"
 
 class QLineEdit;
 class QPushButton;
@@ -9,8 +9,9 @@ namespace biographies
 {
 
 // The two names of the register form and its button; stays open after each
-// form so that it can be produced again.
-class RegisterSheetWindow : public QDialog
+// form so that it can be produced again; a close asked for while a form is
+// written waits for it (OutputDialog).
+class RegisterSheetWindow : public sheets::OutputDialog
 {
     Q_OBJECT
   public:

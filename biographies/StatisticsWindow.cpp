@@ -35,7 +35,7 @@ StatisticsWindow::StatisticsWindow(QWidget* parent)
 
     // Without a lineage volume there is nothing to count.
     m_generate->setEnabled(!outputVolume().empty());
-    connect(m_generate, &QPushButton::clicked, this, &StatisticsWindow::exportStatistics);
+    connectOutputButton(m_generate, [this] { exportStatistics(); });
 }
 
 void StatisticsWindow::exportStatistics()

@@ -81,7 +81,7 @@ ChartWindow::ChartWindow(ChartKind kind, QWidget* parent)
     m_generate = new QPushButton(qs(s.caption), this);
     m_generate->setObjectName(qs(s.buttonName));
     m_generate->setEnabled(chartGenerator(kind) != nullptr);
-    connect(m_generate, &QPushButton::clicked, this, &ChartWindow::generate);
+    connectOutputButton(m_generate, [this] { generate(); });
     onChartWindowCreated();
     buildLayout(qs(s.hallLabel));
 }

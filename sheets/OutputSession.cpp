@@ -66,6 +66,12 @@ bool ensureFolder(const std::string& folder, std::string* reason)
     return true;
 }
 
+std::function<void()>& saveStartHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 // Blocks of a megabyte or more are taken from the system and given back when
 // freed, and the freed top of every thread's heap is given back too: the
 // model of a long output and the save thread's work leave nothing resident
@@ -120,8 +126,11 @@ bool finishExcelSession(const std::string& genealogyFolder, const OutputFile& ou
     // reuse what the window thread has freed: hand that back first.
     malloc_trim(0);
     // Nothing else touches the workbook while it is written.
-    if (!ui::keepPaintedWhile(
-            [&] { return office::saveXlsx(*session.excelApp, path, &reason, &errorNumber); }))
+    if (!ui::keepPaintedWhile([&, hook = saveStartHook()] {
+            if (hook)
+                hook();
+            return office::saveXlsx(*session.excelApp, path, &reason, &errorNumber);
+        }))
         return showFailure(path, writeProblem(errorNumber));
 
     ui::dialogs().messageBox(qs("OK!文件已经保存至" + path), ui::Ok);
@@ -131,6 +140,11 @@ bool finishExcelSession(const std::string& genealogyFolder, const OutputFile& ou
     reportUnreadablePictures(*session.excelApp);
     releaseWorkbook();
     return true;
+}
+
+void testing::setSaveStartHook(std::function<void()> hook)
+{
+    saveStartHook() = std::move(hook);
 }
 
 void releaseWorkbook()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace sheets
@@ -37,5 +38,14 @@ void releaseWorkbook();
 
 // The file name an output is saved under: ".xls" becomes ".xlsx".
 std::string xlsxFileName(const std::string& fileName);
+
+namespace testing
+{
+
+// Runs `hook` at the start of every following save, on the thread that
+// saves (empty: none), so that a test can act while a save runs.
+void setSaveStartHook(std::function<void()> hook);
+
+} // namespace testing
 
 } // namespace sheets

@@ -45,7 +45,7 @@ QString OutputWindow::defaultFontName()
 }
 
 OutputWindow::OutputWindow(OutputFamily family, bool keepsDirectories, QWidget* parent)
-    : QDialog(parent), m_family(family), m_keepsDirectories(keepsDirectories)
+    : OutputDialog(parent), m_family(family), m_keepsDirectories(keepsDirectories)
 {
     const bool chartLike = family == OutputFamily::Chart || family == OutputFamily::Biography;
     m_nameBox = makeEdit(this, QStringLiteral("编辑框_姓氏"));
@@ -125,7 +125,7 @@ bool OutputWindow::eventFilter(QObject* watched, QEvent* event)
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return OutputDialog::eventFilter(watched, event);
 }
 
 void OutputWindow::onOutputVolumeChanged(int index)
@@ -190,8 +190,9 @@ void OutputWindow::beginOutput(QPushButton* generateButton)
 
 void OutputWindow::done(int result)
 {
-    m_painted.reset();
-    QDialog::done(result);
+    if (!isWorking())
+        m_painted.reset();
+    OutputDialog::done(result);
 }
 
 } // namespace sheets

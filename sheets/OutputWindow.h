@@ -2,8 +2,8 @@
 
 #include "platform/db/Connection.h"
 #include "sheets/DirectoryWalk.h"
+#include "sheets/OutputDialog.h"
 
-#include <QDialog>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +29,9 @@ enum class OutputFamily { Chart, LineageTable, Statistics, Biography };
 // genealogy's name and hall, a connection of its own, the volumes of one
 // type, the chosen volume and (for some windows) its directory rows, the
 // text-mode box, the font box and button, and the progress bar. A window
-// derives from it, places the controls and adds its own.
-class OutputWindow : public QDialog
+// derives from it, places the controls and adds its own; its generate
+// button runs the output as the window's work (OutputDialog).
+class OutputWindow : public OutputDialog
 {
     Q_OBJECT
   public:

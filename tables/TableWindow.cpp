@@ -45,7 +45,7 @@ TableWindow::TableWindow(const QString& title, const QString& buttonName,
     m_generate->setEnabled(true);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("透明标签1"));
-    connect(m_generate, &QPushButton::clicked, this, [this] { generate(); });
+    connectOutputButton(m_generate, [this] { generate(); });
 }
 
 void TableWindow::placeBottom()

@@ -1,8 +1,10 @@
 #include "updater/UpdateFolder.h"
 
 #include "updater/FailureText.h"
+#include "updater/UpdateLocation.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,21 +64,87 @@ void emptyUpdateFolder(const std::string& folder, const std::vector<std::string>
     }
 }
 
-bool installEdition(const std::string& staging, const std::string& target, std::string& error)
+bool prepareEdition(const std::string& staging, std::string& error)
 {
     const int fd = ::open(staging.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 || ::fsync(fd) != 0) {
+    if (fd < 0 || ::fsync(fd) != 0 || ::fchmod(fd, 0755) != 0) {
         error = staging + "：" + systemErrorText(errno);
         if (fd >= 0)
             ::close(fd);
         return false;
     }
     ::close(fd);
-    if (::chmod(staging.c_str(), 0755) != 0 || ::rename(staging.c_str(), target.c_str()) != 0) {
-        error = target + "：" + systemErrorText(errno);
+    return true;
+}
+
+bool installEdition(const std::string& staging, const std::string& target, std::string& error)
+{
+    return prepareEdition(staging, error) && renameDurably(staging, target, error);
+}
+
+bool renameDurably(const std::string& from, const std::string& to, std::string& error)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        error = to + "：" + systemErrorText(errno);
         return false;
     }
+    return syncFolder(fs::path(to).parent_path().string(), error);
+}
+
+bool syncFolder(const std::string& folder, std::string& error)
+{
+    const std::string path = folder.empty() ? std::string(".") : folder;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        error = path + "：" + systemErrorText(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::close(fd);
     return true;
+}
+
+UpdateFolderLock::~UpdateFolderLock()
+{
+    unlock();
+}
+
+UpdateFolderLock::Result UpdateFolderLock::lock(const std::string& folder, std::string& error)
+{
+    if (m_fd >= 0)
+        return Result::Locked;
+    const std::string path = pathInFolder(folder, kLockFileName);
+    // Never through a link, never waiting on a FIFO or a device.
+    const int fd =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        error = path + "：" + systemErrorText(errno);
+        return Result::Failed;
+    }
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = path + "：不是普通文件";
+        ::close(fd);
+        return Result::Failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int lockError = errno;
+        ::close(fd);
+        if (lockError == EWOULDBLOCK)
+            return Result::Busy;
+        error = path + "：" + systemErrorText(lockError);
+        return Result::Failed;
+    }
+    m_fd = fd;
+    return Result::Locked;
+}
+
+void UpdateFolderLock::unlock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
 }
 
 void removeFileQuietly(const std::string& path)

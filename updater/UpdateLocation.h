@@ -10,6 +10,10 @@ inline constexpr const char* kEditionStagingName = "qorvelV.3.8.part";
 inline constexpr const char* kSignatureStagingName = "qorvelV.3.8.sig.part";
 // The signature of the installed edition, kept beside it: it names its version.
 inline constexpr const char* kEditionRecordName = "qorvelV.3.8.sig";
+// The record of an edition being installed, until it takes kEditionRecordName.
+inline constexpr const char* kPendingRecordName = "qorvelV.3.8.sig.new";
+// Locked by the one updater that works on the folder.
+inline constexpr const char* kLockFileName = "qorvel3.8.lock";
 
 // A transfer that receives less than 1 KB in this time ends as stalled.
 inline constexpr int kStallTimeoutMs = 60000;

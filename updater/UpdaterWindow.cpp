@@ -16,7 +16,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -111,6 +110,18 @@ void UpdaterWindow::startUpdate()
         failUpdate(u"无法使用更新文件夹：%1"_s.arg(qs(error)));
         return;
     }
+    switch (m_lock.lock(m_folder, error)) {
+    case UpdateFolderLock::Result::Locked:
+        break;
+    case UpdateFolderLock::Result::Busy:
+        failUpdate(u"另一个更新程序正在使用更新文件夹（%1），请等它结束后再试"_s.arg(qs(m_folder)));
+        return;
+    case UpdateFolderLock::Result::Failed:
+        failUpdate(u"无法锁定更新文件夹：%1"_s.arg(qs(error)));
+        return;
+    }
+    if (PublicKey key{}; releasePublicKey(key, error))
+        finishInterruptedInstall(m_folder, key);
     removeFileQuietly(folderPath(kSignatureStagingName));
     removeFileQuietly(folderPath(kEditionStagingName));
     fillTaskParam();
@@ -301,22 +312,14 @@ void UpdaterWindow::installAndStart()
         return;
     }
     // The edition's signature stays beside it and names the installed version.
-    const std::string record = folderPath(kSignatureStagingName);
-    if (!writeEditionRecord(record, m_signature, error)) {
-        removeFileQuietly(record);
+    if (!installVerifiedEdition(m_folder, m_signature, error)) {
         removeFileQuietly(staging);
         failUpdate(u"无法安装新版本：%1"_s.arg(qs(error)));
         return;
     }
-    emptyUpdateFolder(
-        m_folder, {kUpdaterFileName, kConfigFileName, kEditionStagingName, kSignatureStagingName});
-    if (!installEdition(staging, edition, error)) {
-        removeFileQuietly(record);
-        removeFileQuietly(staging);
-        failUpdate(u"无法安装新版本：%1"_s.arg(qs(error)));
-        return;
-    }
-    std::rename(record.c_str(), folderPath(kEditionRecordName).c_str());
+    emptyUpdateFolder(m_folder, {kUpdaterFileName, kConfigFileName, kEditionFileName,
+                                 kEditionRecordName, kLockFileName});
+    m_lock.unlock();
     m_phase = Phase::Idle;
     if (QProcess::startDetached(qs(edition), {}, qs(m_folder))) {
         close();
@@ -330,6 +333,7 @@ void UpdaterWindow::installAndStart()
 void UpdaterWindow::failUpdate(const QString& text)
 {
     m_phase = Phase::Idle;
+    m_lock.unlock();
     m_status->setText(text);
     if (m_progress->maximum() == 0)
         m_progress->setRange(0, 1);
@@ -345,6 +349,7 @@ void UpdaterWindow::stopTask()
         removeFileQuietly(folderPath(kSignatureStagingName));
         removeFileQuietly(folderPath(kEditionStagingName));
     }
+    m_lock.unlock();
 }
 
 void UpdaterWindow::closeEvent(QCloseEvent* event)

@@ -3,6 +3,7 @@
 #include "updater/SignatureCheck.h"
 
 #include "updater/DownloadReport.h"
+#include "updater/UpdateFolder.h"
 #include "updater/UpdaterGlobals.h"
 
 #include <QWidget>
@@ -58,6 +59,7 @@ class UpdaterWindow : public QWidget
     UpdaterGlobals& m_globals;
     std::atomic<Phase> m_phase{Phase::Idle};
     std::string m_folder;
+    UpdateFolderLock m_lock; // held from a click until that update has ended
     EditionSignature m_signature;
     std::chrono::steady_clock::time_point m_lastSpeedReport; // control thread during a task
     int m_progressShift = 0;

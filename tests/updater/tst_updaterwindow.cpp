@@ -51,6 +51,8 @@ QStringList folderState(const QString& folder)
     const auto entries =
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& info : entries) {
+        if (info.fileName() == u"qorvel3.8.lock"_s)
+            continue; // the updaters' lock file, empty
         if (info.isDir()) {
             state << info.fileName() + u"/"_s;
             for (const QString& inner : folderState(info.filePath()))
@@ -80,6 +82,7 @@ class UpdaterWindowTest : public QObject
     void failureLeavesFolderUntouched_data();
     void failureLeavesFolderUntouched();
     void showsProgressAndStopsWhenClosed();
+    void secondUpdaterIsRefused();
 
   private:
     QString folder() const { return m_home->filePath(u"qorvel3.8"_s); }
@@ -208,10 +211,11 @@ void UpdaterWindowTest::installsAndStartsVerifiedEdition()
     const QString installed = folder() + u"/qorvelV.3.8"_s;
     QVERIFY(readWholeFile(installed.toStdString()) == edition);
     QVERIFY(QFileInfo(installed).isExecutable());
-    QStringList expected{u"qorvelV.3.8"_s, u"qorvelV.3.8.sig"_s, u"started"_s};
+    QStringList expected{u"qorvel3.8.lock"_s, u"qorvelV.3.8"_s, u"qorvelV.3.8.sig"_s, u"started"_s};
     if (folderExists)
-        expected = QStringList{u"config.ini"_s,      u"qorvel3.8"_s, u"qorvelV.3.8"_s,
-                               u"qorvelV.3.8.sig"_s, u"started"_s,   u"sub"_s};
+        expected = QStringList{u"config.ini"_s,  u"qorvel3.8"_s,       u"qorvel3.8.lock"_s,
+                               u"qorvelV.3.8"_s, u"qorvelV.3.8.sig"_s, u"started"_s,
+                               u"sub"_s};
     QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                       QDir::Name),
              expected);
@@ -351,6 +355,35 @@ void UpdaterWindowTest::showsProgressAndStopsWhenClosed()
     QVERIFY(!m_globals->downloader->isRunning());
     QCOMPARE(folderState(folder()), before);
     QVERIFY(!QFile::exists(folder() + u"/started"_s));
+}
+
+void UpdaterWindowTest::secondUpdaterIsRefused()
+{
+    seedFolder();
+    const std::string edition = editionScript(2048000);
+    LoopbackServerOptions slow;
+    slow.bytesPerSecond = 200000; // per connection
+    LoopbackHttpServer server(slow);
+    serve(server, edition, m_keys->signEdition(edition));
+    QTest::mouseClick(control<QPushButton>(u"按钮_软件更新"_s), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder() + u"/qorvelV.3.8.part"_s), kWaitMs);
+
+    UpdaterGlobals otherGlobals;
+    UpdaterWindow other(otherGlobals);
+    other.show();
+    auto* otherButton = other.findChild<QPushButton*>(u"按钮_软件更新"_s);
+    QTest::mouseClick(otherButton, Qt::LeftButton);
+    QCOMPARE(other.findChild<QLabel*>(u"标签_说明"_s)->text(),
+             u"另一个更新程序正在使用更新文件夹（%1），请等它结束后再试"_s.arg(folder()));
+    QVERIFY(otherButton->isEnabled());
+    QVERIFY(QFile::exists(folder() + u"/qorvelV.3.8.part"_s)); // the first one's download
+
+    // The first goes on undisturbed and installs its edition with its record.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder() + u"/started"_s), kWaitMs);
+    QVERIFY(readWholeFile((folder() + u"/qorvelV.3.8"_s).toStdString()) == edition);
+    PublicKey key{};
+    std::copy(m_keys->publicKey.begin(), m_keys->publicKey.end(), key.begin());
+    QCOMPARE(installedVersion(folder().toStdString(), key), std::string("3.9"));
 }
 
 QTEST_MAIN(UpdaterWindowTest)
