@@ -7,23 +7,33 @@ only: the program and its tests do not use it.
 The cells come from the program's own page model (test_printed_texts writes
 `<output>.cells.json`: page, box and room in PDF points, text, layout). Every
 glyph of a PDF page (PyMuPDF's text trace: character, origin, advance, font
-size and the clip in force) is reduced to its em box: the advance across, and
-from 0.88 em above the baseline to 0.12 em below it (the ideographic em box,
-which also holds Latin letters and digits). A glyph is
+size) is reduced to its em box: the advance across, and from 0.88 em above
+the baseline to 0.12 em below it (the ideographic em box, which also holds
+Latin letters and digits). A glyph drawn twice a hair apart (Qt's made-up
+bold) or filled and stroked (LibreOffice's) counts once. A glyph is
 
-- drawn when at least half its em box lies inside the clip it is drawn
-  under (a glyph clipped away is not on the paper, even though text
-  extraction reads it);
 - counted for the cell whose box holds the em box's centre, else for a cell
   whose room does (a single line spills over empty neighbours), else it is
   *outside* every box;
 - *across* when its em box reaches more than `tolerance` points past its
-  cell's room or is cut by the clip.
+  cell's room (it is cut there, or drawn over the neighbour).
+
+PyMuPDF 1.21 does not tell the clip a glyph is drawn under, so a glyph that a
+clip hides still counts where it stands: past its box it is *across*, with
+its centre in another box *lost* from its own cell and *twice* in the other.
+(Where PyMuPDF reports the clip, as "scissor", a glyph less than half inside
+it is not drawn, and one partly cut is *across*.)
 
 Per cell, the characters of its text (NFKC, white space left out) that are
 drawn fewer times than the text holds them are *lost*, more often *twice*.
-In our PDF characters beyond U+FFFF are left out of the comparison: Qt's PDF
-writer gives them no text (they show as U+FFFD or nothing).
+A cell holding all its characters is *out of order* when a single line's
+glyphs do not run left to right, or a single stack's top to bottom, in the
+order of its text. In our PDF characters beyond U+FFFF are left out of the
+comparison: Qt's PDF writer gives them no text (they show as U+FFFD).
+
+Pictures are *stretched* when the box they are drawn in is more than 2 %
+wider or narrower for its height than the picture (as stored, without
+regard to an EXIF turn).
 
 LibreOffice draws columns about 5.5 % wider than we do and may round row
 heights, so the model's boxes are mapped onto its pages before the check,
@@ -114,6 +124,20 @@ def page_glyphs(page):
                 cut = inside < 0.98 * area
             glyphs.append(Glyph(chars, em, visible, cut))
     return glyphs
+
+
+def stretched_pictures(page, slack=0.02):
+    """Pictures on a page, and those drawn out of their proportions."""
+    pictures = stretched = 0
+    for info in page.get_image_info():
+        w, h = info["width"], info["height"]
+        box = info["bbox"]
+        if w <= 0 or h <= 0 or box[2] <= box[0] or box[3] <= box[1]:
+            continue
+        pictures += 1
+        drawn = (box[2] - box[0]) / (box[3] - box[1])
+        stretched += abs(drawn / (w / h) - 1) > slack
+    return pictures, stretched
 
 
 # ---------------------------------------------------------------- line anchors
@@ -245,6 +269,7 @@ def check_page(cells, glyphs, tolerance, keep, examples, page_no, label):
     res = collections.Counter()
     index = Index(cells)
     drawn = [collections.Counter() for _ in cells]
+    placed = [[] for _ in cells]  # (centre, characters) of each cell's glyphs
     for g in glyphs:
         if not g.visible:
             continue
@@ -261,6 +286,7 @@ def check_page(cells, glyphs, tolerance, keep, examples, page_no, label):
                                 f"box at ({cx:.1f}, {cy:.1f})")
             continue
         drawn[n].update(g.chars)
+        placed[n].append(((cx, cy), g.chars))
         room = cells[n]["room"]
         if (g.em[0] < room[0] - tolerance or g.em[2] > room[2] + tolerance
                 or g.em[1] < room[1] - tolerance or g.em[3] > room[3] + tolerance or g.cut):
@@ -277,12 +303,34 @@ def check_page(cells, glyphs, tolerance, keep, examples, page_no, label):
         res["chars"] += sum(m for ch, m in want.items() if keep(ch))
         res["lost"] += lost
         res["twice"] += twice
+        if not lost and not twice and not in_order(c, placed[n], keep):
+            res["order"] += 1
+            if len(examples) < 40:
+                examples.append(f"{label} page {page_no + 1}: out of order in {c['layout']} "
+                                f"cell {fmt(c['box'])} {short(c['text'])!r}")
         if lost or twice:
             res["cells"] += 1
             if len(examples) < 40:
                 examples.append(f"{label} page {page_no + 1}: {lost} lost, {twice} twice in "
                                 f"{c['layout']} cell {fmt(c['box'])} {short(c['text'])!r}")
     return res
+
+
+def in_order(cell, placed, keep):
+    """Whether a line's glyphs run left to right, and a single stack's top to
+    bottom, in the order of the cell's text (other layouts are not checked)."""
+    layout = cell["layout"]
+    xs = [p[0][0] for p in placed]
+    if layout.startswith("line"):
+        placed = sorted(placed, key=lambda p: p[0][0])
+    elif layout.startswith("stack") and xs and max(xs) - min(xs) < 4:
+        placed = sorted(placed, key=lambda p: p[0][1])
+    else:
+        return True
+    seen = [c for _, chars in placed for c in chars if keep(c)]
+    want = [c for c in unicodedata.normalize("NFKC", cell["text"])
+            if not c.isspace() and keep(c)]
+    return seen == want
 
 
 def fmt(r):
@@ -326,6 +374,9 @@ def check_output(cells_json, our_pdf, lo_pdf, tolerance=0.75):
             ours.update(check_page(pages[i], page_glyphs(page), tolerance,
                                    lambda c: ord(c) <= 0xFFFF, examples, i, "ours"))
             our_anchors.append(line_anchors(page))
+            n, bad = stretched_pictures(page)
+            ours["pictures"] += n
+            ours["stretched"] += bad
         ours["pages"] = len(doc)
     theirs = collections.Counter()
     if lo_pdf is None:
@@ -342,6 +393,9 @@ def check_output(cells_json, our_pdf, lo_pdf, tolerance=0.75):
             ox, oy = our_anchors[i] if i < len(our_anchors) else ([], [])
             maps.append((pair_anchors(ox, lo_x), pair_anchors(oy, lo_y)))
             lo_pages.append(page_glyphs(page))
+            n, bad = stretched_pictures(page)
+            theirs["pictures"] += n
+            theirs["stretched"] += bad
         # Pages without lines take the output's median map.
         fallback = []
         for axis in (0, 1):

@@ -10,7 +10,9 @@ cell), prints each workbook with LibreOffice and compares:
   LibreOffice's, and the characters of the texts lost or printed twice;
 - per cell (cell_check.py, needs PyMuPDF): the glyphs drawn inside each
   cell's box against the cell's text, in our PDF and in LibreOffice's:
-  characters lost, drawn twice, outside every box, across the box's sides;
+  characters lost, drawn twice, outside every box, across the box's sides,
+  and cells whose line or stack prints its characters out of order; photos
+  drawn out of their proportions;
 - the workbook: no group of selected worksheets that is not protected
   (one edit in a group goes into every sheet of it).
 
@@ -21,7 +23,7 @@ dependency of the program; without it the per-cell check is left out.
 
     tools/print-check/compare_printed.py [--members 2201] [--entries 1000]
         [--texts standard|unusual] [--only output,...] [--no-cells]
-        [--out /tmp/print-check] [--lo-profile DIR]
+        [--out /tmp/print-check] [--lo-profile DIR] [--reuse]
         [--build build/print-check] [--no-build]
 
 --texts unusual writes texts with tabs, lone CR and LF, names of 1 to 10
@@ -116,6 +118,8 @@ def main():
     ap.add_argument("--tolerance", type=float, default=0.75,
                     help="points a glyph may reach past its box")
     ap.add_argument("--lo-profile", help="LibreOffice profile folder (default: in --out)")
+    ap.add_argument("--reuse", action="store_true",
+                    help="check the outputs and LibreOffice PDFs already in --out again")
     args = ap.parse_args()
 
     cells = None if args.no_cells else load_cell_check()
@@ -134,15 +138,17 @@ def main():
     if not args.no_build:
         build(args.build)
     out = os.path.abspath(args.out)
-    shutil.rmtree(out, ignore_errors=True)
-    os.makedirs(out)
+    if not args.reuse:
+        shutil.rmtree(out, ignore_errors=True)
+        os.makedirs(out)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ZONGPU_PRINT_CHECK_DIR=out,
                ZONGPU_PRINT_CHECK_MEMBERS=str(args.members),
                ZONGPU_PRINT_CHECK_ENTRIES=str(args.entries),
                ZONGPU_PRINT_CHECK_TEXTS=args.texts)
     exe = os.path.join(args.build, "tests", "test_printed_texts")
-    subprocess.run([exe, "keepOutputsForComparison"], check=True, env=env,
-                   stdout=subprocess.DEVNULL)
+    if not args.reuse:
+        subprocess.run([exe, "keepOutputsForComparison"], check=True, env=env,
+                       stdout=subprocess.DEVNULL)
     with open(os.path.join(out, "expected.json"), encoding="utf-8") as f:
         summary = json.load(f)
     around = set(summary["around"])
@@ -151,7 +157,7 @@ def main():
     lo_env = dict(os.environ, XDG_CONFIG_HOME=out)
     profile = "file://" + os.path.abspath(args.lo_profile or os.path.join(out, "lo-profile"))
     lo_dir = os.path.join(out, "libreoffice")
-    os.makedirs(lo_dir)
+    os.makedirs(lo_dir, exist_ok=args.reuse)
 
     only = set(args.only.split(",")) if args.only else None
     rows = []
@@ -159,9 +165,10 @@ def main():
         if only and kind not in only:
             continue
         xlsx = os.path.join(out, kind + ".xlsx")
-        subprocess.run([soffice, "-env:UserInstallation=" + profile, "--headless",
-                        "--convert-to", "pdf", "--outdir", lo_dir, xlsx], check=True,
-                       env=lo_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not (args.reuse and os.path.exists(os.path.join(lo_dir, kind + ".pdf"))):
+            subprocess.run([soffice, "-env:UserInstallation=" + profile, "--headless",
+                            "--convert-to", "pdf", "--outdir", lo_dir, xlsx], check=True,
+                           env=lo_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         ours = pdf_pages(os.path.join(out, kind + ".pdf"))
         theirs = pdf_pages(os.path.join(lo_dir, kind + ".pdf"))
         ours_all, theirs_all = collections.Counter(), collections.Counter()
@@ -210,9 +217,12 @@ def main():
                                                     os.path.join(lo_dir, kind + ".pdf"),
                                                     args.tolerance)
             for who, figures in (("ours", mine), ("LO", lo)):
-                for key in ("chars", "lost", "twice", "outside", "across", "cells"):
+                for key in ("chars", "lost", "twice", "outside", "across", "cells", "order"):
                     row[f"cell {who} {key}"] = figures[key]
             row["cell ours unmapped"] = mine["unmapped"]
+            for who, figures in (("ours", mine), ("LO", lo)):
+                row[f"{who} pictures"] = figures["pictures"]
+                row[f"{who} stretched"] = figures["stretched"]
             row["LO pages without lines"] = lo["pages without lines"]
             with open(os.path.join(out, kind + ".cells.txt"), "w", encoding="utf-8") as f:
                 f.write("\n".join(examples) + "\n")
@@ -225,13 +235,15 @@ def main():
         print()
         print("Per cell (characters; ours / LibreOffice):")
         print()
-        print("| output | pages | chars | lost | twice | outside | across | cells wrong |")
-        print("|---|---|---|---|---|---|---|---|")
+        print("| output | pages | chars | lost | twice | outside | across | cells wrong |"
+              " cells out of order | pictures stretched |")
+        print("|---|---|---|---|---|---|---|---|---|---|")
         for row in rows:
             pair = lambda key: f"{row[f'cell ours {key}']} / {row[f'cell LO {key}']}"
             print(f"| {row['output']} | {row['our pages']} / {row['LO pages']} | "
                   f"{pair('chars')} | {pair('lost')} | {pair('twice')} | {pair('outside')} | "
-                  f"{pair('across')} | {pair('cells')} |")
+                  f"{pair('across')} | {pair('cells')} | {pair('order')} | "
+                  f"{row['ours stretched']} / {row['LO stretched']} of {row['ours pictures']} |")
     columns = ["output", "our pages", "LO pages", "text chars", "ours lost", "ours twice",
                "text chars LO",
                "LO lost", "LO twice", "ext-B in model", "ext-B lost LO", "ext-B twice LO",
@@ -259,8 +271,11 @@ def failures(row):
             row.get("LO twice") or row["ext-B lost LO"] or row["ext-B twice LO"]:
         why.append("text")
     for who in ("ours", "LO"):
-        if any(row.get(f"cell {who} {k}") for k in ("lost", "twice", "outside", "across")):
+        if any(row.get(f"cell {who} {k}")
+               for k in ("lost", "twice", "outside", "across", "order")):
             why.append(f"cells {who}")
+    if row.get("ours stretched") or row.get("LO stretched"):
+        why.append("pictures stretched")
     if row["unprotected group"]:
         why.append("unprotected group")
     return why
@@ -277,7 +292,10 @@ def summary_line(row):
             line += (f"; {who} cells: lost {row[f'cell {who} lost']}"
                      f" twice {row[f'cell {who} twice']}"
                      f" outside {row[f'cell {who} outside']}"
-                     f" across {row[f'cell {who} across']}")
+                     f" across {row[f'cell {who} across']}"
+                     f" order {row[f'cell {who} order']}")
+    if row.get("ours pictures"):
+        line += f"; pictures stretched {row['ours stretched']}/{row['LO stretched']}"
     line += (f"; worksheets {row['worksheets']}, selected {row['selected']},"
              f" unprotected group {row['unprotected group']}")
     if row["failed"]:
