@@ -23,7 +23,7 @@ dependency of the program; without it the per-cell check is left out.
 
     tools/print-check/compare_printed.py [--members 2201] [--entries 1000]
         [--texts standard|unusual] [--only output,...] [--no-cells]
-        [--out /tmp/print-check] [--lo-profile DIR] [--reuse]
+        [--out /tmp/print-check] [--lo-profile DIR] [--reuse] [--jobs 4]
         [--build build/print-check] [--no-build]
 
 --texts unusual writes texts with tabs, lone CR and LF, names of 1 to 10
@@ -31,6 +31,7 @@ characters and photos 3:4; --members/--entries size the genealogy.
 """
 import argparse
 import collections
+import concurrent.futures
 import json
 import os
 import shutil
@@ -118,6 +119,7 @@ def main():
     ap.add_argument("--tolerance", type=float, default=0.75,
                     help="points a glyph may reach past its box")
     ap.add_argument("--lo-profile", help="LibreOffice profile folder (default: in --out)")
+    ap.add_argument("--jobs", type=int, default=4, help="outputs checked per cell at once")
     ap.add_argument("--reuse", action="store_true",
                     help="check the outputs and LibreOffice PDFs already in --out again")
     args = ap.parse_args()
@@ -161,6 +163,8 @@ def main():
 
     only = set(args.only.split(",")) if args.only else None
     rows = []
+    pending = {}
+    pool = concurrent.futures.ProcessPoolExecutor(max_workers=max(1, args.jobs))
     for kind, output in summary["outputs"].items():
         if only and kind not in only:
             continue
@@ -212,10 +216,17 @@ def main():
         row["selected"] = selected
         row["unprotected group"] = unprotected if selected > 1 else 0
         if cells:
-            cells_json = os.path.join(out, kind + ".cells.json")
-            mine, lo, examples = cells.check_output(cells_json, os.path.join(out, kind + ".pdf"),
-                                                    os.path.join(lo_dir, kind + ".pdf"),
-                                                    args.tolerance)
+            # Checked beside the next outputs' printing.
+            pending[kind] = pool.submit(cells.check_output,
+                                        os.path.join(out, kind + ".cells.json"),
+                                        os.path.join(out, kind + ".pdf"),
+                                        os.path.join(lo_dir, kind + ".pdf"), args.tolerance)
+        rows.append(row)
+
+    for row in rows:
+        kind = row["output"]
+        if kind in pending:
+            mine, lo, examples = pending[kind].result()
             for who, figures in (("ours", mine), ("LO", lo)):
                 for key in ("chars", "lost", "twice", "outside", "across", "cells", "order"):
                     row[f"cell {who} {key}"] = figures[key]
@@ -227,9 +238,9 @@ def main():
             with open(os.path.join(out, kind + ".cells.txt"), "w", encoding="utf-8") as f:
                 f.write("\n".join(examples) + "\n")
         row["failed"] = failures(row)
-        rows.append(row)
         print(json.dumps(row, ensure_ascii=False), file=sys.stderr, flush=True)
         print(summary_line(row), flush=True)
+    pool.shutdown()
 
     if cells:
         print()
