@@ -45,7 +45,10 @@ i-th; else a straight fit through the outermost lines is used to pair each
 of ours with LibreOffice's nearest (within 4 pt). Between anchors the map is
 linear, beyond them it goes on with the slope of the outermost pair. A page
 with fewer than two anchors on an axis takes the median map of the output's
-other pages (or none, if no page has lines).
+other pages. Where no page of an output has lines (the melon-vine chart), each
+page is scaled from its top-left cell corner, across by 0.95 to 1.10 and down
+by 0.99 to 1.01, at the scales under which most of LibreOffice's glyphs land
+in a box whose text holds them.
 """
 import bisect
 import collections
@@ -229,6 +232,37 @@ def pair_anchors(ours, theirs):
     return AxisMap(clean) if len(clean) >= 2 else None
 
 
+def fit_by_glyphs(cells, glyphs):
+    """A map for a page without lines: scales from the page's top-left cell
+    corner, the one under which most of LibreOffice's glyphs fall into a box
+    whose text holds them."""
+    if not cells or not glyphs:
+        return None
+    x0 = min(c["box"][0] for c in cells)
+    y0 = min(c["box"][1] for c in cells)
+    index = Index(cells)
+    sample = glyphs[:: max(1, len(glyphs) // 400)]
+    best = None
+    for ky in (1.0, 0.995, 1.005, 0.99, 1.01):  # rows keep their heights unless clearly not
+        counts = []
+        for step in range(61):
+            kx = 0.95 + step * 0.0025
+            hits = 0
+            for g in sample:
+                cx = x0 + ((g.em[0] + g.em[2]) / 2 - x0) / kx
+                cy = y0 + ((g.em[1] + g.em[3]) / 2 - y0) / ky
+                n = index.find(cx, cy)
+                hits += n is not None and g.chars[0] in cells[n]["counts"]
+            counts.append((hits, kx))
+        top = max(h for h, _ in counts)
+        # The middle of the scales that do best.
+        kx = statistics.median(k for h, k in counts if h == top)
+        if best is None or top > best[0]:
+            best = (top, kx, ky)
+    _, kx, ky = best
+    return (lambda v: x0 + (v - x0) * kx), (lambda v: y0 + (v - y0) * ky)
+
+
 # ---------------------------------------------------------------- the check
 
 class Index:
@@ -398,11 +432,12 @@ def check_output(cells_json, our_pdf, lo_pdf, tolerance=0.75):
             theirs["stretched"] += bad
         # Pages without lines take the output's median map.
         fallback = []
+        fits = []
         for axis in (0, 1):
-            fits = [m[axis].slope_offset() for m in maps if m[axis] is not None]
-            if fits:
-                a = statistics.median(f[0] for f in fits)
-                b = statistics.median(f[1] for f in fits)
+            if axis_fits := [m[axis].slope_offset() for m in maps if m[axis] is not None]:
+                fits.append(axis)
+                a = statistics.median(f[0] for f in axis_fits)
+                b = statistics.median(f[1] for f in axis_fits)
                 fallback.append(lambda v, a=a, b=b: a * v + b)
             else:
                 fallback.append(lambda v: v)
@@ -410,7 +445,13 @@ def check_output(cells_json, our_pdf, lo_pdf, tolerance=0.75):
         for i, glyphs in enumerate(lo_pages):
             xmap = maps[i][0] or fallback[0]
             ymap = maps[i][1] or fallback[1]
-            unmapped += maps[i][0] is None or maps[i][1] is None
+            if maps[i][0] is None or maps[i][1] is None:
+                unmapped += 1
+                if not fits:
+                    fitted = fit_by_glyphs(pages[i], glyphs)
+                    if fitted:
+                        xmap = maps[i][0] or fitted[0]
+                        ymap = maps[i][1] or fitted[1]
             theirs.update(check_page(mapped_cells(pages[i], xmap, ymap), glyphs, tolerance,
                                      lambda c: True, lo_examples, i, "LO"))
         theirs["pages without lines"] = unmapped
