@@ -1040,6 +1040,11 @@ bool saveXlsx(const Workbook& book, const std::string& path, std::string* error,
         std::remove(temp.c_str());
         return failWith("cannot start the workbook", savedErrno);
     }
+    // Selected worksheets form a group in which one edit changes them all:
+    // only a workbook whose every sheet is protected is opened so.
+    bool allProtected = true;
+    for (int n = 1; n <= book.sheetCount(); ++n)
+        allProtected = allProtected && book.sheet(n)->isProtected();
     for (int n = 1; n <= book.sheetCount(); ++n) {
         const Sheet& sheet = *book.sheet(n);
         const Pagination pages(sheet);
@@ -1058,7 +1063,7 @@ bool saveXlsx(const Workbook& book, const std::string& path, std::string* error,
                 part.ws = workbook_add_worksheet(wb, nullptr);
             // The parts form one group, so that printing the selected
             // sheets, Excel's default, prints every page of the sheet.
-            if (part.ws && parts.size() > 1)
+            if (part.ws && parts.size() > 1 && allProtected)
                 worksheet_select(part.ws);
         }
         SheetWriter(wb, std::move(parts), sheet, pages, std::move(mergedAreas)).write();

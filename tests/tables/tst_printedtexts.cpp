@@ -6,10 +6,12 @@
 // pdftotext.
 //
 // With ZONGPU_PRINT_CHECK_DIR set, keepOutputsForComparison builds a large
-// genealogy instead (ZONGPU_PRINT_CHECK_MEMBERS, ZONGPU_PRINT_CHECK_ENTRIES)
-// and keeps, for every output, its workbook, its PDF and the characters it
-// is to print, for tools/print-check/compare_printed.py, which compares them
-// with LibreOffice's print of the same workbooks.
+// genealogy instead (ZONGPU_PRINT_CHECK_MEMBERS, ZONGPU_PRINT_CHECK_ENTRIES;
+// ZONGPU_PRINT_CHECK_TEXTS=unusual for texts with tabs, lone CR and LF, names
+// of 1 to 10 characters and 3:4 photos) and keeps, for every output, its
+// workbook, its PDF, the characters it is to print and where each page
+// prints each cell, for tools/print-check/compare_printed.py, which compares
+// them with LibreOffice's print of the same workbooks.
 #include "biographies/BiographyExport.h"
 #include "biographies/BiographySheet.h"
 #include "charts/HangingLineChart.h"
@@ -34,8 +36,11 @@
 #include "tables/ModernCollection.h"
 #include "tables/ModernSheets.h"
 
+#include "PrintedCells.h"
+
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -86,6 +91,44 @@ std::string paragraphs(int seed, int breaks, int length)
         text += kind == 0 ? "\n" : kind == 1 ? "\r\n\r\n" : "\r\n";
     }
     return text;
+}
+
+// Texts of unusual make: tabs at the start of paragraphs and within them,
+// lone CR and lone LF between them, CR LF now and then.
+std::string unusualParagraphs(int seed, int breaks, int length)
+{
+    const int count = int(std::size(kPhrases));
+    const int perParagraph = std::max(1, length / (breaks + 1) / 8);
+    std::string text;
+    for (int p = 0; p <= breaks; ++p) {
+        if ((seed + p) % 3 == 0)
+            text += "\t";
+        for (int k = 0; k < perParagraph; ++k) {
+            if (k > 0 && (seed + k) % 4 == 0)
+                text += "\t";
+            text += kPhrases[(seed * 7 + p * 5 + k * 3) % count];
+        }
+        if (p == breaks)
+            break;
+        const int kind = (seed + p) % 4;
+        text += kind == 0 ? "\n" : kind == 1 ? "\r" : kind == 2 ? "\r\n" : "\n\n";
+    }
+    return text;
+}
+
+// A name of `length` (1 to 10) characters.
+std::string nameOfLength(int seed, int length)
+{
+    static const char32_t kChars[] = U"欧阳司马上官诸葛东方德华子光明远承宗";
+    std::u32string name;
+    for (int i = 0; i < length; ++i)
+        name += kChars[std::size_t(seed + i * 5) % (std::size(kChars) - 1)];
+    return QString::fromStdU32String(name).toStdString();
+}
+
+bool unusualTexts()
+{
+    return qEnvironmentVariable("ZONGPU_PRINT_CHECK_TEXTS") == QStringLiteral("unusual");
 }
 
 using Counts = QMap<char32_t, int>;
@@ -168,20 +211,27 @@ bool buildGenealogy(int members, int entries, Genealogy& g, QString& error)
             }
             // 5 to 20 line breaks; lineage texts of up to 130 characters.
             const int breaks = 5 + bh % 16;
-            const std::string js = lineage ? paragraphs(bh, breaks, 60 + bh % 70)
-                                           : paragraphs(bh, breaks, 100 + (bh * 373) % 1400);
-            if (bh % 4 == 1) {
+            const bool unusual = unusualTexts();
+            const auto make = unusual ? unusualParagraphs : paragraphs;
+            const std::string js = lineage ? make(bh, breaks, 60 + bh % 70)
+                                           : make(bh, breaks, 100 + (bh * 373) % 1400);
+            // Every 50th entry prints its photo instead of its text.
+            const std::string xc = unusual && !lineage && bh % 50 == 7 ? "1" : "";
+            if (unusual) {
+                name = nameOfLength(bh, 1 + bh % 10);
+            } else if (bh % 4 == 1) {
                 const auto chars = QString::fromStdString(name).toUcs4();
                 name = QString::fromUcs4(chars.constData(), chars.size() - 1).toStdString() +
                        kNameExtensionB[bh % std::size(kNameExtensionB)];
             }
-            if (!conn.execute(
-                    "update " + table + " set js=?, mz=? where bh=?",
-                    {db::Value(js), db::Value(name), db::Value(static_cast<long long>(bh))})) {
+            if (!conn.execute("update " + table + " set js=?, mz=?, xc=? where bh=?",
+                              {db::Value(js), db::Value(name), db::Value(xc),
+                               db::Value(static_cast<long long>(bh))})) {
                 error = QString::fromStdString(conn.lastError());
                 return false;
             }
-            add(lineage ? g.lineageTexts : g.biographyTexts, countsOf(js));
+            if (xc.empty())
+                add(lineage ? g.lineageTexts : g.biographyTexts, countsOf(js));
             for (const std::string& around : {name, row.fz})
                 for (const char32_t c : countsOf(around).keys())
                     g.around += c;
@@ -196,17 +246,27 @@ struct Output {
     const char* kind;
     bool cutsTexts; // prints the members' or entries' texts
     bool biography;
+    bool saveProtected = true; // as its window saves it
 };
 
 const Output kOutputs[] = {
-    {"fivegen-vertical", true, false},    {"fivegen-vertical-generation", true, false},
-    {"fivegen-horizontal", true, false},  {"fivegen-horizontal-generation", true, false},
-    {"modern-vertical", true, false},     {"modern-horizontal", true, false},
-    {"biography-rows", true, true},       {"biography-range", true, true},
-    {"biography-vertical", true, true},   {"hanging-vertical", false, false},
-    {"hanging-horizontal", false, false}, {"full-vertical-line", false, false},
+    {"fivegen-vertical", true, false, false},
+    {"fivegen-vertical-generation", true, false, false},
+    {"fivegen-horizontal", true, false, false},
+    {"fivegen-horizontal-generation", true, false, false},
+    {"modern-vertical", true, false},
+    {"modern-horizontal", true, false},
+    {"biography-rows", true, true},
+    {"biography-range", true, true},
+    {"biography-vertical", true, true},
+    {"hanging-vertical", false, false},
+    {"hanging-horizontal", false, false},
+    {"full-vertical-line", false, false},
     {"melon-vine", false, false},
 };
+
+// The photo of entries that print one; none unless set.
+std::string g_photo;
 
 tables::SheetTexts tableTexts()
 {
@@ -287,7 +347,8 @@ bool build(const std::string& kind)
     std::string description, error;
     if (!biographies::readBiographyVolume(conn, kBiographies, &entries, &description, &error))
         return false;
-    const auto pages = biographies::buildBiographyPages(layout, entries, false, {});
+    const auto pages = biographies::buildBiographyPages(
+        layout, entries, false, [](const biographies::BiographyEntry&) { return g_photo; });
     const double size = layout == BiographyLayout::Rows ? 16.5 : 17; // 华文中宋's defaults
     sheets::openFitToWidthSession();
     biographies::writeBiographySheet(layout, pages,
@@ -433,6 +494,13 @@ class TestPrintedTexts : public QObject
             buildGenealogy(members > 0 ? members : 2201, entries > 0 ? entries : 1000, g, error),
             qPrintable(error));
         QVERIFY(QDir().mkpath(folder));
+        if (unusualTexts()) {
+            // A phone's portrait photo, 3 wide to 4 high.
+            QImage photo(600, 800, QImage::Format_RGB32);
+            photo.fill(Qt::darkCyan);
+            g_photo = (folder + QStringLiteral("/photo-3x4.jpg")).toStdString();
+            QVERIFY(photo.save(QString::fromStdString(g_photo), "JPEG"));
+        }
         QJsonObject summary;
         QJsonObject around;
         for (const char32_t c : g.around)
@@ -446,10 +514,14 @@ class TestPrintedTexts : public QObject
             const office::Sheet& sheet = *sheets::activeSheet();
             const QString base = folder + QLatin1Char('/') + QString::fromLatin1(o.kind);
             std::string why;
+            if (o.saveProtected)
+                sheets::protectSheet("2195520");
             QVERIFY2(office::saveXlsx(*sheets::excelSession().excelApp,
                                       (base + QStringLiteral(".xlsx")).toStdString(), &why),
                      why.c_str());
             QVERIFY2(office::writePdf(sheet, base + QStringLiteral(".pdf"), &why), why.c_str());
+            QVERIFY2(writePrintedCells(sheet, base + QStringLiteral(".cells.json"), &why),
+                     why.c_str());
             QJsonObject output;
             output.insert(QStringLiteral("pages"), office::PagePainter(sheet).pageCount());
             output.insert(QStringLiteral("texts"),

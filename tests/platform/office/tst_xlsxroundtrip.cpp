@@ -1046,6 +1046,59 @@ class TestXlsxRoundTrip : public QObject
         QCOMPARE(std::string(read->sheet(read->sheetCount())->text(1, 1)), lastFirst);
     }
 
+    // Selected worksheets form a group in which one edit changes every one of
+    // them: the parts of a long sheet are selected together only when every
+    // sheet of the workbook is protected, else only the first is.
+    void worksheetsAreGroupedOnlyWhenAllAreProtected_data()
+    {
+        QTest::addColumn<QList<int>>("pages");       // of each sheet
+        QTest::addColumn<QList<bool>>("protection"); // of each sheet
+        QTest::addColumn<QList<bool>>("selected");   // each worksheet written
+        QTest::newRow("long, protected (a biography)")
+            << QList<int>{1001} << QList<bool>{true} << QList<bool>{true, true};
+        QTest::newRow("long, unprotected (a five-generation table)")
+            << QList<int>{2001} << QList<bool>{false} << QList<bool>{true, false, false};
+        QTest::newRow("short, unprotected")
+            << QList<int>{3} << QList<bool>{false} << QList<bool>{true};
+        QTest::newRow("long protected beside an unprotected sheet")
+            << QList<int>{1001, 3} << QList<bool>{true, false} << QList<bool>{true, false, false};
+        QTest::newRow("long unprotected after a protected sheet")
+            << QList<int>{3, 1001} << QList<bool>{true, false} << QList<bool>{true, false, false};
+        QTest::newRow("two protected sheets, the second long")
+            << QList<int>{3, 1001} << QList<bool>{true, true} << QList<bool>{true, true, true};
+    }
+    void worksheetsAreGroupedOnlyWhenAllAreProtected()
+    {
+        QFETCH(QList<int>, pages);
+        QFETCH(QList<bool>, protection);
+        QFETCH(QList<bool>, selected);
+        Workbook book;
+        for (int n = 0; n < pages.size(); ++n) {
+            Sheet& s = n == 0 ? *book.sheet(1) : book.addSheet("表" + std::to_string(n + 1));
+            s.setColumnWidth(1, 2, 10);
+            for (int page = 0; page < pages[n]; ++page) {
+                const int top = page * 2 + 1;
+                s.setValue({top, 1, top, 1}, "第" + std::to_string(page + 1) + "页");
+                if (page > 0)
+                    s.pageSetup().rowBreaks.insert(top);
+            }
+            if (protection[n])
+                s.protect("2195520");
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("组.xlsx"));
+        std::string error;
+        QVERIFY2(saveXlsx(book, path.toStdString(), &error), error.c_str());
+        const auto read = readWorkbook(path.toStdString());
+        QVERIFY(read);
+        QCOMPARE(read->sheetCount(), int(selected.size()));
+        QList<bool> found;
+        for (int n = 1; n <= read->sheetCount(); ++n)
+            found << zipEntry(path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(n))
+                         .contains("tabSelected=\"1\"");
+        QCOMPARE(found, selected);
+    }
+
     // A sheet longer than a worksheet goes on in a further worksheet, cut at
     // the last page start within row 1,048,576 where no merged area runs
     // over it; read back, every page is there, numbered from each
