@@ -226,13 +226,14 @@ void writeBiographySheet(BiographyLayout layout, const std::vector<BiographyPage
         if (!entry.isPhotoPage)
             writeBody(layout, body, entry, r, odd, texts);
         const bool nameLeft = vertical ? !odd : odd; // name row A:O, else B:P
-        name.write(nameLeft ? cells('A', r + 1, 'O', r + 1) : cells('B', r + 1, 'P', r + 1),
-                   shown(texts, printedName(layout, entry.name)));
+        writeName(name, nameLeft ? cells('A', r + 1, 'O', r + 1) : cells('B', r + 1, 'P', r + 1),
+                  shown(texts, printedName(layout, entry.name)),
+                  layout == BiographyLayout::Rows ? kRowsNameHeight : kRangeNameHeight, texts);
         side.write(number, r, odd ? p.sideColumnOdd : p.sideColumnEven);
         if (entry.isPhotoPage)
             sheets::insertPicture(entry.photoPath, 0, 1, odd ? p.pictureLeftOdd : p.pictureLeftEven,
                                   pageTopOf(r + 1) + p.pictureOffsetTop, kBiographyPictureWidth,
-                                  p.pictureHeight);
+                                  p.pictureHeight, office::PictureFit::Proportional);
         sheets::setBorderAround(cells('A', r + 1, 'P', r + p.rowsPerPage), xl::kDouble);
         if (!vertical && pageDone)
             pageDone(number);
