@@ -1,6 +1,8 @@
 #include "biographies/BiographySheet.h"
 
 #include "platform/office/ExcelConstants.h"
+#include "platform/office/Sheet.h"
+#include "platform/office/TextFit.h"
 #include "platform/text/ChineseScript.h"
 #include "sheets/CellWriter.h"
 #include "sheets/ExcelSession.h"
@@ -21,6 +23,7 @@ constexpr double kRowsNameHeight = 36;
 constexpr double kRowsLineHeight = 23;
 constexpr double kRangeNameHeight = 40;
 constexpr double kRangeBodyHeight = 138;
+constexpr double kNameSize = 20;
 
 // The cells between two corners of single-letter columns.
 CellRange cells(char firstColumn, int firstRow, char lastColumn, int lastRow)
@@ -65,15 +68,33 @@ CellWriter bodyWriter(BiographyLayout layout, const BiographySheetTexts& texts)
                        .verticalText = 1});
 }
 
-CellWriter nameWriter(const BiographySheetTexts& texts)
+sheets::RangeFormat nameFormat(const BiographySheetTexts& texts, double size = kNameSize)
 {
-    return CellWriter({.merge = 1,
-                       .fontName = texts.font,
-                       .fontSize = 20,
-                       .horizontalAlignment = xl::kCenter,
-                       .verticalAlignment = xl::kCenter,
-                       .lineStyle = xl::kContinuous,
-                       .wrapText = 1});
+    return {.merge = 1,
+            .fontName = texts.font,
+            .fontSize = size,
+            .horizontalAlignment = xl::kCenter,
+            .verticalAlignment = xl::kCenter,
+            .lineStyle = xl::kContinuous,
+            .wrapText = 1};
+}
+
+// The name row's text across 15 columns, at 20 points or, for a long name,
+// as much less as keeps its lines inside the row.
+void writeName(const CellWriter& writer, const CellRange& range, const std::string& name,
+               double rowHeight, const BiographySheetTexts& texts)
+{
+    const double width =
+        15 * office::columnWidthPixels(kBiographyColumnWidth) * office::kPointsPerPixel;
+    const double size =
+        office::fittingFontSize(name, texts.font, kNameSize, width, rowHeight, false, true);
+    if (size < kNameSize) {
+        sheets::RangeFormat f = nameFormat(texts, size);
+        f.value = name;
+        sheets::writeRange(range, f);
+    } else {
+        writer.write(range, name);
+    }
 }
 
 void writeBody(BiographyLayout layout, const CellWriter& writer, const BiographyPage& page, int r,
@@ -203,7 +224,7 @@ void writeBiographySheet(BiographyLayout layout, const std::vector<BiographyPage
     for (int c = 1; c <= kColumns; ++c)
         sheets::setColumnWidth(sheets::toColumnLetters(c) + "1", kBiographyColumnWidth);
     const CellWriter body = bodyWriter(layout, texts);
-    const CellWriter name = nameWriter(texts);
+    const CellWriter name(nameFormat(texts));
     // Converting once gives the same texts as converting on every page.
     const SideColumn side(layout, texts);
 
@@ -226,13 +247,14 @@ void writeBiographySheet(BiographyLayout layout, const std::vector<BiographyPage
         if (!entry.isPhotoPage)
             writeBody(layout, body, entry, r, odd, texts);
         const bool nameLeft = vertical ? !odd : odd; // name row A:O, else B:P
-        name.write(nameLeft ? cells('A', r + 1, 'O', r + 1) : cells('B', r + 1, 'P', r + 1),
-                   shown(texts, printedName(layout, entry.name)));
+        writeName(name, nameLeft ? cells('A', r + 1, 'O', r + 1) : cells('B', r + 1, 'P', r + 1),
+                  shown(texts, printedName(layout, entry.name)),
+                  layout == BiographyLayout::Rows ? kRowsNameHeight : kRangeNameHeight, texts);
         side.write(number, r, odd ? p.sideColumnOdd : p.sideColumnEven);
         if (entry.isPhotoPage)
             sheets::insertPicture(entry.photoPath, 0, 1, odd ? p.pictureLeftOdd : p.pictureLeftEven,
                                   pageTopOf(r + 1) + p.pictureOffsetTop, kBiographyPictureWidth,
-                                  p.pictureHeight);
+                                  p.pictureHeight, office::PictureFit::Proportional);
         sheets::setBorderAround(cells('A', r + 1, 'P', r + p.rowsPerPage), xl::kDouble);
         if (!vertical && pageDone)
             pageDone(number);

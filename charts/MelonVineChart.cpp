@@ -200,11 +200,13 @@ class MelonVineWriter
 
     const ChartOptions& m_options;
     office::Sheet* m_sheet = sheets::activeSheet();
-    // Every member, glyph and relation cell: 12 pt, left, centred.
+    // Every member, glyph and relation cell: 12 pt, left, centred, shrunk
+    // where longer than the cell, since the cell beside it may be written.
     const sheets::CellWriter m_cells{{.fontName = m_options.fontName,
                                       .fontSize = 12,
                                       .horizontalAlignment = xl::kLeft,
-                                      .verticalAlignment = xl::kCenter}};
+                                      .verticalAlignment = xl::kCenter,
+                                      .shrinkToFit = 1}};
     VineRows* m_rows = nullptr;
     std::array<std::vector<int>, 7> m_levelRows; // index = level
 };
@@ -267,7 +269,8 @@ std::optional<sheets::OutputFile> exportMelonVineChart(const ChartOptions& optio
                         .fontName = options.fontName,
                         .fontSize = 18,
                         .horizontalAlignment = xl::kCenter,
-                        .verticalAlignment = xl::kCenter});
+                        .verticalAlignment = xl::kCenter,
+                        .shrinkToFit = 1});
     sheets::setRowHeight("A1", 50);
 
     VineRows rows(*options.connection, options.outputVolume);
@@ -282,7 +285,8 @@ std::optional<sheets::OutputFile> exportMelonVineChart(const ChartOptions& optio
                             .fontName = options.fontName,
                             .fontSize = 15,
                             .horizontalAlignment = xl::kCenter,
-                            .verticalAlignment = xl::kCenter});
+                            .verticalAlignment = xl::kCenter,
+                            .shrinkToFit = 1});
         sheets::setRowHeight(sheets::cell('A', r), 32);
         writer.rowCounter = r;
         headingRows.insert(r);

@@ -238,7 +238,7 @@ void setRangeLineStyle(const std::string& range, int lineStyle)
 }
 
 void insertPicture(const std::string& file, int /*link*/, int /*save*/, double left, double top,
-                   int width, int height)
+                   int width, int height, office::PictureFit fit)
 {
     office::Sheet* sheet = activeSheet();
     if (!sheet || !(width > 0 && height > 0))
@@ -249,8 +249,8 @@ void insertPicture(const std::string& file, int /*link*/, int /*save*/, double l
     // reading it.
     const long long pixels = office::picturePixels(file);
     const bool small = pixels > 0 && pixels <= kReadInPlacePixels;
-    sheet->placePicture(file, small ? read() : ui::keepPaintedWhile(read), left, top, width,
-                        height);
+    sheet->placePicture(file, small ? read() : ui::keepPaintedWhile(read), left, top, width, height,
+                        fit);
 }
 
 void setBorderColor(const std::string& range, int color)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/office/CellRange.h"
+#include "platform/office/Picture.h"
 #include "sheets/RangeFormat.h"
 
 #include <functional>
@@ -53,9 +54,10 @@ void setRangeLineStyle(const std::string& range, int lineStyle);
 
 // Embeds a picture file at (left, top) with the given size, all in points.
 // The picture is always embedded whatever the link and save flags. A missing
-// or unreadable file adds nothing.
+// or unreadable file adds nothing. `fit` says whether the picture is
+// stretched to the size or keeps its shape inside it, centred.
 void insertPicture(const std::string& file, int link, int save, double left, double top, int width,
-                   int height);
+                   int height, office::PictureFit fit = office::PictureFit::Stretch);
 
 // Colours every line of the range (Excel colour 0xBBGGRR; 255 is red); a
 // missing line becomes a thin one.

@@ -1,6 +1,8 @@
 #include "tables/FiveGenCells.h"
 
 #include "platform/office/ExcelConstants.h"
+#include "platform/office/Sheet.h"
+#include "platform/office/TextFit.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/SheetHelpers.h"
 #include "tables/TableText.h"
@@ -12,6 +14,9 @@ namespace xl = office::xl;
 
 namespace
 {
+
+constexpr double kHeadingSize = 18;
+constexpr double kHeadingRowHeight = 40;
 
 // The cell's text as written, not converted.
 std::string sheetText(int row, int column)
@@ -42,12 +47,20 @@ sheets::RangeFormat memberNameFormat(const std::string& fontName, bool shrinkToF
     return f;
 }
 
-sheets::RangeFormat spreadHeadingFormat(const std::string& fontName, bool verticalText)
+double pointsAcross(int columns, double width)
+{
+    return columns * office::columnWidthPixels(width) * office::kPointsPerPixel;
+}
+
+sheets::RangeFormat spreadHeadingFormat(const std::string& fontName, bool verticalText,
+                                        const std::string& heading, double width)
 {
     sheets::RangeFormat f;
     f.merge = 1;
+    f.value = heading;
     f.fontName = fontName;
-    f.fontSize = 18;
+    f.fontSize = office::fittingFontSize(heading, fontName, kHeadingSize, width, kHeadingRowHeight,
+                                         verticalText, true);
     f.horizontalAlignment = xl::kCenter;
     f.verticalAlignment = xl::kCenter;
     f.wrapText = 1;
@@ -56,14 +69,16 @@ sheets::RangeFormat spreadHeadingFormat(const std::string& fontName, bool vertic
 }
 
 void mergeSpreadHeadings(int row, char leftFirst, char leftLast, char rightFirst, char rightLast,
-                         const std::string& fontName, bool verticalText)
+                         const std::string& fontName, bool verticalText, double pageWidth)
 {
     const std::string left = sheets::readCellText(1, row, columnNumber(leftFirst));
     const std::string right = sheets::readCellText(1, row, columnNumber(rightFirst));
-    sheets::RangeFormat f = spreadHeadingFormat(fontName, verticalText);
-    auto write = [&f](const office::CellRange& range, const std::string& value) {
-        f.value = value;
-        sheets::writeRange(range, f);
+    auto write = [&](const office::CellRange& range, const std::string& value) {
+        const double width = range.lastColumn == columnNumber(rightLast) &&
+                                     range.firstColumn == columnNumber(leftFirst)
+                                 ? 2 * pageWidth
+                                 : pageWidth;
+        sheets::writeRange(range, spreadHeadingFormat(fontName, verticalText, value, width));
     };
     const office::CellRange leftHalf = rangeOf(leftFirst, row, leftLast, row);
     const office::CellRange rightHalf = rangeOf(rightFirst, row, rightLast, row);

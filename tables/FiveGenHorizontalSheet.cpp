@@ -1,6 +1,7 @@
 #include "tables/FiveGenHorizontalSheet.h"
 
 #include "platform/office/ExcelConstants.h"
+#include "platform/office/TextFit.h"
 #include "sheets/SheetHelpers.h"
 #include "sheets/TextHelpers.h"
 #include "tables/FiveGenCells.h"
@@ -19,6 +20,12 @@ constexpr int kRowsPerSpread = 11;
 int firstRowOf(int spread)
 {
     return (spread - 1) * kRowsPerSpread + 1;
+}
+
+// A page's name and text columns, in points.
+double pageWidth()
+{
+    return pointsAcross(1, 5.5) + pointsAcross(1, 27.63);
 }
 
 } // namespace
@@ -51,14 +58,15 @@ void FiveGenHorizontalSheet::writeMember(const FiveGenMember& m)
     };
     const std::string& font = m_texts.fontName;
 
-    sheets::RangeFormat name = memberNameFormat(font, false);
+    // Shrunk where longer than its band, as in the vertical table.
+    sheets::RangeFormat name = memberNameFormat(font, true);
     name.value = inScript(m.name, m_texts.traditional);
     sheets::writeRange(left ? band('B', 'B', s) : band('D', 'D', s), name);
 
     if (m_order == TableOrder::ByGeneration) {
         const int header = firstRowOf(s);
-        sheets::RangeFormat heading = spreadHeadingFormat(font, false);
-        heading.value = m.headingText;
+        const sheets::RangeFormat heading =
+            spreadHeadingFormat(font, false, m.headingText, pageWidth());
         sheets::writeRange(
             left ? rangeOf('B', header, 'C', header) : rangeOf('D', header, 'E', header), heading);
     }
@@ -104,7 +112,7 @@ void FiveGenHorizontalSheet::writeMember(const FiveGenMember& m)
 
 void FiveGenHorizontalSheet::mergeHeadings(int row)
 {
-    mergeSpreadHeadings(row, 'B', 'C', 'D', 'E', m_texts.fontName, false);
+    mergeSpreadHeadings(row, 'B', 'C', 'D', 'E', m_texts.fontName, false, pageWidth());
 }
 
 int FiveGenHorizontalSheet::formatSpreads(const FiveGenTable& table, int spreadOffset)
@@ -116,6 +124,7 @@ int FiveGenHorizontalSheet::formatSpreads(const FiveGenTable& table, int spreadO
     m_progress.setCaption("请稍等...正在置总数" + decimal(table.tableCount) + "之" +
                           decimal(table.tableIndex) + "版面格式化！");
     const bool firstSpreadOdd = (spreadOffset + 1) % 2 == 1;
+    const double titleWidth = pointsAcross(1, 4.36) + 2 * pageWidth();
 
     sheets::RangeFormat f;
     f.fontName = m_texts.fontName;
@@ -149,10 +158,14 @@ int FiveGenHorizontalSheet::formatSpreads(const FiveGenTable& table, int spreadO
         const bool odd = g % 2 == 1;
         const char info = odd ? 'F' : 'A';
         const char labels = odd ? 'A' : 'F';
+        // A long wrapped title is made smaller to stay in its row.
         if (table.order == TableOrder::ByDirectory)
             write(odd ? rangeOf('A', r0 + 1, 'E', r0 + 1) : rangeOf('B', r0 + 1, 'F', r0 + 1),
-                  table.title, 20, 0, xl::kCenter, firstSpreadOdd ? 1 : 0, firstSpreadOdd ? 0 : 1,
-                  0);
+                  table.title,
+                  firstSpreadOdd ? 20
+                                 : office::fittingFontSize(table.title, m_texts.fontName, 20,
+                                                           titleWidth, 40, false, true),
+                  0, xl::kCenter, firstSpreadOdd ? 1 : 0, firstSpreadOdd ? 0 : 1, 0);
         write(rangeOf(info, r0 + 1, info, r0 + 3), registerName, 30, 1, xl::kTop, 1, 0, 1);
         write(rangeOf(info, r0 + 4, info, r0 + 5), m_texts.volumeTable, 18, 0, xl::kCenter, 1, 0,
               1);

@@ -1,6 +1,7 @@
 #include "tables/FiveGenVerticalSheet.h"
 
 #include "platform/office/ExcelConstants.h"
+#include "platform/office/TextFit.h"
 #include "sheets/SheetHelpers.h"
 #include "sheets/TextHelpers.h"
 #include "tables/FiveGenCells.h"
@@ -15,6 +16,9 @@ namespace
 {
 
 constexpr int kRowsPerSpread = 6;
+constexpr double kTextColumnWidth = 3.43; // B to S
+constexpr double kSideColumnWidth = 4.38; // A and T
+constexpr double kHeadingRowHeight = 40;
 
 int spreadOf(int spreadOffset, int position)
 {
@@ -47,10 +51,10 @@ double defaultBodyFontSize(int columnLineBytes, const std::string& font)
 
 void setFiveGenVerticalColumnWidths()
 {
-    sheets::setColumnWidth("A1", 4.38);
+    sheets::setColumnWidth("A1", kSideColumnWidth);
     for (int i = 1; i <= 18; ++i)
-        sheets::setColumnWidth(std::string(1, char(65 + i)) + "1", 3.43);
-    sheets::setColumnWidth("T1", 4.38);
+        sheets::setColumnWidth(std::string(1, char(65 + i)) + "1", kTextColumnWidth);
+    sheets::setColumnWidth("T1", kSideColumnWidth);
 }
 
 FiveGenVerticalSheet::FiveGenVerticalSheet(SheetTexts texts, double bodyFontSize, TableOrder order,
@@ -74,8 +78,8 @@ void FiveGenVerticalSheet::writeMember(const FiveGenMember& m)
 
     if (m_order == TableOrder::ByGeneration) {
         const int headingRow = firstRowOf(spread);
-        sheets::RangeFormat heading = spreadHeadingFormat(font, true);
-        heading.value = m.headingText;
+        const sheets::RangeFormat heading =
+            spreadHeadingFormat(font, true, m.headingText, pointsAcross(9, kTextColumnWidth));
         sheets::writeRange(right ? rangeOf('K', headingRow, 'S', headingRow)
                                  : rangeOf('B', headingRow, 'J', headingRow),
                            heading);
@@ -105,7 +109,8 @@ void FiveGenVerticalSheet::writeMember(const FiveGenMember& m)
 
 void FiveGenVerticalSheet::mergeHeadings(int row)
 {
-    mergeSpreadHeadings(row, 'B', 'J', 'K', 'S', m_texts.fontName, true);
+    mergeSpreadHeadings(row, 'B', 'J', 'K', 'S', m_texts.fontName, true,
+                        pointsAcross(9, kTextColumnWidth));
 }
 
 void FiveGenVerticalSheet::writeSideColumns(const FiveGenTable& table, int t, int r0, int spread,
@@ -133,9 +138,14 @@ void FiveGenVerticalSheet::writeSideColumns(const FiveGenTable& table, int t, in
         sheets::writeRange(range, f);
     };
 
-    if (table.order == TableOrder::ByDirectory)
-        write(odd ? rangeOf('A', r0, 'S', r0) : rangeOf('B', r0, 'T', r0), table.title, 20, 0,
-              xl::kCenter, 1, 0, 1);
+    if (table.order == TableOrder::ByDirectory) {
+        // A long title is made smaller to stay in its row.
+        const double width = pointsAcross(1, kSideColumnWidth) + pointsAcross(18, kTextColumnWidth);
+        write(odd ? rangeOf('A', r0, 'S', r0) : rangeOf('B', r0, 'T', r0), table.title,
+              office::fittingFontSize(table.title, m_texts.fontName, 20, width, kHeadingRowHeight,
+                                      true, true),
+              0, xl::kCenter, 1, 0, 1);
+    }
     const int registerAlign = odd && firstSpreadEven ? xl::kCenter : xl::kTop;
     const int hallAlign = !odd && firstSpreadEven ? xl::kTop : xl::kCenter;
     write(rangeOf(info, r0, info, r0 + 1), side.registerName, 30, 1, registerAlign, 1, 1, 0);
@@ -163,7 +173,7 @@ int FiveGenVerticalSheet::formatSpreads(const FiveGenTable& table, int spreadOff
         const int r0 = firstRowOf(g);
         // One printed page per spread, whatever the viewer's own breaks.
         sheets::addRowPageBreak(r0);
-        sheets::setRowHeight(rangeOf('A', r0), 40);
+        sheets::setRowHeight(rangeOf('A', r0), kHeadingRowHeight);
         for (int j = 1; j <= 5; ++j)
             sheets::setRowHeight(rangeOf('A', r0 + j), 138);
         if (table.order == TableOrder::ByGeneration)

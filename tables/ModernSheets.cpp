@@ -1,6 +1,8 @@
 #include "tables/ModernSheets.h"
 
 #include "platform/office/ExcelConstants.h"
+#include "platform/office/Sheet.h"
+#include "platform/office/TextFit.h"
 #include "sheets/SheetHelpers.h"
 #include "sheets/TextHelpers.h"
 #include "tables/TableText.h"
@@ -30,6 +32,17 @@ class GenerationNumerals
   private:
     std::unordered_map<std::string, std::string> m_numerals;
 };
+
+// The vertical table: side and entry column widths, page row heights.
+constexpr double kSideColumnWidth = 4.38;
+constexpr double kEntryColumnWidth = 3.0;
+constexpr double kHeights[] = {42, 24, 72, 146.25, 146.25, 146.25, 146.25};
+constexpr double kPageHeight = 42 + 24 + 72 + 4 * 146.25;
+
+double columnPoints(double width)
+{
+    return office::columnWidthPixels(width) * office::kPointsPerPixel;
+}
 
 // Entries on page i (1-based) of a directory.
 int entriesOnPage(const ModernDirectory& d, int page, int perPage)
@@ -71,10 +84,10 @@ void write(sheets::RangeFormat& f, const office::CellRange& range, const std::st
 
 void setModernVerticalColumnWidths()
 {
-    sheets::setColumnWidth("A1", 4.38);
+    sheets::setColumnWidth("A1", kSideColumnWidth);
     for (char c = 'B'; c <= 'U'; ++c)
-        sheets::setColumnWidth(cell(c, 1), 3.0);
-    sheets::setColumnWidth("V1", 4.38);
+        sheets::setColumnWidth(cell(c, 1), kEntryColumnWidth);
+    sheets::setColumnWidth("V1", kSideColumnWidth);
 }
 
 void setModernHorizontalColumnWidths()
@@ -111,7 +124,6 @@ void ModernVerticalSheet::writePages(const ModernDirectory& d)
     const auto [registerName, hallName, description] = startPages(d);
     const std::string& font = m_texts.fontName;
     const bool firstEven = first % 2 == 0;
-    static const double kHeights[] = {42, 24, 72, 146.25, 146.25, 146.25, 146.25};
     GenerationNumerals generationNumeral;
 
     for (int i = 1; i <= d.pageCount; ++i) {
@@ -125,6 +137,8 @@ void ModernVerticalSheet::writePages(const ModernDirectory& d)
         const char info = odd ? 'A' : 'V';
         const char title = odd ? 'V' : 'A';
         sheets::RangeFormat side = titleFormat(font);
+        side.fontSize = office::fittingFontSize(
+            d.title, font, side.fontSize, columnPoints(kSideColumnWidth), kPageHeight, true, true);
         write(side, rangeOf(title, r + 1, title, r + 7), d.title);
         side.wrapText = 0;
         side.shrinkToFit = 1;
@@ -156,8 +170,15 @@ void ModernVerticalSheet::writePages(const ModernDirectory& d)
             f.merge = 1;
             f.verticalText = 1;
             f.wrapText = 1;
+            // A long relation or numeral is made smaller to stay in its box.
+            const double pairWidth = 2 * columnPoints(kEntryColumnWidth);
+            f.fontSize =
+                office::fittingFontSize(e.relation, font, 14, pairWidth, kHeights[0], true, true);
             write(f, rangeOf(c1, r + 1, c2, r + 1), e.relation);
-            write(f, rangeOf(c1, r + 2, c2, r + 2), generationNumeral(e.generation));
+            const std::string& numeral = generationNumeral(e.generation);
+            f.fontSize =
+                office::fittingFontSize(numeral, font, 14, pairWidth, kHeights[1], true, true);
+            write(f, rangeOf(c1, r + 2, c2, r + 2), numeral);
             f.fontSize = 20;
             write(f, rangeOf(c1, r + 3, c2, r + 3), e.shortName);
             f.fontSize = 13.5;

@@ -2,6 +2,7 @@
 
 #include "platform/office/FontResolver.h"
 #include "platform/office/PdfTextMaps.h"
+#include "platform/office/TextFit.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -35,9 +36,9 @@ struct TextStyle {
 namespace
 {
 
-constexpr double kTextPadding = 1.5; // points between a cell's edge and its text
-constexpr double kThinLine = 0.75;   // one pixel at 96 dpi
-constexpr double kMinFontSize = 1.0;
+constexpr double kTextPadding = kCellTextPadding;
+constexpr double kThinLine = 0.75; // one pixel at 96 dpi
+constexpr double kMinFontSize = kMinDrawnFontSize;
 constexpr double kIdeographicAscent = 0.88; // em box top above the baseline, in em
 
 QFont makeFont(const QString& family, double points, bool bold, double fontScale)
@@ -246,17 +247,17 @@ TextBlock layoutStacked(const QPaintDevice* device, const QRectF& rect, const QS
             width = std::max(width, advanceOf(metrics, chars.at(i)));
         return width;
     };
-    // Shrinking fits the stack both into the cell's height and its width.
-    // Where the height alone brings it to the smallest size, the width
-    // cannot shrink it further and is not measured.
+    // Shrinking fits the stack both into the cell's height and its width,
+    // at the size the workbook writer gives such a cell. Where the height
+    // alone brings it to the smallest size, the width is not measured.
     if (f.shrink && !f.wrap && room > 0 && roomWidth > 0) {
-        const double heightScale = room / (count * box.pitch);
-        double scale = std::min(1.0, heightScale);
-        if (size * heightScale > kMinFontSize)
-            scale = std::min(scale, roomWidth / std::max(widest(fm, 0, int(chars.size())), 1e-9));
-        if (scale < 1) {
+        const double pitchEm = box.pitch / size;
+        const bool heightBound = size * room / (count * box.pitch) <= kMinFontSize;
+        const double widestEm = heightBound ? 0 : widest(fm, 0, int(chars.size())) / size;
+        const double shrunk = shrunkStackSize(size, count, pitchEm, widestEm, room, roomWidth);
+        if (shrunk < size) {
             // The smallest font size the painter draws bounds the spacing too.
-            size = std::max(kMinFontSize, size * scale);
+            size = shrunk;
             font = makeFont(s.family, size, f.bold, s.fontScale);
             fm = QFontMetricsF(font, device);
             box = lineBox(s, size, fm);

@@ -57,4 +57,16 @@ struct Picture {
     double height = 0;
 };
 
+// How a picture fills the box it is given.
+enum class PictureFit { Stretch, Proportional };
+
+// A box in points.
+struct PictureBox {
+    double left = 0, top = 0, width = 0, height = 0;
+};
+
+// The largest box of the picture's shape (pixelWidth : pixelHeight) inside
+// `box`, centred in it; `box` itself when the picture has no size.
+PictureBox fittedPictureBox(int pixelWidth, int pixelHeight, const PictureBox& box);
+
 } // namespace office

@@ -603,16 +603,26 @@ int Sheet::columnAt(double x) const
                   kMaxColumns);
 }
 
+PictureBox fittedPictureBox(int pixelWidth, int pixelHeight, const PictureBox& box)
+{
+    if (pixelWidth <= 0 || pixelHeight <= 0 || !(box.width > 0 && box.height > 0))
+        return box;
+    const double scale = std::min(box.width / pixelWidth, box.height / pixelHeight);
+    const double width = std::min(box.width, pixelWidth * scale);
+    const double height = std::min(box.height, pixelHeight * scale);
+    return {box.left + (box.width - width) / 2, box.top + (box.height - height) / 2, width, height};
+}
+
 bool Sheet::insertPicture(const std::string& file, double left, double top, double width,
-                          double height)
+                          double height, PictureFit fit)
 {
     if (!(width > 0 && height > 0) || left < 0 || top < 0)
         return false;
-    return placePicture(file, readPictureFile(file, width, height), left, top, width, height);
+    return placePicture(file, readPictureFile(file, width, height), left, top, width, height, fit);
 }
 
 bool Sheet::placePicture(const std::string& file, std::optional<Picture> read, double left,
-                         double top, double width, double height)
+                         double top, double width, double height, PictureFit fit)
 {
     if (!(width > 0 && height > 0) || left < 0 || top < 0)
         return false;
@@ -626,6 +636,14 @@ bool Sheet::placePicture(const std::string& file, std::optional<Picture> read, d
     }
     Picture picture = std::move(*read);
     shareBytes(picture);
+    if (fit == PictureFit::Proportional) {
+        const PictureBox box =
+            fittedPictureBox(picture.pixelWidth, picture.pixelHeight, {left, top, width, height});
+        left = box.left;
+        top = box.top;
+        width = box.width;
+        height = box.height;
+    }
     picture.width = width;
     picture.height = height;
     picture.anchorColumn = columnAt(left);

@@ -85,12 +85,14 @@ class Sheet
     // the given size in points. Returns false when the file is missing or not
     // an image; nothing is added then, and a file that exists but cannot be
     // read as a picture is listed in unreadablePictures (once).
+    // With PictureFit::Proportional the picture keeps its shape: as large as
+    // fits the box, centred in it.
     bool insertPicture(const std::string& file, double left, double top, double width,
-                       double height);
+                       double height, PictureFit fit = PictureFit::Stretch);
     // The same for a picture already read from file by readPictureFile (so
     // that the reading may run elsewhere); nothing when it could not be read.
     bool placePicture(const std::string& file, std::optional<Picture> read, double left, double top,
-                      double width, double height);
+                      double width, double height, PictureFit fit = PictureFit::Stretch);
     const std::vector<Picture>& pictures() const { return m_pictures; }
     const std::vector<std::string>& unreadablePictures() const { return m_unreadablePictures; }
     // Left/top of a picture in points, from its anchor cell and offset.

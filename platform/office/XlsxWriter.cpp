@@ -3,6 +3,7 @@
 #include "platform/db/LeftoverFiles.h"
 #include "platform/office/FontResolver.h"
 #include "platform/office/Pagination.h"
+#include "platform/office/TextFit.h"
 #include "platform/office/ZipMember.h"
 
 #include <xlsxwriter.h>
@@ -43,7 +44,7 @@ constexpr std::size_t kMaxMergesPerWorksheet = 60000;
 constexpr std::size_t kStreamedCells = 1000000;
 constexpr std::uint8_t kPaperA4 = 9;
 constexpr int kStackedRotation = 270; // written as textRotation="255"
-constexpr double kTextPadding = 1.5;  // the painter's, between a cell's edge and its text
+constexpr double kTextPadding = kCellTextPadding;
 
 // A font name written in CJK characters, or the Latin name of a Chinese face.
 bool isChineseFont(std::string_view name)
@@ -74,7 +75,7 @@ double estimatedEms(std::string_view text)
         const auto lead = static_cast<unsigned char>(text[i]);
         if ((lead & 0xC0) == 0x80)
             continue;
-        ems += lead >= 0xE2 ? 1.0 : 0.6;
+        ems += estimatedCharEms(lead);
     }
     return ems;
 }
@@ -742,8 +743,42 @@ class SheetWriter
             writeStackedAsLines(row, column, text, cf, formatId, lines, area);
             return;
         }
+        // Other programs do not shrink stacked text: it goes out at the size
+        // the painter shrinks it to.
+        if (cf.stacked && cf.shrink && !cf.wrap && !text.empty()) {
+            writeCell(
+                row, column, text,
+                formatFor(formatId, lines, false, shrunkStackSize(text, cf, row, column, area)));
+            return;
+        }
         writeCell(row, column, text, formatFor(formatId, lines));
     }
+    // The size a shrink-to-fit stack of the text is drawn at in the cell or
+    // its merged area; 0 when it fits at its own size. Characters are
+    // measured by estimate, line breaks left out.
+    double shrunkStackSize(std::string_view text, const CellFormat& cf, int row, int column,
+                           const CellRange* area) const
+    {
+        double count = 0, widest = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            if ((lead & 0xC0) == 0x80 || lead == '\r' || lead == '\n')
+                continue;
+            ++count;
+            widest = std::max(widest, estimatedCharEms(lead));
+        }
+        const CellRange box = area ? *area : CellRange{row, column, row, column};
+        const double height = m_sheet.rowTop(box.lastRow + 1) - m_sheet.rowTop(box.firstRow) - 2;
+        const double width = m_sheet.columnLeft(box.lastColumn + 1) -
+                             m_sheet.columnLeft(box.firstColumn) - 2 * kTextPadding;
+        const std::string& name = m_sheet.fontName(cf);
+        const double own = cf.fontSize > 0 ? cf.fontSize : kDefaultFontSize;
+        const double size = office::shrunkStackSize(
+            own, count, linePitchEms(name.empty() ? kDefaultFontName : name), widest, height,
+            width);
+        return size < own ? size : 0;
+    }
+
 
     // A cell of a merged area may read the top-left's format without an
     // entry, and then every such cell of the area does. The top-left comes
@@ -770,24 +805,8 @@ class SheetWriter
                              std::uint16_t formatId, const Lines& lines, const CellRange* area)
     {
         const std::string stacked = stackedAsLines(text);
-        double size = 0;
-        if (cf.shrink && !cf.wrap) {
-            const CellRange box = area ? *area : CellRange{row, column, row, column};
-            const double height =
-                m_sheet.rowTop(box.lastRow + 1) - m_sheet.rowTop(box.firstRow) - 2;
-            const double width = m_sheet.columnLeft(box.lastColumn + 1) -
-                                 m_sheet.columnLeft(box.firstColumn) - 2 * kTextPadding;
-            const std::string& name = m_sheet.fontName(cf);
-            const double own = cf.fontSize > 0 ? cf.fontSize : kDefaultFontSize;
-            double spacing =
-                excelLineSpacing(QString::fromStdString(name.empty() ? kDefaultFontName : name));
-            if (spacing <= 0)
-                spacing = 1.2;
-            const auto count = double(std::count(stacked.begin(), stacked.end(), '\n') + 1);
-            const double scale = std::min({1.0, height / (count * spacing * own), width / own});
-            if (scale < 1 && height > 0 && width > 0)
-                size = std::max(1.0, std::floor(own * scale * 2) / 2);
-        }
+        const double size =
+            cf.shrink && !cf.wrap ? shrunkStackSize(text, cf, row, column, area) : 0;
         writeCell(row, column, stacked, formatFor(formatId, lines, true, size));
     }
 

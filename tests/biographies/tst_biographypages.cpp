@@ -250,11 +250,14 @@ class TestBiographyPages : public QObject
         QCOMPARE(sheet1().topLine(63, 5).style, office::LineStyle::Double);
         QVERIFY(sheet1().pageSetup().rowBreaks.count(32) &&
                 sheet1().pageSetup().rowBreaks.count(63));
-        // Page 3 is a photo page: the picture at left 4 inside the page.
+        // Page 3 is a photo page: the 2:3 picture in its shape, centred in
+        // the 445 x 670 box at left 4 inside the page.
         QCOMPARE(sheet1().pictures().size(), std::size_t(1));
         const auto& pic = sheet1().pictures()[0];
         QCOMPARE(sheet1().pictureLeft(pic), 4.0);
-        QCOMPARE(sheet1().pictureTop(pic), topOfRow(63) + 38);
+        QCOMPARE(pic.width, 445.0);
+        QCOMPARE(pic.height, 667.5);
+        QCOMPARE(sheet1().pictureTop(pic), topOfRow(63) + 38 + (670 - 667.5) / 2);
         QVERIFY(!sheet1().mergedArea(64, 1)); // body rows of a photo page stay unmerged
         QCOMPARE(office::Pagination(sheet1()).pageCount(), 3);
     }
@@ -308,7 +311,7 @@ class TestBiographyPages : public QObject
         QCOMPARE(cellText(sheet1(), "P11"), QStringLiteral("第二页"));
         const auto& pic = sheet1().pictures().at(0);
         QCOMPARE(sheet1().pictureLeft(pic), 4.0);
-        QCOMPARE(sheet1().pictureTop(pic), topOfRow(7) + 40.5);
+        QCOMPARE(sheet1().pictureTop(pic), topOfRow(7) + 40.5 + (685 - 667.5) / 2);
     }
 
     // The vertical layout counts a page when it begins it, the others when
@@ -366,7 +369,9 @@ class TestBiographyPages : public QObject
                 const auto cells = pagination.page(page);
                 QCOMPARE((cells.firstRow - 1) % rows, 0);
                 const double top = topOfRow(cells.firstRow);
-                QCOMPARE(sheet1().pictureTop(pic), top + layoutParameters(layout).pictureOffsetTop);
+                const LayoutParameters& p = layoutParameters(layout);
+                QCOMPARE(sheet1().pictureTop(pic),
+                         top + p.pictureOffsetTop + (p.pictureHeight - pic.height) / 2);
                 QVERIFY(sheet1().pictureTop(pic) + pic.height <= topOfRow(cells.lastRow + 1));
             }
         }

@@ -97,7 +97,7 @@ void typeText(QLineEdit* edit, const QString& text)
 struct Shown {
     int pages = 0;
     int pictures = 0;
-    int pictureRowsOff = 0; // pictures not in the second row of a page
+    int pictureRowsOff = 0; // pictures anchored in a name row
 };
 
 } // namespace
@@ -151,8 +151,9 @@ class TestBiographyWindows : public QObject
             shown.pages = office::Pagination(sheet).pageCount();
             shown.pictures = int(sheet.pictures().size());
             for (const auto& p : sheet.pictures())
-                // Below its page's name row, so in the page's second row.
-                shown.pictureRowsOff += (p.anchorRow - 2) % rowsPerPage != 0;
+                // Below its page's name row (a photo of another shape than
+                // the box stands lower, centred in it).
+                shown.pictureRowsOff += (p.anchorRow - 1) % rowsPerPage == 0;
             keepSample(sheet, window);
         });
         bool accepted = false;

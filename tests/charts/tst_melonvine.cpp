@@ -113,6 +113,10 @@ class TestMelonVine : public QObject
         QCOMPARE(line(12), QStringLiteral("长子|┌09甲一|┯10乙一"));
         QCOMPARE(sheet1().usedRange()->lastRow, 14);
         QCOMPARE(int(sheet1().format(3, 4).horizontal), int(office::HAlign::Left));
+        // Relations, members, the title and the headings shrink where longer
+        // than their cells, which the next member's cell may cut.
+        for (const auto& [row, column] : {std::pair(3, 3), {3, 4}, {3, 5}, {1, 1}, {2, 3}})
+            QVERIFY(sheet1().format(row, column).shrink);
     }
 
     // Later siblings with subtrees of several rows join up to the first one;

@@ -14,7 +14,9 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 
 using namespace tables;
@@ -605,6 +607,92 @@ class TestFiveGen : public QObject
         QCOMPARE(text(12, col('B')), QStringLiteral("丙世系"));
         // An empty text still gets its merged range.
         QCOMPARE(*sheet1().mergedArea(2, col('C')), *office::parseRange("C2:C3"));
+    }
+
+    // The longest names and relations an import stores stay inside their
+    // boxes: a name shrinks (the workbook writer then writes stacked text at
+    // the size it is drawn), a heading is written at a size at which it
+    // fits on its page or across the spread.
+    void longNamesAndHeadingsFitTheirBoxes_data()
+    {
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<int>("nameLength");
+        QTest::addColumn<int>("relationLength");
+        QTest::addColumn<bool>("bothPages"); // two headings: each on its own page
+        QTest::newRow("vertical, one heading") << true << 10 << 7 << false;
+        QTest::newRow("vertical, two headings") << true << 10 << 8 << true;
+        QTest::newRow("horizontal, one heading") << false << 10 << 7 << false;
+        QTest::newRow("horizontal, two headings") << false << 10 << 8 << true;
+        QTest::newRow("horizontal, longest name") << false << 50 << 8 << true;
+    }
+    void longNamesAndHeadingsFitTheirBoxes()
+    {
+        QFETCH(bool, vertical);
+        QFETCH(int, nameLength);
+        QFETCH(int, relationLength);
+        QFETCH(bool, bothPages);
+        sheets::openExcelSession();
+        TableProgress progress;
+        SheetTexts texts{"华文中宋", "张氏宗谱", "百忍堂", "卷零一", false};
+        std::unique_ptr<FiveGenSheet> s;
+        if (vertical)
+            s = std::make_unique<FiveGenVerticalSheet>(texts, 16.5, TableOrder::ByGeneration,
+                                                       progress);
+        else
+            s = std::make_unique<FiveGenHorizontalSheet>(texts, TableOrder::ByGeneration, progress);
+        if (!vertical)
+            setFiveGenHorizontalColumnWidths();
+        const std::string name = hanzi(nameLength);
+        FiveGenMember m;
+        m.name = name;
+        m.pieces = {""};
+        m.lines = {{""}};
+        m.pieceCount = 1;
+        m.levelRow = 2;
+        m.position = 1;
+        m.headingText = testsupport::repeated("长", relationLength) + name + "世系";
+        s->writeMember(m);
+        if (bothPages) {
+            m.position = 2;
+            m.headingText = testsupport::repeated("次", relationLength) + name + "世系";
+            s->writeMember(m);
+        }
+        FiveGenTable t;
+        t.order = TableOrder::ByGeneration;
+        t.nextFreePosition = 3;
+        s->formatSpreads(t, 0);
+
+        const office::Sheet& sheet = sheet1();
+        const int nameColumn = vertical ? col('R') : col('B');
+        QVERIFY(sheet.format(2, nameColumn).stacked);
+        QVERIFY(sheet.format(2, nameColumn).shrink);
+        // Each heading cell of row 1, by its merged area: its text fits at
+        // its size, whole ems a character, lines 1.1875 em apart.
+        std::set<int> seen;
+        for (int column = col('B'); column <= col(vertical ? 'S' : 'E'); ++column) {
+            const auto area = sheet.mergedArea(1, column);
+            if (!area || !seen.insert(area->firstColumn).second || text(1, column).isEmpty())
+                continue;
+            const office::CellFormat& f = sheet.format(1, area->firstColumn);
+            const double size = f.fontSize;
+            const double width =
+                sheet.columnLeft(area->lastColumn + 1) - sheet.columnLeft(area->firstColumn) - 3;
+            const double height = sheet.rowHeight(1);
+            const double pitch = size * 14.25 / 12;
+            const double count = text(1, area->firstColumn).size();
+            // Across both pages the heading has room at 18 points.
+            QCOMPARE(size < 18, bothPages);
+            if (vertical) {
+                const double perColumn = std::floor((height - 2) / pitch);
+                QVERIFY2(std::ceil(count / perColumn) * size <= width,
+                         qPrintable(QStringLiteral("%1 at %2 pt").arg(count).arg(size)));
+            } else {
+                const double perLine = std::floor(width / size);
+                QVERIFY2(std::ceil(count / perLine) * pitch <= height,
+                         qPrintable(QStringLiteral("%1 at %2 pt").arg(count).arg(size)));
+            }
+        }
+        QVERIFY(!seen.empty());
     }
 };
 

@@ -4,10 +4,13 @@
 #include "sheets/SheetHelpers.h"
 #include "support/SheetCells.h"
 #include "support/StackedTexts.h"
+#include "support/Texts.h"
 #include "tables/ModernSheets.h"
 #include "tables/ModernWindow.h"
 
 #include <QLabel>
+
+#include <cmath>
 
 using namespace tables;
 using testsupport::sheet1;
@@ -192,6 +195,64 @@ class TestModern : public QObject
         QCOMPARE(at(10, 'T'), std::string("乙"));
         QCOMPARE(at(17, 'T'), std::string("丙"));
         QCOMPARE(at(15, 'V'), std::string("三房"));
+    }
+
+    // A relation of up to the 8 characters the store keeps, a generation of
+    // any number and a long title are written at sizes at which their
+    // stacked columns fit their boxes (whole ems a character, lines 1.1875 em
+    // apart); short ones keep their sizes.
+    void verticalTextsFitTheirBoxes_data()
+    {
+        QTest::addColumn<QString>("relation");
+        QTest::addColumn<QString>("generation");
+        QTest::addColumn<int>("titleLength");
+        QTest::addColumn<bool>("shrunk");
+        QTest::newRow("short") << QStringLiteral("德华长子") << QStringLiteral("21") << 2 << false;
+        QTest::newRow("seven") << QStringLiteral("欧阳司马上长子") << QStringLiteral("121") << 40
+                               << true;
+        QTest::newRow("eight") << QStringLiteral("欧阳司马上次长子") << QStringLiteral("32767")
+                               << 50 << true;
+    }
+    void verticalTextsFitTheirBoxes()
+    {
+        QFETCH(QString, relation);
+        QFETCH(QString, generation);
+        QFETCH(int, titleLength);
+        QFETCH(bool, shrunk);
+        sheets::openExcelSession();
+        TableProgress progress;
+        setModernVerticalColumnWidths();
+        ModernVerticalSheet s(texts(), progress);
+        ModernDirectory d = directoryOf(1, testsupport::repeated("德", titleLength));
+        d.entries[0].relation = relation.toStdString();
+        d.entries[0].generation = generation.toStdString();
+        setPages(d, 10);
+        s.writePages(d);
+        struct Box {
+            int row;
+            char column;
+            double size;
+        };
+        const Box boxes[] = {{1, 'T', 14}, {2, 'T', 14}, {1, 'V', 18}};
+        const office::Sheet& sheet = sheet1();
+        for (const Box& box : boxes) {
+            const office::CellRange area = *mergeAt(box.row, box.column);
+            const office::CellFormat& f = sheet.format(area.firstRow, area.firstColumn);
+            const double size = f.fontSize;
+            const double width =
+                sheet.columnLeft(area.lastColumn + 1) - sheet.columnLeft(area.firstColumn) - 3;
+            const double height = sheet.rowTop(area.lastRow + 1) - sheet.rowTop(area.firstRow) - 2;
+            const double count = QString::fromStdString(at(box.row, box.column)).size();
+            const double perColumn = std::floor(height / (size * 14.25 / 12));
+            QVERIFY(f.stacked && f.wrap);
+            QVERIFY2(std::ceil(count / perColumn) * size <= width,
+                     qPrintable(QStringLiteral("%1 characters at %2 pt in %3 x %4 pt")
+                                    .arg(count)
+                                    .arg(size)
+                                    .arg(width)
+                                    .arg(height)));
+            QCOMPARE(size < box.size, shrunk);
+        }
     }
 
     void verticalPages()

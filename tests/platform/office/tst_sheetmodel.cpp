@@ -463,6 +463,52 @@ class TestSheetModel : public QObject
         QCOMPARE(s.pictureLeft(p), 165 * 0.75 + 70 - 63.75);
     }
 
+    // A portrait keeps its shape: as large as fits the box, centred in it;
+    // stretched only when asked.
+    void picturesKeepTheirShapeInsideTheirBox_data()
+    {
+        QTest::addColumn<int>("pixelWidth");
+        QTest::addColumn<int>("pixelHeight");
+        QTest::addColumn<bool>("proportional");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<double>("top");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        // Into the 445 x 685 pt box at (4, 40.5) of a biography page.
+        QTest::newRow("3:4 photo")
+            << 300 << 400 << true << 4.0 << 40.5 + (685 - 593.3333) / 2 << 445.0 << 593.3333;
+        QTest::newRow("4:3 photo")
+            << 400 << 300 << true << 4.0 << 40.5 + (685 - 333.75) / 2 << 445.0 << 333.75;
+        QTest::newRow("tall strip")
+            << 100 << 1000 << true << 4.0 + (445 - 68.5) / 2 << 40.5 << 68.5 << 685.0;
+        QTest::newRow("stretched") << 300 << 400 << false << 4.0 << 40.5 << 445.0 << 685.0;
+    }
+    void picturesKeepTheirShapeInsideTheirBox()
+    {
+        QFETCH(int, pixelWidth);
+        QFETCH(int, pixelHeight);
+        QFETCH(bool, proportional);
+        QFETCH(double, left);
+        QFETCH(double, top);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QTemporaryDir dir;
+        QImage image(pixelWidth, pixelHeight, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        const QString file = dir.filePath(QStringLiteral("photo.jpg"));
+        QVERIFY(image.save(file, "JPG"));
+        Sheet s;
+        QVERIFY(s.insertPicture(file.toStdString(), 4, 40.5, 445, 685,
+                                proportional ? PictureFit::Proportional : PictureFit::Stretch));
+        const Picture& p = s.pictures().front();
+        QVERIFY(qAbs(s.pictureLeft(p) - left) < 0.01);
+        QVERIFY(qAbs(s.pictureTop(p) - top) < 0.01);
+        QVERIFY(qAbs(p.width - width) < 0.01);
+        QVERIFY(qAbs(p.height - height) < 0.01);
+        if (proportional)
+            QVERIFY(qAbs(p.width / p.height - double(pixelWidth) / pixelHeight) < 1e-6);
+    }
+
     void picturesOfTheSameBytesShareThem()
     {
         QTemporaryDir dir;

@@ -877,6 +877,67 @@ class TestXlsxRoundTrip : public QObject
         QCOMPARE(alignment.value(QStringLiteral("horizontal")), across ? u"center"_s : QString());
     }
 
+    // Other programs do not shrink stacked text (LibreOffice cuts it): a
+    // shrink-to-fit stack that does not fit is written at the size the
+    // painter draws it, in whole half points, small enough for its lines
+    // (1.1875 em apart in 2 pt less than the cell's height) and its widest
+    // character (in the width less 1.5 pt each side).
+    void stackedShrinkTextIsWrittenAtTheSizeItIsDrawn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("width"); // characters, of each of two columns
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<double>("written");
+        // A page label beside a biography page: 9 x 1.1875 x 18 = 192.4 pt in 136.
+        QTest::newRow("nine-character label")
+            << u"第一千一百一十一页"_s << 2.0 << 138.0 << 18.0 << false << 12.5;
+        QTest::newRow("label that fits") << u"第一页"_s << 2.0 << 138.0 << 18.0 << false << 18.0;
+        // A chart's name box 10.5 pt wide, 40 high: the height binds.
+        QTest::newRow("six-character name")
+            << u"欧阳司马德华"_s << 0.54 << 40.0 << 11.0 << false << 5.0;
+        // Two characters: the width (7.5 pt) binds.
+        QTest::newRow("narrow box") << u"德华"_s << 0.54 << 40.0 << 11.0 << false << 7.5;
+        QTest::newRow("line breaks left out")
+            << u"第一千\r\n一百一十一页"_s << 2.0 << 138.0 << 18.0 << false << 12.5;
+        // Wrapped text does not shrink, as in Excel.
+        QTest::newRow("wrapped") << u"第一千一百一十一页"_s << 2.0 << 138.0 << 18.0 << true << 18.0;
+    }
+    void stackedShrinkTextIsWrittenAtTheSizeItIsDrawn()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(double, size);
+        QFETCH(bool, wrap);
+        QFETCH(double, written);
+        QTemporaryDir dir;
+        Workbook book;
+        Sheet& s = *book.sheet(1);
+        s.setColumnWidth(1, 2, width);
+        s.setRowHeight(1, 1, height);
+        s.merge(at("A1:B1"));
+        s.setValue(at("A1:B1"), text.toStdString());
+        FormatPatch f = fontPatch(s, "华文中宋", size);
+        f.setStacked = true;
+        f.setShrink = true;
+        f.setWrap = wrap;
+        s.applyFormat(at("A1:B1"), f);
+        const QString path = dir.filePath(QStringLiteral("竖排.xlsx"));
+        std::string error;
+        QVERIFY2(saveXlsx(book, path.toStdString(), &error), error.c_str());
+        QCOMPARE(cellFontSize(path, QStringLiteral("A1")), written);
+        QCOMPARE(cellAlignment(path, QStringLiteral("A1")).value(QStringLiteral("textRotation")),
+                 u"255"_s);
+        if (!wrap) {
+            QString chars = text;
+            chars.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+            QVERIFY(chars.size() * written * 14.25 / 12 <= height - 2);
+            QVERIFY(written <= 2 * s.columnWidthPoints(1) - 3);
+        }
+    }
+
     // Text that runs on into empty columns right of the last used one is
     // printed: the print area takes those columns in, as far as the page
     // has room for them.

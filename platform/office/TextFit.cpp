@@ -1,0 +1,123 @@
+#include "platform/office/TextFit.h"
+
+#include "platform/office/FontResolver.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace office
+{
+
+namespace
+{
+
+constexpr double kDefaultPitchEms = 1.2;
+
+// Whole half points, rounded down (a hair of slack for binary fractions).
+double halfPointsBelow(double size)
+{
+    return std::floor(size * 2 + 1e-9) / 2;
+}
+
+// Widths of the characters in em, line breaks as -1.
+std::vector<double> charEms(std::string_view text)
+{
+    std::vector<double> ems;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if ((lead & 0xC0) == 0x80 || lead == '\r')
+            continue;
+        ems.push_back(lead == '\n' ? -1 : estimatedCharEms(lead));
+    }
+    return ems;
+}
+
+// Lines of a wrapped text laid into `room` em, breaking anywhere.
+int wrappedLines(const std::vector<double>& ems, double room)
+{
+    int lines = 1;
+    double used = 0;
+    for (const double em : ems) {
+        if (em < 0) {
+            ++lines;
+            used = 0;
+        } else if (used > 0 && used + em > room + 1e-9) {
+            ++lines;
+            used = em;
+        } else {
+            used += em;
+        }
+    }
+    return lines;
+}
+
+bool fits(const std::vector<double>& ems, double size, double pitchEms, double width, double height,
+          bool stacked, bool wrap)
+{
+    const double roomWidth = width - 2 * kCellTextPadding;
+    const double pitch = pitchEms * size;
+    if (stacked) {
+        double count = 0, widest = 0;
+        for (const double em : ems)
+            if (em >= 0) {
+                ++count;
+                widest = std::max(widest, em);
+            }
+        const double perColumn =
+            wrap ? std::max(1.0, std::floor((height - 2) / pitch + 1e-9)) : std::max(count, 1.0);
+        const double columns = std::ceil(count / perColumn);
+        // Columns of a wrapped stack go to other programs as lines of
+        // whole ems (the xlsx writer's).
+        if (wrap && columns > 1)
+            widest = 1;
+        return std::min(perColumn, count) * pitch <= height - 2 + 1e-9 &&
+               columns * widest * size <= roomWidth + 1e-9;
+    }
+    if (wrap)
+        return wrappedLines(ems, roomWidth / size) * pitch <= height + 1e-9;
+    double line = 0;
+    for (const double em : ems)
+        line += std::max(em, 0.0);
+    return line * size <= roomWidth + 1e-9 && pitch + 2 <= height + 1e-9;
+}
+
+} // namespace
+
+double shrunkStackSize(double size, double count, double pitchEm, double widestEm,
+                       double roomHeight, double roomWidth)
+{
+    if (!(count > 0 && pitchEm > 0 && roomHeight > 0 && roomWidth > 0 && size > 0))
+        return size;
+    const double heightScale = roomHeight / (count * pitchEm * size);
+    double scale = std::min(1.0, heightScale);
+    if (size * heightScale > kMinDrawnFontSize && widestEm > 0)
+        scale = std::min(scale, roomWidth / (widestEm * size));
+    if (scale >= 1)
+        return size;
+    return std::max(kMinDrawnFontSize, halfPointsBelow(size * scale));
+}
+
+double linePitchEms(std::string_view fontName)
+{
+    const double em =
+        excelLineSpacing(QString::fromUtf8(fontName.data(), qsizetype(fontName.size())));
+    return em > 0 ? em : kDefaultPitchEms;
+}
+
+double fittingFontSize(std::string_view text, std::string_view fontName, double size, double width,
+                       double height, bool stacked, bool wrap)
+{
+    const std::vector<double> ems = charEms(text);
+    const double pitchEms = linePitchEms(fontName);
+    if (ems.empty() || fits(ems, size, pitchEms, width, height, stacked, wrap))
+        return size;
+    for (double s = halfPointsBelow(size - 0.5); s > kMinDrawnFontSize; s -= 0.5)
+        if (fits(ems, s, pitchEms, width, height, stacked, wrap))
+            return s;
+    return kMinDrawnFontSize;
+}
+
+} // namespace office

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string_view>
+
+namespace office
+{
+
+// Points between a cell's side and its text, as the painter lays text out.
+inline constexpr double kCellTextPadding = 1.5;
+// The smallest font size text is drawn at.
+inline constexpr double kMinDrawnFontSize = 1.0;
+
+// Font size at which a shrink-to-fit stack of `count` characters is drawn:
+// `size` when the stack fits, else smaller, in whole half points, so that it
+// fits both the room's height (count line pitches of `pitchEm` em) and its
+// width (the widest character, `widestEm` em), never below
+// kMinDrawnFontSize. Where the height alone brings it to that size, the
+// width is not looked at. Rooms are in points, inside the cell's padding.
+double shrunkStackSize(double size, double count, double pitchEm, double widestEm,
+                       double roomHeight, double roomWidth);
+
+// Width of one character in em on the generous side of what the faces
+// draw: 1 for wide characters (U+2000 and above: CJK, box drawing, marks),
+// 0.6 for others. `lead` is the character's first UTF-8 byte.
+inline double estimatedCharEms(unsigned char lead)
+{
+    return lead >= 0xE2 ? 1.0 : 0.6;
+}
+
+// Line pitch of a font name in em: Excel's for the Chinese names, else 1.2.
+double linePitchEms(std::string_view fontName);
+
+// The largest size, `size` or less in whole half points (at least
+// kMinDrawnFontSize), at which `text` in `fontName` fits a cell box of
+// `width` x `height` points as the page painter lays it out: on one line,
+// wrapped into lines, stacked, or stacked and wrapped into columns. Line
+// breaks are left out, and break wrapped lines. Character widths are
+// estimated (estimatedCharEms).
+double fittingFontSize(std::string_view text, std::string_view fontName, double size, double width,
+                       double height, bool stacked, bool wrap);
+
+} // namespace office
