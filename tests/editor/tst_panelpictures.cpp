@@ -421,6 +421,13 @@ class TestPanelPictures : public QObject
         QTest::newRow("text named .jpg") << QByteArray("张德华，字子光，1921年生于长沙。\n");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("JPEG start only") << QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF", 11);
+        // A small progressive picture whose header claims 20,000 x 20,000:
+        // refused by its header, never decoded.
+        QImage small(64, 64, QImage::Format_RGB32);
+        small.fill(Qt::red);
+        QByteArray claimed = qtJpeg(small, true);
+        claimed.replace(claimed.indexOf("\xFF\xC2") + 5, 4, QByteArray("\x4E\x20\x4E\x20", 4));
+        QTest::newRow("a header that claims 20,000 x 20,000") << claimed;
     }
     void noPictureGivesNone()
     {
