@@ -9,7 +9,9 @@
 #include <QImage>
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace image
@@ -142,6 +144,38 @@ struct BitReader {
         return p < end ? 64 : bits - 8 * zeros;
     }
 };
+
+inline void BitReader::refill()
+{
+    if (bits > 56)
+        return;
+    if (std::endian::native == std::endian::little && end - p >= 8) {
+        // Eight bytes without a 0xFF go in at once; the bits of a byte taken
+        // in part are what the next refill puts there again.
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, 8);
+        if (((~word - 0x0101010101010101ULL) & word & 0x8080808080808080ULL) == 0) {
+            const int n = (64 - bits) >> 3;
+            buffer |= __builtin_bswap64(word) >> bits;
+            p += n;
+            bits += 8 * n;
+            loaded += n;
+            return;
+        }
+    }
+    while (bits <= 56) {
+        std::uint64_t c = 0;
+        if (p < end) {
+            c = *p;
+            p += c == 0xFF && end - p > 1 ? 2 : 1;
+        } else {
+            ++zeros;
+        }
+        buffer |= c << (56 - bits);
+        bits += 8;
+        ++loaded;
+    }
+}
 
 // The next symbol; -1 for a code the table does not have. At least 16 bits
 // must be in the buffer.

@@ -121,8 +121,8 @@ QByteArray bmpHeader(int width, int height)
     QByteArray b("BM");
     b += le32(54) + le32(0) + le32(54);
     b += le32(40) + le32(std::uint32_t(width)) + le32(std::uint32_t(height)) +
-         QByteArray("\x01\x00\x18\x00", 4) + le32(0) + le32(0) + le32(2835) + le32(2835) +
-         le32(0) + le32(0);
+         QByteArray("\x01\x00\x18\x00", 4) + le32(0) + le32(0) + le32(2835) + le32(2835) + le32(0) +
+         le32(0);
     return b;
 }
 
@@ -147,8 +147,8 @@ class TestHostilePictures : public QObject
             << soi + frame(0xC0, 12000, 9000, 3) << fits;
         QTest::newRow("108 MP phone photo, progressive 4:2:0")
             << soi + frame(0xC2, 12000, 9000, 3) << fits;
-        QTest::newRow("120 MP, baseline 4:4:4") << soi + frame(0xC0, 12000, 10000, 3, false)
-                                                << fits;
+        QTest::newRow("120 MP, baseline 4:4:4")
+            << soi + frame(0xC0, 12000, 10000, 3, false) << fits;
         QTest::newRow("120 MP, progressive 4:4:4: its coefficients take 720 MB")
             << soi + frame(0xC2, 12000, 10000, 3, false) << tooLarge;
         QTest::newRow("121 MP, baseline") << soi + frame(0xC0, 11000, 11000, 3) << tooLarge;
