@@ -315,7 +315,8 @@ void runPart(const Picture& pic, BitReader in, std::int64_t stopBit, PartRun* ru
     const int cycle = int(pic.phases.size());
     run->last = in;
     int phase = 0;
-    for (std::int64_t attempt = 0;; ++attempt) {
+    std::int64_t attempt = 0;
+    for (;; ++attempt) {
         if (in.exhausted())
             break;
         const std::int64_t position = in.position();
@@ -327,7 +328,6 @@ void runPart(const Picture& pic, BitReader in, std::int64_t stopBit, PartRun* ru
         const BitReader before = in;
         const Phase& p = pic.phases[std::size_t(phase)];
         int difference = 0;
-        ++run->attempts;
         if (decodeBlock(in, *p.dc, *p.ac, &difference)) {
             run->differences.push_back(std::int16_t(difference));
             run->last = in;
@@ -347,6 +347,7 @@ void runPart(const Picture& pic, BitReader in, std::int64_t stopBit, PartRun* ru
         in.skip(1);
         phase = 0;
     }
+    run->attempts = attempt;
 }
 
 // Every block's DC difference in order, from data without restarts cut into
@@ -379,6 +380,7 @@ std::vector<std::int16_t> differencesInParts(const Picture& pic, const ByteView&
     }
     cost->hold(cost->bytes + held);
     BitReader in(b, starts[0], scanEnd, 0);
+    std::int64_t tried = 0;
     std::size_t k = 0, next = 0; // the part and its record to meet
     while (true) {
         const std::int64_t position = in.position();
@@ -417,12 +419,13 @@ std::vector<std::int16_t> differencesInParts(const Picture& pic, const ByteView&
         const Phase& p = pic.phases[all.size() % cycle];
         BitReader block = in;
         int difference = 0;
-        ++cost->blocks;
+        ++tried;
         if (!decodeBlock(block, *p.dc, *p.ac, &difference))
             break;
         all.push_back(std::int16_t(difference));
         in = block;
     }
+    cost->blocks += tried;
     if (std::int64_t(all.size()) != pic.blocks || in.leftover() > 7)
         return {};
     return all;
@@ -562,11 +565,11 @@ QImage baselineDcPicture(const QByteArray& bytes, int parts, DecodeCost* cost)
                 std::array<int, 4> predictions{};
                 const std::int64_t first = r * pic.restartInterval;
                 const std::int64_t last = std::min(mcus, first + pic.restartInterval);
+                blocks += (last - first) * std::int64_t(cycle); // at most
                 for (std::int64_t mcu = first; mcu < last; ++mcu)
                     for (std::size_t phase = 0; phase < cycle; ++phase) {
                         const Phase& p = pic.phases[phase];
                         int difference = 0;
-                        ++blocks;
                         if (!decodeBlock(in, *p.dc, *p.ac, &difference)) {
                             failed = true;
                             return;
