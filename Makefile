@@ -1,7 +1,7 @@
 # make run   installs what is missing, builds in Release and starts zongpu
 # make test  installs what is missing, builds with sanitizers and runs every test
 # make bench builds and runs the benchmarks
-# make fuzz  builds the sheet readers' libFuzzer targets with clang and runs each
+# make fuzz  builds the sheet and photo readers' libFuzzer targets with clang and runs each
 #            for FUZZ_SECONDS (not part of make test)
 JOBS ?= $(shell nproc)
 REL := build/release
@@ -9,6 +9,10 @@ TST := build/test
 BEN := build/bench
 FUZ := build/fuzz
 FUZZ_SECONDS ?= 60
+# The photo readers hold a few bytes for each byte of a picture: an input
+# that makes them hold more fails the fuzz run.
+FUZZ_JPEG_RSS_MB ?= 1024
+FUZZ_JPEG_MALLOC_MB ?= 64
 
 .PHONY: deps run build test bench fuzz clean format
 
@@ -44,10 +48,11 @@ fuzz:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZONGPU_TESTS=OFF -DZONGPU_FUZZ=ON
 	cmake --build $(FUZ) -j $(JOBS)
 	@for t in xlsx:xlsx ods:ods xls:xls jpeg_dc:jpeg; do \
-	  k=$${t%%:*}; c=$${t#*:}; \
+	  k=$${t%%:*}; c=$${t#*:}; limits="-rss_limit_mb=4096"; \
+	  if [ $$k = jpeg_dc ]; then limits="-rss_limit_mb=$(FUZZ_JPEG_RSS_MB) -malloc_limit_mb=$(FUZZ_JPEG_MALLOC_MB)"; fi; \
 	  mkdir -p $(FUZ)/corpus/$$c && cp -n fuzz/corpus/$$c/* $(FUZ)/corpus/$$c/ && \
-	  echo "== fuzz_$$k ($(FUZZ_SECONDS) s)" && \
-	  $(FUZ)/bin/fuzz_$$k -max_total_time=$(FUZZ_SECONDS) -timeout=60 -rss_limit_mb=4096 \
+	  echo "== fuzz_$$k ($(FUZZ_SECONDS) s, $$limits)" && \
+	  $(FUZ)/bin/fuzz_$$k -max_total_time=$(FUZZ_SECONDS) -timeout=60 $$limits \
 	    -artifact_prefix=$(FUZ)/ $(FUZ)/corpus/$$c || exit 1; \
 	done
 

@@ -4,6 +4,7 @@
 #include "editor/DirectoryDialog.h"
 #include "editor/MemberDialog.h"
 #include "editor/PanelPictures.h"
+#include "platform/image/PictureLimits.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/PaintedWhileBusy.h"
@@ -134,6 +135,10 @@ PictureChange addPhoto(db::Connection& conn, const QSize& box, QByteArray* pictu
         *picture = bytes;
         ui::dialogs().messageBox(QStringLiteral("请先放入照片!"));
         return PictureChange::Emptied;
+    }
+    if (image::judgePicture(bytes).verdict == image::PictureVerdict::TooLarge) {
+        ui::dialogs().messageBox(photoTooLargeText());
+        return PictureChange::Unchanged;
     }
     QImage decoded;
     {

@@ -1,7 +1,8 @@
 #include "editor/PanelPictures.h"
 
-#include "editor/JpegBaselineDc.h"
-#include "editor/JpegDcPicture.h"
+#include "platform/image/JpegBaselineDc.h"
+#include "platform/image/JpegDcPicture.h"
+#include "platform/image/PictureLimits.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -10,8 +11,7 @@
 #include <QPainter>
 #include <QTransform>
 
-#include <algorithm>
-#include <vector>
+#include <thread>
 
 namespace editor
 {
@@ -26,80 +26,18 @@ constexpr int kMaxPhotoSide = 2048;
 // DC coefficients alone.
 constexpr int kDcOnlyScale = 8;
 
-unsigned byteAt(const QByteArray& b, qsizetype i)
-{
-    return i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
-}
+// The baseline DC reader beats the decoder's eighth-size read only on large
+// photos with much detail, and only through threads of its own: from 40
+// million pixels, a quarter of a byte a pixel and four threads on.
+constexpr qint64 kBaselineDcPixels = 40'000'000;
+constexpr double kBaselineDcBytesPerPixel = 0.25;
+constexpr unsigned kBaselineDcThreads = 4;
 
-unsigned be16(const QByteArray& b, qsizetype i)
+bool baselineDcPays(const QSize& stored, qsizetype bytes)
 {
-    return byteAt(b, i) << 8 | byteAt(b, i + 1);
-}
-
-// Where the entropy-coded data that begins at i ends: at the next marker
-// other than a stuffed byte or a restart.
-qsizetype scanEnd(const QByteArray& b, qsizetype i)
-{
-    for (; i + 1 < b.size(); ++i)
-        if (byteAt(b, i) == 0xFF) {
-            const unsigned next = byteAt(b, i + 1);
-            if (next != 0x00 && next != 0xFF && (next < 0xD0 || next > 0xD7))
-                return i;
-        }
-    return b.size();
-}
-
-// A progressive JPEG cut after the scans that bring every component's DC
-// coefficients, with an end marker: all that a decode at an eighth of the
-// size or less reads, and a small part of the file. Empty for any other
-// picture, or when the scans are not in that order.
-QByteArray dcScans(const QByteArray& b)
-{
-    if (be16(b, 0) != 0xFFD8)
-        return {};
-    bool progressive = false;
-    std::vector<unsigned> components, withDc;
-    qsizetype i = 2;
-    while (i + 4 <= b.size() && byteAt(b, i) == 0xFF) {
-        const unsigned marker = byteAt(b, i + 1);
-        if (marker == 0xFF) {
-            ++i;
-            continue;
-        }
-        const qsizetype length = be16(b, i + 2);
-        if (length < 2)
-            return {};
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-            marker != 0xCC) {
-            progressive = marker == 0xC2;
-            if (!progressive)
-                return {};
-            for (unsigned c = 0, n = byteAt(b, i + 9); c < n; ++c)
-                components.push_back(byteAt(b, i + 10 + 3 * c));
-        } else if (marker == 0xDA) {
-            if (!progressive)
-                return {};
-            const unsigned n = byteAt(b, i + 4);
-            const unsigned spectralStart = byteAt(b, i + 5 + 2 * n);
-            if (spectralStart > 0) {
-                // An AC scan: the cut falls here once every DC is in.
-                for (unsigned c : components)
-                    if (std::find(withDc.begin(), withDc.end(), c) == withDc.end())
-                        return {};
-                QByteArray cut = b.left(i);
-                cut.append("\xFF\xD9", 2);
-                return cut;
-            }
-            for (unsigned c = 0; c < n; ++c)
-                withDc.push_back(byteAt(b, i + 5 + 2 * c));
-            i = scanEnd(b, i + 2 + length);
-            continue;
-        } else if (marker == 0xD9) {
-            return {};
-        }
-        i += 2 + length;
-    }
-    return {};
+    const qint64 pixels = qint64(stored.width()) * stored.height();
+    return pixels >= kBaselineDcPixels && double(bytes) >= kBaselineDcBytesPerPixel * pixels &&
+           std::thread::hardware_concurrency() >= kBaselineDcThreads;
 }
 
 // A picture turned as the reader turns one with this orientation tag.
@@ -157,6 +95,14 @@ QSize shownSize(QImageReader& reader)
 
 } // namespace
 
+QString photoTooLargeText()
+{
+    return QStringLiteral(
+               "加入照片失败!照片太大：最多%1亿像素，解码所需内存最多%2MB，照片没有改变。")
+        .arg(double(image::kMostPixels) / 1e8)
+        .arg(image::kMostDecodeBytes >> 20);
+}
+
 QSize photoSize(const QByteArray& bytes)
 {
     QBuffer buffer;
@@ -174,6 +120,8 @@ QSize photoSize(const QString& path)
 
 QImage decodePhoto(const QByteArray& bytes, const QSize& box)
 {
+    if (image::judgePicture(bytes).verdict == image::PictureVerdict::TooLarge)
+        return {};
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -192,13 +140,13 @@ QImage decodePhoto(const QByteArray& bytes, const QSize& box)
     reader.setScaledSize(fit);
     if (stored.width() >= kDcOnlyScale * fit.width() &&
         stored.height() >= kDcOnlyScale * fit.height()) {
-        QImage dc = jpegDcPicture(bytes);
-        if (dc.isNull())
-            dc = jpegBaselineDcPicture(bytes);
+        QImage dc = image::jpegDcPicture(bytes);
+        if (dc.isNull() && baselineDcPays(stored, bytes.size()))
+            dc = image::jpegBaselineDcPicture(bytes);
         if (!dc.isNull())
             return upright(dc.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
                            reader.transformation());
-        const QByteArray scans = dcScans(bytes);
+        const QByteArray scans = image::jpegDcScans(bytes);
         if (!scans.isEmpty()) {
             QBuffer head;
             head.setData(scans);

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
+#include <QString>
 
 namespace editor
 {
@@ -24,11 +25,16 @@ inline constexpr qint64 kQuickPhotoPixels = 4'000'000;
 QSize photoSize(const QByteArray& bytes);
 QSize photoSize(const QString& path);
 
+// The message of a photo refused for its size: the limits of
+// image::judgePicture, in words.
+QString photoTooLargeText();
+
 // The picture in `bytes`, whatever a file name says (JPEG, BMP, GIF, PNG),
 // turned upright as its orientation tag says and decoded to fit `box`: never
 // larger than it is stored, so a camera photo of any size is decoded at about
-// the size it is shown. Null when the bytes hold no picture. Safe on any
-// thread. An empty box stands for 2048 x 2048.
+// the size it is shown. Null when the bytes hold no picture, or one whose
+// header claims more than image::judgePicture allows (nothing is decoded
+// then). Safe on any thread. An empty box stands for 2048 x 2048.
 QImage decodePhoto(const QByteArray& bytes, const QSize& box);
 
 // The same for a photo file, read whole.

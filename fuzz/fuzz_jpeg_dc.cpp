@@ -1,5 +1,5 @@
-#include "editor/JpegBaselineDc.h"
-#include "editor/JpegDcPicture.h"
+#include "platform/image/JpegBaselineDc.h"
+#include "platform/image/JpegDcPicture.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,12 +9,12 @@
 // one go.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data),
-                                                     qsizetype(size));
-    editor::jpegDcPicture(bytes);
-    const QImage whole = editor::jpegBaselineDcPicture(bytes, 1);
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    image::jpegDcPicture(bytes);
+    const QImage whole = image::jpegBaselineDcPicture(bytes, 1);
     for (const int parts : {2, 7})
-        if (editor::jpegBaselineDcPicture(bytes, parts) != whole)
+        if (image::jpegBaselineDcPicture(bytes, parts) != whole)
             std::abort();
     return 0;
 }

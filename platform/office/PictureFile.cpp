@@ -1,5 +1,7 @@
 #include "platform/office/PictureFile.h"
 
+#include "platform/image/PictureLimits.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
@@ -159,6 +161,9 @@ std::optional<Picture> readPictureFile(const std::string& path, double width, do
     if (!in.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray bytes = in.readAll();
+    // A header that claims more than a photo may have is never decoded.
+    if (image::judgePicture(bytes).verdict == image::PictureVerdict::TooLarge)
+        return std::nullopt;
     QBuffer source;
     source.setData(bytes);
     QImageReader reader(&source);

@@ -159,14 +159,19 @@ class CompoundFile
         return sector < kEndOfChain - 3 && at + m_sectorSize <= m_data.size() ? std::size_t(at) : 0;
     }
 
+    // Follows a chain of `table` from `start`. A chain longer than the
+    // sectors there are (the file's, or the mini stream's) visits one twice:
+    // the file is damaged, and the walk stops there.
     template <typename Append>
     bool chain(const std::vector<std::uint32_t>& table, std::uint32_t start, std::string* out,
                Append&& append) const
     {
         out->clear();
+        const std::size_t sectors = &table == &m_miniFat ? m_mini.size() / 64
+                                                         : m_data.size() / m_sectorSize;
         std::size_t steps = 0;
         for (std::uint32_t s = start; s != kEndOfChain; s = table[s]) {
-            if (s >= table.size() || ++steps > table.size() || !append(s, out))
+            if (s >= table.size() || ++steps > sectors || !append(s, out))
                 return false;
         }
         return true;

@@ -181,8 +181,9 @@ bool ZipArchive::read(const Entry& entry, std::uint64_t limit,
     if (fseeko(m_file, off_t(dataAt), SEEK_SET) != 0)
         return fail("无法读取压缩项" + entry.name);
     bool ended = entry.method == 0 && remaining == 0;
-    std::string why;
-    while (!ended && why.empty()) {
+    // A fixed reason, kept as a pointer: no string copies in the loop.
+    const char* why = nullptr;
+    while (!ended && !why) {
         const std::size_t chunk = std::size_t(std::min<std::uint64_t>(remaining, input.size()));
         if (chunk == 0 && entry.method == 0)
             break;
@@ -231,18 +232,18 @@ bool ZipArchive::read(const Entry& entry, std::uint64_t limit,
             if (n == 0 && z.avail_in == 0)
                 break;
         } while (z.avail_in > 0 || z.avail_out == 0);
-        if (!ended && remaining == 0 && why.empty())
+        if (!ended && remaining == 0 && !why)
             why = "压缩数据不完整";
     }
     if (entry.method == 8)
         inflateEnd(&z);
-    if (why.empty() && produced != entry.uncompressedSize)
+    if (!why && produced != entry.uncompressedSize)
         why = "解压后的大小与zip目录所记不符";
-    if (why.empty() && crc != entry.crc)
+    if (!why && crc != entry.crc)
         why = "校验值（CRC）不符，文件已损坏";
     if (why == kStopped)
         return false; // the sink has its own reason
-    if (!why.empty())
+    if (why)
         return fail("压缩项" + entry.name + "：" + why);
     return true;
 }
@@ -283,7 +284,8 @@ ZipArchive::EntryStream::~EntryStream()
 bool ZipArchive::EntryStream::fail(const std::string& why)
 {
     m_failed = true;
-    return m_zip.fail(why.rfind("压缩项", 0) == 0 || why.rfind("文件中的", 0) == 0 || why == "无法解压"
+    return m_zip.fail(why.rfind("压缩项", 0) == 0 || why.rfind("文件中的", 0) == 0 ||
+                              why == "无法解压"
                           ? why
                           : "压缩项" + m_entry.name + "：" + why);
 }

@@ -302,6 +302,19 @@ class TestEditing : public QObject
                  QStringLiteral("加入照片失败!所选文件不是图片，照片没有改变。"));
         QCOMPARE(store::readPhoto(kId, "卷零一", 2, "德华"), gifBytes.toStdString());
 
+        // A GIF whose header claims 20,000 x 20,000 is refused, the limits
+        // said, before it is decoded; the photo stays.
+        QByteArray huge = gifBytes;
+        huge.replace(6, 4, QByteArray("\x20\x4E\x20\x4E", 4)); // the screen
+        huge.replace(24, 4, QByteArray("\x20\x4E\x20\x4E", 4)); // the image
+        const QString claimed = m_home.filePath(QStringLiteral("c.gif"));
+        std::ofstream(claimed.toStdString(), std::ios::binary) << huge.toStdString();
+        script.answer(claimed);
+        QCOMPARE(editor::addPhoto(conn, box, &shown, &decoded), editor::PictureChange::Unchanged);
+        QCOMPARE(script.messages().last(),
+                 QStringLiteral("加入照片失败!照片太大：最多1.2亿像素，解码所需内存最多512MB，照片没有改变。"));
+        QCOMPARE(store::readPhoto(kId, "卷零一", 2, "德华"), gifBytes.toStdString());
+
         const QString empty = m_home.filePath(QStringLiteral("empty.jpg"));
         std::ofstream(empty.toStdString()) << "";
         script.answer(empty);

@@ -1,7 +1,7 @@
 #include "LibJpeg.h"
-#include "editor/JpegBaselineDc.h"
-#include "editor/JpegDcPicture.h"
 #include "editor/PanelPictures.h"
+#include "platform/image/JpegBaselineDc.h"
+#include "platform/image/JpegDcPicture.h"
 #include "support/OrientedJpeg.h"
 
 #include <QBuffer>
@@ -217,7 +217,7 @@ class TestPanelPictures : public QObject
         bytes = withOrientation(bytes, orientation);
 
         const QImage dc =
-            progressive ? editor::jpegDcPicture(bytes) : editor::jpegBaselineDcPicture(bytes);
+            progressive ? image::jpegDcPicture(bytes) : image::jpegBaselineDcPicture(bytes);
         QCOMPARE(dc.size(), QSize(301, 401));
         const QSize box(150, 200);
         const QImage shown = editor::decodePhoto(bytes, orientation == 6 ? box.transposed() : box);
@@ -251,8 +251,8 @@ class TestPanelPictures : public QObject
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
             QVERIFY(image.save(&buffer, format));
-            QVERIFY2(editor::jpegDcPicture(bytes).isNull(), format);
-            QVERIFY2(editor::jpegDcPicture(bytes.left(bytes.size() / 2)).isNull(), format);
+            QVERIFY2(image::jpegDcPicture(bytes).isNull(), format);
+            QVERIFY2(image::jpegDcPicture(bytes.left(bytes.size() / 2)).isNull(), format);
         }
         // A progressive one cut inside its first scan, or whose header claims
         // 60,000 x 60,000 pixels.
@@ -262,14 +262,14 @@ class TestPanelPictures : public QObject
         QImageWriter writer(&buffer, "jpeg");
         writer.setProgressiveScanWrite(true);
         QVERIFY(writer.write(image));
-        QVERIFY(!editor::jpegDcPicture(progressive).isNull());
+        QVERIFY(!image::jpegDcPicture(progressive).isNull());
         const qsizetype frame = progressive.indexOf("\xFF\xC2");
         const qsizetype scan = progressive.indexOf("\xFF\xDA");
         QVERIFY(frame > 0 && scan > frame);
-        QVERIFY(editor::jpegDcPicture(progressive.left(scan + 16)).isNull());
+        QVERIFY(image::jpegDcPicture(progressive.left(scan + 16)).isNull());
         QByteArray claimed = progressive;
         claimed.replace(frame + 5, 4, QByteArray("\xEA\x60\xEA\x60", 4));
-        QVERIFY(editor::jpegDcPicture(claimed).isNull());
+        QVERIFY(image::jpegDcPicture(claimed).isNull());
     }
 
     // A baseline photo read from its DC differences comes out as libjpeg
@@ -309,12 +309,12 @@ class TestPanelPictures : public QObject
         QFETCH(QByteArray, bytes);
         QFETCH(QSize, size);
         QFETCH(bool, sharperColour);
-        const QImage whole = editor::jpegBaselineDcPicture(bytes, 1);
+        const QImage whole = image::jpegBaselineDcPicture(bytes, 1);
         QCOMPARE(whole.size(), QSize((size.width() + 7) / 8, (size.height() + 7) / 8));
         for (const int parts : {2, 3, 5, 8, 13, 64})
-            QVERIFY2(editor::jpegBaselineDcPicture(bytes, parts) == whole,
+            QVERIFY2(image::jpegBaselineDcPicture(bytes, parts) == whole,
                      qPrintable(QStringLiteral("%1 parts").arg(parts)));
-        QVERIFY(editor::jpegBaselineDcPicture(bytes) == whole);
+        QVERIFY(image::jpegBaselineDcPicture(bytes) == whole);
         const auto [most, mean] = differences(whole, libjpegEighth(bytes), sharperColour);
         QVERIFY2(most <= 2.5 && mean < 0.5,
                  qPrintable(QStringLiteral("%1 %2").arg(most).arg(mean)));
@@ -326,8 +326,8 @@ class TestPanelPictures : public QObject
     void baselineAndProgressiveLookAlike()
     {
         const QImage photo = cameraLike(QSize(803, 611));
-        const QImage baseline = editor::jpegBaselineDcPicture(qtJpeg(photo, false));
-        const QImage progressive = editor::jpegDcPicture(qtJpeg(photo, true));
+        const QImage baseline = image::jpegBaselineDcPicture(qtJpeg(photo, false));
+        const QImage progressive = image::jpegDcPicture(qtJpeg(photo, true));
         QCOMPARE(baseline.size(), progressive.size());
         const auto [most, mean] = differences(baseline, progressive);
         QVERIFY2(most <= 3 && mean < 1.5, qPrintable(QStringLiteral("%1 %2").arg(most).arg(mean)));
@@ -343,9 +343,9 @@ class TestPanelPictures : public QObject
         const qsizetype frame = good.indexOf("\xFF\xC0");
         const qsizetype scan = good.indexOf("\xFF\xDA");
         QVERIFY(frame > 0 && scan > frame);
-        QVERIFY(!editor::jpegBaselineDcPicture(good).isNull());
+        QVERIFY(!image::jpegBaselineDcPicture(good).isNull());
         // Without the end marker alone it is whole.
-        QVERIFY(!editor::jpegBaselineDcPicture(good.chopped(2)).isNull());
+        QVERIFY(!image::jpegBaselineDcPicture(good.chopped(2)).isNull());
 
         const auto patched = [](QByteArray bytes, qsizetype at, const QByteArray& with) {
             bytes.replace(at, with.size(), with);
@@ -387,25 +387,25 @@ class TestPanelPictures : public QObject
             }
         refused.append({"a Huffman table that is no prefix code", overfull});
         for (const auto& [name, bytes] : refused) {
-            QVERIFY2(editor::jpegBaselineDcPicture(bytes, 1).isNull(), name);
-            QVERIFY2(editor::jpegBaselineDcPicture(bytes, 5).isNull(), name);
+            QVERIFY2(image::jpegBaselineDcPicture(bytes, 1).isNull(), name);
+            QVERIFY2(image::jpegBaselineDcPicture(bytes, 5).isNull(), name);
         }
 
         // DC coefficients that run past what 8-bit samples can have.
-        const QImage rising = editor::jpegBaselineDcPicture(risingGrey(16), 1);
+        const QImage rising = image::jpegBaselineDcPicture(risingGrey(16), 1);
         QCOMPARE(rising.size(), QSize(16, 1));
         QCOMPARE(rising.pixel(15, 0), qRgb(255, 255, 255));
-        QVERIFY(editor::jpegBaselineDcPicture(risingGrey(16), 3) == rising);
-        QVERIFY(editor::jpegBaselineDcPicture(risingGrey(17), 1).isNull());
-        QVERIFY(editor::jpegBaselineDcPicture(risingGrey(17), 3).isNull());
+        QVERIFY(image::jpegBaselineDcPicture(risingGrey(16), 3) == rising);
+        QVERIFY(image::jpegBaselineDcPicture(risingGrey(17), 1).isNull());
+        QVERIFY(image::jpegBaselineDcPicture(risingGrey(17), 3).isNull());
 
         // Any one byte of the data damaged: the parts agree with the whole.
         for (qsizetype at = scan + 20; at < good.size() - 2; at += (good.size() - scan) / 53) {
             for (const char value : {'\x00', '\x37', '\xFF'}) {
                 const QByteArray damaged = patched(good, at, QByteArray(1, value));
-                const QImage whole = editor::jpegBaselineDcPicture(damaged, 1);
+                const QImage whole = image::jpegBaselineDcPicture(damaged, 1);
                 for (const int parts : {3, 8})
-                    QVERIFY2(editor::jpegBaselineDcPicture(damaged, parts) == whole,
+                    QVERIFY2(image::jpegBaselineDcPicture(damaged, parts) == whole,
                              qPrintable(QStringLiteral("byte %1 set to %2, %3 parts")
                                             .arg(at)
                                             .arg(int(uchar(value)))
@@ -421,6 +421,13 @@ class TestPanelPictures : public QObject
         QTest::newRow("text named .jpg") << QByteArray("张德华，字子光，1921年生于长沙。\n");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("JPEG start only") << QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF", 11);
+        // A small progressive picture whose header claims 20,000 x 20,000:
+        // refused by its header, never decoded.
+        QImage small(64, 64, QImage::Format_RGB32);
+        small.fill(Qt::red);
+        QByteArray claimed = qtJpeg(small, true);
+        claimed.replace(claimed.indexOf("\xFF\xC2") + 5, 4, QByteArray("\x4E\x20\x4E\x20", 4));
+        QTest::newRow("a header that claims 20,000 x 20,000") << claimed;
     }
     void noPictureGivesNone()
     {

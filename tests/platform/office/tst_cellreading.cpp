@@ -385,6 +385,18 @@ class TestCellReading : public QObject
                 << QByteArray(file.data(), qsizetype(file.size())) << QStringLiteral("!.xls文件的结构已损坏");
         }
         {
+            // The Workbook stream's last sector leads back to its first, and
+            // its size claims more than the file holds: the walk stops at the
+            // file's sector count, never at the FAT's.
+            const std::string stream = workbookStream(BiffBook{});
+            std::string file = compoundFile({{"Workbook", stream}});
+            const std::size_t sectors = (stream.size() + 511) / 512;
+            file.replace(512 + 4 * (2 + sectors - 1), 4, u32(2));
+            file.replace(1024 + 128 + 0x78, 4, u32(60000));
+            QTest::newRow("a Workbook chain that loops, its size past the file")
+                << QByteArray(file.data(), qsizetype(file.size())) << QStringLiteral("!.xls文件的结构已损坏");
+        }
+        {
             const std::string file = compoundFile(
                 {{"EncryptionInfo", std::string(4096, '\x04')}, {"EncryptedPackage", std::string(4096, '\x07')}});
             QTest::newRow("an encrypted .xlsx")

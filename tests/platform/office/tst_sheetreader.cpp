@@ -14,6 +14,8 @@
 #include <QDir>
 
 #include <random>
+#include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -23,6 +25,13 @@ namespace
 {
 
 struct ZipPart {
+    ZipPart(std::string name, std::string data, bool deflate = true, long long claimedSize = -1,
+            std::string deflated = {}, unsigned long crc = 0)
+        : name(std::move(name)), data(std::move(data)), deflate(deflate),
+          claimedSize(claimedSize), deflated(std::move(deflated)), crc(crc)
+    {
+    }
+
     std::string name;
     std::string data;
     bool deflate = true;

@@ -1,200 +1,47 @@
-#include "editor/JpegBaselineDc.h"
+#include "platform/image/JpegBaselineDc.h"
 
-#include "editor/JpegDcPicture.h"
+#include "platform/image/PictureLimits.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-namespace editor
+namespace image
 {
 
 namespace
 {
 
-// Larger pictures, or headers that claim them, are left to the decoder.
-constexpr std::int64_t kMostPixels = 400'000'000;
 constexpr int kMostThreads = 8;
 constexpr int kMostParts = 64;
 // Less entropy-coded data than this per part is decoded in one go.
 constexpr std::int64_t kLeastPartBytes = 1 << 20;
 // Block starts a part records for the decode before it to meet.
 constexpr std::size_t kMostRecords = 1 << 15;
-constexpr int kLookupBits = 9;
-// DC coefficients of 8-bit samples stay well within this.
-constexpr int kMostDc = 32767;
+// A part that fails this often has not fallen in step: it stops there, and
+// the decode before it goes on through its data block by block.
+constexpr std::size_t kMostFailures = 64;
+// More restart intervals than this are left to the decoder.
+constexpr std::int64_t kMostIntervals = 1 << 16;
 
 using Bytes = const unsigned char*;
-
-unsigned byteAt(Bytes b, std::int64_t size, std::int64_t i)
-{
-    return i >= 0 && i < size ? b[i] : 0;
-}
-
-unsigned be16(Bytes b, std::int64_t size, std::int64_t i)
-{
-    return byteAt(b, size, i) << 8 | byteAt(b, size, i + 1);
-}
-
-// A Huffman table: codes of up to kLookupBits bits looked up at once, longer
-// ones found length by length.
-struct Huffman {
-    bool present = false;
-    std::array<std::uint16_t, 1 << kLookupBits> fast{}; // length << 8 | symbol; 0: longer
-    // As an AC table: bits to skip, code and value, | coefficients it moves on
-    // << 8, 0 for the end of the block; 0: longer, or a value too long.
-    std::array<std::uint16_t, 1 << kLookupBits> skip{};
-    std::array<std::int32_t, 17> maxCode{}; // -1 where no code has that length
-    std::array<std::int32_t, 17> offset{};  // code + offset: index of its symbol
-    std::array<unsigned char, 256> symbols{};
-    int count = 0;
-};
-
-// Builds a table from its DHT counts and symbols; false for one that is not
-// a prefix code or uses a code of all ones.
-bool buildHuffman(Bytes counts, Bytes symbols, Huffman* table)
-{
-    Huffman t;
-    int code = 0, k = 0;
-    for (int length = 1; length <= 16; ++length) {
-        const int n = counts[length - 1];
-        if (k + n > 256)
-            return false;
-        t.offset[std::size_t(length)] = k - code;
-        for (int i = 0; i < n; ++i, ++k, ++code) {
-            if (code >= (1 << length) - 1)
-                return false;
-            t.symbols[std::size_t(k)] = symbols[k];
-            if (length <= kLookupBits) {
-                const int shift = kLookupBits - length;
-                const int run = symbols[k] >> 4, bits = symbols[k] & 15;
-                const int moves = bits ? run + 1 : run == 15 ? 16 : 0;
-                for (int fill = 0; fill < (1 << shift); ++fill) {
-                    t.fast[std::size_t((code << shift) | fill)] =
-                        std::uint16_t(length << 8 | symbols[k]);
-                    if (bits <= 10)
-                        t.skip[std::size_t((code << shift) | fill)] =
-                            std::uint16_t(moves << 8 | (length + bits));
-                }
-            }
-        }
-        t.maxCode[std::size_t(length)] = n ? code - 1 : -1;
-        code <<= 1;
-    }
-    t.count = k;
-    t.present = true;
-    *table = t;
-    return true;
-}
-
-// The bits of entropy-coded data from a byte on, stuffed zero bytes taken
-// out, most significant first; past its end it reads zero bytes. Positions
-// count the bits before, stuffing taken out, from the scan's start.
-struct BitReader {
-    Bytes p = nullptr;
-    Bytes end = nullptr;
-    std::uint64_t buffer = 0;
-    int bits = 0;
-    std::int64_t loaded = 0; // bytes taken into the buffer, those past the end too
-    std::int64_t zeros = 0;  // of them, past the end
-    std::int64_t base = 0;   // bytes of the scan before p's start
-
-    void refill()
-    {
-        if (bits > 56)
-            return;
-        if (std::endian::native == std::endian::little && end - p >= 8) {
-            // Eight bytes without a 0xFF go in at once; the bits of a byte
-            // taken in part are what the next refill puts there again.
-            std::uint64_t word = 0;
-            std::memcpy(&word, p, 8);
-            if (((~word - 0x0101010101010101ULL) & word & 0x8080808080808080ULL) == 0) {
-                const int n = (64 - bits) >> 3;
-                buffer |= __builtin_bswap64(word) >> bits;
-                p += n;
-                bits += 8 * n;
-                loaded += n;
-                return;
-            }
-        }
-        while (bits <= 56) {
-            std::uint64_t c = 0;
-            if (p < end) {
-                c = *p;
-                p += c == 0xFF && end - p > 1 ? 2 : 1;
-            } else {
-                ++zeros;
-            }
-            buffer |= c << (56 - bits);
-            bits += 8;
-            ++loaded;
-        }
-    }
-    unsigned peek(int n) const { return unsigned(buffer >> (64 - n)); }
-    void skip(int n)
-    {
-        buffer <<= n;
-        bits -= n;
-    }
-    std::int64_t position() const { return (base + loaded) * 8 - bits; }
-    bool overrun() const { return bits < 8 * zeros; }
-    bool exhausted() const { return p >= end && bits <= 8 * zeros; }
-    // Bits left after the position; more than 7 means unread data.
-    std::int64_t leftover()
-    {
-        refill();
-        return p < end ? 64 : bits - 8 * zeros;
-    }
-};
-
-// The next symbol; -1 for a code the table does not have. At least 16 bits
-// must be in the buffer.
-inline int decodeSymbol(BitReader& in, const Huffman& table)
-{
-    const unsigned look = in.peek(16);
-    if (const unsigned e = table.fast[look >> (16 - kLookupBits)]) {
-        in.skip(int(e >> 8));
-        return int(e & 0xFF);
-    }
-    for (int length = kLookupBits + 1; length <= 16; ++length) {
-        const int code = int(look >> (16 - length));
-        if (code <= table.maxCode[std::size_t(length)]) {
-            const int index = code + table.offset[std::size_t(length)];
-            if (index < 0 || index >= table.count)
-                return -1;
-            in.skip(length);
-            return table.symbols[std::size_t(index)];
-        }
-    }
-    return -1;
-}
 
 // One block: its DC difference, the AC coefficients skipped. False on a bad
 // code, more than 64 coefficients, or data read past its end.
 inline bool decodeBlock(BitReader& reader, const Huffman& dc, const Huffman& ac, int* difference)
 {
     BitReader in = reader; // kept in registers, not stored after each code
-    in.refill();
-    const int size = decodeSymbol(in, dc);
-    if (size < 0 || size > 11) {
+    if (!decodeDcDifference(in, dc, difference)) {
         reader = in;
         return false;
     }
-    int value = 0;
-    if (size > 0) {
-        value = int(in.peek(size));
-        in.skip(size);
-        if (value < (1 << (size - 1)))
-            value -= (1 << size) - 1;
-    }
-    *difference = value;
     int k = 1;
     while (k < 64) {
         if (in.bits < 26)
@@ -230,8 +77,7 @@ inline bool decodeBlock(BitReader& reader, const Huffman& dc, const Huffman& ac,
 }
 
 struct Component {
-    unsigned id = 0;
-    int h = 1, v = 1, quant = 0;
+    FrameComponent frame;
     int dcTable = -1, acTable = -1;
     bool inScan = false;
 };
@@ -246,11 +92,11 @@ struct Phase {
 };
 
 struct Picture {
-    int width = 0, height = 0, hMax = 1, vMax = 1;
+    int width = 0, height = 0;
     std::vector<Component> components;
     std::array<int, 4> quantiser{};
     std::array<bool, 4> hasQuantiser{};
-    std::array<Huffman, 4> dc, ac;
+    HuffmanTables tables;
     unsigned restartInterval = 0;
     std::int64_t scanStart = 0;
     // MCUs; a single-component scan's MCU is one block
@@ -261,78 +107,41 @@ struct Picture {
 
 // The frame and scan headers up to the entropy-coded data; false for any
 // picture this reader does not take.
-bool readHeaders(Bytes b, std::int64_t size, Picture* pic)
+bool readHeaders(const ByteView& b, Picture* pic)
 {
-    if (be16(b, size, 0) != 0xFFD8)
+    if (b.be16(0) != 0xFFD8)
         return false;
-    bool frame = false;
+    Frame frame;
+    bool haveFrame = false;
     std::int64_t i = 2;
+    Segment segment;
     while (true) {
-        if (i + 4 > size || b[i] != 0xFF)
+        if (b.at(i) != 0xFF || !nextSegment(b, &i, &segment))
             return false;
-        const unsigned marker = b[i + 1];
-        if (marker == 0xFF) {
-            ++i;
-            continue;
-        }
-        const std::int64_t length = be16(b, size, i + 2);
-        const std::int64_t at = i + 4, end = i + 2 + length;
-        if (length < 2 || end > size)
-            return false;
+        const unsigned marker = segment.marker;
         if (marker == 0xC0 || marker == 0xC1) {
-            const unsigned count = byteAt(b, size, at + 5);
-            if (frame || byteAt(b, size, at) != 8 || (count != 1 && count != 3) ||
-                length != 8 + 3 * std::int64_t(count))
+            if (haveFrame || !readFrame(b, segment, &frame) || frame.precision != 8 ||
+                (frame.components.size() != 1 && frame.components.size() != 3) ||
+                std::int64_t(frame.width) * frame.height > kMostPixels)
                 return false;
-            frame = true;
-            pic->height = int(be16(b, size, at + 1));
-            pic->width = int(be16(b, size, at + 3));
-            if (pic->width < 1 || pic->height < 1 ||
-                std::int64_t(pic->width) * pic->height > kMostPixels)
-                return false;
-            for (unsigned c = 0; c < count; ++c) {
-                Component component;
-                component.id = b[at + 6 + 3 * c];
-                component.h = int(b[at + 7 + 3 * c] >> 4);
-                component.v = int(b[at + 7 + 3 * c] & 15);
-                component.quant = int(b[at + 8 + 3 * c]);
-                if (component.h < 1 || component.h > 2 || component.v < 1 || component.v > 2 ||
-                    component.quant > 3)
+            haveFrame = true;
+            for (const FrameComponent& c : frame.components) {
+                if (c.h > 2 || c.v > 2)
                     return false;
-                for (const Component& other : pic->components)
-                    if (other.id == component.id)
-                        return false;
-                pic->hMax = std::max(pic->hMax, component.h);
-                pic->vMax = std::max(pic->vMax, component.v);
-                pic->components.push_back(component);
+                pic->components.push_back({c, -1, -1, false});
             }
+            pic->width = frame.width;
+            pic->height = frame.height;
         } else if (marker == 0xC4) {
-            for (std::int64_t t = at; t < end;) {
-                const unsigned tableClass = b[t] >> 4, id = b[t] & 15;
-                if (tableClass > 1 || id > 3 || t + 17 > end)
-                    return false;
-                int total = 0;
-                for (int k = 1; k <= 16; ++k)
-                    total += b[t + k];
-                if (t + 17 + total > end ||
-                    !buildHuffman(b + t + 1, b + t + 17, tableClass ? &pic->ac[id] : &pic->dc[id]))
-                    return false;
-                t += 17 + total;
-            }
-        } else if (marker == 0xDB) {
-            for (std::int64_t t = at; t < end;) {
-                const unsigned precision = b[t] >> 4, id = b[t] & 15;
-                const std::int64_t entries = 64 * (precision ? 2 : 1);
-                if (precision > 1 || id > 3 || t + 1 + entries > end)
-                    return false;
-                pic->quantiser[id] = int(precision ? be16(b, size, t + 1) : b[t + 1]);
-                pic->hasQuantiser[id] = true;
-                t += 1 + entries;
-            }
-        } else if (marker == 0xDD) {
-            if (length != 4)
+            if (!readHuffmanTables(b, segment, &pic->tables))
                 return false;
-            pic->restartInterval = be16(b, size, at);
+        } else if (marker == 0xDB) {
+            if (!readQuantisation(b, segment, &pic->quantiser, &pic->hasQuantiser))
+                return false;
+        } else if (marker == 0xDD) {
+            if (segment.end - segment.body != 2)
+                return false;
+            pic->restartInterval = b.be16(segment.body);
         } else if (marker == 0xDA) {
             break;
         } else if ((marker >= 0xC2 && marker <= 0xCF) || marker == 0xEE || marker == 0xDC ||
@@ -342,51 +151,51 @@ bool readHeaders(Bytes b, std::int64_t size, Picture* pic)
             // height given after the scan, markers out of place.
             return false;
         }
-        i = end;
     }
 
     // The scan: every component, in one go, all 64 coefficients.
-    const std::int64_t length = be16(b, size, i + 2);
-    const unsigned count = byteAt(b, size, i + 4);
-    if (!frame || count != pic->components.size() || length != 6 + 2 * std::int64_t(count))
+    const std::int64_t at = segment.body;
+    const unsigned count = b.at(at);
+    if (!haveFrame || count != pic->components.size() ||
+        segment.end - at != 4 + 2 * std::int64_t(count))
         return false;
     std::vector<int> order;
     for (unsigned s = 0; s < count; ++s) {
-        const unsigned id = b[i + 5 + 2 * s], tables = b[i + 6 + 2 * s];
+        const unsigned id = b.at(at + 1 + 2 * s), tables = b.at(at + 2 + 2 * s);
         const auto found = std::find_if(pic->components.begin(), pic->components.end(),
-                                        [id](const Component& c) { return c.id == id; });
+                                        [id](const Component& c) { return c.frame.id == id; });
         if (found == pic->components.end() || found->inScan || (tables >> 4) > 3 ||
             (tables & 15) > 3)
             return false;
         found->inScan = true;
         found->dcTable = int(tables >> 4);
         found->acTable = int(tables & 15);
-        if (!pic->dc[std::size_t(found->dcTable)].present ||
-            !pic->ac[std::size_t(found->acTable)].present || !pic->hasQuantiser[found->quant])
+        if (!pic->tables.dc[std::size_t(found->dcTable)].present ||
+            !pic->tables.ac[std::size_t(found->acTable)].present ||
+            !pic->hasQuantiser[std::size_t(found->frame.quant)])
             return false;
         order.push_back(int(found - pic->components.begin()));
     }
-    const std::int64_t after = i + 5 + 2 * std::int64_t(count);
-    if (byteAt(b, size, after) != 0 || byteAt(b, size, after + 1) != 63 ||
-        byteAt(b, size, after + 2) != 0)
+    const std::int64_t after = at + 1 + 2 * std::int64_t(count);
+    if (b.at(after) != 0 || b.at(after + 1) != 63 || b.at(after + 2) != 0)
         return false;
-    pic->scanStart = i + 2 + length;
+    pic->scanStart = segment.end;
 
     if (count == 1) {
         const Component& c = pic->components.front();
         pic->mcusWide = (pic->width + 7) / 8;
         pic->mcusHigh = (pic->height + 7) / 8;
-        pic->phases.push_back(
-            {0, 0, 0, &pic->dc[std::size_t(c.dcTable)], &pic->ac[std::size_t(c.acTable)], 0});
+        pic->phases.push_back({0, 0, 0, &pic->tables.dc[std::size_t(c.dcTable)],
+                               &pic->tables.ac[std::size_t(c.acTable)], 0});
     } else {
-        pic->mcusWide = (pic->width + 8 * pic->hMax - 1) / (8 * pic->hMax);
-        pic->mcusHigh = (pic->height + 8 * pic->vMax - 1) / (8 * pic->vMax);
+        pic->mcusWide = int(frame.mcusWide());
+        pic->mcusHigh = int(frame.mcusHigh());
         for (const int index : order) {
             const Component& c = pic->components[std::size_t(index)];
-            for (int by = 0; by < c.v; ++by)
-                for (int bx = 0; bx < c.h; ++bx)
-                    pic->phases.push_back({index, bx, by, &pic->dc[std::size_t(c.dcTable)],
-                                           &pic->ac[std::size_t(c.acTable)], 0});
+            for (int by = 0; by < c.frame.v; ++by)
+                for (int bx = 0; bx < c.frame.h; ++bx)
+                    pic->phases.push_back({index, bx, by, &pic->tables.dc[std::size_t(c.dcTable)],
+                                           &pic->tables.ac[std::size_t(c.acTable)], 0});
         }
         if (pic->phases.size() > 10)
             return false;
@@ -437,9 +246,11 @@ struct Marker {
 struct MarkerScan {
     std::int64_t stuffed = 0;
     std::vector<Marker> markers;
+    bool tooMany = false; // more markers than the picture can have
 };
 
-MarkerScan scanMarkers(Bytes b, std::int64_t size, std::int64_t from, std::int64_t to)
+MarkerScan scanMarkers(Bytes b, std::int64_t size, std::int64_t from, std::int64_t to,
+                       std::atomic<std::int64_t>* left)
 {
     MarkerScan scan;
     for (std::int64_t i = from; i < to;) {
@@ -456,6 +267,10 @@ MarkerScan scanMarkers(Bytes b, std::int64_t size, std::int64_t from, std::int64
         while (j < size && b[j] == 0xFF)
             ++j;
         const unsigned code = j < size ? b[j] : 0;
+        if (left->fetch_sub(1) <= 0) {
+            scan.tooMany = true;
+            break;
+        }
         scan.markers.push_back({i, j + 1, code});
         if (code < 0xD0 || code > 0xD7)
             break;
@@ -485,6 +300,14 @@ struct PartRun {
     std::vector<std::int16_t> differences;
     std::vector<Failure> failures;
     BitReader last; // after the last good block
+    std::int64_t attempts = 0;
+
+    std::int64_t bytes() const
+    {
+        return std::int64_t(records.capacity() * sizeof(Record) +
+                            differences.capacity() * sizeof(std::int16_t) +
+                            failures.capacity() * sizeof(Failure));
+    }
 };
 
 void runPart(const Picture& pic, BitReader in, std::int64_t stopBit, PartRun* run)
@@ -492,7 +315,8 @@ void runPart(const Picture& pic, BitReader in, std::int64_t stopBit, PartRun* ru
     const int cycle = int(pic.phases.size());
     run->last = in;
     int phase = 0;
-    for (std::int64_t attempt = 0;; ++attempt) {
+    std::int64_t attempt = 0;
+    for (;; ++attempt) {
         if (in.exhausted())
             break;
         const std::int64_t position = in.position();
@@ -513,6 +337,8 @@ void runPart(const Picture& pic, BitReader in, std::int64_t stopBit, PartRun* ru
         }
         if (!run->failures.empty() && run->failures.back().last == attempt - 1)
             run->failures.back().last = attempt;
+        else if (run->failures.size() == kMostFailures)
+            break;
         else
             run->failures.push_back(
                 {attempt, attempt, std::uint32_t(run->differences.size()), before});
@@ -521,17 +347,7 @@ void runPart(const Picture& pic, BitReader in, std::int64_t stopBit, PartRun* ru
         in.skip(1);
         phase = 0;
     }
-}
-
-// The reader of the entropy-coded data from `from` (no stuffed byte before
-// it) to `to`.
-BitReader readerAt(Bytes b, std::int64_t from, std::int64_t to, std::int64_t base)
-{
-    BitReader in;
-    in.p = b + from;
-    in.end = b + to;
-    in.base = base;
-    return in;
+    run->attempts = attempt;
 }
 
 // Every block's DC difference in order, from data without restarts cut into
@@ -541,23 +357,30 @@ BitReader readerAt(Bytes b, std::int64_t from, std::int64_t to, std::int64_t bas
 // same kind of phase: from there the part's blocks are its own. Empty where
 // a plain decode from the start would not give every block and end within a
 // byte of the data's end.
-std::vector<std::int16_t> differencesInParts(const Picture& pic, Bytes b,
+std::vector<std::int16_t> differencesInParts(const Picture& pic, const ByteView& b,
                                              const std::vector<std::int64_t>& starts,
                                              const std::vector<std::int64_t>& bases,
-                                             std::int64_t scanEnd)
+                                             std::int64_t scanEnd, DecodeCost* cost)
 {
     const int parts = int(starts.size());
     std::vector<PartRun> runs(std::size_t(parts), PartRun{});
     onThreads(parts, [&](int k) {
         const std::int64_t stop = k + 1 < parts ? bases[std::size_t(k) + 1] * 8 : INT64_MAX;
-        runPart(pic, readerAt(b, starts[std::size_t(k)], scanEnd, bases[std::size_t(k)]), stop,
+        runPart(pic, BitReader(b, starts[std::size_t(k)], scanEnd, bases[std::size_t(k)]), stop,
                 &runs[std::size_t(k)]);
     });
 
     const std::size_t cycle = pic.phases.size();
     std::vector<std::int16_t> all;
     all.reserve(std::size_t(pic.blocks));
-    BitReader in = readerAt(b, starts[0], scanEnd, 0);
+    std::int64_t held = std::int64_t(all.capacity() * sizeof(std::int16_t));
+    for (const PartRun& run : runs) {
+        held += run.bytes();
+        cost->blocks += run.attempts;
+    }
+    cost->hold(cost->bytes + held);
+    BitReader in(b, starts[0], scanEnd, 0);
+    std::int64_t tried = 0;
     std::size_t k = 0, next = 0; // the part and its record to meet
     while (true) {
         const std::int64_t position = in.position();
@@ -596,29 +419,39 @@ std::vector<std::int16_t> differencesInParts(const Picture& pic, Bytes b,
         const Phase& p = pic.phases[all.size() % cycle];
         BitReader block = in;
         int difference = 0;
+        ++tried;
         if (!decodeBlock(block, *p.dc, *p.ac, &difference))
             break;
         all.push_back(std::int16_t(difference));
         in = block;
     }
+    cost->blocks += tried;
     if (std::int64_t(all.size()) != pic.blocks || in.leftover() > 7)
         return {};
     return all;
 }
 
-} // namespace
-
-QImage jpegBaselineDcPicture(const QByteArray& bytes, int parts)
+// The picture, or null; what it held and tried in *cost.
+QImage baselineDcPicture(const QByteArray& bytes, int parts, DecodeCost* cost)
 {
-    const auto* b = reinterpret_cast<Bytes>(bytes.constData());
-    const std::int64_t size = bytes.size();
-    Picture pic;
-    if (!readHeaders(b, size, &pic))
+    const ByteView view(bytes);
+    const Bytes b = view.data;
+    const std::int64_t size = view.size;
+    const auto owned = std::make_unique<Picture>(); // its tables are large for a stack
+    Picture& pic = *owned;
+    if (!readHeaders(view, &pic))
         return {};
     const std::int64_t dataBytes = size - pic.scanStart;
     // Every block takes two bits at least.
     if (dataBytes * 4 < pic.blocks)
         return {};
+    const std::int64_t mcus = std::int64_t(pic.mcusWide) * pic.mcusHigh;
+    const std::int64_t intervals =
+        pic.restartInterval ? (mcus + pic.restartInterval - 1) / pic.restartInterval : 1;
+    if (intervals > kMostIntervals)
+        return {};
+    // Markers the pieces may hold between them: the restarts and one end each.
+    std::atomic<std::int64_t> markersLeft = intervals - 1 + kMostParts;
     if (parts <= 0) {
         const int machine = int(std::max(1u, std::thread::hardware_concurrency()));
         parts = int(std::clamp<std::int64_t>(dataBytes / kLeastPartBytes, 1,
@@ -640,7 +473,8 @@ QImage jpegBaselineDcPicture(const QByteArray& bytes, int parts)
     std::vector<MarkerScan> scans(starts.size());
     onThreads(int(starts.size()), [&](int t) {
         const std::size_t k = std::size_t(t);
-        scans[k] = scanMarkers(b, size, starts[k], k + 1 < starts.size() ? starts[k + 1] : size);
+        scans[k] = scanMarkers(b, size, starts[k], k + 1 < starts.size() ? starts[k + 1] : size,
+                               &markersLeft);
     });
 
     // The scan ends at the first marker other than a restart: the end of the
@@ -649,6 +483,8 @@ QImage jpegBaselineDcPicture(const QByteArray& bytes, int parts)
     std::vector<Marker> restarts;
     std::vector<std::int64_t> bases(1, 0);
     for (std::size_t t = 0; t < scans.size() && scanEnd == size; ++t) {
+        if (scans[t].tooMany)
+            return {};
         for (const Marker& m : scans[t].markers) {
             if (m.code >= 0xD0 && m.code <= 0xD7) {
                 if (m.code != 0xD0 + restarts.size() % 8)
@@ -667,26 +503,30 @@ QImage jpegBaselineDcPicture(const QByteArray& bytes, int parts)
 
     const std::size_t cycle = pic.phases.size();
     std::vector<JpegDcPlane> planes;
+    std::int64_t held = std::int64_t(sizeof(Picture) + restarts.capacity() * sizeof(Marker));
+    for (const MarkerScan& scan : scans)
+        held += std::int64_t(scan.markers.capacity() * sizeof(Marker));
     for (const Component& c : pic.components) {
         JpegDcPlane plane;
-        plane.h = c.h;
-        plane.v = c.v;
-        plane.quantiser = pic.quantiser[std::size_t(c.quant)];
-        const int across = cycle > 1 ? c.h : 1, down = cycle > 1 ? c.v : 1;
+        plane.h = c.frame.h;
+        plane.v = c.frame.v;
+        plane.quantiser = pic.quantiser[std::size_t(c.frame.quant)];
+        const int across = cycle > 1 ? plane.h : 1, down = cycle > 1 ? plane.v : 1;
         plane.stride = pic.mcusWide * across;
         plane.dc.assign(std::size_t(plane.stride) * std::size_t(pic.mcusHigh * down), 0);
+        held += std::int64_t(plane.dc.size() * sizeof(std::int16_t));
         planes.push_back(std::move(plane));
     }
+    cost->hold(held);
     auto place = [&](std::int64_t mcu, std::size_t phase, int dc) {
         const Phase& p = pic.phases[phase];
         JpegDcPlane& plane = planes[std::size_t(p.component)];
         const int across = cycle > 1 ? plane.h : 1, down = cycle > 1 ? plane.v : 1;
         const std::int64_t x = mcu % pic.mcusWide * across + p.bx;
         const std::int64_t y = mcu / pic.mcusWide * down + p.by;
-        plane.dc[std::size_t(y * plane.stride + x)] = dc;
+        plane.dc[std::size_t(y * plane.stride + x)] = std::int16_t(dc);
     };
 
-    const std::int64_t mcus = std::int64_t(pic.mcusWide) * pic.mcusHigh;
     if (pic.restartInterval == 0) {
         if (!restarts.empty())
             return {};
@@ -697,7 +537,7 @@ QImage jpegBaselineDcPicture(const QByteArray& bytes, int parts)
         if (used.empty())
             return {};
         const std::vector<std::int16_t> differences =
-            differencesInParts(pic, b, used, bases, scanEnd);
+            differencesInParts(pic, view, used, bases, scanEnd, cost);
         if (differences.empty())
             return {};
         std::array<int, 4> predictions{};
@@ -711,21 +551,21 @@ QImage jpegBaselineDcPicture(const QByteArray& bytes, int parts)
             }
     } else {
         // Restart intervals decode on their own, each from a DC prediction of 0.
-        const std::int64_t intervals =
-            (mcus + pic.restartInterval - 1) / std::int64_t(pic.restartInterval);
         if (std::int64_t(restarts.size()) + 1 != intervals)
             return {};
         std::atomic<bool> failed = false;
+        std::atomic<std::int64_t> blocks = 0;
         const int threads = int(std::min<std::int64_t>(parts, intervals));
         onThreads(threads, [&](int t) {
             for (std::int64_t r = intervals * t / threads; r < intervals * (t + 1) / threads; ++r) {
                 const std::int64_t from =
                     r == 0 ? pic.scanStart : restarts[std::size_t(r) - 1].next;
                 const std::int64_t to = r + 1 < intervals ? restarts[std::size_t(r)].at : scanEnd;
-                BitReader in = readerAt(b, from, std::max(from, to), 0);
+                BitReader in(view, from, to);
                 std::array<int, 4> predictions{};
                 const std::int64_t first = r * pic.restartInterval;
                 const std::int64_t last = std::min(mcus, first + pic.restartInterval);
+                blocks += (last - first) * std::int64_t(cycle); // at most
                 for (std::int64_t mcu = first; mcu < last; ++mcu)
                     for (std::size_t phase = 0; phase < cycle; ++phase) {
                         const Phase& p = pic.phases[phase];
@@ -748,10 +588,22 @@ QImage jpegBaselineDcPicture(const QByteArray& bytes, int parts)
                 }
             }
         });
+        cost->blocks += blocks;
         if (failed)
             return {};
     }
     return jpegDcBlocksPicture(pic.width, pic.height, planes);
 }
 
-} // namespace editor
+} // namespace
+
+QImage jpegBaselineDcPicture(const QByteArray& bytes, int parts, DecodeCost* cost)
+{
+    DecodeCost spent;
+    const QImage picture = baselineDcPicture(bytes, parts, &spent);
+    if (cost)
+        *cost = spent;
+    return picture;
+}
+
+} // namespace image
