@@ -208,9 +208,8 @@ std::vector<std::string> shapeMemberTextHorizontal(const std::string& js,
     std::string text = options.removePunctuation ? withoutPunctuation(js) : js;
     // The lines are joined: a wrapped piece that kept any line break, a lone
     // CR or LF included, would leave the rest of a printed line blank and
-    // lose its last characters below the box.
-    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
-    text = text::toFullWidth(text);
+    // lose its last characters below the box. A tab is a full-width space.
+    text = text::toFullWidth(sheets::oneLineText(text));
     std::vector<std::string> pieces =
         cutPieces(text, kFirstHorizontalPiece, kFurtherHorizontalPiece);
     if (pieces.empty())
