@@ -224,12 +224,12 @@ std::string pageLabel(int page)
 
 std::string printedName(BiographyLayout layout, std::string_view name)
 {
+    // The name row holds one line; read right to left, a line break would
+    // also be turned round with the name.
+    std::string full = text::toFullWidth(sheets::oneLineText(name));
     if (layout != BiographyLayout::Vertical)
-        return text::toFullWidth(name);
-    // Read right to left, the name is one line: a line break would be
-    // turned round with it.
-    std::vector<std::string> characters =
-        text::characters(text::toFullWidth(sheets::oneLineText(name)));
+        return full;
+    std::vector<std::string> characters = text::characters(full);
     std::string reversed;
     for (auto it = characters.rbegin(); it != characters.rend(); ++it)
         reversed += *it;

@@ -56,7 +56,8 @@ class TableWalk
                              ? *std::max_element(p.nextPosition.begin() + 1, p.nextPosition.end())
                              : 1;
             if (m_options.order == TableOrder::ByGeneration)
-                m_heading = inScript(row.fz + row.mz + "世系", m_options.traditional);
+                m_heading =
+                    inScript(sheets::oneLineText(row.fz + row.mz) + "世系", m_options.traditional);
         } else if (m_lastLevel == c - 1) {
             p.position = m_levelPosition[c - 1]; // first child: on its parent's first page
         } else {

@@ -171,6 +171,10 @@ class TestBiographyPages : public QObject
         QCOMPARE(body(2), q(hanzi(2) + repeated("　", 24)));
         QCOMPARE(body(3), q("　乙" + repeated("　", 24)));
         QCOMPARE(body(4), QString());
+        // The name row is one line, in either reading direction.
+        QCOMPARE(q(printedName(BiographyLayout::Rows, "张\r\n三\t")), QStringLiteral("张三　"));
+        QCOMPARE(q(printedName(BiographyLayout::Vertical, "张\r\n三\t")),
+                 QStringLiteral("　三张"));
     }
 
     void entriesNumberOnAndPhotos()
