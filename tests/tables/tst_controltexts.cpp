@@ -367,8 +367,10 @@ class TestControlTexts : public QObject
                     m_around.insert(c);
             r.mz = roughName(r.mz, r.bh);
             r.fz = roughName(r.fz, r.bh + 1);
-            if (r.fbh == 0)
-                continue; // directories print no text
+            if (r.fbh == 0) { // directories head tables and charts, and print no text
+                r.mz = "\t" + r.mz;
+                continue;
+            }
             // Lineage texts within what the five-generation tables print.
             r.js = roughText(r.bh, 40 + r.bh % 50);
             m_lineageTexts = countsOf(r.js, std::move(m_lineageTexts));
