@@ -179,8 +179,11 @@ buildBiographyPages(BiographyLayout layout, const std::vector<BiographyEntry>& e
             filtered = sheets::lineBreaksAsSpaces(text);
             text = filtered;
         }
-        const std::string shaped =
-            layout == BiographyLayout::Vertical ? stackedColumnText(text) : text::toFullWidth(text);
+        // A tab prints as a full-width space and every line break as CR LF,
+        // so a row line holds none: a lone CR or LF starts a new line too.
+        const std::string shaped = layout == BiographyLayout::Vertical
+                                       ? stackedColumnText(text)
+                                       : text::toFullWidth(sheets::plainText(text));
         units.clear();
         starts.clear();
         appendBodyUnits(layout, shaped, units, starts);
@@ -221,7 +224,9 @@ std::string pageLabel(int page)
 
 std::string printedName(BiographyLayout layout, std::string_view name)
 {
-    std::string full = text::toFullWidth(name);
+    // The name row holds one line; read right to left, a line break would
+    // also be turned round with the name.
+    std::string full = text::toFullWidth(sheets::oneLineText(name));
     if (layout != BiographyLayout::Vertical)
         return full;
     std::vector<std::string> characters = text::characters(full);

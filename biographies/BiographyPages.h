@@ -55,7 +55,8 @@ buildBiographyPages(BiographyLayout layout, const std::vector<BiographyEntry>& e
 // "第" + count numeral + "页": 第一页, 第廿页, 第四十页.
 std::string pageLabel(int page);
 
-// The name as printed: full width; the vertical layout reads it right to left.
+// The name as printed: on one line, full width; the vertical layout reads it
+// right to left.
 std::string printedName(BiographyLayout layout, std::string_view name);
 
 } // namespace biographies

@@ -3,6 +3,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/text/ChineseScript.h"
 #include "platform/text/FullWidth.h"
+#include "sheets/TextHelpers.h"
 #include "store/ProgramState.h"
 #include "store/VolumeRows.h"
 
@@ -15,8 +16,9 @@ std::string inTextMode(const std::string& text)
                                                                 : text;
 }
 
-std::string printedDirectoryName(const std::string& name)
+std::string printedDirectoryName(const std::string& text)
 {
+    const std::string name = sheets::oneLineText(text);
     std::string out;
     for (std::size_t i = 0; i < name.size();) {
         if (name[i] == ' ') {

@@ -5,6 +5,7 @@
 
 #include "platform/text/ByteText.h"
 #include "platform/text/ChineseScript.h"
+#include "sheets/TextHelpers.h"
 
 #include <array>
 #include <cmath>
@@ -26,9 +27,11 @@ constexpr std::array<int, kLevels + 1> kStubTop{0, 400, 650, 900, 1150, 1400};
 constexpr std::array<int, kLevels + 1> kBarTop{0, 145, 645, 895, 1145, 1395};
 constexpr std::array<int, kLevels + 1> kDropTop{0, 100, 600, 850, 1100, 1350};
 
+// Two bytes of the text from `start`, a tab taken as a full-width space and
+// line breaks left out, as the outputs print names.
 std::string cut(const std::string& text, std::size_t start)
 {
-    return text::midBytes(text, start, 2);
+    return text::midBytes(sheets::oneLineText(text), start, 2);
 }
 
 class Layout

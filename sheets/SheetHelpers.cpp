@@ -6,6 +6,7 @@
 #include "platform/text/ChineseScript.h"
 #include "platform/ui/PaintedWhileBusy.h"
 #include "sheets/ExcelSession.h"
+#include "sheets/TextHelpers.h"
 
 #include <algorithm>
 
@@ -53,6 +54,20 @@ office::FormatPatch patchOf(office::Sheet& sheet, const RangeFormat& f)
     return patch;
 }
 
+// The value as the range's cell prints it: a tab or another control
+// character as a full-width space, a line break kept only where the cell
+// wraps (other programs break a line there even when it does not).
+std::string_view printedValue(const office::Sheet& sheet, const CellRange& r,
+                              const office::FormatPatch& patch, std::string_view value,
+                              std::string& buffer)
+{
+    if (!hasControlCharacter(value))
+        return value;
+    const bool wraps = patch.setWrap || sheet.format(r.firstRow, r.firstColumn).wrap;
+    buffer = wraps ? plainText(value) : oneLineText(value);
+    return buffer;
+}
+
 // The range with its corners in order.
 CellRange ordered(const CellRange& corners)
 {
@@ -81,7 +96,10 @@ template <typename Range> void writeRangeAt(const Range& where, const RangeForma
         sheet->merge(r);
     // Value, font, alignment, flags and borders set separate properties, so
     // they are applied in one pass over the cells.
-    sheet->writeCells(r, format.value, patchOf(*sheet, format), xl::lineStyle(format.lineStyle));
+    const office::FormatPatch patch = patchOf(*sheet, format);
+    std::string buffer;
+    sheet->writeCells(r, printedValue(*sheet, r, patch, format.value, buffer), patch,
+                      xl::lineStyle(format.lineStyle));
 }
 
 template <typename Range> void setRowHeightAt(const Range& where, double height)
@@ -299,8 +317,12 @@ CellWriter::CellWriter(const RangeFormat& format)
 
 void CellWriter::write(int row, int column, std::string_view value) const
 {
-    if (m_sheet)
-        m_sheet->writeCells(CellRange{row, column, row, column}, value, m_patch, m_lines);
+    if (!m_sheet)
+        return;
+    const CellRange range{row, column, row, column};
+    std::string buffer;
+    m_sheet->writeCells(range, printedValue(*m_sheet, range, m_patch, value, buffer), m_patch,
+                        m_lines);
 }
 
 void CellWriter::write(const CellRange& corners, std::string_view value) const
@@ -310,7 +332,9 @@ void CellWriter::write(const CellRange& corners, std::string_view value) const
         return;
     if (m_merge)
         m_sheet->merge(range);
-    m_sheet->writeCells(range, value, m_patch, m_lines);
+    std::string buffer;
+    m_sheet->writeCells(range, printedValue(*m_sheet, range, m_patch, value, buffer), m_patch,
+                        m_lines);
 }
 
 } // namespace sheets

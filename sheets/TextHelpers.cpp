@@ -4,6 +4,8 @@
 #include "platform/text/ChineseNumerals.h"
 #include "platform/text/FullWidth.h"
 
+#include <algorithm>
+
 namespace sheets
 {
 
@@ -165,14 +167,22 @@ std::string keepHanziOnly(std::string_view input)
     return replaceAll(out, "　　", kFullSpace);
 }
 
-std::string toStackedText(std::string_view text)
+namespace
 {
-    auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
+
+bool isControl(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+// plainText, with each line break written as `lineBreak`.
+std::string withPlainControls(std::string_view text, std::string_view lineBreak)
+{
     std::string plain;
     plain.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         std::size_t end = i;
-        while (end < text.size() && !control(text[end]))
+        while (end < text.size() && !isControl(text[end]))
             ++end;
         plain.append(text.substr(i, end - i));
         if (end == text.size())
@@ -180,14 +190,36 @@ std::string toStackedText(std::string_view text)
         i = end;
         const char c = text[i];
         if (c == '\r' || c == '\n') {
-            plain += "\r\n";
+            plain += lineBreak;
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
         } else {
             plain += kFullSpace;
         }
     }
-    return text::toFullWidth(plain);
+    return plain;
+}
+
+} // namespace
+
+std::string plainText(std::string_view text)
+{
+    return withPlainControls(text, "\r\n");
+}
+
+std::string oneLineText(std::string_view text)
+{
+    return withPlainControls(text, {});
+}
+
+bool hasControlCharacter(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), isControl);
+}
+
+std::string toStackedText(std::string_view text)
+{
+    return text::toFullWidth(plainText(text));
 }
 
 std::string lineBreaksAsSpaces(std::string_view text)

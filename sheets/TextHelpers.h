@@ -31,11 +31,22 @@ std::string formatCountNumeral(long long n);
 // spaces are then folded: "　　　" -> "　", then "　　" -> "　".
 std::string keepHanziOnly(std::string_view text);
 
+// The text with every line break (CR LF, a lone CR or LF) as CR LF and any
+// other control character (a tab among them) as a full-width space, the way
+// every output prints it.
+std::string plainText(std::string_view text);
+
+// The text as one printed line: plainText with every line break dropped, the
+// lines joined with nothing between them.
+std::string oneLineText(std::string_view text);
+
+// True when the text holds a control character (a tab, a line break).
+bool hasControlCharacter(std::string_view text);
+
 // The text as stacked (vertical) cells print it, where every character takes
-// a full line whatever its width: printable ASCII in full width, every line
-// break (CR LF, a lone CR or LF) as CR LF, any other control character as a
-// full-width space. Every character but CR LF then counts two bytes, so a cut
-// by bytes is a cut by printed characters.
+// a full line whatever its width: plainText with printable ASCII in full
+// width. Every character but CR LF then counts two bytes, so a cut by bytes
+// is a cut by printed characters.
 std::string toStackedText(std::string_view text);
 
 // The text as one line for a box that wraps on its own or is cut by bytes:

@@ -56,7 +56,8 @@ class TableWalk
                              ? *std::max_element(p.nextPosition.begin() + 1, p.nextPosition.end())
                              : 1;
             if (m_options.order == TableOrder::ByGeneration)
-                m_heading = inScript(row.fz + row.mz + "世系", m_options.traditional);
+                m_heading =
+                    inScript(sheets::oneLineText(row.fz + row.mz) + "世系", m_options.traditional);
         } else if (m_lastLevel == c - 1) {
             p.position = m_levelPosition[c - 1]; // first child: on its parent's first page
         } else {
@@ -208,9 +209,8 @@ std::vector<std::string> shapeMemberTextHorizontal(const std::string& js,
     std::string text = options.removePunctuation ? withoutPunctuation(js) : js;
     // The lines are joined: a wrapped piece that kept any line break, a lone
     // CR or LF included, would leave the rest of a printed line blank and
-    // lose its last characters below the box.
-    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
-    text = text::toFullWidth(text);
+    // lose its last characters below the box. A tab is a full-width space.
+    text = text::toFullWidth(sheets::oneLineText(text));
     std::vector<std::string> pieces =
         cutPieces(text, kFirstHorizontalPiece, kFurtherHorizontalPiece);
     if (pieces.empty())

@@ -17,9 +17,11 @@ constexpr int kLevels = 5;
 void appendMember(const store::VolumeRow& row, std::size_t lineBytes, bool stacked,
                   ModernDirectory& directory)
 {
-    std::string joined;
-    for (const std::string& line : splitLines(stacked ? sheets::toStackedText(row.js) : row.js))
-        joined += line;
+    // The lines are joined with nothing between them, a lone CR or LF
+    // dropped like CR LF; a tab prints as a full-width space.
+    std::string joined = sheets::oneLineText(row.js);
+    if (stacked)
+        joined = sheets::toStackedText(joined);
     std::vector<std::string> lines = cutPieces(joined, lineBytes, lineBytes);
     const std::size_t entries = std::max<std::size_t>(1, (lines.size() + 1) / 2);
     lines.resize(entries * 2);

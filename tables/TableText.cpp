@@ -3,6 +3,7 @@
 #include "platform/text/ByteText.h"
 #include "platform/text/ChineseScript.h"
 #include "platform/text/FullWidth.h"
+#include "sheets/TextHelpers.h"
 
 #include <algorithm>
 
@@ -82,7 +83,7 @@ std::string trimSpaces(std::string_view text)
 std::string tableTitle(std::string_view name, bool traditional)
 {
     std::string kept;
-    for (const std::string& ch : text::characters(name))
+    for (const std::string& ch : text::characters(sheets::oneLineText(name)))
         if (ch != " " && ch != kFullWidthSpace)
             kept += ch;
     return inScript(text::toFullWidth(kept), traditional);

@@ -25,8 +25,9 @@ std::vector<std::string> splitLines(std::string_view text);
 // The text without blanks and full-width spaces at either end.
 std::string trimSpaces(std::string_view text);
 
-// A directory's name as a table prints it: without blanks and full-width
-// spaces, in full-width characters, traditional when asked.
+// A directory's name as a table prints it: on one line, without blanks,
+// tabs and full-width spaces, in full-width characters, traditional when
+// asked.
 std::string tableTitle(std::string_view name, bool traditional);
 
 // The text in traditional characters when asked, else unchanged.

@@ -158,6 +158,25 @@ class TestBiographyPages : public QObject
         QCOMPARE(body(3), QString());
     }
 
+    // A tab prints as a full-width space and a lone CR or LF ends a row
+    // line as CR LF does, so no row holds either.
+    void rowLinesOfTabsAndLoneBreaks()
+    {
+        const auto pages = pagesOf(BiographyLayout::Rows,
+                                   {{1, "甲", "\t" + hanzi(26) + "\r" + hanzi(2) + "\n\t乙", "0"}});
+        QCOMPARE(pages.size(), std::size_t(1));
+        const auto body = [&](int j) { return q(std::string(pages[0].body[std::size_t(j)])); };
+        QCOMPARE(body(0), q("　" + hanzi(25)));
+        QCOMPARE(body(1), q(hanzi(26).substr(25 * 3) + repeated("　", 25)));
+        QCOMPARE(body(2), q(hanzi(2) + repeated("　", 24)));
+        QCOMPARE(body(3), q("　乙" + repeated("　", 24)));
+        QCOMPARE(body(4), QString());
+        // The name row is one line, in either reading direction.
+        QCOMPARE(q(printedName(BiographyLayout::Rows, "张\r\n三\t")), QStringLiteral("张三　"));
+        QCOMPARE(q(printedName(BiographyLayout::Vertical, "张\r\n三\t")),
+                 QStringLiteral("　三张"));
+    }
+
     void entriesNumberOnAndPhotos()
     {
         const std::vector<BiographyEntry> entries{

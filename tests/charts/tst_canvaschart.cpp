@@ -202,6 +202,19 @@ class TestCanvasChart : public QObject
         QCOMPARE(withRole(trad, Role::GenerationLabel)[0].text, std::string("1"));
     }
 
+    // Imported names may hold tabs and line breaks: a tab takes a character's
+    // place as a full-width space, a break takes none.
+    void tabsAndBreaksInNames()
+    {
+        Tree t;
+        t.add(2, 0, "张\n国\t强", 1, "\t张祖长子");
+        const auto shapes = t.layout();
+        QCOMPARE(QString::fromStdString(withRole(shapes, Role::MemberBox)[0].text),
+                 QStringLiteral("张\r\n \r\n国"));
+        QCOMPARE(QString::fromStdString(withRole(shapes, Role::RelationBox)[0].text),
+                 QStringLiteral("　\r\n张\r\n祖\r\n长"));
+    }
+
     void emptyDirectoryDrawsTheTitleAlone()
     {
         Tree t;

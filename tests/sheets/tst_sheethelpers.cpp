@@ -290,6 +290,50 @@ class TestSheetHelpers : public QObject
         QCOMPARE(describe(cell, property), expected);
     }
 
+    // A tab prints as a full-width space; a line break stays only in a cell
+    // that wraps (wrap set by this write or an earlier one), else it is
+    // dropped, whichever helper writes the value.
+    void controlCharactersInValues_data()
+    {
+        QTest::addColumn<Action>("act");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("text");
+        const std::string value = "\t张\r\n德\n华\r";
+        QTest::newRow("one line") << Action([=] { writeRange({.range = "B2", .value = value}); })
+                                  << "B2" << QStringLiteral("　张德华");
+        QTest::newRow("wraps") << Action([=] {
+            writeRange({.range = "B2:C3", .merge = 1, .value = value, .wrapText = 1});
+        }) << "B2" << QStringLiteral("　张\r\n德\r\n华\r\n");
+        QTest::newRow("wrapped before") << Action([=] {
+            writeRange({.range = "B2", .wrapText = 1});
+            writeRange({.range = "B2", .value = value});
+        }) << "B2" << QStringLiteral("　张\r\n德\r\n华\r\n");
+        QTest::newRow("stacked") << Action([=] {
+            writeRange({.range = "B2:B5", .merge = 1, .value = value, .verticalText = 1});
+        }) << "B2" << QStringLiteral("　张德华");
+        QTest::newRow("cell writer")
+            << Action([=] { CellWriter(RangeFormat{.shrinkToFit = 1}).write(2, 2, value); }) << "B2"
+            << QStringLiteral("　张德华");
+        QTest::newRow("cell writer, range") << Action([=] {
+            CellWriter(RangeFormat{.merge = 1, .wrapText = 1})
+                .write(office::CellRange{2, 2, 3, 3}, value);
+        }) << "B2" << QStringLiteral("　张\r\n德\r\n华\r\n");
+        QTest::newRow("plain text kept")
+            << Action([] { writeRange({.range = "B2", .value = "趙公 諱德明"}); }) << "B2"
+            << QStringLiteral("趙公 諱德明");
+    }
+    void controlCharactersInValues()
+    {
+        QFETCH(Action, act);
+        QFETCH(QString, cell);
+        QFETCH(QString, text);
+        act();
+        const auto range = office::parseRange(cell.toStdString());
+        QCOMPARE(
+            QString::fromStdString(std::string(sheet1().text(range->firstRow, range->firstColumn))),
+            text);
+    }
+
     // A cell written by a CellWriter ends up as the same cell written by
     // writeRange, over a formatted neighbourhood (values refused keep what
     // was there, lines are shared with the neighbours).

@@ -140,6 +140,38 @@ class TestTextHelpers : public QObject
         QCOMPARE(q(toStackedText(in.toStdString())), out);
     }
 
+    // Every line break as CR LF and every other control character as a
+    // full-width space; for one line, the breaks dropped.
+    void plainAndOneLine_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("oneLine");
+        QTest::newRow("CR LF") << QStringLiteral("甲\r\n乙") << QStringLiteral("甲\r\n乙")
+                               << QStringLiteral("甲乙");
+        QTest::newRow("lone CR and LF")
+            << QStringLiteral("甲\r乙\n丙") << QStringLiteral("甲\r\n乙\r\n丙")
+            << QStringLiteral("甲乙丙");
+        QTest::newRow("CR before CR LF and LF")
+            << QStringLiteral("。\r\r\n\n配") << QStringLiteral("。\r\n\r\n\r\n配")
+            << QStringLiteral("。配");
+        QTest::newRow("tabs") << QStringLiteral("\t公讳德华\t字 a")
+                              << QStringLiteral("　公讳德华　字 a")
+                              << QStringLiteral("　公讳德华　字 a");
+        QTest::newRow("other controls") << QStringLiteral("甲\u0001\u007F𠀀")
+                                        << QStringLiteral("甲　　𠀀") << QStringLiteral("甲　　𠀀");
+        QTest::newRow("empty") << QString() << QString() << QString();
+    }
+    void plainAndOneLine()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, plain);
+        QFETCH(QString, oneLine);
+        QCOMPARE(q(plainText(in.toStdString())), plain);
+        QCOMPARE(q(oneLineText(in.toStdString())), oneLine);
+        QCOMPARE(hasControlCharacter(in.toStdString()), in != oneLine);
+    }
+
     // Line breaks for a one-line box: a run of them one full-width space,
     // none at either end, every other character kept.
     void lineBreaks_data()

@@ -116,7 +116,8 @@ class TestModern : public QObject
         QTest::newRow("only line breaks") << QStringLiteral("\r\n\r\n") << 1 << QString();
         // No character is split: the odd byte moves the cut before the character.
         QTest::newRow("odd bytes") << QLatin1Char('a') + unit << 1 << QStringLiteral("德");
-        QTest::newRow("lone CR stays") << QStringLiteral("德\r德\r\n德") << 1 << QString();
+        QTest::newRow("every break dropped, a tab a space")
+            << QStringLiteral("德\r德\r\n德\n\t德") << 1 << QString();
     }
     void entriesOfAText()
     {
@@ -136,8 +137,8 @@ class TestModern : public QObject
             QVERIFY(d.entries[i].relation.empty() && d.entries[i].shortName.empty());
         if (!lastLine.isEmpty())
             QCOMPARE(QString::fromStdString(d.entries.back().lines[1]), lastLine);
-        if (js.contains(QLatin1Char('\r')) && !js.startsWith(QLatin1Char('\r')))
-            QCOMPARE(d.entries[0].lines[0], std::string("德\r德德"));
+        if (js.contains(QLatin1Char('\t')))
+            QCOMPARE(d.entries[0].lines[0], std::string("德德德　德"));
     }
 
     // Every character of a text with digits, letters and line breaks is
