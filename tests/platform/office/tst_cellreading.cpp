@@ -425,6 +425,15 @@ class TestCellReading : public QObject
             << bytes(xlsx("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>1987-12-30T12:30:00</v></c>"
                           "<c r=\"B1\" t=\"d\"><v>2008-01-01T00:00:00</v></c></row>"))
             << QStringLiteral("A1=1987-12-30 12:30:00 B1=2008-01-01");
+        QTest::newRow("ISO dates with a zone, taken to UTC")
+            << bytes(xlsx("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>1987-12-30T00:00:00.000Z</v></c>"
+                          "<c r=\"B1\" t=\"d\"><v>1987-12-30T20:00:00-05:00</v></c>"
+                          "<c r=\"C1\" t=\"d\"><v>1987-12-30T02:00:00+08:00</v></c></row>"))
+            << QStringLiteral("A1=1987-12-30 B1=1987-12-31 01:00:00 C1=1987-12-29 18:00:00");
+        QTest::newRow("every column read: a cell in N is checked")
+            << bytes(xlsx("<row r=\"1\"><c r=\"A1\"><v>0.30000000000000004</v></c>"
+                          "<c r=\"N1\" t=\"x\"><v>?</v></c></row>"))
+            << QStringLiteral("!工作表“名单”的单元格N1的类型“x”无法读取");
     }
     void xlsxTexts()
     {
@@ -455,6 +464,18 @@ class TestCellReading : public QObject
                          "</table:table-row><table:table-row><table:table-cell/>"
                          "<table:table-cell table:formula=\"of:=[.A1]&amp;1\"/></table:table-row>"))
             << QStringLiteral("!工作表“名单”的单元格B2的公式没有保存计算结果（请先在电子表格程序中打开此文件并保存，再导入）");
+        QTest::newRow("a text formula without its result (odfpy)")
+            << bytes(ods("<table:table-row>" + cell(QStringLiteral("德华")) +
+                         "<table:table-cell office:value-type=\"string\" table:formula=\"of:=[.A1]\"/>"
+                         "</table:table-row>"))
+            << QStringLiteral("!工作表“名单”的单元格B1的公式没有保存计算结果（请先在电子表格程序中打开此文件并保存，再导入）");
+        QTest::newRow("an empty text result (LibreOffice) and a text result")
+            << bytes(ods("<table:table-row>" + cell(QStringLiteral("德华")) +
+                         "<table:table-cell table:formula=\"of:=&quot;&quot;\"><text:p/></table:table-cell>"
+                         "<table:table-cell table:formula=\"of:=[.A1]\" office:value-type=\"string\" "
+                         "office:string-value=\"德华\"><text:p>德华</text:p></table:table-cell>"
+                         "</table:table-row>"))
+            << QStringLiteral("A1=德华 C1=德华");
         const QString wide = repeated(QStringLiteral("𠀾"), 20000) + repeated(QStringLiteral("德"), 12767);
         QTest::newRow("32767 characters, 20000 beyond the BMP")
             << bytes(ods("<table:table-row>" + cell(wide) + "</table:table-row>"))
