@@ -272,14 +272,12 @@ class OdsStyles
         int places_ = std::max(wholeDigits, 1);
         for (const auto& e : embedded)
             places_ = std::max(places_, e.first);
-        std::string out;
+        std::string out = grouping ? "#," : "";
         for (int i = places_; i >= 1; --i) { // i: digits to the right, this one included
             for (const auto& e : embedded)
                 if (e.first == i)
                     out += e.second;
             out += i <= wholeDigits ? "0" : "#";
-            if (grouping && i == places_)
-                out += ",#";
         }
         for (const auto& e : embedded)
             if (e.first == 0)
