@@ -135,6 +135,7 @@ void ImportWindow::openImportWorkbook()
         return;
     }
     sheets::excelSession().excelApp = std::move(book);
+    m_file = file;
     returnFreedMemory(); // the reader's answer
     listWorkbookSheets();
     m_import->setEnabled(true);
@@ -178,6 +179,18 @@ void ImportWindow::listWorkbookSheets()
 void ImportWindow::importSheetRows()
 {
     const QString volume = m_volumes->currentText();
+    // A sheet with a cell that cannot be read as the sheet shows it is
+    // refused as an unreadable file is; other sheets of the file may be
+    // imported.
+    if (const office::Workbook* book = sheets::excelSession().excelApp.get()) {
+        const std::string& problem = book->sheetProblem(store::programState().importSheetNumber);
+        if (!problem.empty()) {
+            ui::dialogs().messageBox(QStringLiteral("无法读取文件") + m_file + QStringLiteral("：")
+                                         + qs(problem),
+                                     ui::IconStop, QStringLiteral("提示"));
+            return;
+        }
+    }
     if (ui::dialogs().messageBox(QStringLiteral("您真的要导入数据吗？\r\n注意!这将删除[") + volume
                                      + QStringLiteral("]内所有数据并不可恢复!!"),
                                  49, QStringLiteral("删除提示"))

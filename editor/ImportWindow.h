@@ -35,6 +35,7 @@ private:
     bool m_importWasEnabled = false;
 
     db::Connection m_connection;
+    QString m_file; // the workbook read
     QComboBox* m_sheets = nullptr;
     QComboBox* m_volumes = nullptr;
     QProgressBar* m_progress = nullptr;

@@ -25,6 +25,41 @@ bool isNumberColumn(int c)
     return c == 0 || c == 2 || c == 3 || c == 4;
 }
 
+// A whole number as a number format may show it ("1.00", "1,024") in
+// plain digits; other texts as they are.
+std::string plainWholeNumber(const std::string& text)
+{
+    std::string digits;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        digits += text[i++];
+    std::size_t run = 0;
+    bool grouped = false;
+    for (; i < text.size() && text[i] != '.'; ++i) {
+        if (text[i] >= '0' && text[i] <= '9') {
+            digits += text[i];
+            ++run;
+        } else if (text[i] == ',' && run >= 1 && run <= 3 && (!grouped || run == 3)) {
+            grouped = true;
+            run = 0;
+        } else {
+            return text;
+        }
+    }
+    if (grouped && run != 3)
+        return text;
+    if (i < text.size()) { // a fraction of zeros only
+        if (i + 1 == text.size())
+            return text;
+        for (std::size_t k = i + 1; k < text.size(); ++k)
+            if (text[k] != '0')
+                return text;
+    } else if (!grouped) {
+        return text;
+    }
+    return digits;
+}
+
 // Characters of a UTF-8 text: every byte but continuation bytes starts one.
 std::size_t characterCount(const std::string& s)
 {
@@ -48,7 +83,7 @@ void checkRow(const std::vector<std::string>& row, std::vector<std::string>& sim
     int n[kColumns] = {};
     for (int c = 0; c < kColumns; ++c) {
         if (isNumberColumn(c)) {
-            const auto v = store::parseSmallInt(t[c]);
+            const auto v = store::parseSmallInt(plainWholeNumber(t[c]));
             if (!v) {
                 out.problems.push_back({sheetRow, std::string(kColumnNames[c]) + "不是有效的整数"});
                 rowOk = false;

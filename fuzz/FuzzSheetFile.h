@@ -54,7 +54,7 @@ inline void inflateEveryEntry(const std::string& path)
 template <typename Read> void readAndTransfer(const std::string& path, Read&& read)
 {
     std::string error;
-    const auto book = read(path, &error);
+    const auto book = read(path, &error, office::kImportColumns);
     if (!book) {
         if (error.empty())
             std::abort();

@@ -1,6 +1,6 @@
 #include "platform/office/CellDates.h"
 
-#include "platform/office/WorkbookReader.h"
+#include "platform/office/NumberFormat.h"
 
 #include <cmath>
 #include <cstdint>
@@ -25,6 +25,17 @@ void civilFromDays(std::int64_t z, int* year, int* month, int* day)
     *day = int(doy - (153 * mp + 2) / 5 + 1);
     *month = int(mp < 10 ? mp + 3 : mp - 9);
     *year = int(yoe + era * 400 + (*month <= 2 ? 1 : 0));
+}
+
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
+std::int64_t daysFromCivil(int year, int month, int day)
+{
+    const std::int64_t y = year - (month <= 2 ? 1 : 0);
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
 }
 
 } // namespace
@@ -78,7 +89,7 @@ DateKind dateKindOfBuiltIn(int id)
 std::string dateText(double serial, DateKind kind, bool date1904)
 {
     if (serial < 0 || serial > 2958466) // beyond 9999-12-31
-        return numberText(serial);
+        return generalNumberText(serial);
     std::int64_t days = std::int64_t(std::floor(serial));
     std::int64_t seconds = std::llround((serial - double(days)) * 86400.0);
     if (seconds >= 86400) {
@@ -91,8 +102,7 @@ std::string dateText(double serial, DateKind kind, bool date1904)
     int day = 29;
     // 1900 system: serial 60 is the 29 February 1900 that Excel counts.
     if (!(date1904 == false && days == 60)) {
-        const std::int64_t unixDays =
-            date1904 ? days - 24107 : days - (days < 60 ? 25568 : 25569);
+        const std::int64_t unixDays = date1904 ? days - 24107 : days - (days < 60 ? 25568 : 25569);
         civilFromDays(unixDays, &year, &month, &day);
     }
     const int h = int(seconds / 3600);
@@ -108,26 +118,51 @@ std::string dateText(double serial, DateKind kind, bool date1904)
     return text;
 }
 
-std::string isoDateText(const std::string& iso)
+std::string isoDateText(const std::string& iso, DateKind kind)
 {
-    // "1987-12-30" or "1987-12-30T12:30:00[.5]"; anything else as written.
-    const auto t = iso.find('T');
-    if (t == std::string::npos)
+    // "1987-12-30", "1987-12-30T12:30:00[.5]", with a zone ("Z", "+08:00")
+    // taken to UTC; anything else as written.
+    int year = 0, month = 0, day = 0, used = 0;
+    if (std::sscanf(iso.c_str(), "%5d-%2d-%2d%n", &year, &month, &day, &used) != 3 || month < 1 ||
+        month > 12 || day < 1 || day > 31)
         return iso;
-    int h = 0, m = 0;
-    double s = 0;
-    char tail = 0;
-    if (std::sscanf(iso.c_str() + t + 1, "%2d:%2d:%lf%c", &h, &m, &s, &tail) != 3)
-        return iso;
-    const long seconds = std::lround(h * 3600 + m * 60 + s);
-    if (seconds == 0)
-        return iso.substr(0, t);
-    if (seconds >= 86400)
-        return iso;
-    char text[32];
-    std::snprintf(text, sizeof text, " %02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60,
-                  seconds % 60);
-    return iso.substr(0, t) + text;
+    std::int64_t days = daysFromCivil(year, month, day);
+    long seconds = 0;
+    if (std::size_t(used) < iso.size()) {
+        if (iso[std::size_t(used)] != 'T')
+            return iso;
+        int h = 0, m = 0, timeUsed = 0;
+        double s = 0;
+        const char* time = iso.c_str() + used + 1;
+        if (std::sscanf(time, "%2d:%2d:%lf%n", &h, &m, &s, &timeUsed) != 3 || h > 24 || m > 59 ||
+            s < 0 || s >= 61)
+            return iso;
+        seconds = std::lround(h * 3600 + m * 60 + s);
+        const std::string zone(time + timeUsed);
+        int zh = 0, zm = 0;
+        char sign = 0;
+        if (zone.empty() || zone == "Z") {
+        } else if (std::sscanf(zone.c_str(), "%c%2d:%2d", &sign, &zh, &zm) == 3 &&
+                   (sign == '+' || sign == '-') && zone.size() == 6) {
+            seconds -= (sign == '+' ? 1 : -1) * (zh * 3600L + zm * 60L);
+        } else {
+            return iso;
+        }
+        days += seconds >= 0 ? seconds / 86400 : -((86399 - seconds) / 86400);
+        seconds -= (seconds >= 0 ? seconds / 86400 : -((86399 - seconds) / 86400)) * 86400;
+    }
+    int y = 0, mo = 0, d = 0;
+    civilFromDays(days, &y, &mo, &d);
+    char text[48];
+    if (kind == DateKind::Time)
+        std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60,
+                      seconds % 60);
+    else if (kind == DateKind::DateTime && seconds != 0)
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02ld:%02ld:%02ld", y, mo, d,
+                      seconds / 3600, seconds / 60 % 60, seconds % 60);
+    else
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, mo, d);
+    return text;
 }
 
 std::string isoTimeText(const std::string& duration)

@@ -19,9 +19,10 @@ DateKind dateKindOfBuiltIn(int id);
 // midnight as the date alone). Outside the calendar, the number.
 std::string dateText(double serial, DateKind kind, bool date1904);
 
-// An ISO 8601 date or date-time ("1987-12-30", "1987-12-30T12:30:00") and an
-// ISO 8601 duration ("PT12H30M00S") in that form; other texts unchanged.
-std::string isoDateText(const std::string& iso);
+// An ISO 8601 date or date-time ("1987-12-30", "1987-12-30T12:30:00", with
+// a zone "1987-12-30T00:00:00.000Z" taken to UTC) shown as `kind`, and an
+// ISO 8601 duration ("PT12H30M00S"), in that form; other texts unchanged.
+std::string isoDateText(const std::string& iso, DateKind kind = DateKind::DateTime);
 std::string isoTimeText(const std::string& duration);
 
 } // namespace office

@@ -14,6 +14,7 @@ namespace office
 // "12:30:00"). A text is never cut: one over the cell limit, counted in
 // characters, and a formula saved without its result refuse the file.
 // Reasons for a refusal are in Chinese.
-std::unique_ptr<Workbook> readOds(const std::string& path, std::string* error);
+// Only columns 1 .. columns are read (0: all).
+std::unique_ptr<Workbook> readOds(const std::string& path, std::string* error, int columns = 0);
 
 } // namespace office

@@ -21,6 +21,18 @@ struct Refusal {
     throw Refusal{std::move(why)};
 }
 
+// A reason to refuse one sheet (a cell that cannot be read as the sheet
+// shows it), not the file: the reader records it for that sheet, drops the
+// sheet's cells and goes on with the next sheet.
+struct SheetRefusal {
+    std::string why;
+};
+
+[[noreturn]] inline void refuseSheet(std::string why)
+{
+    throw SheetRefusal{std::move(why)};
+}
+
 // Runs a reader that refuses by throwing: its workbook, or nullptr with the
 // reason in `error`.
 template <typename Read> std::unique_ptr<Workbook> readRefusing(Read&& read, std::string* error)

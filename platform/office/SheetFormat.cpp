@@ -22,7 +22,8 @@ constexpr unsigned char kEmptyZipSignature[] = {'P', 'K', 5, 6};
 
 std::string regularFileProblem(const std::string& path)
 {
-    struct stat status {};
+    struct stat status {
+    };
     if (::stat(path.c_str(), &status) != 0)
         return "文件不存在或无法访问";
     if (S_ISDIR(status.st_mode))
@@ -49,6 +50,16 @@ SheetFormat detectSheetFormat(const std::string& path, std::string* error)
     std::fclose(file);
     if (got == sizeof head && std::memcmp(head, kOleSignature, sizeof head) == 0)
         return SheetFormat::Xls;
+    // Excel 2.x, 3.x and 4.x: a BIFF stream of their own, without the compound
+    // file, that starts with its BOF record (0x0009, 0x0209 or 0x0409).
+    if (got == sizeof head && head[0] == 0x09 &&
+        (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04)) {
+        const unsigned length = head[2] | (head[3] << 8);
+        const unsigned type = head[6] | (head[7] << 8);
+        if (length >= 4 && length <= 16 &&
+            (type == 0x0010 || type == 0x0020 || type == 0x0040 || type == 0x0100))
+            return fail(kOldXlsFormat);
+    }
     if (got < 4 ||
         (std::memcmp(head, kZipSignature, 4) != 0 && std::memcmp(head, kEmptyZipSignature, 4) != 0))
         return fail("不是电子表格文件（.xlsx、.ods或.xls）");

@@ -65,7 +65,7 @@ int runSheetReader(const std::string& path)
 {
     limitReader();
     std::string error;
-    const auto book = readWorkbook(path, &error);
+    const auto book = readWorkbook(path, &error, kImportColumns);
     const std::string answer =
         book ? encodeSheetFrames(*book, kImportColumns) : encodeReadFailure(error);
     return writeAll(1, answer) ? (book ? 0 : 2) : 3;

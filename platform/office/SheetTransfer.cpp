@@ -77,6 +77,10 @@ std::string encodeSheetFrames(const Workbook& book, int maxColumn)
         const Sheet& sheet = *book.sheet(s);
         out += 'S';
         putText(out, sheet.name());
+        if (!book.sheetProblem(s).empty()) {
+            out += 'P';
+            putText(out, book.sheetProblem(s));
+        }
         sheet.grid().forEachInOrder([&](std::uint64_t key, const Sheet::Entry& entry) {
             if (entry.text == 0 || keyColumn(key) > maxColumn)
                 return;
@@ -128,6 +132,11 @@ std::unique_ptr<Workbook> decodeSheetFrames(std::string_view frames, int maxColu
             if (book->sheetCount() >= kMaxTransferSheets)
                 return fail("工作表超过" + std::to_string(kMaxTransferSheets) + "个");
             sheet = &book->addSheet(std::string(text));
+            continue;
+        }
+        if (kind == 'P' && sheet && in.text(&text)) {
+            book->setSheetProblem(book->sheetCount(), std::string(text));
+            sheet = book->sheet(book->sheetCount());
             continue;
         }
         std::uint32_t row = 0;

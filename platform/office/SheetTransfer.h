@@ -10,8 +10,10 @@ namespace office
 {
 
 // The frames the sheet reader process sends back: "ZSR1", then per sheet
-// 'S' + length + name, per cell 'C' + row + column + length + text, and
-// 'E' at the end; or 'X' + length + reason when the file cannot be read.
+// 'S' + length + name, 'P' + length + reason for a sheet that cannot be
+// read (Workbook::sheetProblem), per cell 'C' + row + column + length +
+// text, and 'E' at the end; or 'X' + length + reason when the file cannot
+// be read.
 // Numbers are 32-bit little-endian. Only columns 1 .. maxColumn are sent.
 std::string encodeSheetFrames(const Workbook& book, int maxColumn);
 std::string encodeReadFailure(const std::string& reason);

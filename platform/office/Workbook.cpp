@@ -26,7 +26,23 @@ const Sheet* Workbook::sheet(int number) const
 Sheet& Workbook::addSheet(std::string name)
 {
     m_sheets.push_back(std::make_unique<Sheet>(std::move(name)));
+    m_problems.emplace_back();
     return *m_sheets.back();
+}
+
+void Workbook::setSheetProblem(int number, std::string why)
+{
+    if (number < 1 || number > sheetCount())
+        return;
+    m_sheets[std::size_t(number - 1)] =
+        std::make_unique<Sheet>(m_sheets[std::size_t(number - 1)]->name());
+    m_problems[std::size_t(number - 1)] = std::move(why);
+}
+
+const std::string& Workbook::sheetProblem(int number) const
+{
+    static const std::string none;
+    return number < 1 || number > sheetCount() ? none : m_problems[std::size_t(number - 1)];
 }
 
 } // namespace office

@@ -23,8 +23,15 @@ class Workbook
     const Sheet* sheet(int number) const;
     Sheet& addSheet(std::string name);
 
+    // A sheet of a file read that cannot be taken as the sheet shows it:
+    // its cells are dropped and the reason (in Chinese) kept. Empty for a
+    // sheet read whole.
+    void setSheetProblem(int number, std::string why);
+    const std::string& sheetProblem(int number) const;
+
   private:
     std::vector<std::unique_ptr<Sheet>> m_sheets;
+    std::vector<std::string> m_problems;
 };
 
 } // namespace office

@@ -5,38 +5,36 @@
 #include "platform/office/XlsReader.h"
 #include "platform/office/XlsxReader.h"
 
-#include <charconv>
-#include <cmath>
 
 namespace office
 {
 
-std::string numberText(double value)
-{
-    if (value == 0)
-        return "0";
-    // Plain digits for everyday magnitudes (a phone number must not read as
-    // 1.38e+10); exponent notation only far outside them.
-    char buffer[400];
-    const double magnitude = std::fabs(value);
-    const auto format = magnitude >= 1e-4 && magnitude < 1e15 ? std::chars_format::fixed
-                                                              : std::chars_format::general;
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format);
-    return std::string(buffer, result.ptr);
-}
-
-std::unique_ptr<Workbook> readWorkbook(const std::string& path, std::string* error)
+std::unique_ptr<Workbook> readWorkbook(const std::string& path, std::string* error, int columns)
 {
     std::string why;
+    std::unique_ptr<Workbook> book;
     switch (detectSheetFormat(path, &why)) {
     case SheetFormat::Xls:
-        return readXls(path, error);
+        book = readXls(path, &why, columns);
+        break;
     case SheetFormat::Ods:
-        return readOds(path, error);
+        book = readOds(path, &why, columns);
+        break;
     case SheetFormat::Xlsx:
-        return readXlsx(path, error);
+        book = readXlsx(path, &why, columns);
+        break;
     case SheetFormat::Unknown:
         break;
+    }
+    if (book) {
+        std::string first;
+        for (int n = 1; n <= book->sheetCount(); ++n) {
+            if (book->sheetProblem(n).empty())
+                return book;
+            if (first.empty())
+                first = book->sheetProblem(n);
+        }
+        why = first;
     }
     if (error)
         *error = why;

@@ -2,6 +2,7 @@
 
 #include "platform/office/CellDates.h"
 #include "platform/office/CellRange.h"
+#include "platform/office/NumberFormat.h"
 #include "platform/office/ReadRefusal.h"
 #include "platform/office/SheetFormat.h"
 #include "platform/office/WorkbookReader.h"
@@ -449,9 +450,9 @@ struct BoundSheet {
 };
 
 struct Globals {
-    std::vector<std::string> strings;        // SST
-    std::vector<std::uint16_t> cellFormats;  // number format id by XF index
-    std::map<std::uint16_t, DateKind> codes; // FORMAT records
+    std::vector<std::string> strings;           // SST
+    std::vector<std::uint16_t> cellFormats;     // number format id by XF index
+    std::map<std::uint16_t, std::string> codes; // FORMAT records
     bool date1904 = false;
     std::vector<BoundSheet> sheets;
 };
@@ -465,7 +466,7 @@ Globals readGlobals(const std::string& stream)
         refuse(".xls文件的结构已损坏");
     const std::uint16_t version = u16(std::string(record.data().substr(0, 2)), 0);
     if (version != 0x0600)
-        refuse("只能读取Excel 97及以后格式的.xls文件，请先在电子表格程序中另存为.xlsx");
+        refuse(kOldXlsFormat);
     while (walk.next(&record)) {
         const std::string_view data = record.data();
         RecordReader in(record.parts);
@@ -487,7 +488,7 @@ Globals readGlobals(const std::string& stream)
             break;
         case kFormat: {
             const std::uint16_t id = std::uint16_t(in.number(2));
-            globals.codes[id] = dateKindOfCode(utf8(in.text(false)));
+            globals.codes[id] = utf8(in.text(false));
             break;
         }
         case kBoundSheet: {
@@ -523,14 +524,20 @@ Globals readGlobals(const std::string& stream)
 class SheetCells
 {
   public:
-    SheetCells(const Globals& globals, Sheet& sheet, ReadBudget& budget)
-        : m_globals(globals), m_sheet(sheet), m_budget(budget)
+    SheetCells(const Globals& globals, Sheet& sheet, ReadBudget& budget, int columns)
+        : m_globals(globals), m_sheet(sheet), m_budget(budget), m_columns(columns)
     {
+    }
+
+    // Whether the cell is in the columns read.
+    bool read(std::uint32_t column) const
+    {
+        return m_columns <= 0 || column < std::uint32_t(m_columns);
     }
 
     void put(std::uint32_t row, std::uint32_t column, const std::string& text)
     {
-        if (text.empty())
+        if (text.empty() || !read(column))
             return;
         if (!m_budget.take(text, [&] { return where(row, column); }))
             refuse(m_budget.problem);
@@ -539,16 +546,31 @@ class SheetCells
 
     void number(std::uint32_t row, std::uint32_t column, std::uint16_t xf, double value)
     {
+        if (!read(column))
+            return;
         if (!std::isfinite(value))
-            refuse(where(row, column) + "的数值无法读取（不是有效的数）");
-        DateKind kind = DateKind::None;
-        if (xf < m_globals.cellFormats.size()) {
-            const std::uint16_t id = m_globals.cellFormats[xf];
-            const auto it = m_globals.codes.find(id);
-            kind = it != m_globals.codes.end() ? it->second : dateKindOfBuiltIn(id);
+            refuseSheet(where(row, column) + "的数值无法读取（不是有效的数）");
+        const std::uint16_t id = xf < m_globals.cellFormats.size() ? m_globals.cellFormats[xf] : 0;
+        auto it = m_formats.find(id);
+        if (it == m_formats.end()) {
+            const auto code = m_globals.codes.find(id);
+            Format format;
+            format.date = code != m_globals.codes.end() ? dateKindOfCode(code->second)
+                                                        : dateKindOfBuiltIn(id);
+            format.number = NumberFormat(
+                code != m_globals.codes.end() ? code->second : builtInNumberFormatCode(id));
+            it = m_formats.emplace(id, std::move(format)).first;
         }
-        put(row, column,
-            kind == DateKind::None ? numberText(value) : dateText(value, kind, m_globals.date1904));
+        const Format& format = it->second;
+        if (format.date != DateKind::None) {
+            put(row, column, dateText(value, format.date, m_globals.date1904));
+            return;
+        }
+        if (!format.number.supported())
+            refuseSheet(
+                where(row, column) + "的数字格式“" + format.number.code() +
+                "”无法照样读取（请先在电子表格程序中把它改为常规、数值或文本格式，再导入）");
+        put(row, column, format.number.text(value));
     }
 
     std::string where(std::uint32_t row, std::uint32_t column) const
@@ -558,19 +580,26 @@ class SheetCells
     }
 
   private:
+    struct Format {
+        DateKind date = DateKind::None;
+        NumberFormat number;
+    };
+
     const Globals& m_globals;
     Sheet& m_sheet;
     ReadBudget& m_budget;
+    int m_columns = 0;
+    std::map<std::uint16_t, Format> m_formats; // by number format id
 };
 
 void readWorksheet(const std::string& stream, const Globals& globals, std::size_t offset,
-                   Sheet& sheet, ReadBudget& budget, std::uint64_t* walked)
+                   Sheet& sheet, ReadBudget& budget, std::uint64_t* walked, int columns)
 {
     RecordWalk walk(stream, offset);
     Record record;
     if (!walk.next(&record) || record.type != kBof)
         refuse(".xls文件中工作表“" + sheet.name() + "”的位置有误");
-    SheetCells cells(globals, sheet, budget);
+    SheetCells cells(globals, sheet, budget, columns);
     int depth = 1;
     // A formula whose text result comes in the STRING record after it.
     bool pending = false;
@@ -590,8 +619,11 @@ void readWorksheet(const std::string& stream, const Globals& globals, std::size_
                 pending = false;
                 continue;
             }
+            if (record.type != kSharedFormula && record.type != kArray && record.type != kTable &&
+                cells.read(pendingColumn))
+                refuseSheet(cells.where(pendingRow, pendingColumn) + "的公式的文字结果无法读取");
             if (record.type != kSharedFormula && record.type != kArray && record.type != kTable)
-                refuse(cells.where(pendingRow, pendingColumn) + "的公式的文字结果无法读取");
+                pending = false;
         }
         if (record.type == kBof || record.type == 0x0409 || record.type == 0x0209 ||
             record.type == 0x0009) {
@@ -621,10 +653,11 @@ void readWorksheet(const std::string& stream, const Globals& globals, std::size_
         case kLabelSst: {
             cellHead(10, &row, &column, &xf);
             const std::uint32_t index = in.number(4);
-            if (index >= globals.strings.size())
-                refuse(cells.where(row, column) + "的文字无法读取（共享文字" +
-                       std::to_string(index) + "不存在）");
-            cells.put(row, column, globals.strings[index]);
+            if (index >= globals.strings.size() && cells.read(column))
+                refuseSheet(cells.where(row, column) + "的文字无法读取（共享文字" +
+                            std::to_string(index) + "不存在）");
+            if (index < globals.strings.size())
+                cells.put(row, column, globals.strings[index]);
             break;
         }
         case kLabel:
@@ -673,7 +706,8 @@ void readWorksheet(const std::string& stream, const Globals& globals, std::size_
                 case 3: // an empty text
                     break;
                 default:
-                    refuse(cells.where(row, column) + "的公式结果无法读取");
+                    if (cells.read(column))
+                        refuseSheet(cells.where(row, column) + "的公式结果无法读取");
                 }
             } else {
                 double value = 0;
@@ -695,11 +729,11 @@ void readWorksheet(const std::string& stream, const Globals& globals, std::size_
             break;
         }
     }
-    if (pending)
-        refuse(cells.where(pendingRow, pendingColumn) + "的公式的文字结果无法读取");
+    if (pending && cells.read(pendingColumn))
+        refuseSheet(cells.where(pendingRow, pendingColumn) + "的公式的文字结果无法读取");
 }
 
-std::unique_ptr<Workbook> readBook(const std::string& path)
+std::unique_ptr<Workbook> readBook(const std::string& path, int columns)
 {
     std::error_code ec;
     if (std::filesystem::file_size(path, ec) > kMaxFileBytes && !ec)
@@ -713,7 +747,7 @@ std::unique_ptr<Workbook> readBook(const std::string& path)
     std::string stream;
     if (!file.stream("Workbook", &stream)) {
         if (file.has("Book"))
-            refuse("只能读取Excel 97及以后格式的.xls文件，请先在电子表格程序中另存为.xlsx");
+            refuse(kOldXlsFormat);
         refuse(".xls文件的结构已损坏");
     }
     const Globals globals = readGlobals(stream);
@@ -727,7 +761,11 @@ std::unique_ptr<Workbook> readBook(const std::string& path)
             continue; // a chart or macro sheet: no cells
         if (!offsets.insert(bound.offset).second)
             refuse(".xls文件中工作表“" + sheet.name() + "”的位置有误");
-        readWorksheet(stream, globals, bound.offset, sheet, budget, &walked);
+        try {
+            readWorksheet(stream, globals, bound.offset, sheet, budget, &walked, columns);
+        } catch (const SheetRefusal& refusal) {
+            book->setSheetProblem(book->sheetCount(), refusal.why);
+        }
     }
     if (book->sheetCount() == 0)
         book->addSheet("Sheet1");
@@ -736,9 +774,9 @@ std::unique_ptr<Workbook> readBook(const std::string& path)
 
 } // namespace
 
-std::unique_ptr<Workbook> readXls(const std::string& path, std::string* error)
+std::unique_ptr<Workbook> readXls(const std::string& path, std::string* error, int columns)
 {
-    return readRefusing([&] { return readBook(path); }, error);
+    return readRefusing([&] { return readBook(path, columns); }, error);
 }
 
 } // namespace office

@@ -16,7 +16,8 @@ namespace office
 // are checked against the file. A file that cannot be read whole (damaged
 // records, a password, an older BIFF version, a text past the cell limit)
 // gives nullptr and *error (in Chinese).
-std::unique_ptr<Workbook> readXls(const std::string& path, std::string* error);
+// Only columns 1 .. columns are read (0: all).
+std::unique_ptr<Workbook> readXls(const std::string& path, std::string* error, int columns = 0);
 
 // The reason given for a workbook protected by a password.
 inline constexpr const char* kPasswordProtected =

@@ -2,6 +2,7 @@
 
 #include "platform/office/CellDates.h"
 #include "platform/office/CellRange.h"
+#include "platform/office/NumberFormat.h"
 #include "platform/office/ReadRefusal.h"
 #include "platform/office/SheetFormat.h"
 #include "platform/office/WorkbookReader.h"
@@ -98,6 +99,12 @@ struct Relationship {
 constexpr const char* kNoSavedResult =
     "的公式没有保存计算结果（请先在电子表格程序中打开此文件并保存，再导入）";
 
+std::string numberFormatProblem(const std::string& code)
+{
+    return "的数字格式“" + code +
+           "”无法照样读取（请先在电子表格程序中把它改为常规、数值或文本格式，再导入）";
+}
+
 // An ST_Xstring as its text: "_xHHHH_" stands for the UTF-16 unit HHHH
 // ("_x000D_" a carriage return, "_x005F_" the underscore that keeps a
 // literal "_x0041_" as written).
@@ -141,8 +148,10 @@ std::string richText(QXmlStreamReader& xml)
             else if (skipDepth == 0 && xml.name() == u"t") {
                 text += decodeEscapes(xml.readElementText(QXmlStreamReader::IncludeChildElements));
                 --depth;
-                if (std::size_t(text.size()) > 2 * kMaxCellText)
-                    refuse("有单元格超过32767个字");
+                // Kept long enough to be refused by its character count
+                // where a cell that is read uses it, never longer.
+                if (std::size_t(text.size()) > 2 * kMaxCellText + 2)
+                    text.truncate(qsizetype(2 * kMaxCellText + 2));
             }
             break;
         case QXmlStreamReader::EndElement:
@@ -285,13 +294,20 @@ std::vector<std::string> readSharedStrings(QIODevice* data, const std::string& p
     return strings;
 }
 
+struct CellFormat {
+    DateKind date = DateKind::None;
+    std::size_t number = 0; // in Styles::numberFormats
+};
+
 struct Styles {
-    std::vector<DateKind> cellFormats; // by xf index
+    std::vector<CellFormat> cellFormats;        // by xf index
+    std::vector<NumberFormat> numberFormats{1}; // General first
 };
 
 Styles readStyles(const std::string& data, const std::string& part)
 {
-    std::map<int, DateKind> custom;
+    std::map<int, std::string> custom;
+    std::map<std::string, std::size_t> known;
     Styles styles;
     QXmlStreamReader xml = xmlOf(data);
     bool inCellFormats = false;
@@ -303,7 +319,7 @@ Styles readStyles(const std::string& data, const std::string& part)
             continue;
         if (xml.name() == u"numFmt") {
             custom[xml.attributes().value(QLatin1String("numFmtId")).toInt()] =
-                dateKindOfCode(attribute(xml, QLatin1String("formatCode")));
+                attribute(xml, QLatin1String("formatCode"));
         } else if (xml.name() == u"cellXfs") {
             inCellFormats = true;
         } else if (inCellFormats && xml.name() == u"xf") {
@@ -311,7 +327,17 @@ Styles readStyles(const std::string& data, const std::string& part)
                 refuse(part + "中的格式太多");
             const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
             const auto it = custom.find(id);
-            styles.cellFormats.push_back(it != custom.end() ? it->second : dateKindOfBuiltIn(id));
+            CellFormat format;
+            format.date = it != custom.end() ? dateKindOfCode(it->second) : dateKindOfBuiltIn(id);
+            if (format.date == DateKind::None) {
+                const std::string code =
+                    it != custom.end() ? it->second : builtInNumberFormatCode(id);
+                const auto [at, added] = known.emplace(code, styles.numberFormats.size());
+                if (added)
+                    styles.numberFormats.emplace_back(code);
+                format.number = at->second;
+            }
+            styles.cellFormats.push_back(format);
         }
     }
     checkXml(xml, part);
@@ -322,7 +348,11 @@ struct BookContext {
     const std::vector<std::string>& strings;
     const Styles& styles;
     bool date1904 = false;
+    // The workbook asks to be calculated anew when opened: its saved
+    // formula results are not to be trusted (xlsxwriter saves 0 for all).
+    bool calculateOnLoad = false;
     ReadBudget& budget;
+    int columns = 0; // 0: all
 };
 
 // One <c> element: its text as the sheet shows it. Reads to its end.
@@ -356,8 +386,8 @@ std::string cellText(QXmlStreamReader& xml, const BookContext& book, Where&& whe
         return {};
     // A formula saved without its result (openpyxl writes an empty <v>);
     // only a text result may be empty.
-    if (hasFormula && (!hasValue || (value.empty() && type != "str")))
-        refuse(where() + kNoSavedResult);
+    if (hasFormula && (book.calculateOnLoad || !hasValue || (value.empty() && type != "str")))
+        refuseSheet(where() + kNoSavedResult);
     if (type == "inlineStr")
         return hasInline ? inlineText : value;
     if (!hasValue)
@@ -367,7 +397,7 @@ std::string cellText(QXmlStreamReader& xml, const BookContext& book, Where&& whe
         const auto result = std::from_chars(value.data(), value.data() + value.size(), index);
         if (result.ec != std::errc() || result.ptr != value.data() + value.size() ||
             index >= book.strings.size())
-            refuse(where() + "的文字无法读取（共享字符串" + value + "不存在）");
+            refuseSheet(where() + "的文字无法读取（共享字符串" + value + "不存在）");
         return book.strings[index];
     }
     if (type == "str")
@@ -376,21 +406,26 @@ std::string cellText(QXmlStreamReader& xml, const BookContext& book, Where&& whe
         return value;
     if (type == "b") {
         if (value != "0" && value != "1")
-            refuse(where() + "的逻辑值无法读取");
+            refuseSheet(where() + "的逻辑值无法读取");
         return value == "1" ? "TRUE" : "FALSE";
     }
+    const CellFormat format =
+        style < book.styles.cellFormats.size() ? book.styles.cellFormats[style] : CellFormat{};
     if (type == "d") // ISO 8601, in the form of the other date cells
-        return isoDateText(value);
+        return isoDateText(value, format.date == DateKind::None ? DateKind::DateTime : format.date);
     if (!type.empty() && type != "n")
-        refuse(where() + "的类型“" + type + "”无法读取");
+        refuseSheet(where() + "的类型“" + type + "”无法读取");
     if (value.empty())
         return {};
     double number = 0;
     if (!parseNumber(value, &number))
-        refuse(where() + "的数字无法读取");
-    const DateKind kind =
-        style < book.styles.cellFormats.size() ? book.styles.cellFormats[style] : DateKind::None;
-    return kind == DateKind::None ? numberText(number) : dateText(number, kind, book.date1904);
+        refuseSheet(where() + "的数字无法读取");
+    if (format.date != DateKind::None)
+        return dateText(number, format.date, book.date1904);
+    const NumberFormat& shown = book.styles.numberFormats[format.number];
+    if (!shown.supported())
+        refuseSheet(where() + numberFormatProblem(shown.code()));
+    return shown.text(number);
 }
 
 void readSheet(QIODevice* data, const std::string& part, Sheet& sheet, const BookContext& book)
@@ -407,24 +442,29 @@ void readSheet(QIODevice* data, const std::string& part, Sheet& sheet, const Boo
             bool ok = true;
             const qlonglong number = r.isEmpty() ? row + 1 : r.toLongLong(&ok);
             if (!ok || number < 1 || number > kMaxRows)
-                refuse("工作表“" + sheet.name() + "”的行号" + r.toString().toStdString() +
-                       "无法读取");
+                refuseSheet("工作表“" + sheet.name() + "”的行号" + r.toString().toStdString() +
+                            "无法读取");
             row = number;
             column = 0;
             // A row written twice would overwrite the first one's cells.
             if (seenRows.size() <= std::size_t(row))
                 seenRows.resize(std::size_t(row) + 1024);
             if (seenRows[std::size_t(row)])
-                refuse("工作表“" + sheet.name() + "”的第" + std::to_string(row) + "行出现了两次");
+                refuseSheet("工作表“" + sheet.name() + "”的第" + std::to_string(row) +
+                            "行出现了两次");
             seenRows[std::size_t(row)] = true;
         } else if (xml.name() == u"c") {
             const std::string reference = attribute(xml, QLatin1String("r"));
             if (reference.empty()) {
                 if (row < 1 || column >= kMaxColumns)
-                    refuse("工作表“" + sheet.name() + "”中有单元格没有位置");
+                    refuseSheet("工作表“" + sheet.name() + "”中有单元格没有位置");
                 ++column;
             } else if (!parseCellReference(reference, &row, &column)) {
-                refuse("工作表“" + sheet.name() + "”中的单元格位置" + reference + "无法读取");
+                refuseSheet("工作表“" + sheet.name() + "”中的单元格位置" + reference + "无法读取");
+            }
+            if (book.columns > 0 && column > book.columns) {
+                xml.skipCurrentElement();
+                continue;
             }
             const auto where = [&] {
                 return "工作表“" + sheet.name() + "”的单元格" + cellName(row, column);
@@ -452,7 +492,7 @@ void readSheet(QIODevice* data, const std::string& part, Sheet& sheet, const Boo
     checkXml(xml, part);
 }
 
-std::unique_ptr<Workbook> readPackage(const std::string& path)
+std::unique_ptr<Workbook> readPackage(const std::string& path, int columns)
 {
     Package package(path);
     const auto root = package.relationships("");
@@ -478,6 +518,7 @@ std::unique_ptr<Workbook> readPackage(const std::string& path)
     };
     std::vector<SheetPart> sheets;
     bool date1904 = false;
+    bool calculateOnLoad = false;
     {
         const std::string data = package.read(workbookPart);
         QXmlStreamReader xml = xmlOf(data);
@@ -487,6 +528,9 @@ std::unique_ptr<Workbook> readPackage(const std::string& path)
             if (xml.name() == u"workbookPr") {
                 const std::string v = attribute(xml, QLatin1String("date1904"));
                 date1904 = v == "1" || v == "true";
+            } else if (xml.name() == u"calcPr") {
+                const std::string v = attribute(xml, QLatin1String("fullCalcOnLoad"));
+                calculateOnLoad = v == "1" || v == "true";
             } else if (xml.name() == u"sheet") {
                 if (sheets.size() >= std::size_t(kMaxSheets))
                     refuse("工作表超过" + std::to_string(kMaxSheets) + "个");
@@ -507,22 +551,26 @@ std::unique_ptr<Workbook> readPackage(const std::string& path)
 
     auto book = std::make_unique<Workbook>(0);
     ReadBudget budget;
-    const BookContext context{strings, styles, date1904, budget};
+    const BookContext context{strings, styles, date1904, calculateOnLoad, budget, columns};
     for (const SheetPart& s : sheets) {
         Sheet& sheet = book->addSheet(s.name);
         if (s.part.empty())
             continue;
         const auto device = package.stream(s.part);
-        readSheet(device.get(), s.part, sheet, context);
+        try {
+            readSheet(device.get(), s.part, sheet, context);
+        } catch (const SheetRefusal& refusal) {
+            book->setSheetProblem(book->sheetCount(), refusal.why);
+        }
     }
     return book;
 }
 
 } // namespace
 
-std::unique_ptr<Workbook> readXlsx(const std::string& path, std::string* error)
+std::unique_ptr<Workbook> readXlsx(const std::string& path, std::string* error, int columns)
 {
-    return readRefusing([&] { return readPackage(path); }, error);
+    return readRefusing([&] { return readPackage(path, columns); }, error);
 }
 
 } // namespace office

@@ -18,6 +18,7 @@ namespace office
 // fully (a missing shared string, an unknown kind, a formula saved without
 // its result, a row written twice) refuses the whole file. Returns nullptr
 // with *error (in Chinese) on failure.
-std::unique_ptr<Workbook> readXlsx(const std::string& path, std::string* error);
+// Only columns 1 .. columns are read (0: all).
+std::unique_ptr<Workbook> readXlsx(const std::string& path, std::string* error, int columns = 0);
 
 } // namespace office

@@ -192,8 +192,6 @@ class TestImportWindow : public QObject
         QTest::newRow("openpyxl: inline strings, absolute part names")
             << "openpyxl.xlsx" << members + third << "";
         QTest::newRow("openpyxl: a value in XFD") << "openpyxl-xfd.xlsx" << members + third << "";
-        QTest::newRow("xlsxwriter: rich text, formula, boolean, date")
-            << "xlsxwriter.xlsx" << members + typed << "";
         QTest::newRow("LibreOffice ods of the same") << "libreoffice-types.ods" << members + typed
                                                      << "";
         QTest::newRow("LibreOffice xls of the same") << "libreoffice-types.xls" << members + typed
@@ -246,6 +244,35 @@ class TestImportWindow : public QObject
             4, {{2, biography(3000, 100)}, {3, QStringLiteral("𠀾公讳德华。\n幼而颖悟。")}, {4, biography(500)}});
         QTest::newRow("pandas with openpyxl") << "pandas-openpyxl.xlsx" << framed << "";
         QTest::newRow("pandas with xlsxwriter") << "pandas-xlsxwriter.xlsx" << framed << "";
+        // xlsxwriter marks every workbook to be calculated anew on loading.
+        QTest::newRow("xlsxwriter: a formula, calculation on loading")
+            << "xlsxwriter.xlsx" << "" << QStringLiteral("工作表“名单”的单元格E3") + noResult;
+        QTest::newRow("xlsxwriter: formulas saved as 0, calculation on loading")
+            << "xlsxwriter-formulas.xlsx" << "" << QStringLiteral("工作表“名单”的单元格E3") + noResult;
+        QTest::newRow("odfpy: a text formula without its result")
+            << "odfpy-formula-text.ods" << "" << QStringLiteral("工作表“名单”的单元格I3") + noResult;
+        QTest::newRow("Excel 2.1 (BIFF2)")
+            << "excel21-biff2.xls" << ""
+            << "只能读取Excel 97及以后格式的.xls文件，请先在电子表格程序中另存为.xlsx";
+        // Numbers as their formats show them: 2 as "0.00", 25% and 25.5%,
+        // phone, postcodes, "第"0"世", General 0.1 + 0.2 and 18 digits.
+        const QString formatted = QStringLiteral(
+            "1|长房|0|0|1||||||||\n"
+            "2|德华|1|0|20|子|1|某长子|25%|1|0000-88886666|010001|0\n"
+            "3|正林|2|2|21|子|2|第21世|0.3|0|000731|3.14|1\n"
+            "4|正德|2|2|22|子|1|正林长子|25.5%||4.30102199001011E+017|1.01|\n");
+        QTest::newRow("xlsxwriter: number formats") << "number-formats.xlsx" << formatted << "";
+        QTest::newRow("LibreOffice ods: number formats") << "number-formats.ods" << formatted << "";
+        QTest::newRow("LibreOffice xls: number formats") << "number-formats.xls" << formatted << "";
+        const QString dated = QString::fromUtf8(
+            "1|长房|0|0|1||||||||\n"
+            "2|德华|1|0|20|子|1|某长子|生于二零零八年正月初一日，卒于一九八七年腊月卅日。|1|"
+            "13800000000|1987-12-30|\n");
+        QTest::newRow("SheetJS: an ISO date with a zone") << "sheetjs-iso-date.xlsx" << dated << "";
+        QTest::newRow("ods: an ISO date with a zone") << "iso-date-zone.ods" << dated << "";
+        QTest::newRow("a long text in column N and on another sheet")
+            << "long-other-sheet.xlsx" << members + third << "";
+        QTest::newRow("LibreOffice ods of the same") << "long-other-sheet.ods" << members + third << "";
         QTest::newRow("FIFO") << "fifo" << "" << "这不是普通文件（可能是管道或设备）";
         QTest::newRow("folder") << "folder" << "" << "这是文件夹，不是文件";
     }
@@ -292,6 +319,34 @@ class TestImportWindow : public QObject
                      rows.mid(std::max<qsizetype>(0, at - 20), 60));
             QCOMPARE(stored.size(), rows.size());
         }
+    }
+
+    // A sheet with a text over the cell limit is refused when it is the
+    // one chosen; the file's other sheet imports.
+    void otherSheetIsRefusedWhenChosen()
+    {
+        GenealogyFixture g;
+        g.addVolumes(1);
+        g.addRow("卷零一", 7, "旧人", 0, 1);
+        ui::ScriptedDialogService script;
+        ImportWindow w;
+        const QString file = data("long-other-sheet.xlsx");
+        script.answer(file);
+        button(&w, "按钮_选择EXCEL文件")->click();
+        QComboBox* sheets = combo(&w, "组合框_表名");
+        QCOMPARE(sheets->count(), 2);
+        testsupport::choose(sheets, QStringLiteral("谱序"));
+        button(&w, "按钮_导入")->click();
+        QCOMPARE(script.shown().last().text,
+                 QStringLiteral("无法读取文件") + file +
+                     QStringLiteral("：工作表“谱序”的单元格A1超过32767个字"));
+        QCOMPARE(script.shown().last().flags, 16);
+        QCOMPARE(rowDump(g, "卷零一"), std::string("7|旧人|0|0|1|子|1|||1|||0\n"));
+
+        testsupport::choose(sheets, QStringLiteral("名单"));
+        script.answer(0);
+        button(&w, "按钮_导入")->click();
+        QCOMPARE(script.messages().last(), QStringLiteral("OK！导入成功！共导入3行。"));
     }
 
     // While the reader runs the window takes events: a busy bar, and the

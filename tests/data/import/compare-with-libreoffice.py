@@ -2,7 +2,8 @@
 # Reads every import sheet of this folder with the program's sheet reader
 # and with LibreOffice, and compares columns A to M of every sheet cell by
 # cell. A file the reader refuses must be one listed in REFUSED, with its
-# reason; LibreOffice's reading of it is not compared.
+# reason, and a sheet it refuses one listed in REFUSED_SHEETS; LibreOffice's
+# reading of them is not compared.
 #
 #   compare-with-libreoffice.py <zongpu-sheet-reader> [folder]
 #
@@ -29,6 +30,18 @@ REFUSED = {
     # The root entry's name length is damaged: LibreOffice does not take it
     # for a workbook either (it reads the bytes as text).
     "damaged-byte.xls": ".xls文件的结构已损坏",
+    "odfpy-formula-text.ods": "工作表“名单”的单元格I3的公式没有保存计算结果",
+    # xlsxwriter marks a workbook to be calculated anew on loading (and
+    # saves formulas with the result 0 unless told one).
+    "xlsxwriter-formulas.xlsx": "工作表“名单”的单元格E3的公式没有保存计算结果",
+    "xlsxwriter.xlsx": "工作表“名单”的单元格E3的公式没有保存计算结果",
+    "excel21-biff2.xls": "只能读取Excel 97及以后格式的.xls文件",
+}
+# Sheets the reader refuses while the file's other sheets are read:
+# (file, sheet): the start of the reason.
+REFUSED_SHEETS = {
+    ("long-other-sheet.xlsx", "谱序"): "工作表“谱序”的单元格A1超过32767个字",
+    ("long-other-sheet.ods", "谱序"): "工作表“谱序”的单元格A1超过32767个字",
 }
 # Cells that the reader reads as Excel shows them and LibreOffice does not:
 # (file, row, column): (the reader's text, LibreOffice's).
@@ -40,7 +53,7 @@ COLUMNS = 13
 
 
 def reader_cells(reader, path):
-    """('ok', [(name, {(row, column): text})]) or ('refused', reason)."""
+    """('ok', [(name, {(row, column): text}, problem)]) or ('refused', reason)."""
     done = subprocess.run([reader, path], capture_output=True, timeout=300)
     data = done.stdout
     if data[:4] != b"ZSR1":
@@ -52,7 +65,11 @@ def reader_cells(reader, path):
         at += 1
         if kind == b"S":
             (n,) = struct.unpack_from("<I", data, at)
-            sheets.append((data[at + 4:at + 4 + n].decode(), {}))
+            sheets.append([data[at + 4:at + 4 + n].decode(), {}, None])
+            at += 4 + n
+        elif kind == b"P":
+            (n,) = struct.unpack_from("<I", data, at)
+            sheets[-1][2] = data[at + 4:at + 4 + n].decode()
             at += 4 + n
         elif kind == b"C":
             row, column, n = struct.unpack_from("<III", data, at)
@@ -105,7 +122,14 @@ def compare(reader, path, folder, profile):
         return ["read, but should be refused (" + REFUSED[name] + ")"]
     theirs = libreoffice_sheets(folder, path, profile)
     problems = []
-    for sheet, cells in result:
+    for sheet, cells, refused in result:
+        if refused is not None:
+            expected = REFUSED_SHEETS.get((name, sheet))
+            if expected is None or not refused.startswith(expected):
+                problems.append("sheet %s refused: %s" % (sheet, refused))
+            continue
+        if (name, sheet) in REFUSED_SHEETS:
+            problems.append("sheet %s read, but should be refused" % sheet)
         rows = theirs.get(sheet)
         if rows is None:
             problems.append("sheet %s: LibreOffice has no such sheet" % sheet)

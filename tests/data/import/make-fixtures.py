@@ -58,7 +58,8 @@ for kind in ("ods", "xls"):
     os.replace("xlsxwriter." + kind, "libreoffice-types." + kind)
 
 
-def package(name, sheet_xml, rels_target="worksheets/sheet1.xml", shared=None, after=""):
+def package(name, sheet_xml, rels_target="worksheets/sheet1.xml", shared=None, after="",
+            styles=None):
     """A minimal .xlsx with one sheet, laid out as SXSSF writes it."""
     with zipfile.ZipFile(name, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("[Content_Types].xml",
@@ -91,6 +92,12 @@ def package(name, sheet_xml, rels_target="worksheets/sheet1.xml", shared=None, a
             z.writestr("xl/sharedStrings.xml",
                        '<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.'
                        'openxmlformats.org/spreadsheetml/2006/main">' + shared + '</sst>')
+        if styles is not None:
+            rels += ('<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/'
+                     'officeDocument/2006/relationships/styles" Target="styles.xml"/>')
+            z.writestr("xl/styles.xml",
+                       '<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="http://schemas.'
+                       'openxmlformats.org/spreadsheetml/2006/main">' + styles + '</styleSheet>')
         z.writestr("xl/_rels/workbook.xml.rels", rels + "</Relationships>")
         z.writestr("xl/worksheets/sheet1.xml",
                    '<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.'
@@ -270,3 +277,161 @@ frame = pandas.DataFrame(members(4, {2: text(3000, 100), 3: "𠀾公讳德华。
                          columns=HEAD)
 frame.to_excel("pandas-openpyxl.xlsx", sheet_name="名单", index=False, engine="openpyxl")
 frame.to_excel("pandas-xlsxwriter.xlsx", sheet_name="名单", index=False, engine="xlsxwriter")
+
+
+# Numbers shown through their formats, as clans keep contacts and postcodes:
+# zero-padded and literal-text formats, percent, fixed decimals, General
+# (0.1 + 0.2, an 18-digit number), a bh shown with two decimals; with
+# LibreOffice's .ods and .xls copies.
+book = xlsxwriter.Workbook("number-formats.xlsx")
+sheet = book.add_worksheet("名单")
+formats = {code: book.add_format({"num_format": code})
+           for code in ("000000", "0000-00000000", "0%", "0.00", '"第"0"世"', "0.0%")}
+sheet.write_row(0, 0, HEAD)
+sheet.write_row(1, 0, ROWS[0])
+sheet.write_row(2, 0, ROWS[1])
+sheet.write_number(2, 0, 2, formats["0.00"])
+sheet.write_number(2, 8, 0.25, formats["0%"])
+sheet.write_number(2, 10, 88886666, formats["0000-00000000"])
+sheet.write_number(2, 11, 10001, formats["000000"])
+sheet.write_row(3, 0, ROWS[2])
+sheet.write_number(3, 7, 21, formats['"第"0"世"'])
+sheet.write_number(3, 8, 0.1 + 0.2)
+sheet.write_number(3, 10, 731, formats["000000"])
+sheet.write_number(3, 11, 3.14159, formats["0.00"])
+sheet.write_row(4, 0, [4, "正德", 2, 2, 22, "子", "1", "正林长子"])
+sheet.write_number(4, 8, 0.255, formats["0.0%"])
+sheet.write_number(4, 10, 430102199001011264)
+sheet.write_number(4, 11, 1.005, formats["0.00"])
+book.close()
+libreoffice_copy("number-formats.xlsx", "ods", "number-formats.ods", keep=True)
+libreoffice_copy("number-formats.xlsx", "xls", "number-formats.xls", keep=True)
+
+# odfpy: a text formula without its saved result (no value, no paragraph).
+from odf.opendocument import OpenDocumentSpreadsheet
+from odf.table import Table, TableRow, TableCell
+from odf.text import P
+
+document = OpenDocumentSpreadsheet()
+table = Table(name="名单")
+for values in [HEAD] + ROWS:
+    row = TableRow()
+    for c, v in enumerate(values):
+        if (values is ROWS[1]) and c == 8:
+            row.addElement(TableCell(valuetype="string", formula='of:="生于"&"长沙"'))
+            continue
+        if v is None:
+            row.addElement(TableCell())
+        elif isinstance(v, int):
+            cell = TableCell(valuetype="float", value=v)
+            cell.addElement(P(text=str(v)))
+            row.addElement(cell)
+        else:
+            cell = TableCell(valuetype="string")
+            cell.addElement(P(text=v))
+            row.addElement(cell)
+    table.addElement(row)
+document.spreadsheet.addElement(table)
+document.save("odfpy-formula-text.ods")
+
+# xlsxwriter writes every formula with the result 0 and asks for
+# recalculation on load (fullCalcOnLoad).
+book = xlsxwriter.Workbook("xlsxwriter-formulas.xlsx")
+sheet = book.add_worksheet("名单")
+sheet.write_row(0, 0, HEAD)
+sheet.write_row(1, 0, ROWS[0])
+sheet.write_row(2, 0, ROWS[1])
+sheet.write_formula(2, 4, "=E2+19")
+sheet.write_formula(2, 7, '="某"&"长子"')
+book.close()
+
+# A preface sheet and a column after M with texts over the cell limit: the
+# import reads only columns A to M of the chosen sheet.
+book = openpyxl.Workbook()
+sheet = book.active
+sheet.title = "名单"
+sheet.append(HEAD)
+for row in ROWS:
+    sheet.append(row)
+sheet.cell(row=3, column=14, value="LONG")
+book.create_sheet("谱序")["A1"] = "LONG"
+book.save("long.xlsx")
+# openpyxl cuts a text at 32767 characters: the long ones are put in after.
+long_text = text(40000).replace("&", "&amp;").replace("<", "&lt;")
+with zipfile.ZipFile("long.xlsx") as source, \
+        zipfile.ZipFile("long-other-sheet.xlsx", "w", zipfile.ZIP_DEFLATED) as target:
+    for info in source.infolist():
+        data = source.read(info.filename)
+        if info.filename.startswith("xl/worksheets/"):
+            data = data.replace(b">LONG<", (">" + long_text + "<").encode())
+        target.writestr(info, data)
+os.remove("long.xlsx")
+libreoffice_copy("long-other-sheet.xlsx", "ods", "long-other-sheet.ods", keep=True)
+
+# ISO dates with a time zone, as SheetJS writes them (t="d"), in a date
+# format; and an .ods date-value with a zone.
+iso = cells(1, HEAD) + cells(2, ROWS[0]) + cells(3, ROWS[1][:11]).replace(
+    "</row>", '<c r="L3" s="1" t="d"><v>1987-12-30T00:00:00.000Z</v></c></row>')
+package("sheetjs-iso-date.xlsx", iso,
+        styles='<numFmts count="1"><numFmt numFmtId="164" formatCode="yyyy\\-mm\\-dd"/>'
+               '</numFmts><cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="164" '
+               'applyNumberFormat="1"/></cellXfs>')
+with zipfile.ZipFile("iso-date-zone.ods", "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.spreadsheet")
+
+    def ods_row(values):
+        out = "<table:table-row>"
+        for v in values:
+            if v is None:
+                out += "<table:table-cell/>"
+            elif isinstance(v, int):
+                out += ('<table:table-cell office:value-type="float" office:value="%d">'
+                        "<text:p>%d</text:p></table:table-cell>" % (v, v))
+            elif v.startswith("<"):
+                out += v
+            else:
+                out += ('<table:table-cell office:value-type="string"><text:p>%s</text:p>'
+                        "</table:table-cell>" % v)
+        return out + "</table:table-row>"
+
+    dated = list(ROWS[1][:11]) + [
+        '<table:table-cell table:style-name="ce1" office:value-type="date" '
+        'office:date-value="1987-12-30T00:00:00.000Z"><text:p>1987-12-30</text:p>'
+        "</table:table-cell>"]
+    z.writestr("META-INF/manifest.xml",
+               '<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest="urn:'
+               'oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">'
+               '<manifest:file-entry manifest:full-path="/" manifest:media-type="application/'
+               'vnd.oasis.opendocument.spreadsheet"/><manifest:file-entry manifest:full-path='
+               '"content.xml" manifest:media-type="text/xml"/></manifest:manifest>')
+    z.writestr("content.xml",
+               '<?xml version="1.0"?><office:document-content xmlns:office="urn:oasis:names:'
+               'tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:'
+               'xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+               'office:version="1.2" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
+               'xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0">'
+               '<office:automatic-styles><number:date-style style:name="N1">'
+               '<number:year number:style="long"/><number:text>-</number:text>'
+               '<number:month number:style="long"/><number:text>-</number:text>'
+               '<number:day number:style="long"/></number:date-style>'
+               '<style:style style:name="ce1" style:family="table-cell" '
+               'style:data-style-name="N1"/></office:automatic-styles>'
+               '<office:body><office:spreadsheet><table:table table:name="名单">' +
+               ods_row(HEAD) + ods_row(ROWS[0]) + ods_row(dated) +
+               '</table:table></office:spreadsheet></office:body></office:document-content>')
+
+# Excel 2.1 (BIFF2): a bare record stream, refused as an old .xls.
+import struct
+
+
+def biff2(kind, data):
+    return struct.pack("<HH", kind, len(data)) + data
+
+
+stream = biff2(0x0009, struct.pack("<HH", 0x0002, 0x0010))
+for c, v in enumerate(HEAD):
+    stream += biff2(0x0004, struct.pack("<HH3sB", 0, c, b"\0\0\0", len(v)) + v.encode())
+stream += biff2(0x0003, struct.pack("<HH3sd", 1, 0, b"\0\0\0", 1.0))
+stream += biff2(0x000A, b"")
+with open("excel21-biff2.xls", "wb") as f:
+    f.write(stream)

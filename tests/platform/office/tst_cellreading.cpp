@@ -437,6 +437,15 @@ class TestCellReading : public QObject
             << bytes(xlsx("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>1987-12-30T12:30:00</v></c>"
                           "<c r=\"B1\" t=\"d\"><v>2008-01-01T00:00:00</v></c></row>"))
             << QStringLiteral("A1=1987-12-30 12:30:00 B1=2008-01-01");
+        QTest::newRow("ISO dates with a zone, taken to UTC")
+            << bytes(xlsx("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>1987-12-30T00:00:00.000Z</v></c>"
+                          "<c r=\"B1\" t=\"d\"><v>1987-12-30T20:00:00-05:00</v></c>"
+                          "<c r=\"C1\" t=\"d\"><v>1987-12-30T02:00:00+08:00</v></c></row>"))
+            << QStringLiteral("A1=1987-12-30 B1=1987-12-31 01:00:00 C1=1987-12-29 18:00:00");
+        QTest::newRow("every column read: a cell in N is checked")
+            << bytes(xlsx("<row r=\"1\"><c r=\"A1\"><v>0.30000000000000004</v></c>"
+                          "<c r=\"N1\" t=\"x\"><v>?</v></c></row>"))
+            << QStringLiteral("!工作表“名单”的单元格N1的类型“x”无法读取");
     }
     void xlsxTexts()
     {
@@ -467,6 +476,72 @@ class TestCellReading : public QObject
                          "</table:table-row><table:table-row><table:table-cell/>"
                          "<table:table-cell table:formula=\"of:=[.A1]&amp;1\"/></table:table-row>"))
             << QStringLiteral("!工作表“名单”的单元格B2的公式没有保存计算结果（请先在电子表格程序中打开此文件并保存，再导入）");
+        QTest::newRow("a text formula without its result (odfpy)")
+            << bytes(ods("<table:table-row>" + cell(QStringLiteral("德华")) +
+                         "<table:table-cell office:value-type=\"string\" table:formula=\"of:=[.A1]\"/>"
+                         "</table:table-row>"))
+            << QStringLiteral("!工作表“名单”的单元格B1的公式没有保存计算结果（请先在电子表格程序中打开此文件并保存，再导入）");
+        QTest::newRow("an empty text result (LibreOffice) and a text result")
+            << bytes(ods("<table:table-row>" + cell(QStringLiteral("德华")) +
+                         "<table:table-cell table:formula=\"of:=&quot;&quot;\"><text:p/></table:table-cell>"
+                         "<table:table-cell table:formula=\"of:=[.A1]\" office:value-type=\"string\" "
+                         "office:string-value=\"德华\"><text:p>德华</text:p></table:table-cell>"
+                         "</table:table-row>"))
+            << QStringLiteral("A1=德华 C1=德华");
+        {
+            // Data styles as LibreOffice writes them: grouping, text embedded
+            // among the digits, a percentage, sections through style:map; a
+            // column's default cell style, and a paragraph that is not what
+            // the style shows.
+            const std::string styles =
+                "<office:automatic-styles>"
+                "<number:number-style style:name=\"N1\"><number:number number:decimal-places=\"2\" "
+                "number:min-integer-digits=\"1\" number:grouping=\"true\"/></number:number-style>"
+                "<number:number-style style:name=\"N2\"><number:number number:decimal-places=\"0\" "
+                "number:min-integer-digits=\"12\"><number:embedded-text number:position=\"8\">-"
+                "</number:embedded-text></number:number></number:number-style>"
+                "<number:percentage-style style:name=\"N3\"><number:number number:decimal-places=\"1\" "
+                "number:min-integer-digits=\"1\"/><number:text>%</number:text></number:percentage-style>"
+                "<number:number-style style:name=\"N4P0\"><number:number number:decimal-places=\"0\" "
+                "number:min-integer-digits=\"1\"/></number:number-style>"
+                "<number:number-style style:name=\"N4\"><number:text>(</number:text><number:number "
+                "number:decimal-places=\"0\" number:min-integer-digits=\"1\"/><number:text>)</number:text>"
+                "<style:map style:condition=\"value()&gt;=0\" style:apply-style-name=\"N4P0\"/>"
+                "</number:number-style>"
+                "<number:number-style style:name=\"N5\"><number:fraction number:min-numerator-digits=\"1\"/>"
+                "</number:number-style>"
+                "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>"
+                "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>"
+                "<style:style style:name=\"ce3\" style:family=\"table-cell\" style:data-style-name=\"N3\"/>"
+                "<style:style style:name=\"ce4\" style:family=\"table-cell\" style:data-style-name=\"N4\"/>"
+                "<style:style style:name=\"ce5\" style:family=\"table-cell\" style:data-style-name=\"N5\"/>"
+                "</office:automatic-styles>";
+            auto number = [](const char* style, const char* value) {
+                return std::string("<table:table-cell ") + (style ? std::string("table:style-name=\"") + style + "\" " : "") +
+                       "office:value-type=\"float\" office:value=\"" + value + "\"><text:p>?</text:p></table:table-cell>";
+            };
+            auto book = [&](const std::string& rows) {
+                const std::string content =
+                    "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                    "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                    "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\">" + styles +
+                    "<office:body><office:spreadsheet><table:table table:name=\"名单\">"
+                    "<table:table-column table:number-columns-repeated=\"5\"/>"
+                    "<table:table-column table:default-cell-style-name=\"ce2\"/>" + rows +
+                    "</table:table></office:spreadsheet></office:body></office:document-content>";
+                return zipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
+            };
+            QTest::newRow("data styles")
+                << bytes(book("<table:table-row>" + number("ce1", "1234567.891") + number("ce3", "0.255") +
+                              number("ce4", "-5") + number("ce4", "7") + number(nullptr, "0.30000000000000004") +
+                              number(nullptr, "88886666") + "</table:table-row>"))
+                << QStringLiteral("A1=1,234,567.89 B1=25.5% C1=(5) D1=7 E1=0.3 F1=0000-88886666");
+            QTest::newRow("a fraction style")
+                << bytes(book("<table:table-row>" + number("ce5", "1.5") + "</table:table-row>"))
+                << QStringLiteral("!工作表“名单”的单元格A1的数字格式无法照样读取（请先在电子表格程序中把它改为常规、数值或文本格式，再导入）");
+        }
         const QString wide = repeated(QStringLiteral("𠀾"), 20000) + repeated(QStringLiteral("德"), 12767);
         QTest::newRow("32767 characters, 20000 beyond the BMP")
             << bytes(ods("<table:table-row>" + cell(wide) + "</table:table-row>"))
