@@ -221,7 +221,9 @@ bool buildGenealogy(int members, int entries, Genealogy& g, QString& error)
                 name = nameOfLength(bh, 1 + bh % 10);
             } else if (bh % 4 == 1) {
                 const auto chars = QString::fromStdString(name).toUcs4();
-                name = QString::fromUcs4(chars.constData(), chars.size() - 1).toStdString() +
+                name = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()),
+                                         chars.size() - 1)
+                           .toStdString() +
                        kNameExtensionB[bh % std::size(kNameExtensionB)];
             }
             if (!conn.execute("update " + table + " set js=?, mz=?, xc=? where bh=?",
