@@ -26,7 +26,7 @@
 // idle program once the window has closed.
 // ZONGPU_BENCH_OUTPUTS=melon-vine,modern-vertical measures only those;
 // ZONGPU_BENCH_ROUNDS sets the pairs of runs of each (by default five,
-// three for an output of over five processor seconds).
+// three for an output whose first run took over two seconds).
 #include "bench/BenchSupport.h"
 #include "bench/BenchTexts.h"
 #include "bench/SheetDump.h"
@@ -541,8 +541,8 @@ bool chosen(const char* kind)
 }
 
 // Pairs of runs of each output: ZONGPU_BENCH_ROUNDS, or five; three for an
-// output over kLongRun.
-constexpr double kLongRun = 5; // processor seconds
+// output whose recording run took over kLongRun.
+constexpr double kLongRun = 2; // seconds
 int rounds(double firstSeconds)
 {
     if (const char* r = std::getenv("ZONGPU_BENCH_ROUNDS"))
@@ -655,11 +655,13 @@ std::string shown(const Spread& s, const char* format = "%.2f")
 }
 
 // "time 1.23 [1.18-1.29] (<= 1.5) met"
-std::string judged(const char* what, const Spread& s, double goal, const char* format = "%.2f")
+std::string judged(const char* what, const Spread& s, double goal, const char* format = "%.2f",
+                   const char* unit = "")
 {
     char limit[32];
     std::snprintf(limit, sizeof limit, format, goal);
-    return std::string(what) + " " + shown(s, format) + " (<= " + limit + ") " + verdict(s, goal);
+    return std::string(what) + " " + shown(s, format) + unit + " (<= " + limit + unit + ") " +
+           verdict(s, goal);
 }
 
 } // namespace
@@ -817,14 +819,14 @@ int main(int argc, char** argv)
             for (long kb : large.peakKb)
                 peakMb.push_back(double(kb) / 1024);
             const Spread memory = spreadOf(ratios(large.peakKb, large.directPeakKb));
-            std::printf("  %-34s %-44s  %s MB (%.2f of bare)  %s\n", kOutputs[k].title,
+            std::printf("  %-34s %-52s  %s (%.2f of bare)  %s\n", kOutputs[k].title,
                         timeText.c_str(),
-                        judged("peak", spreadOf(peakMb), kBiographyPeakMb, "%.0f").c_str(),
+                        judged("peak", spreadOf(peakMb), kBiographyPeakMb, "%.0f", " MB").c_str(),
                         memory.median, growthText.c_str());
             continue;
         }
         std::printf(
-            "  %-34s %-44s  %-44s  %s\n", kOutputs[k].title, timeText.c_str(),
+            "  %-34s %-52s  %-54s  %s\n", kOutputs[k].title, timeText.c_str(),
             judged("memory", spreadOf(ratios(large.peakKb, large.directPeakKb)), 1.5).c_str(),
             growthText.c_str());
     }
@@ -840,7 +842,7 @@ int main(int argc, char** argv)
         const std::string timeText =
             judged("time", spreadOf(ratios(m.seconds, m.directSeconds)), 1.5);
         if (!isBiography(kOutputs[k].kind)) {
-            std::printf("  %-34s %-44s  %s\n", kOutputs[k].title, timeText.c_str(),
+            std::printf("  %-34s %-52s  %s\n", kOutputs[k].title, timeText.c_str(),
                         judged("memory", spreadOf(ratios(m.peakKb, m.directPeakKb)), 1.5).c_str());
             continue;
         }
@@ -848,10 +850,10 @@ int main(int argc, char** argv)
         for (long kb : m.peakKb)
             peakMb.push_back(double(kb) / 1024);
         const double leftMb = double(m.afterKb - m.idleKb) / 1024;
-        std::printf("  %-34s %-44s  %s MB (bare %.0f MB)  after close %+.0f MB over idle (<= 50 "
+        std::printf("  %-34s %-52s  %s (bare %.0f MB)  after close %+.0f MB over idle (<= 50 "
                     "MB) %s\n",
                     kOutputs[k].title, timeText.c_str(),
-                    judged("peak", spreadOf(peakMb), kBiographyPeakMb, "%.0f").c_str(),
+                    judged("peak", spreadOf(peakMb), kBiographyPeakMb, "%.0f", " MB").c_str(),
                     medianOf(m.directPeakKb) / 1024, leftMb, verdict(leftMb <= 50));
     }
     std::printf("  goals not met: %d; too noisy to judge: %d\n", g_notMet, g_noisy);
