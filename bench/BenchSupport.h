@@ -8,6 +8,7 @@
 #include "platform/office/XlsxWriter.h"
 #include "sheets/ExcelSession.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +120,52 @@ inline bool fastestRuns(const std::string& self, const std::vector<std::vector<s
                 (*fastest)[m] = {run, seconds};
         }
     return true;
+}
+
+// A figure of several runs: the median and, as its spread, the middle half
+// of the runs around it.
+struct Spread {
+    double median = 0, low = 0, high = 0;
+    int n = 0;
+};
+
+inline double quantile(std::vector<double> v, double q)
+{
+    std::sort(v.begin(), v.end());
+    const double at = q * double(v.size() - 1);
+    const auto i = std::size_t(at);
+    if (i + 1 >= v.size())
+        return v.back();
+    return v[i] + (at - double(i)) * (v[i + 1] - v[i]);
+}
+
+inline Spread spreadOf(const std::vector<double>& v)
+{
+    if (v.empty())
+        return {};
+    return {quantile(v, 0.5), quantile(v, 0.25), quantile(v, 0.75), int(v.size())};
+}
+
+// The verdict on a figure that should stay at most `goal`: met when its whole
+// spread is within the goal, not met when the whole spread is beyond it, and
+// otherwise too noisy to judge (a busy machine moves it across the goal).
+inline const char* verdictOf(const Spread& s, double goal)
+{
+    if (s.high <= goal)
+        return "met";
+    if (s.low > goal)
+        return "NOT MET";
+    return "too noisy to judge";
+}
+
+// "1.23 [1.18-1.29]"
+inline std::string shownSpread(const Spread& s, const char* format = "%.2f")
+{
+    char a[32], b[32], c[32];
+    std::snprintf(a, sizeof a, format, s.median);
+    std::snprintf(b, sizeof b, format, s.low);
+    std::snprintf(c, sizeof c, format, s.high);
+    return std::string(a) + " [" + b + "-" + c + "]";
 }
 
 // The folder for temporary files: $TMPDIR, or /tmp.

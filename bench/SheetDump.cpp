@@ -9,11 +9,15 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
+#include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -640,19 +644,8 @@ class Reader
         return v;
     }
 
-    // Text into `out`; false for a null text.
-    bool text(std::string& out)
-    {
-        const auto n = get<std::uint32_t>();
-        if (n == 0xFFFFFFFF)
-            return false;
-        out.resize(n);
-        if (n && !read(out.data(), n))
-            m_ok = false;
-        return true;
-    }
-
     bool ok() const { return m_ok; }
+    void fail() { m_ok = false; }
     bool atEnd() { return m_at == m_end && !fill(); }
 
   private:
@@ -669,10 +662,471 @@ class Reader
     bool m_ok = true;
 };
 
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+// One call as it is played back: every argument decoded, texts and pictures
+// in memory of their own.
+struct Call {
+    Op op{};
+    std::uint8_t small = 0; // a byte argument
+    lxw_col_t col = 0, col2 = 0;
+    std::uint32_t sheet = 0;
+    std::uint32_t format = kNone;
+    lxw_row_t row = 0;
+    lxw_row_t row2 = 0;         // also: where further arguments start in `numbers`
+    const char* text = nullptr; // null for none; a picture's bytes
+};
+
+struct Picture {
+    std::size_t size = 0;
+    bool withOptions = false;
+    lxw_image_options options{};
+};
+
+// Blocks that never move once given out.
+class Arena
+{
+  public:
+    char* take(std::size_t n)
+    {
+        if (n > kBlock / 4) {
+            m_blocks.emplace_back(new char[n]);
+            return m_blocks.back().get();
+        }
+        if (m_blocks.empty() || m_used + n > kBlock) {
+            m_current = new char[kBlock];
+            m_blocks.emplace_back(m_current);
+            m_used = 0;
+        }
+        char* p = m_current + m_used;
+        m_used += n;
+        return p;
+    }
+
+  private:
+    static constexpr std::size_t kBlock = std::size_t(16) << 20;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_current = nullptr;
+    std::size_t m_used = 0;
+};
+
 } // namespace
 
 namespace bench
 {
+
+// A record read and decoded: the calls in order and their arguments.
+struct LoadedRecording {
+    std::vector<Call> calls;
+    std::vector<double> numbers;
+    std::vector<std::uint32_t> breaks; // each list ends in 0
+    std::vector<Picture> pictures;
+    Arena memory;
+    RecordedWorkbook book;
+};
+
+namespace
+{
+
+// A text of the record, 0-terminated; false for a null text.
+bool readText(Reader& in, Arena& memory, const char** out)
+{
+    const auto n = in.get<std::uint32_t>();
+    if (n == kNone) {
+        *out = nullptr;
+        return false;
+    }
+    char* p = memory.take(std::size_t(n) + 1);
+    if (n && !in.read(p, n))
+        in.fail();
+    p[n] = '\0';
+    *out = p;
+    return true;
+}
+
+bool decode(Reader& in, LoadedRecording& r)
+{
+    RecordedWorkbook& book = r.book;
+    bool opened = false, closed = false;
+    auto sheet = [&](Call& c) {
+        c.sheet = in.get<std::uint32_t>();
+        return c.sheet < book.worksheets;
+    };
+    auto format = [&](Call& c) {
+        c.format = in.get<std::uint32_t>();
+        if (c.format >= book.formats)
+            c.format = kNone;
+    };
+    auto number = [&](Call& c) {
+        c.row2 = lxw_row_t(r.numbers.size());
+        r.numbers.push_back(in.get<double>());
+    };
+    while (!closed && in.ok() && !in.atEnd()) {
+        Call c;
+        c.op = Op(in.get<std::uint8_t>());
+        if ((c.op == Op::NewBook) == opened)
+            return false;
+        bool ok = true;
+        switch (c.op) {
+        case Op::NewBook:
+            c.small = in.get<std::uint8_t>(); // constant memory
+            c.col = in.get<std::uint8_t>();   // zip64
+            book.constantMemory = c.small != 0;
+            opened = true;
+            break;
+        case Op::AddSheet:
+            readText(in, r.memory, &c.text);
+            ++book.worksheets;
+            break;
+        case Op::AddFormat:
+            ++book.formats;
+            break;
+        case Op::FontName:
+            format(c);
+            readText(in, r.memory, &c.text);
+            break;
+        case Op::FontSize:
+            format(c);
+            number(c);
+            break;
+        case Op::Bold:
+        case Op::Shrink:
+        case Op::Wrap:
+            format(c);
+            break;
+        case Op::Align:
+            format(c);
+            c.small = in.get<std::uint8_t>();
+            break;
+        case Op::Rotation:
+            format(c);
+            c.row = lxw_row_t(in.get<std::int16_t>());
+            break;
+        case Op::Border:
+            format(c);
+            c.col = in.get<std::uint8_t>() & 3; // side
+            c.small = in.get<std::uint8_t>();
+            break;
+        case Op::BorderColor:
+            format(c);
+            c.col = in.get<std::uint8_t>() & 3;
+            c.row = in.get<lxw_color_t>();
+            break;
+        case Op::DefaultRow:
+            ok = sheet(c);
+            number(c);
+            c.small = in.get<std::uint8_t>();
+            break;
+        case Op::RowSizeChanged:
+            ok = sheet(c);
+            c.small = in.get<std::uint8_t>();
+            break;
+        case Op::ColumnPixels:
+            ok = sheet(c);
+            c.col = in.get<lxw_col_t>();
+            c.col2 = in.get<lxw_col_t>();
+            c.row = in.get<std::uint32_t>();
+            format(c);
+            break;
+        case Op::SetRow:
+            ok = sheet(c);
+            c.row = in.get<lxw_row_t>();
+            number(c);
+            format(c);
+            break;
+        case Op::String:
+            ok = sheet(c);
+            c.row = in.get<lxw_row_t>();
+            c.col = in.get<lxw_col_t>();
+            readText(in, r.memory, &c.text);
+            format(c);
+            ++book.cells;
+            break;
+        case Op::Blank:
+            ok = sheet(c);
+            c.row = in.get<lxw_row_t>();
+            c.col = in.get<lxw_col_t>();
+            format(c);
+            ++book.cells;
+            break;
+        case Op::MergeRange:
+        case Op::MergeArea:
+        case Op::PrintArea:
+            ok = sheet(c);
+            c.row = in.get<lxw_row_t>();
+            c.col = in.get<lxw_col_t>();
+            c.row2 = in.get<lxw_row_t>();
+            c.col2 = in.get<lxw_col_t>();
+            if (c.op == Op::MergeRange) {
+                readText(in, r.memory, &c.text);
+                format(c);
+            }
+            if (c.op != Op::PrintArea)
+                ++book.merges;
+            break;
+        case Op::Image: {
+            ok = sheet(c);
+            c.row = in.get<lxw_row_t>();
+            c.col = in.get<lxw_col_t>();
+            Picture p;
+            p.withOptions = in.get<std::uint8_t>() != 0;
+            p.options.x_offset = in.get<std::int32_t>();
+            p.options.y_offset = in.get<std::int32_t>();
+            p.options.x_scale = in.get<double>();
+            p.options.y_scale = in.get<double>();
+            p.options.object_position = in.get<std::uint8_t>();
+            p.size = std::size_t(in.get<std::uint64_t>());
+            char* bytes = r.memory.take(std::max<std::size_t>(p.size, 1));
+            if (p.size && !in.read(bytes, p.size))
+                in.fail();
+            c.text = bytes;
+            c.row2 = lxw_row_t(r.pictures.size());
+            r.pictures.push_back(p);
+            ++book.pictures;
+            break;
+        }
+        case Op::Protect:
+            ok = sheet(c);
+            readText(in, r.memory, &c.text);
+            break;
+        case Op::HBreaks:
+        case Op::VBreaks: {
+            ok = sheet(c);
+            c.row2 = lxw_row_t(r.breaks.size());
+            const auto n = in.get<std::uint32_t>();
+            for (std::uint32_t i = 0; i < n && in.ok(); ++i)
+                r.breaks.push_back(c.op == Op::HBreaks ? in.get<lxw_row_t>() : in.get<lxw_col_t>());
+            r.breaks.push_back(0);
+            break;
+        }
+        case Op::Landscape:
+        case Op::Portrait:
+            ok = sheet(c);
+            break;
+        case Op::Margins:
+            ok = sheet(c);
+            c.row2 = lxw_row_t(r.numbers.size());
+            for (int i = 0; i < 4; ++i)
+                r.numbers.push_back(in.get<double>());
+            break;
+        case Op::Paper:
+            ok = sheet(c);
+            c.small = in.get<std::uint8_t>();
+            break;
+        case Op::PrintScale:
+            ok = sheet(c);
+            c.row = in.get<std::uint16_t>();
+            break;
+        case Op::FitToPages:
+            ok = sheet(c);
+            c.col = in.get<std::uint16_t>();
+            c.col2 = in.get<std::uint16_t>();
+            break;
+        case Op::Close:
+            closed = true;
+            break;
+        default:
+            return false;
+        }
+        if (!ok || !in.ok())
+            return false;
+        r.calls.push_back(c);
+    }
+    return closed;
+}
+
+// The library alone: every call handed to it as the program made it.
+bool play(const LoadedRecording& r, const std::string& xlsxPath)
+{
+    lxw_workbook* wb = nullptr;
+    std::vector<lxw_worksheet*> sheets;
+    std::vector<lxw_format*> formats;
+    sheets.reserve(r.book.worksheets);
+    formats.reserve(r.book.formats);
+    void (*const setBorder[4])(lxw_format*,
+                               uint8_t) = {__real_format_set_top, __real_format_set_bottom,
+                                           __real_format_set_left, __real_format_set_right};
+    void (*const setBorderColor[4])(lxw_format*, lxw_color_t) = {
+        __real_format_set_top_color, __real_format_set_bottom_color, __real_format_set_left_color,
+        __real_format_set_right_color};
+    bool ok = true;
+    for (const Call& c : r.calls) {
+        lxw_format* const x = c.format == kNone ? nullptr : formats[c.format];
+        lxw_worksheet* const ws = c.sheet < sheets.size() ? sheets[c.sheet] : nullptr;
+        switch (c.op) {
+        case Op::NewBook: {
+            lxw_workbook_options options{};
+            options.constant_memory = c.small;
+            options.use_zip64 = std::uint8_t(c.col);
+            wb = __real_workbook_new_opt(xlsxPath.c_str(), &options);
+            if (!wb)
+                return false;
+            break;
+        }
+        case Op::AddSheet: {
+            lxw_worksheet* added = __real_workbook_add_worksheet(wb, c.text);
+            if (!added)
+                ok = false;
+            sheets.push_back(added);
+            break;
+        }
+        case Op::AddFormat:
+            formats.push_back(__real_workbook_add_format(wb));
+            break;
+        case Op::FontName:
+            __real_format_set_font_name(x, c.text ? c.text : "");
+            break;
+        case Op::FontSize:
+            __real_format_set_font_size(x, r.numbers[c.row2]);
+            break;
+        case Op::Bold:
+            __real_format_set_bold(x);
+            break;
+        case Op::Shrink:
+            __real_format_set_shrink(x);
+            break;
+        case Op::Wrap:
+            __real_format_set_text_wrap(x);
+            break;
+        case Op::Align:
+            __real_format_set_align(x, c.small);
+            break;
+        case Op::Rotation:
+            __real_format_set_rotation(x, std::int16_t(c.row));
+            break;
+        case Op::Border:
+            setBorder[c.col](x, c.small);
+            break;
+        case Op::BorderColor:
+            setBorderColor[c.col](x, c.row);
+            break;
+        case Op::DefaultRow:
+            if (ws)
+                __real_worksheet_set_default_row(ws, r.numbers[c.row2], c.small);
+            break;
+        case Op::RowSizeChanged:
+            if (ws)
+                ws->row_size_changed = c.small;
+            break;
+        case Op::ColumnPixels:
+            if (ws)
+                __real_worksheet_set_column_pixels(ws, c.col, c.col2, c.row, x);
+            break;
+        case Op::SetRow:
+            if (ws)
+                __real_worksheet_set_row(ws, c.row, r.numbers[c.row2], x);
+            break;
+        case Op::String:
+            if (ws)
+                __real_worksheet_write_string(ws, c.row, c.col, c.text ? c.text : "", x);
+            break;
+        case Op::Blank:
+            if (ws)
+                __real_worksheet_write_blank(ws, c.row, c.col, x);
+            break;
+        case Op::MergeRange:
+            if (ws)
+                __real_worksheet_merge_range(ws, c.row, c.col, c.row2, c.col2, c.text ? c.text : "",
+                                             x);
+            break;
+        case Op::MergeArea:
+            if (ws) {
+                auto* range =
+                    static_cast<lxw_merged_range*>(std::calloc(1, sizeof(lxw_merged_range)));
+                range->first_row = c.row;
+                range->first_col = c.col;
+                range->last_row = c.row2;
+                range->last_col = c.col2;
+                STAILQ_INSERT_TAIL(ws->merged_ranges, range, list_pointers);
+                ++ws->merged_range_count;
+            }
+            break;
+        case Op::Image: {
+            const Picture& p = r.pictures[c.row2];
+            lxw_image_options options = p.options;
+            if (ws)
+                __real_worksheet_insert_image_buffer_opt(
+                    ws, c.row, c.col, reinterpret_cast<const unsigned char*>(c.text), p.size,
+                    p.withOptions ? &options : nullptr);
+            break;
+        }
+        case Op::PrintArea:
+            if (ws)
+                __real_worksheet_print_area(ws, c.row, c.col, c.row2, c.col2);
+            break;
+        case Op::Protect:
+            if (ws)
+                __real_worksheet_protect(ws, c.text, nullptr);
+            break;
+        case Op::HBreaks:
+            if (ws)
+                __real_worksheet_set_h_pagebreaks(ws,
+                                                  const_cast<lxw_row_t*>(r.breaks.data() + c.row2));
+            break;
+        case Op::VBreaks:
+            if (ws) {
+                std::vector<lxw_col_t> columns;
+                for (const std::uint32_t* b = r.breaks.data() + c.row2;; ++b) {
+                    columns.push_back(lxw_col_t(*b));
+                    if (*b == 0)
+                        break;
+                }
+                __real_worksheet_set_v_pagebreaks(ws, columns.data());
+            }
+            break;
+        case Op::Landscape:
+            if (ws)
+                __real_worksheet_set_landscape(ws);
+            break;
+        case Op::Portrait:
+            if (ws)
+                __real_worksheet_set_portrait(ws);
+            break;
+        case Op::Margins:
+            if (ws)
+                __real_worksheet_set_margins(ws, r.numbers[c.row2], r.numbers[c.row2 + 1],
+                                             r.numbers[c.row2 + 2], r.numbers[c.row2 + 3]);
+            break;
+        case Op::Paper:
+            if (ws)
+                __real_worksheet_set_paper(ws, c.small);
+            break;
+        case Op::PrintScale:
+            if (ws)
+                __real_worksheet_set_print_scale(ws, std::uint16_t(c.row));
+            break;
+        case Op::FitToPages:
+            if (ws)
+                __real_worksheet_fit_to_pages(ws, c.col, c.col2);
+            break;
+        case Op::Close:
+            return wb && __real_workbook_close(wb) == LXW_NO_ERROR && ok;
+        }
+    }
+    if (wb)
+        __real_workbook_close(wb);
+    return false;
+}
+
+long residentKb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long peakKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
 
 bool startRecording(const std::string& path)
 {
@@ -696,316 +1150,38 @@ bool stopRecording()
     return ok && closed;
 }
 
-bool replayRecording(const std::string& recordPath, const std::string& xlsxPath,
-                     RecordedWorkbook* counts)
+std::unique_ptr<LoadedRecording> loadRecording(const std::string& recordPath)
 {
     FILE* f = std::fopen(recordPath.c_str(), "rb");
     if (!f)
-        return false;
-    Reader in(f);
-    *counts = {};
-    lxw_workbook* wb = nullptr;
-    std::vector<lxw_worksheet*> sheets;
-    std::vector<lxw_format*> formats;
-    std::string text;
-    std::string bytes;
-    std::vector<lxw_row_t> rowBreaks;
-    std::vector<lxw_col_t> columnBreaks;
-    bool ok = true;
-    auto format = [&](std::uint32_t i) { return i < formats.size() ? formats[i] : nullptr; };
-    auto sheet = [&]() -> lxw_worksheet* {
-        const auto i = in.get<std::uint32_t>();
-        if (i < sheets.size())
-            return sheets[i];
-        ok = false;
         return nullptr;
-    };
-    auto formatArg = [&](lxw_format** out) { *out = format(in.get<std::uint32_t>()); };
-    void (*const setBorder[4])(lxw_format*,
-                               uint8_t) = {__real_format_set_top, __real_format_set_bottom,
-                                           __real_format_set_left, __real_format_set_right};
-    void (*const setBorderColor[4])(lxw_format*, lxw_color_t) = {
-        __real_format_set_top_color, __real_format_set_bottom_color, __real_format_set_left_color,
-        __real_format_set_right_color};
-    bool closed = false;
-    while (ok && !closed && !in.atEnd()) {
-        const auto op = Op(in.get<std::uint8_t>());
-        if (op != Op::NewBook && !wb) {
-            ok = false;
-            break;
-        }
-        switch (op) {
-        case Op::NewBook: {
-            lxw_workbook_options options{};
-            options.constant_memory = in.get<std::uint8_t>();
-            options.use_zip64 = in.get<std::uint8_t>();
-            counts->constantMemory = options.constant_memory;
-            wb = __real_workbook_new_opt(xlsxPath.c_str(), &options);
-            ok = wb != nullptr;
-            break;
-        }
-        case Op::AddSheet: {
-            const bool named = in.text(text);
-            lxw_worksheet* ws = __real_workbook_add_worksheet(wb, named ? text.c_str() : nullptr);
-            sheets.push_back(ws);
-            ok = ws != nullptr;
-            break;
-        }
-        case Op::AddFormat:
-            formats.push_back(__real_workbook_add_format(wb));
-            break;
-        case Op::FontName: {
-            lxw_format* x;
-            formatArg(&x);
-            in.text(text);
-            __real_format_set_font_name(x, text.c_str());
-            break;
-        }
-        case Op::FontSize: {
-            lxw_format* x;
-            formatArg(&x);
-            __real_format_set_font_size(x, in.get<double>());
-            break;
-        }
-        case Op::Bold:
-        case Op::Shrink:
-        case Op::Wrap: {
-            lxw_format* x;
-            formatArg(&x);
-            (op == Op::Bold     ? __real_format_set_bold
-             : op == Op::Shrink ? __real_format_set_shrink
-                                : __real_format_set_text_wrap)(x);
-            break;
-        }
-        case Op::Align: {
-            lxw_format* x;
-            formatArg(&x);
-            __real_format_set_align(x, in.get<std::uint8_t>());
-            break;
-        }
-        case Op::Rotation: {
-            lxw_format* x;
-            formatArg(&x);
-            __real_format_set_rotation(x, in.get<std::int16_t>());
-            break;
-        }
-        case Op::Border: {
-            lxw_format* x;
-            formatArg(&x);
-            const auto side = in.get<std::uint8_t>();
-            const auto style = in.get<std::uint8_t>();
-            setBorder[side & 3](x, style);
-            break;
-        }
-        case Op::BorderColor: {
-            lxw_format* x;
-            formatArg(&x);
-            const auto side = in.get<std::uint8_t>();
-            setBorderColor[side & 3](x, in.get<lxw_color_t>());
-            break;
-        }
-        case Op::DefaultRow: {
-            lxw_worksheet* ws = sheet();
-            const double height = in.get<double>();
-            const auto hide = in.get<std::uint8_t>();
-            if (ws)
-                __real_worksheet_set_default_row(ws, height, hide);
-            break;
-        }
-        case Op::RowSizeChanged: {
-            lxw_worksheet* ws = sheet();
-            const auto flag = in.get<std::uint8_t>();
-            if (ws)
-                ws->row_size_changed = flag;
-            break;
-        }
-        case Op::ColumnPixels: {
-            lxw_worksheet* ws = sheet();
-            const auto first = in.get<lxw_col_t>();
-            const auto last = in.get<lxw_col_t>();
-            const auto pixels = in.get<std::uint32_t>();
-            lxw_format* x;
-            formatArg(&x);
-            if (ws)
-                __real_worksheet_set_column_pixels(ws, first, last, pixels, x);
-            break;
-        }
-        case Op::SetRow: {
-            lxw_worksheet* ws = sheet();
-            const auto row = in.get<lxw_row_t>();
-            const auto height = in.get<double>();
-            lxw_format* x;
-            formatArg(&x);
-            if (ws)
-                __real_worksheet_set_row(ws, row, height, x);
-            break;
-        }
-        case Op::String: {
-            lxw_worksheet* ws = sheet();
-            const auto row = in.get<lxw_row_t>();
-            const auto col = in.get<lxw_col_t>();
-            in.text(text);
-            lxw_format* x;
-            formatArg(&x);
-            if (ws)
-                __real_worksheet_write_string(ws, row, col, text.c_str(), x);
-            ++counts->cells;
-            break;
-        }
-        case Op::Blank: {
-            lxw_worksheet* ws = sheet();
-            const auto row = in.get<lxw_row_t>();
-            const auto col = in.get<lxw_col_t>();
-            lxw_format* x;
-            formatArg(&x);
-            if (ws)
-                __real_worksheet_write_blank(ws, row, col, x);
-            ++counts->cells;
-            break;
-        }
-        case Op::MergeRange: {
-            lxw_worksheet* ws = sheet();
-            const auto r1 = in.get<lxw_row_t>();
-            const auto c1 = in.get<lxw_col_t>();
-            const auto r2 = in.get<lxw_row_t>();
-            const auto c2 = in.get<lxw_col_t>();
-            in.text(text);
-            lxw_format* x;
-            formatArg(&x);
-            if (ws)
-                __real_worksheet_merge_range(ws, r1, c1, r2, c2, text.c_str(), x);
-            ++counts->merges;
-            break;
-        }
-        case Op::MergeArea: {
-            lxw_worksheet* ws = sheet();
-            auto* range = static_cast<lxw_merged_range*>(std::calloc(1, sizeof(lxw_merged_range)));
-            range->first_row = in.get<lxw_row_t>();
-            range->first_col = in.get<lxw_col_t>();
-            range->last_row = in.get<lxw_row_t>();
-            range->last_col = in.get<lxw_col_t>();
-            if (ws) {
-                STAILQ_INSERT_TAIL(ws->merged_ranges, range, list_pointers);
-                ++ws->merged_range_count;
-            } else {
-                std::free(range);
-            }
-            ++counts->merges;
-            break;
-        }
-        case Op::Image: {
-            lxw_worksheet* ws = sheet();
-            const auto row = in.get<lxw_row_t>();
-            const auto col = in.get<lxw_col_t>();
-            const bool withOptions = in.get<std::uint8_t>() != 0;
-            lxw_image_options o{};
-            o.x_offset = in.get<std::int32_t>();
-            o.y_offset = in.get<std::int32_t>();
-            o.x_scale = in.get<double>();
-            o.y_scale = in.get<double>();
-            o.object_position = in.get<std::uint8_t>();
-            bytes.resize(std::size_t(in.get<std::uint64_t>()));
-            if (!bytes.empty() && !in.read(bytes.data(), bytes.size()))
-                ok = false;
-            if (ws && ok)
-                __real_worksheet_insert_image_buffer_opt(
-                    ws, row, col, reinterpret_cast<const unsigned char*>(bytes.data()),
-                    bytes.size(), withOptions ? &o : nullptr);
-            ++counts->pictures;
-            break;
-        }
-        case Op::PrintArea: {
-            lxw_worksheet* ws = sheet();
-            const auto r1 = in.get<lxw_row_t>();
-            const auto c1 = in.get<lxw_col_t>();
-            const auto r2 = in.get<lxw_row_t>();
-            const auto c2 = in.get<lxw_col_t>();
-            if (ws)
-                __real_worksheet_print_area(ws, r1, c1, r2, c2);
-            break;
-        }
-        case Op::Protect: {
-            lxw_worksheet* ws = sheet();
-            const bool withPassword = in.text(text);
-            if (ws)
-                __real_worksheet_protect(ws, withPassword ? text.c_str() : nullptr, nullptr);
-            break;
-        }
-        case Op::HBreaks: {
-            lxw_worksheet* ws = sheet();
-            rowBreaks.resize(in.get<std::uint32_t>());
-            for (lxw_row_t& b : rowBreaks)
-                b = in.get<lxw_row_t>();
-            rowBreaks.push_back(0);
-            if (ws)
-                __real_worksheet_set_h_pagebreaks(ws, rowBreaks.data());
-            break;
-        }
-        case Op::VBreaks: {
-            lxw_worksheet* ws = sheet();
-            columnBreaks.resize(in.get<std::uint32_t>());
-            for (lxw_col_t& b : columnBreaks)
-                b = in.get<lxw_col_t>();
-            columnBreaks.push_back(0);
-            if (ws)
-                __real_worksheet_set_v_pagebreaks(ws, columnBreaks.data());
-            break;
-        }
-        case Op::Landscape:
-        case Op::Portrait: {
-            lxw_worksheet* ws = sheet();
-            if (ws)
-                (op == Op::Landscape ? __real_worksheet_set_landscape
-                                     : __real_worksheet_set_portrait)(ws);
-            break;
-        }
-        case Op::Margins: {
-            lxw_worksheet* ws = sheet();
-            double m[4];
-            for (double& v : m)
-                v = in.get<double>();
-            if (ws)
-                __real_worksheet_set_margins(ws, m[0], m[1], m[2], m[3]);
-            break;
-        }
-        case Op::Paper: {
-            lxw_worksheet* ws = sheet();
-            const auto paper = in.get<std::uint8_t>();
-            if (ws)
-                __real_worksheet_set_paper(ws, paper);
-            break;
-        }
-        case Op::PrintScale: {
-            lxw_worksheet* ws = sheet();
-            const auto scale = in.get<std::uint16_t>();
-            if (ws)
-                __real_worksheet_set_print_scale(ws, scale);
-            break;
-        }
-        case Op::FitToPages: {
-            lxw_worksheet* ws = sheet();
-            const auto width = in.get<std::uint16_t>();
-            const auto height = in.get<std::uint16_t>();
-            if (ws)
-                __real_worksheet_fit_to_pages(ws, width, height);
-            break;
-        }
-        case Op::Close:
-            closed = true;
-            break;
-        default:
-            ok = false;
-            break;
-        }
-        ok = ok && in.ok();
-    }
+    auto r = std::make_unique<LoadedRecording>();
+    Reader in(f);
+    const bool ok = decode(in, *r);
     std::fclose(f);
-    counts->worksheets = sheets.size();
-    counts->formats = formats.size();
-    if (!wb)
+    if (!ok)
+        return nullptr;
+    return r;
+}
+
+const RecordedWorkbook& recordedBook(const LoadedRecording& recording)
+{
+    return recording.book;
+}
+
+bool playRecording(const LoadedRecording& recording, const std::string& xlsxPath)
+{
+    return play(recording, xlsxPath);
+}
+
+bool replayRecording(const std::string& recordPath, const std::string& xlsxPath,
+                     RecordedWorkbook* counts)
+{
+    const auto recording = loadRecording(recordPath);
+    if (!recording)
         return false;
-    const bool written = __real_workbook_close(wb) == LXW_NO_ERROR;
-    return ok && closed && written;
+    *counts = recording->book;
+    return play(*recording, xlsxPath);
 }
 
 bool saveSessionRecorded(const std::string& xlsxPath, const char* recordPath)
@@ -1016,17 +1192,35 @@ bool saveSessionRecorded(const std::string& xlsxPath, const char* recordPath)
     return (!recordPath || stopRecording()) && saved;
 }
 
-int runBareReplay(const std::string& recordPath)
+int runBareReplay(const std::string& recordPath, double minSeconds)
 {
-    const auto start = Clock::now();
-    const double cpuStart = cpuSeconds();
-    const std::string path = xlsxPath(tempFolder(), "direct");
-    RecordedWorkbook book;
-    if (!replayRecording(recordPath, path, &book))
+    const long beforeKb = residentKb();
+    const auto recording = loadRecording(recordPath);
+    if (!recording)
         return 1;
-    std::printf("%.3f %.3f %zu %zu %zu %zu %d\n", cpuSeconds() - cpuStart, secondsSince(start),
-                book.cells, book.merges, book.pictures, book.worksheets, int(book.constantMemory));
-    unlink(path.c_str());
+    // What the loaded record holds is no part of the library's memory.
+    const long recordKb = residentKb() - beforeKb;
+    const std::string path = xlsxPath(tempFolder(), "direct");
+    double cpu = 0, wall = 0;
+    long libraryPeakKb = 0;
+    int runs = 0;
+    do {
+        const auto start = Clock::now();
+        const double cpuStart = cpuSeconds();
+        if (!play(*recording, path))
+            return 1;
+        cpu += cpuSeconds() - cpuStart;
+        wall += secondsSince(start);
+        if (runs++ == 0)
+            libraryPeakKb = peakKb() - recordKb;
+        unlink(path.c_str());
+        // The next play starts from fresh memory, as a process of its own does.
+        malloc_trim(0);
+    } while (cpu < minSeconds);
+    const RecordedWorkbook& book = recording->book;
+    std::printf("%.4f %.4f %zu %zu %zu %zu %d %ld %d\n", cpu / runs, wall / runs, book.cells,
+                book.merges, book.pictures, book.worksheets, int(book.constantMemory),
+                libraryPeakKb, runs);
     return 0;
 }
 
@@ -1034,9 +1228,9 @@ bool readBareRun(const std::string& output, BareRun* run)
 {
     int constantMemory = 0;
     RecordedWorkbook& book = run->book;
-    if (std::sscanf(output.c_str(), "%lf %lf %zu %zu %zu %zu %d", &run->seconds, &run->wall,
-                    &book.cells, &book.merges, &book.pictures, &book.worksheets,
-                    &constantMemory) != 7)
+    if (std::sscanf(output.c_str(), "%lf %lf %zu %zu %zu %zu %d %ld %d", &run->seconds, &run->wall,
+                    &book.cells, &book.merges, &book.pictures, &book.worksheets, &constantMemory,
+                    &run->peakKb, &run->runs) != 9)
         return false;
     book.constantMemory = constantMemory != 0;
     return true;

@@ -3,15 +3,18 @@
 // The bare writer of any output. A run of the program's writer is recorded
 // call by call as it goes into libxlsxwriter (workbook mode, worksheets,
 // formats, rows, cells, merged areas, pictures, page set-up), and a run of
-// its own plays the record back straight through libxlsxwriter, reading it
-// as it goes so that the run holds no more than the library does. The bare
-// run thus writes exactly the workbook the program writes, in the same mode;
-// comparing the two runs measures what our layers cost over the library.
+// its own plays the record back straight through libxlsxwriter. The record
+// is read and decoded before the clock starts, so that the timed part is the
+// library's work alone, and the memory the loaded record holds is taken off
+// the run's peak. The bare run thus writes exactly the workbook the program
+// writes, in the same mode; comparing the two runs measures what our layers
+// cost over the library.
 //
 // An executable using it links bench/SheetDump.cpp with the library's entry
 // points wrapped (zongpu_bench_sheet_dump in bench/CMakeLists.txt).
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace bench
@@ -33,9 +36,16 @@ bool startRecording(const std::string& path);
 // Ends the record; false when it could not be written whole.
 bool stopRecording();
 
-// Writes the recorded workbook at `recordPath` as `xlsxPath` through
-// libxlsxwriter alone; false when the record cannot be read or the library
-// fails. `counts` gets what was written.
+// A record read into memory with every call's arguments decoded.
+struct LoadedRecording;
+// Null when the record cannot be read or is not whole.
+std::unique_ptr<LoadedRecording> loadRecording(const std::string& recordPath);
+const RecordedWorkbook& recordedBook(const LoadedRecording& recording);
+// Writes the loaded workbook as `xlsxPath` through libxlsxwriter alone;
+// false when the library fails.
+bool playRecording(const LoadedRecording& recording, const std::string& xlsxPath);
+
+// Both: loads the record at `recordPath` and writes it as `xlsxPath`.
 bool replayRecording(const std::string& recordPath, const std::string& xlsxPath,
                      RecordedWorkbook* counts);
 
@@ -43,15 +53,20 @@ bool replayRecording(const std::string& recordPath, const std::string& xlsxPath,
 // save's calls are recorded there (such a run is not timed).
 bool saveSessionRecorded(const std::string& xlsxPath, const char* recordPath);
 
-// A bench's bare run: plays the record at `recordPath` back into a
-// temporary workbook and prints "<processor s> <wall s> <cells> <merges>
-// <pictures> <worksheets> <constant memory>". The exit code of the run.
-int runBareReplay(const std::string& recordPath);
+// A bench's bare run: loads the record at `recordPath`, then plays it back
+// into a temporary workbook, again and again until the plays have taken
+// `minSeconds` of processor time (at least once), and prints "<processor s>
+// <wall s> <cells> <merges> <pictures> <worksheets> <constant memory>
+// <peak KiB> <plays>": the times of one play, and the peak of the first
+// without the loaded record. The exit code of the run.
+int runBareReplay(const std::string& recordPath, double minSeconds = 0);
 
 struct BareRun {
-    double seconds = 0; // processor
+    double seconds = 0; // processor, one play
     double wall = 0;
     RecordedWorkbook book;
+    long peakKb = 0; // the library's, with the process's own
+    int runs = 0;
 };
 // That line read back; false when it is not one.
 bool readBareRun(const std::string& output, BareRun* run);

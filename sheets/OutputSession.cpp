@@ -73,14 +73,18 @@ std::function<void()>& saveStartHook()
 }
 
 // Blocks of a megabyte or more are taken from the system and given back when
-// freed, and the freed top of every thread's heap is given back too: the
-// model of a long output and the save thread's work leave nothing resident
-// once the workbook is closed. Left alone, the allocator raises both limits
-// after the first large block is freed, and a save thread's heap then keeps
-// tens of megabytes that malloc_trim does not reach.
+// freed, and a thread's heap keeps at most a few megabytes of freed top: the
+// model of a long output and the save thread's work leave next to nothing
+// resident once the workbook is closed. Left alone, the allocator raises both
+// limits after the first large block is freed, and a save thread's heap then
+// keeps tens of megabytes that malloc_trim does not reach. A top kept below
+// that bound is reused: the compressor's state, taken and freed for every
+// part of the file, would otherwise go back to the system and be faulted in
+// afresh each time.
 void giveLargeBlocksBack()
 {
-    static const bool set = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
+    static const bool set =
+        mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 4 << 20) == 1;
     (void)set;
 }
 

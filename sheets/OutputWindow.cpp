@@ -77,7 +77,14 @@ OutputWindow::OutputWindow(OutputFamily family, bool keepsDirectories, QWidget* 
     if (family == OutputFamily::Biography)
         m_refusedFont = RefusedFont::StaysRefused;
 
-    connect(m_progress, &QProgressBar::valueChanged, this, [] { ui::keepPainted(); });
+    // Within an output the bar is painted with the other pending events, at
+    // most every ui::kPaintIntervalMs, not at once for every percent it moves;
+    // its first and last positions are painted at once.
+    connect(m_progress, &QProgressBar::valueChanged, this, [this](int value) {
+        const bool atEnd = value == m_progress->minimum() || value == m_progress->maximum();
+        m_progress->setUpdatesEnabled(atEnd || !ui::paintingThrottled());
+        ui::keepPainted();
+    });
     connect(m_volumeBox, &QComboBox::activated, this, &OutputWindow::onOutputVolumeChanged);
     if (family != OutputFamily::Statistics) {
         connect(m_scriptBox, &QComboBox::activated, this, &OutputWindow::onOutputScriptChanged);
@@ -190,8 +197,10 @@ void OutputWindow::beginOutput(QPushButton* generateButton)
 
 void OutputWindow::done(int result)
 {
-    if (!isWorking())
+    if (!isWorking()) {
         m_painted.reset();
+        m_progress->setUpdatesEnabled(true);
+    }
     OutputDialog::done(result);
 }
 

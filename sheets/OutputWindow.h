@@ -60,7 +60,8 @@ class OutputWindow : public OutputDialog
     // then until the window closes it repaints while the output runs: each
     // move of the progress bar processes the pending events other than user
     // input when some time has passed since they last were (see
-    // ui::PaintedWhileBusy).
+    // ui::PaintedWhileBusy), and the bar is painted with them, not at once
+    // for every move.
     void beginOutput(QPushButton* generateButton);
 
     void done(int result) override;

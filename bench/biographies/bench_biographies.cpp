@@ -349,12 +349,12 @@ int main(int argc, char** argv)
     std::printf("row-line biographies: %d entries, %zu pages, %zu photos\n", kEntries, pages,
                 pictures);
     std::printf("  libxlsxwriter direct : %7.3f s  peak %7ld KiB (%s; processor time)\n",
-                directSeconds, direct.peakKb, bench::describeBareRun(bare.book).c_str());
+                directSeconds, bare.peakKb, bench::describeBareRun(bare.book).c_str());
     std::printf("  biography output     : %7.3f s  peak %7ld KiB  (sheet built in %.3f s; "
                 "processor time)\n",
                 oursSeconds, ours.peakKb, builtSeconds);
     const double timeRatio = oursSeconds / directSeconds;
-    const double memoryRatio = double(ours.peakKb) / double(direct.peakKb);
+    const double memoryRatio = double(ours.peakKb) / double(bare.peakKb);
     // The preview needs the whole sheet in memory, which the bare run never
     // holds: a biography's memory goal is its peak at 25,000 entries through
     // the window (bench_outputs).

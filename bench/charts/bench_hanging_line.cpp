@@ -151,13 +151,13 @@ int main(int argc, char** argv)
     std::printf("hanging-line chart, vertical: %d members in %d directories, %d pages\n", kMembers,
                 kDirectories, pages);
     std::printf("  libxlsxwriter direct  : %7.3f s  peak %7ld KiB  (%s)\n", seconds[0],
-                best[0].peakKb, bench::describeBareRun(bare.book).c_str());
+                bare.peakKb, bench::describeBareRun(bare.book).c_str());
     std::printf("  generator + save      : %7.3f s  peak %7ld KiB  (model built in %.3f s)\n",
                 seconds[1], best[1].peakKb, built_);
     std::printf("  process baseline      :            peak %7ld KiB\n", idle.peakKb);
     auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
     const double timeRatio = seconds[1] / seconds[0];
-    const double memoryRatio = double(best[1].peakKb) / double(best[0].peakKb);
+    const double memoryRatio = double(best[1].peakKb) / double(bare.peakKb);
     std::printf("  ratio processor time %.2f (goal <= 2: %s), ratio peak memory %.2f (goal <= 2: "
                 "%s)\n",
                 timeRatio, verdict(timeRatio <= 2), memoryRatio, verdict(memoryRatio <= 2));

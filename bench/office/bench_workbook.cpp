@@ -236,17 +236,17 @@ int main(int argc, char** argv)
     auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
     std::printf("  (times in processor seconds)\n");
     std::printf("  libxlsxwriter direct : %7.3f s  peak %7ld KiB  (%s)\n", directSeconds,
-                direct.peakKb, bench::describeBareRun(bare.book).c_str());
+                bare.peakKb, bench::describeBareRun(bare.book).c_str());
     std::printf("  helpers + model+save : %7.3f s  peak %7ld KiB  (model built in %.3f s, "
                 "model %ld KiB)\n",
                 oursSeconds, ours.peakKb, buildSeconds, modelKb);
     std::printf("  process baseline     :            peak %7ld KiB\n", idle.peakKb);
     const double timeRatio = oursSeconds / directSeconds;
-    const double memoryRatio = double(ours.peakKb) / double(direct.peakKb);
+    const double memoryRatio = double(ours.peakKb) / double(bare.peakKb);
     std::printf("  ratio time %.2f (goal <= 1.5: %s), ratio peak memory %.2f (goal <= 2: %s), "
                 "above baseline %.2f\n",
                 timeRatio, verdict(timeRatio <= 1.5), memoryRatio, verdict(memoryRatio <= 2),
-                double(ours.peakKb - idle.peakKb) / double(direct.peakKb - idle.peakKb));
+                double(ours.peakKb - idle.peakKb) / double(bare.peakKb - idle.peakKb));
     std::printf(
         "  first preview page painted in %.3f s (goal < 0.5 s: %s); all %d pages in %.3f s\n",
         paintSeconds, verdict(paintSeconds < 0.5), pages, allPagesSeconds);

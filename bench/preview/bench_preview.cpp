@@ -5,8 +5,10 @@
 // (32,767 characters, printed on every page), and biography volumes of
 // 25,000 entries (row-line and vertical) are opened in the preview. Runs on
 // the offscreen platform. Goals: the first page under 0.5 s (wall time, as
-// the user waits for it) whatever the description's length; the time a page
-// with the longest description within 1.5 times that with the short one.
+// the user waits for it) whatever the description's length; the processor
+// time a page with the longest description within 1.5 times that with the
+// short one. The three tables are painted in turn, several rounds, and the
+// ratio is judged on the rounds: their median and the middle half of them.
 #include "bench/BenchSupport.h"
 #include "biographies/BiographyExport.h"
 #include "biographies/BiographySheet.h"
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,18 +117,21 @@ double firstPage(const office::Workbook& book, int* count)
     return secondsSince(start);
 }
 
-// Seconds to paint every page, one after the other, as printing does.
+// Processor seconds to paint every page, one after the other, as printing
+// does.
 double everyPage(const office::Workbook& book)
 {
-    const auto start = Clock::now();
+    const double start = bench::cpuSeconds();
     const office::SheetPages pages({book.sheet(1)});
     QImage image = paper(pages, 0);
     for (int i = 0; i < pages.pageCount(); ++i) {
         image.fill(Qt::white);
         paint(pages, image, i);
     }
-    return secondsSince(start);
+    return bench::cpuSeconds() - start;
 }
+
+constexpr int kRounds = 5;
 
 } // namespace
 
@@ -152,7 +158,8 @@ int main(int argc, char** argv)
     auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
     std::printf("print preview of long outputs\n");
     constexpr int kLengths[] = {7, 8000, kDescriptionLimit};
-    double perPage[3] = {0, 0, 0};
+    std::unique_ptr<office::Workbook> books[3];
+    int pageCounts[3] = {0, 0, 0};
     for (int n = 0; n < 3; ++n) {
         std::string description = "张氏宗谱第一卷";
         if (kLengths[n] > 7) {
@@ -165,24 +172,42 @@ int main(int argc, char** argv)
             break;
         }
         buildFiveGeneration();
-        int count = 0;
         const double cpu = bench::cpuSeconds();
-        const double first = firstPage(*sheets::excelSession().excelApp, &count);
+        const double first = firstPage(*sheets::excelSession().excelApp, &pageCounts[n]);
         const double firstCpu = bench::cpuSeconds() - cpu;
-        const double all = everyPage(*sheets::excelSession().excelApp);
-        perPage[n] = all / std::max(1, count);
         std::printf("five-generation table, vertical, %d members, description of %d characters:\n",
                     kMembers, kLengths[n]);
-        std::printf("  first page %7.3f s wall (goal < 0.5 s: %s), %.3f s processor; every page "
-                    "(%d) %7.3f s wall, %.2f ms a page\n",
-                    first, verdict(first < 0.5), firstCpu, count, all, 1000 * perPage[n]);
-        sheets::closeExcel();
+        std::printf("  first page %7.3f s wall (goal < 0.5 s: %s), %.3f s processor\n", first,
+                    verdict(first < 0.5), firstCpu);
+        books[n] = std::move(sheets::excelSession().excelApp);
     }
     if (!failed) {
-        const double ratio = perPage[2] / std::max(1e-9, perPage[0]);
-        std::printf("  time a page, 32,767 against 7 characters: %.2f (goal <= 1.5: %s)\n", ratio,
-                    verdict(ratio <= 1.5));
+        // Every page, the three tables in turn.
+        std::vector<double> perPage[3];
+        for (int round = 0; round < kRounds; ++round)
+            for (int k = 0; k < 3; ++k) {
+                const int n = round % 2 == 0 ? k : 2 - k;
+                perPage[n].push_back(everyPage(*books[n]) / std::max(1, pageCounts[n]));
+            }
+        for (int n = 0; n < 3; ++n) {
+            std::vector<double> ms;
+            for (double s : perPage[n])
+                ms.push_back(1000 * s);
+            std::printf("  every page (%d), description of %5d characters: %s ms a page "
+                        "(processor, median [middle half] of %d rounds)\n",
+                        pageCounts[n], kLengths[n],
+                        bench::shownSpread(bench::spreadOf(ms), "%.3f").c_str(), kRounds);
+        }
+        std::vector<double> ratios;
+        for (int round = 0; round < kRounds; ++round)
+            ratios.push_back(perPage[2][std::size_t(round)] /
+                             std::max(1e-12, perPage[0][std::size_t(round)]));
+        const bench::Spread ratio = bench::spreadOf(ratios);
+        std::printf("  time a page, 32,767 against 7 characters: %s (goal <= 1.5: %s)\n",
+                    bench::shownSpread(ratio).c_str(), bench::verdictOf(ratio, 1.5));
     }
+    for (auto& book : books)
+        book.reset();
 
     for (const auto layout :
          {biographies::BiographyLayout::Rows, biographies::BiographyLayout::Vertical}) {

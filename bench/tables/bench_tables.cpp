@@ -145,11 +145,11 @@ int main(int argc, char** argv)
         bench::BareRun bare;
         bench::readBareRun(direct.output, &bare);
         std::printf("  libxlsxwriter direct        : %7.3f s  peak %7ld KiB  (%s)\n", directSeconds,
-                    direct.peakKb, bench::describeBareRun(bare.book).c_str());
+                    bare.peakKb, bench::describeBareRun(bare.book).c_str());
         std::printf("  database + layout + save    : %7.3f s  peak %7ld KiB\n", oursSeconds,
                     ours.peakKb);
         const double timeRatio = oursSeconds / directSeconds;
-        const double memoryRatio = double(ours.peakKb) / double(direct.peakKb);
+        const double memoryRatio = double(ours.peakKb) / double(bare.peakKb);
         std::printf(
             "  ratio processor time %.2f (goal <= 2: %s), ratio peak memory %.2f (goal <= 2: "
             "%s)\n",

@@ -89,16 +89,16 @@ struct TextBlock {
     // or at its top and bottom, and only there.
     bool clipAcross = false;
     bool clipDown = false;
-    std::vector<std::pair<QPointF, QString>> runs;  // baseline origins and texts
-    std::unique_ptr<QTextLayout> layout;            // wrapped text
-    std::vector<QGlyphRun> glyphs;                  // many stacked characters at once
+    std::vector<std::pair<QPointF, QString>> runs; // baseline origins and texts
+    std::unique_ptr<QTextLayout> layout;           // wrapped text
+    std::vector<QGlyphRun> glyphs;                 // many stacked characters at once
     QPointF layoutOrigin;
 };
 
 constexpr qsizetype kLongText = 200; // longer single lines draw only what is in sight
 constexpr double kUncut = 72;        // points a fitting text may reach past its box
 constexpr double kFitSlack = 0.01;   // points by which a text still fits its box
-constexpr std::size_t kManyRuns = 256;
+constexpr std::size_t kManyRuns = 16;
 
 TextBlock layoutSingleLine(const QPaintDevice* device, const QRectF& rect, const QString& text,
                            const TextStyle& s)
@@ -191,30 +191,65 @@ double advanceOf(const QFontMetricsF& metrics, const QString& c)
     return c.size() == 1 ? metrics.horizontalAdvance(c.at(0)) : metrics.horizontalAdvance(c);
 }
 
-// Draws many single characters as one run of glyphs where one face has
-// them all, instead of one text each.
+// Draws many single characters as runs of glyphs, one run per face that
+// draws some of them, instead of one text each: the characters are shaped
+// once, when the block is laid out, not each time its page is painted.
 void gatherGlyphs(const QPaintDevice* device, TextBlock& block)
 {
+    // Mostly one face has them all: one layout of them together.
     QString joined;
     for (const auto& run : block.runs)
         joined += run.second;
-    QTextLayout layout(joined, block.font, device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.size() != 1 || runs.front().glyphIndexes().size() != qsizetype(block.runs.size()))
+    QTextLayout together(joined, block.font, device);
+    QTextOption noWrap;
+    noWrap.setWrapMode(QTextOption::NoWrap);
+    together.setTextOption(noWrap);
+    together.beginLayout();
+    together.createLine();
+    together.endLayout();
+    const QList<QGlyphRun> one = together.glyphRuns();
+    if (one.size() == 1 && one.front().glyphIndexes().size() == qsizetype(block.runs.size())) {
+        QGlyphRun glyphs = one.front();
+        QList<QPointF> origins;
+        origins.reserve(qsizetype(block.runs.size()));
+        for (const auto& run : block.runs)
+            origins.append(run.first);
+        glyphs.setPositions(origins);
+        block.glyphs.push_back(glyphs);
+        block.runs.clear();
         return;
-    QGlyphRun glyphs = runs.front();
-    QList<QPointF> positions;
-    positions.reserve(qsizetype(block.runs.size()));
-    for (const auto& run : block.runs)
-        positions.append(run.first);
-    glyphs.setPositions(positions);
-    block.glyphs.push_back(glyphs);
+    }
+    std::vector<QGlyphRun> faces;
+    std::vector<QList<quint32>> indexes;
+    std::vector<QList<QPointF>> positions;
+    for (const auto& [origin, text] : block.runs) {
+        QTextLayout layout(text, block.font, device);
+        layout.setTextOption(noWrap);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        const double ascent = line.ascent();
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            std::size_t f = 0;
+            while (f < faces.size() &&
+                   !(faces[f].rawFont() == run.rawFont() && faces[f].flags() == run.flags()))
+                ++f;
+            if (f == faces.size()) {
+                faces.push_back(run);
+                indexes.emplace_back();
+                positions.emplace_back();
+            }
+            indexes[f].append(run.glyphIndexes());
+            // As drawText places a glyph: its baseline on the origin.
+            for (const QPointF& p : run.positions())
+                positions[f].append(QPointF(origin.x() + p.x(), origin.y() + (p.y() - ascent)));
+        }
+    }
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        faces[f].setGlyphIndexes(indexes[f]);
+        faces[f].setPositions(positions[f]);
+        block.glyphs.push_back(faces[f]);
+    }
     block.runs.clear();
 }
 
@@ -279,8 +314,8 @@ TextBlock layoutStacked(const QPaintDevice* device, const QRectF& rect, const QS
             y0 = rect.top() + 1;
         else if (f.vertical == VAlign::Center)
             y0 = rect.center().y() - height / 2;
-        measuredFirst = std::clamp(int(std::floor((rect.top() - y0) / lineHeight)) - 2, 0,
-                                   int(chars.size()));
+        measuredFirst =
+            std::clamp(int(std::floor((rect.top() - y0) / lineHeight)) - 2, 0, int(chars.size()));
         measuredLast = std::clamp(int(std::ceil((rect.bottom() - y0) / lineHeight)) + 2,
                                   measuredFirst, int(chars.size()));
     }

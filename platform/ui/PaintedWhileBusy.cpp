@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 
@@ -52,6 +53,11 @@ void keepPainted()
         processEvents();
 }
 
+bool paintingThrottled()
+{
+    return busyDepth > 0 && onWindowThread() && sinceEvents().elapsed() < kPaintIntervalMs;
+}
+
 void runKeepingPainted(const std::function<void()>& work)
 {
     if (busyDepth == 0 || !onWindowThread()) {
@@ -59,7 +65,12 @@ void runKeepingPainted(const std::function<void()>& work)
         return;
     }
     std::future<void> done = std::async(std::launch::async, work);
-    while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+    // Sleeps until the next round of events is due or the work is done.
+    auto untilDue = [] {
+        return std::chrono::milliseconds(
+            std::max<qint64>(1, kPaintIntervalMs - sinceEvents().elapsed()));
+    };
+    while (done.wait_for(untilDue()) != std::future_status::ready)
         keepPainted();
     done.get();
 }

@@ -29,6 +29,11 @@ inline constexpr int kPaintIntervalMs = 50;
 // Elsewhere, and off the window thread, it does nothing.
 void keepPainted();
 
+// Within a PaintedWhileBusy on the window thread: true until kPaintIntervalMs
+// have passed since the pending events were last processed, while a repaint
+// would come before its turn. Elsewhere false.
+bool paintingThrottled();
+
 // Runs work. Within a PaintedWhileBusy on the window thread it runs on a
 // thread of its own while the window thread keeps processing events other
 // than user input; then work must touch no widget, nor anything the events

@@ -249,6 +249,46 @@ class TestOutputWindow : public QObject
         QCOMPARE(ran, 3);
         QCoreApplication::processEvents();
     }
+
+    // Within an output a bar that moves fast is painted with the pending
+    // events, not for every percent: a thousand quick moves paint it a few
+    // times, the last of them at its end. Before the output it is painted
+    // for every percent, as a plain bar is.
+    void theBarIsPaintedInTurn()
+    {
+        makeGenealogy();
+        OutputWindow w(OutputFamily::Chart, false);
+        QProgressBar* bar = w.progressBar();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        struct Paints : QObject {
+            QList<int> values;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    values.append(static_cast<QProgressBar*>(o)->value());
+                return false;
+            }
+        } paints;
+        bar->installEventFilter(&paints);
+        bar->setMaximum(1000);
+        for (int v = 1; v <= 1000; ++v)
+            bar->setValue(v);
+        QCoreApplication::processEvents();
+        QVERIFY2(paints.values.size() >= 99, qPrintable(QString::number(paints.values.size())));
+
+        QPushButton generate;
+        w.beginOutput(&generate);
+        QCoreApplication::processEvents();
+        paints.values.clear();
+        for (int v = 1; v <= 1000; ++v)
+            bar->setValue(v);
+        QVERIFY2(paints.values.size() <= 20, qPrintable(QString::number(paints.values.size())));
+        QVERIFY(!paints.values.isEmpty());
+        QCOMPARE(paints.values.last(), 1000);
+        QVERIFY(bar->updatesEnabled());
+        w.reject();
+    }
 };
 
 QTEST_MAIN(TestOutputWindow)

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace office;
 
 namespace
@@ -144,7 +147,8 @@ class TestPagePainter : public QObject
         patch.setStacked = stacked;
         for (const char* range : {"A2:A8", "A12:A18"}) {
             const CellRange cells = at(range);
-            const CellRange target = merged ? cells : CellRange{cells.firstRow, 1, cells.firstRow, 1};
+            const CellRange target =
+                merged ? cells : CellRange{cells.firstRow, 1, cells.firstRow, 1};
             if (merged)
                 s.merge(target);
             s.setValue(target, text);
@@ -351,6 +355,69 @@ class TestPagePainter : public QObject
     }
 
     // The outer strokes of a double frame meet in full corners.
+    // Columns of many stacked characters, as the side column of a
+    // five-generation page prints its volume description, paint as they
+    // always have: the page equals the one kept beside the test. The short
+    // columns and names of the page around them are painted too.
+    void stackedColumnsPaintAsBefore()
+    {
+        Sheet s;
+        PageSetup& page = s.pageSetup();
+        page.leftMargin = page.topMargin = 36;
+        s.setColumnWidth(1, 1, 4.38);
+        s.setColumnWidth(2, 10, 3.43);
+        s.setRowHeight(1, 1, 40);
+        s.setRowHeight(2, 6, 138);
+        QString description, column, title;
+        for (int i = 0; i < 32767; ++i)
+            description += QChar(0x4E00 + i * 7 % 20000);
+        for (int i = 0; i < 30; ++i)
+            column += QStringLiteral("张氏宗谱第一卷世系源流").at(i % 11);
+        for (int i = 0; i < 6; ++i)
+            title += QStringLiteral("德华正林远兰").at(i);
+        FormatPatch f;
+        f.fontName = s.fontNameIndex("华文中宋");
+        f.fontSize = 16;
+        f.setHorizontal = true;
+        f.horizontal = HAlign::Center;
+        f.setVertical = true;
+        f.vertical = VAlign::Center;
+        f.setStacked = true;
+        f.setShrink = true;
+        s.setValue(at("A4"), description.toStdString());
+        s.applyFormat(at("A4"), f);
+        s.setValue(at("A5"), column.toStdString()); // shrinks, every character in sight
+        s.applyFormat(at("A5"), f);
+        FormatPatch lines = f;
+        lines.setShrink = false;
+        lines.vertical = VAlign::Top;
+        for (int c = 2; c <= 8; ++c) {
+            const CellRange cell{2, c, 2, c};
+            s.setValue(cell, (c % 2 ? title : column).toStdString()); // cut at the bottom
+            s.applyFormat(cell, lines);
+        }
+        const QImage image = renderPage(s, 0, 96);
+        const QString kept = qEnvironmentVariable("ZONGPU_SOURCE_DIR") +
+                             QStringLiteral("/tests/data/office/stacked-columns.png");
+        const QImage before = QImage(kept).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!before.isNull());
+        const QImage now = image.convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(now.size(), before.size());
+        // Where the glyphs of one-point characters overlap, their blending
+        // may round one level of grey the other way.
+        int differ = 0;
+        for (int y = 0; y < now.height(); ++y)
+            for (int x = 0; x < now.width(); ++x) {
+                const QRgb a = now.pixel(x, y), b = before.pixel(x, y);
+                const int most =
+                    std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+                QVERIFY2(most <= 1, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                differ += most > 0;
+            }
+        QVERIFY2(differ <= 20, qPrintable(QString::number(differ)));
+    }
+
     void doubleFrameCornersAreClosed()
     {
         Sheet s;
