@@ -146,16 +146,20 @@ std::string generalNumberText(double value)
         if (p >= 0) {
             for (int i = 0; i <= p; ++i)
                 out += std::size_t(i) < n ? d.digits[std::size_t(i)] : '0';
-            if (n > std::size_t(p) + 1)
-                out += "." + d.digits.substr(std::size_t(p) + 1, n - std::size_t(p) - 1);
+            if (n > std::size_t(p) + 1) {
+                out += '.';
+                out.append(d.digits, std::size_t(p) + 1, n - std::size_t(p) - 1);
+            }
         } else {
             out = "0." + std::string(std::size_t(-p - 1), '0') + d.digits.substr(0, n);
         }
         return sign + out;
     }
     std::string out = d.digits.substr(0, 1);
-    if (n > 1)
-        out += "." + d.digits.substr(1, n - 1);
+    if (n > 1) {
+        out += '.';
+        out.append(d.digits, 1, n - 1);
+    }
     return sign + out + (p < 0 ? "E-" : "E+") + exponentText(p, p < 0 ? 2 : 3);
 }
 
@@ -410,7 +414,7 @@ std::string NumberFormat::render(const Section& section, double magnitude)
         const char place = fractionPlaces[std::size_t(j)];
         if (fraction[std::size_t(j)] != '0' || place == '0')
             break;
-        fractionOut[std::size_t(j)] = place == '?' ? " " : "";
+        fractionOut[std::size_t(j)].assign(place == '?' ? 1 : 0, ' ');
     }
     bool pointShown = true;
     if (fractionCount > 0 && fractionPlaces.find_first_not_of('#') == std::string::npos)
@@ -467,8 +471,11 @@ std::string NumberFormat::text(double value) const
 {
     if (!m_supported || m_sections.empty() || !std::isfinite(value))
         return generalNumberText(value);
-    if (m_sections.size() == 1)
-        return (value < 0 ? "-" : "") + render(m_sections[0], std::fabs(value));
+    if (m_sections.size() == 1) {
+        std::string out(value < 0 ? 1 : 0, '-');
+        out += render(m_sections[0], std::fabs(value));
+        return out;
+    }
     if (value < 0)
         return render(m_sections[1], -value);
     if (value == 0 && m_sections.size() >= 3)

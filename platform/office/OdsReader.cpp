@@ -223,8 +223,11 @@ class OdsStyles
                 out += "%";
             else if (c == u'"')
                 out += "\\\"";
-            else
-                out += "\"" + QString(c).toStdString() + "\"";
+            else {
+                out += '"';
+                out += QString(c).toStdString();
+                out += '"';
+            }
         }
         return out;
     }
