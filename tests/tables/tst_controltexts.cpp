@@ -26,6 +26,8 @@
 #include "tables/ModernCollection.h"
 #include "tables/ModernSheets.h"
 
+#include "PrintedOutputs.h"
+
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -35,12 +37,7 @@
 namespace
 {
 
-const std::string kId = "湖南长沙张氏宗谱百忍堂";
-const std::string kLineage = "卷零一";
-const std::string kBiographies = "卷零二";
-const std::string kName = "张氏宗谱";
-const std::string kHall = "百忍堂";
-const std::string kFont = "华文中宋";
+using namespace printedoutputs;
 
 const char* const kPhrases[] = {
     "幼年家贫，随父务农。",   "1968年任中学教师，", "后迁居湖南长沙。",     "毕业于Hunan师范学院，",
@@ -138,94 +135,6 @@ Counts countsOf(const std::string& text, Counts counts = {})
         if (!QChar::isSpace(c))
             ++counts[c];
     return counts;
-}
-
-tables::SheetTexts tableTexts()
-{
-    return {kFont, kName, kHall, kLineage, false};
-}
-
-charts::ChartOptions chartOptions(db::Connection& conn)
-{
-    charts::ChartOptions o;
-    o.connection = &conn;
-    o.outputVolume = kLineage;
-    o.directories = sheets::directoryEntries(conn, kLineage);
-    o.genealogyName = kName;
-    o.hallName = kHall;
-    o.fontName = kFont;
-    return o;
-}
-
-// Builds one output into the session's workbook as its window does.
-bool build(const std::string& kind)
-{
-    store::programState().genealogyId = kId;
-    store::programState().textMode = store::Simplified;
-    db::Connection conn;
-    if (!conn.open(store::databasePath(kId).string()))
-        return false;
-    if (kind == "hanging-vertical")
-        return charts::exportHangingLineVertical(chartOptions(conn)).has_value();
-    if (kind == "hanging-horizontal")
-        return charts::exportHangingLineHorizontal(chartOptions(conn)).has_value();
-    if (kind == "full-vertical-line")
-        return charts::exportFullVerticalLineChart(chartOptions(conn)).has_value();
-    if (kind == "melon-vine")
-        return charts::exportMelonVineChart(chartOptions(conn)).has_value();
-
-    tables::TableProgress progress;
-    const auto roots = sheets::directoryEntries(conn, kLineage);
-    if (kind.starts_with("fivegen-")) {
-        sheets::openFitToWidthSession();
-        tables::FiveGenOptions options;
-        options.volumeTable = kLineage;
-        options.roots = roots;
-        options.addRelation = true;
-        if (kind.ends_with("-generation"))
-            options.order = tables::TableOrder::ByGeneration;
-        if (kind.starts_with("fivegen-vertical")) {
-            tables::FiveGenVerticalSheet sheet(tableTexts(), 16.5, options.order, progress);
-            tables::layOutFiveGenerationTables(conn, options, sheet, progress);
-        } else {
-            sheets::setPageMargins(50, 50, 50, 41);
-            tables::setFiveGenHorizontalColumnWidths();
-            tables::FiveGenHorizontalSheet sheet(tableTexts(), options.order, progress);
-            tables::layOutFiveGenerationTables(conn, options, sheet, progress);
-        }
-        return true;
-    }
-    if (kind.starts_with("modern-")) {
-        sheets::openFitToWidthSession();
-        sheets::setPageMargins(50, 50, 50, 41);
-        tables::ModernOptions options;
-        options.volumeTable = kLineage;
-        options.roots = roots;
-        if (kind == "modern-vertical") {
-            tables::setModernVerticalColumnWidths();
-            tables::ModernVerticalSheet sheet(tableTexts(), progress);
-            tables::runModernTables(conn, options, sheet, progress);
-        } else {
-            tables::setModernHorizontalColumnWidths();
-            tables::ModernHorizontalSheet sheet(tableTexts(), progress);
-            tables::runModernTables(conn, options, sheet, progress);
-        }
-        return true;
-    }
-    using biographies::BiographyLayout;
-    const BiographyLayout layout = kind == "biography-rows"    ? BiographyLayout::Rows
-                                   : kind == "biography-range" ? BiographyLayout::Horizontal
-                                                               : BiographyLayout::Vertical;
-    std::vector<biographies::BiographyEntry> entries;
-    std::string description, error;
-    if (!biographies::readBiographyVolume(conn, kBiographies, &entries, &description, &error))
-        return false;
-    const auto pages = biographies::buildBiographyPages(layout, entries, false, {});
-    const double size = layout == BiographyLayout::Rows ? 16.5 : 17;
-    sheets::openFitToWidthSession();
-    biographies::writeBiographySheet(layout, pages,
-                                     {kName, kHall, kBiographies, description, kFont, size, false});
-    return true;
 }
 
 // The page model of a sheet as it reads: one line per cell of its used
@@ -407,7 +316,7 @@ class TestControlTexts : public QObject
         QFETCH(QString, kind);
         QFETCH(int, texts);
         QVERIFY(store(false));
-        QVERIFY(build(kind.toStdString()));
+        QVERIFY(build(kind.toStdString(), {.addRelation = true, .photo = {}}));
         const office::Sheet& rough = *sheets::activeSheet();
         const QString control = controlCell(rough);
         QVERIFY2(control.isEmpty(), qPrintable(control));
@@ -422,7 +331,7 @@ class TestControlTexts : public QObject
         sheets::releaseExcelSession();
 
         QVERIFY(store(true));
-        QVERIFY(build(kind.toStdString()));
+        QVERIFY(build(kind.toStdString(), {.addRelation = true, .photo = {}}));
         const QStringList after = snapshot(*sheets::activeSheet());
         QCOMPARE(after.size(), before.size());
         for (qsizetype i = 0; i < before.size(); ++i)

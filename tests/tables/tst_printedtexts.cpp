@@ -37,6 +37,7 @@
 #include "tables/ModernSheets.h"
 
 #include "PrintedCells.h"
+#include "PrintedOutputs.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,12 +53,7 @@
 namespace
 {
 
-const std::string kId = "湖南长沙张氏宗谱百忍堂";
-const std::string kLineage = "卷零一";
-const std::string kBiographies = "卷零二";
-const std::string kName = "张氏宗谱";
-const std::string kHall = "百忍堂";
-const std::string kFont = "华文中宋";
+using namespace printedoutputs;
 
 // Printed around the texts: side columns, page labels, headings.
 const char* const kLabels = "张氏宗谱百忍堂卷零一二第页世系长次三四五六七八九十廿卅百千万";
@@ -270,94 +266,6 @@ const Output kOutputs[] = {
 // The photo of entries that print one; none unless set.
 std::string g_photo;
 
-tables::SheetTexts tableTexts()
-{
-    return {kFont, kName, kHall, kLineage, false};
-}
-
-charts::ChartOptions chartOptions(db::Connection& conn)
-{
-    charts::ChartOptions o;
-    o.connection = &conn;
-    o.outputVolume = kLineage;
-    o.directories = sheets::directoryEntries(conn, kLineage);
-    o.genealogyName = kName;
-    o.hallName = kHall;
-    o.fontName = kFont;
-    return o;
-}
-
-// Builds one output into the session's workbook as its window does.
-bool build(const std::string& kind)
-{
-    store::programState().genealogyId = kId;
-    store::programState().textMode = store::Simplified;
-    db::Connection conn;
-    if (!conn.open(store::databasePath(kId).string()))
-        return false;
-    if (kind == "hanging-vertical")
-        return charts::exportHangingLineVertical(chartOptions(conn)).has_value();
-    if (kind == "hanging-horizontal")
-        return charts::exportHangingLineHorizontal(chartOptions(conn)).has_value();
-    if (kind == "full-vertical-line")
-        return charts::exportFullVerticalLineChart(chartOptions(conn)).has_value();
-    if (kind == "melon-vine")
-        return charts::exportMelonVineChart(chartOptions(conn)).has_value();
-
-    tables::TableProgress progress;
-    const auto roots = sheets::directoryEntries(conn, kLineage);
-    if (kind.starts_with("fivegen-")) {
-        sheets::openFitToWidthSession();
-        tables::FiveGenOptions options;
-        options.volumeTable = kLineage;
-        options.roots = roots;
-        if (kind.ends_with("-generation"))
-            options.order = tables::TableOrder::ByGeneration;
-        if (kind.starts_with("fivegen-vertical")) {
-            tables::FiveGenVerticalSheet sheet(tableTexts(), 16.5, options.order, progress);
-            tables::layOutFiveGenerationTables(conn, options, sheet, progress);
-        } else {
-            sheets::setPageMargins(50, 50, 50, 41);
-            tables::setFiveGenHorizontalColumnWidths();
-            tables::FiveGenHorizontalSheet sheet(tableTexts(), options.order, progress);
-            tables::layOutFiveGenerationTables(conn, options, sheet, progress);
-        }
-        return true;
-    }
-    if (kind.starts_with("modern-")) {
-        sheets::openFitToWidthSession();
-        sheets::setPageMargins(50, 50, 50, 41);
-        tables::ModernOptions options;
-        options.volumeTable = kLineage;
-        options.roots = roots;
-        if (kind == "modern-vertical") {
-            tables::setModernVerticalColumnWidths();
-            tables::ModernVerticalSheet sheet(tableTexts(), progress);
-            tables::runModernTables(conn, options, sheet, progress);
-        } else {
-            tables::setModernHorizontalColumnWidths();
-            tables::ModernHorizontalSheet sheet(tableTexts(), progress);
-            tables::runModernTables(conn, options, sheet, progress);
-        }
-        return true;
-    }
-    using biographies::BiographyLayout;
-    const BiographyLayout layout = kind == "biography-rows"    ? BiographyLayout::Rows
-                                   : kind == "biography-range" ? BiographyLayout::Horizontal
-                                                               : BiographyLayout::Vertical;
-    std::vector<biographies::BiographyEntry> entries;
-    std::string description, error;
-    if (!biographies::readBiographyVolume(conn, kBiographies, &entries, &description, &error))
-        return false;
-    const auto pages = biographies::buildBiographyPages(
-        layout, entries, false, [](const biographies::BiographyEntry&) { return g_photo; });
-    const double size = layout == BiographyLayout::Rows ? 16.5 : 17; // 华文中宋's defaults
-    sheets::openFitToWidthSession();
-    biographies::writeBiographySheet(layout, pages,
-                                     {kName, kHall, kBiographies, description, kFont, size, false});
-    return true;
-}
-
 // Every cell text of the sheet: what the page model prints.
 Counts modelCounts(const office::Sheet& sheet)
 {
@@ -455,7 +363,7 @@ class TestPrintedTexts : public QObject
     {
         QFETCH(QString, kind);
         const bool biography = kind.startsWith(QStringLiteral("biography"));
-        QVERIFY(build(kind.toStdString()));
+        QVERIFY(build(kind.toStdString(), {.addRelation = false, .photo = g_photo}));
         const office::Sheet& sheet = *sheets::activeSheet();
         const Counts& texts = biography ? m_genealogy.biographyTexts : m_genealogy.lineageTexts;
         // The page model holds every character once, Extension B included...
@@ -512,7 +420,7 @@ class TestPrintedTexts : public QObject
         summary.insert(QStringLiteral("biographyTexts"), toJson(g.biographyTexts));
         QJsonObject outputs;
         for (const Output& o : kOutputs) {
-            QVERIFY2(build(o.kind), o.kind);
+            QVERIFY2(build(o.kind, {.addRelation = false, .photo = g_photo}), o.kind);
             const office::Sheet& sheet = *sheets::activeSheet();
             const QString base = folder + QLatin1Char('/') + QString::fromLatin1(o.kind);
             std::string why;
