@@ -94,6 +94,8 @@ constexpr int kSizes[] = {1000, 25000};
 constexpr int kPhotoEvery = 4; // every fourth biography entry prints its photo
 
 using bench::Clock;
+using bench::peakKb;
+using bench::residentKb;
 using bench::secondsSince;
 
 struct Output {
@@ -264,13 +266,6 @@ bool build(const std::string& kind, bool* isProtected)
     return false;
 }
 
-long peakKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 // Context switches and page faults of this process so far.
 void switchesAndFaults(long* switches, long* faults)
 {
@@ -278,17 +273,6 @@ void switchesAndFaults(long* switches, long* faults)
     getrusage(RUSAGE_SELF, &usage);
     *switches = usage.ru_nvcsw + usage.ru_nivcsw;
     *faults = usage.ru_minflt + usage.ru_majflt;
-}
-
-long residentKb()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // A run of the program or of the bare library that takes less than this
