@@ -4,6 +4,7 @@
 #include "platform/office/FontResolver.h"
 #include "platform/office/Pagination.h"
 #include "platform/office/TextFit.h"
+#include "platform/office/ZipArchive.h"
 #include "platform/office/ZipMember.h"
 
 #include <xlsxwriter.h>
@@ -191,6 +192,48 @@ std::string withChineseCharsets(const std::string& styles)
         at = end;
     }
     out.append(styles, at, std::string::npos);
+    return out;
+}
+
+// Pictures are anchored by the cell under their top-left corner and their
+// size (one-cell anchors): a picture placed between two cells, as
+// libxlsxwriter 1.1.4 writes every one, is stretched by a viewer whose columns
+// are wider than Excel's (LibreOffice), and so loses its shape. The size is
+// the one libxlsxwriter gives the picture itself.
+std::string withOneCellAnchors(const std::string& drawing)
+{
+    static constexpr std::string_view kOpen = "<xdr:twoCellAnchor";
+    static constexpr std::string_view kClose = "</xdr:twoCellAnchor>";
+    std::string out;
+    out.reserve(drawing.size());
+    std::size_t at = 0;
+    for (std::size_t open; (open = drawing.find(kOpen, at)) != std::string::npos;) {
+        const std::size_t body = drawing.find('>', open);
+        const std::size_t close = drawing.find(kClose, open);
+        if (body == std::string::npos || close == std::string::npos)
+            break;
+        const std::string_view anchor(drawing.data() + body + 1, close - body - 1);
+        const std::size_t to = anchor.find("<xdr:to>");
+        const std::size_t toEnd = anchor.find("</xdr:to>");
+        const std::size_t pic = anchor.find("<xdr:pic>");
+        const std::size_t ext = anchor.find("<a:ext ", anchor.find("<a:xfrm", pic));
+        const std::size_t extEnd = anchor.find("/>", ext);
+        out.append(drawing, at, open - at);
+        at = close + kClose.size();
+        if (to == std::string_view::npos || toEnd == std::string_view::npos ||
+            pic == std::string_view::npos || ext == std::string_view::npos ||
+            extEnd == std::string_view::npos || toEnd > pic) {
+            out.append(drawing, open, at - open);
+            continue;
+        }
+        out += "<xdr:oneCellAnchor>";
+        out += anchor.substr(0, to);
+        out += "<xdr:ext ";
+        out += anchor.substr(ext + 7, extEnd + 2 - ext - 7);
+        out += anchor.substr(toEnd + 9);
+        out += "</xdr:oneCellAnchor>";
+    }
+    out.append(drawing, at, std::string::npos);
     return out;
 }
 
@@ -1099,7 +1142,15 @@ bool saveXlsx(const Workbook& book, const std::string& path, std::string* error,
     }
     std::string reason;
     errno = 0;
-    if (!rewriteZipMember(temp, "xl/styles.xml", withChineseCharsets, &reason)) {
+    std::vector<ZipMemberChange> changes{{"xl/styles.xml", withChineseCharsets}};
+    {
+        ZipArchive saved;
+        if (saved.open(temp))
+            for (const ZipArchive::Entry& e : saved.entries())
+                if (e.name.starts_with("xl/drawings/drawing") && e.name.ends_with(".xml"))
+                    changes.push_back({e.name, withOneCellAnchors});
+    }
+    if (!rewriteZipMembers(temp, changes, &reason)) {
         const int savedErrno = errno;
         std::remove(temp.c_str());
         return failWith(reason, savedErrno);

@@ -130,19 +130,27 @@ bool moveRange(int fd, std::size_t first, std::size_t last, std::size_t to)
 
 } // namespace
 
-bool rewriteZipMember(const std::string& path, const std::string& member,
-                      const std::function<std::string(const std::string&)>& change,
-                      std::string* error)
+bool rewriteZipMembers(const std::string& path, const std::vector<ZipMemberChange>& changes,
+                       std::string* error)
 {
-    // The archive's layout and the member's content, read with the checks of
+    // A changed member: where its local part lies and what replaces it.
+    struct Target {
+        std::size_t entry = 0;
+        std::size_t at = 0;  // its local header
+        std::size_t end = 0; // of its local part (data and any descriptor)
+        std::size_t dataAt = 0;
+        std::string header;
+        std::string packed;
+        std::uint32_t crc = 0;
+        std::size_t full = 0;
+    };
+    // The archive's layout and the members' contents, read with the checks of
     // the sheet readers; closed again before the file is written.
     std::vector<ZipArchive::Entry> entries;
-    std::size_t target = 0;
-    std::size_t dataAt = 0;
+    std::vector<Target> targets;
     std::size_t centralAt = 0;
     std::size_t endAt = 0;
     std::size_t fileSize = 0;
-    std::string content;
     {
         ZipArchive archive;
         if (!archive.open(path))
@@ -151,65 +159,114 @@ bool rewriteZipMember(const std::string& path, const std::string& member,
         entries = archive.entries();
         centralAt = std::size_t(archive.directoryOffset());
         endAt = std::size_t(archive.endRecordOffset());
-        const ZipArchive::Entry* found = archive.find(member);
-        if (!found)
-            return fail(error, "member not found");
-        target = std::size_t(found - archive.entries().data());
-        std::uint64_t offset = 0;
-        if (!archive.dataOffset(*found, &offset) ||
-            !archive.read(*found, kMaxMemberBytes, &content))
-            return fail(error, archive.error());
-        dataAt = std::size_t(offset);
+        for (const ZipMemberChange& c : changes) {
+            const ZipArchive::Entry* found = archive.find(c.member);
+            if (!found)
+                return fail(error, "member not found");
+            Target t;
+            t.entry = std::size_t(found - archive.entries().data());
+            for (const Target& other : targets)
+                if (other.entry == t.entry)
+                    return fail(error, "member named twice");
+            std::uint64_t offset = 0;
+            std::string content;
+            if (!archive.dataOffset(*found, &offset) ||
+                !archive.read(*found, kMaxMemberBytes, &content))
+                return fail(error, archive.error());
+            t.dataAt = std::size_t(offset);
+            // The member's content, changed and compressed again.
+            const std::string changed = c.change(content);
+            if (!deflateRaw(changed, &t.packed))
+                return fail(error, "cannot compress");
+            t.crc = std::uint32_t(
+                crc32(0, reinterpret_cast<const Bytef*>(changed.data()), uInt(changed.size())));
+            t.full = changed.size();
+            targets.push_back(std::move(t));
+        }
     }
-    const std::size_t count = entries.size();
+    if (targets.empty())
+        return true;
     // Each member's local part runs up to the next one, or to the directory.
-    std::vector<std::size_t> ends(count, centralAt);
-    for (std::size_t i = 0; i < count; ++i) {
+    std::vector<std::size_t> ends(entries.size(), centralAt);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].localHeaderOffset >= centralAt)
             return fail(error, "damaged zip directory");
         for (const ZipArchive::Entry& e : entries)
             if (e.localHeaderOffset > entries[i].localHeaderOffset && e.localHeaderOffset < ends[i])
                 ends[i] = std::size_t(e.localHeaderOffset);
     }
-    const ZipArchive::Entry& t = entries[target];
-    const std::size_t targetAt = std::size_t(t.localHeaderOffset);
-    if (dataAt + t.compressedSize > ends[target] || endAt < centralAt || endAt > fileSize)
+    if (endAt < centralAt || endAt > fileSize)
         return fail(error, "damaged member");
-    // The member's content, changed and compressed again.
-    const std::string changed = change(content);
-    std::string repacked;
-    if (!deflateRaw(changed, &repacked))
-        return fail(error, "cannot compress");
-    const auto crc = std::uint32_t(
-        crc32(0, reinterpret_cast<const Bytef*>(changed.data()), uInt(changed.size())));
+    for (Target& t : targets) {
+        const ZipArchive::Entry& e = entries[t.entry];
+        t.at = std::size_t(e.localHeaderOffset);
+        t.end = ends[t.entry];
+        if (t.dataAt < t.at || t.dataAt + e.compressedSize > t.end)
+            return fail(error, "damaged member");
+    }
+    std::sort(targets.begin(), targets.end(),
+              [](const Target& a, const Target& b) { return a.at < b.at; });
 
-    // Rewritten in place: the members before the changed one stay where they
-    // are, the ones after it move by the change of its size, a piece at a
-    // time, so that a large workbook is never held in memory.
+    // Rewritten in place: the members before the first changed one stay where
+    // they are, the others move by the change of size of the changed ones
+    // before them, a piece at a time, so that a large workbook is never held
+    // in memory.
     const FileHandle file(::open(path.c_str(), O_RDWR));
     if (file.fd < 0)
         return fail(error, "cannot read the file");
     std::string directory(fileSize - centralAt, '\0');
-    std::string header(dataAt - targetAt, '\0');
-    if (!readAt(file.fd, centralAt, directory) || !readAt(file.fd, targetAt, header))
+    if (!readAt(file.fd, centralAt, directory))
         return fail(error, "cannot read the file");
-    describe(header, 6, crc, repacked.size(), changed.size());
-    const std::size_t oldEnd = ends[target];
-    const std::size_t newEnd = targetAt + header.size() + repacked.size();
-    auto moved = [&](std::size_t at) { return at > targetAt ? at - oldEnd + newEnd : at; };
-    if (!moveRange(file.fd, oldEnd, centralAt, newEnd) ||
-        !writeAt(file.fd, targetAt, header) ||
-        !writeAt(file.fd, targetAt + header.size(), repacked))
-        return fail(error, "cannot write the file");
+    for (Target& t : targets) {
+        t.header.assign(t.dataAt - t.at, '\0');
+        if (!readAt(file.fd, t.at, t.header))
+            return fail(error, "cannot read the file");
+        describe(t.header, 6, t.crc, t.packed.size(), t.full);
+    }
+    // shift[i]: how far what lies after the i-th changed member moves.
+    std::vector<long long> shift(targets.size());
+    long long total = 0;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const Target& t = targets[i];
+        total += (long long)(t.header.size() + t.packed.size()) - (long long)(t.end - t.at);
+        shift[i] = total;
+    }
+    auto moved = [&](std::size_t at) {
+        long long by = 0;
+        for (std::size_t i = 0; i < targets.size() && targets[i].at < at; ++i)
+            by = shift[i];
+        return std::size_t((long long)at + by);
+    };
+    // The stretch after the i-th changed member, up to the next or the directory.
+    auto moveStretch = [&](std::size_t i) {
+        const std::size_t from = targets[i].end;
+        const std::size_t to = i + 1 < targets.size() ? targets[i + 1].at : centralAt;
+        return moveRange(file.fd, from, to, std::size_t((long long)from + shift[i]));
+    };
+    // Stretches moving back first, from the front; then those moving on, from
+    // the back: none lands on one that has not moved yet.
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        if (shift[i] <= 0 && !moveStretch(i))
+            return fail(error, "cannot write the file");
+    for (std::size_t i = targets.size(); i-- > 0;)
+        if (shift[i] > 0 && !moveStretch(i))
+            return fail(error, "cannot write the file");
+    for (const Target& t : targets) {
+        const std::size_t at = moved(t.at);
+        if (!writeAt(file.fd, at, t.header) || !writeAt(file.fd, at + t.header.size(), t.packed))
+            return fail(error, "cannot write the file");
+    }
 
-    const std::size_t newCentralAt = moved(centralAt);
+    const std::size_t newCentralAt = std::size_t((long long)centralAt + total);
     std::string out;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::string central = directory.substr(std::size_t(entries[i].centralHeaderOffset) - centralAt,
-                                               std::size_t(entries[i].centralHeaderSize));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::string central =
+            directory.substr(std::size_t(entries[i].centralHeaderOffset) - centralAt,
+                             std::size_t(entries[i].centralHeaderSize));
         put(central, 42, std::uint32_t(moved(std::size_t(entries[i].localHeaderOffset))), 4);
-        if (i == target)
-            describe(central, 8, crc, repacked.size(), changed.size());
+        for (const Target& t : targets)
+            if (t.entry == i)
+                describe(central, 8, t.crc, t.packed.size(), t.full);
         out += central;
     }
     std::string end = directory.substr(endAt - centralAt);
@@ -220,6 +277,13 @@ bool rewriteZipMember(const std::string& path, const std::string& member,
         ::ftruncate(file.fd, off_t(newCentralAt + out.size())) != 0)
         return fail(error, "cannot write the file");
     return true;
+}
+
+bool rewriteZipMember(const std::string& path, const std::string& member,
+                      const std::function<std::string(const std::string&)>& change,
+                      std::string* error)
+{
+    return rewriteZipMembers(path, {{member, change}}, error);
 }
 
 } // namespace office

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace office
 {
@@ -14,5 +15,16 @@ namespace office
 bool rewriteZipMember(const std::string& path, const std::string& member,
                       const std::function<std::string(const std::string&)>& change,
                       std::string* error);
+
+// A member to replace and what becomes of its content.
+struct ZipMemberChange {
+    std::string member;
+    std::function<std::string(const std::string&)> change;
+};
+
+// The same for several members at once, each named once, moving the others
+// only once; nothing is written when one of them cannot be read.
+bool rewriteZipMembers(const std::string& path, const std::vector<ZipMemberChange>& changes,
+                       std::string* error);
 
 } // namespace office

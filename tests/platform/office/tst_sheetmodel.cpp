@@ -1,12 +1,18 @@
 #include "platform/office/CellMap.h"
 #include "platform/office/CellRange.h"
 #include "platform/office/Sheet.h"
+#include "platform/office/Workbook.h"
+#include "platform/office/XlsxWriter.h"
+#include "support/DrawingAnchors.h"
+#include "support/OrientedJpeg.h"
+#include "support/ZipEntry.h"
 
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <random>
@@ -464,40 +470,54 @@ class TestSheetModel : public QObject
     }
 
     // A portrait keeps its shape: as large as fits the box, centred in it;
-    // stretched only when asked.
+    // stretched only when asked. A photo turned by its EXIF tag has the shape
+    // it shows. The saved file anchors it by the cell under its top-left
+    // corner and its size, so that a viewer with other column widths
+    // (LibreOffice's are wider) places it with the same size, not stretched
+    // between two cells.
     void picturesKeepTheirShapeInsideTheirBox_data()
     {
-        QTest::addColumn<int>("pixelWidth");
-        QTest::addColumn<int>("pixelHeight");
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<int>("orientation");
         QTest::addColumn<bool>("proportional");
         QTest::addColumn<double>("left");
         QTest::addColumn<double>("top");
         QTest::addColumn<double>("width");
         QTest::addColumn<double>("height");
         // Into the 445 x 685 pt box at (4, 40.5) of a biography page.
-        QTest::newRow("3:4 photo")
-            << 300 << 400 << true << 4.0 << 40.5 + (685 - 593.3333) / 2 << 445.0 << 593.3333;
+        QTest::newRow("3:4 photo") << QSize(300, 400) << 0 << true << 4.0
+                                   << 40.5 + (685 - 593.3333) / 2 << 445.0 << 593.3333;
+        QTest::newRow("3:4 photo stored 4:3, turned by its tag")
+            << QSize(400, 300) << 6 << true << 4.0 << 40.5 + (685 - 593.3333) / 2 << 445.0
+            << 593.3333;
         QTest::newRow("4:3 photo")
-            << 400 << 300 << true << 4.0 << 40.5 + (685 - 333.75) / 2 << 445.0 << 333.75;
+            << QSize(400, 300) << 0 << true << 4.0 << 40.5 + (685 - 333.75) / 2 << 445.0 << 333.75;
         QTest::newRow("tall strip")
-            << 100 << 1000 << true << 4.0 + (445 - 68.5) / 2 << 40.5 << 68.5 << 685.0;
-        QTest::newRow("stretched") << 300 << 400 << false << 4.0 << 40.5 << 445.0 << 685.0;
+            << QSize(100, 1000) << 0 << true << 4.0 + (445 - 68.5) / 2 << 40.5 << 68.5 << 685.0;
+        QTest::newRow("stretched")
+            << QSize(300, 400) << 0 << false << 4.0 << 40.5 << 445.0 << 685.0;
     }
     void picturesKeepTheirShapeInsideTheirBox()
     {
-        QFETCH(int, pixelWidth);
-        QFETCH(int, pixelHeight);
+        QFETCH(QSize, stored);
+        QFETCH(int, orientation);
         QFETCH(bool, proportional);
         QFETCH(double, left);
         QFETCH(double, top);
         QFETCH(double, width);
         QFETCH(double, height);
         QTemporaryDir dir;
-        QImage image(pixelWidth, pixelHeight, QImage::Format_RGB32);
+        QImage image(stored, QImage::Format_RGB32);
         image.fill(Qt::blue);
         const QString file = dir.filePath(QStringLiteral("photo.jpg"));
-        QVERIFY(image.save(file, "JPG"));
-        Sheet s;
+        if (orientation) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(orientedJpeg(image, orientation)));
+        } else {
+            QVERIFY(image.save(file, "JPG"));
+        }
+        Workbook book;
+        Sheet& s = *book.sheet(1);
         QVERIFY(s.insertPicture(file.toStdString(), 4, 40.5, 445, 685,
                                 proportional ? PictureFit::Proportional : PictureFit::Stretch));
         const Picture& p = s.pictures().front();
@@ -505,8 +525,30 @@ class TestSheetModel : public QObject
         QVERIFY(qAbs(s.pictureTop(p) - top) < 0.01);
         QVERIFY(qAbs(p.width - width) < 0.01);
         QVERIFY(qAbs(p.height - height) < 0.01);
+        const QSize shown = orientation ? stored.transposed() : stored;
         if (proportional)
-            QVERIFY(qAbs(p.width / p.height - double(pixelWidth) / pixelHeight) < 1e-6);
+            QVERIFY(qAbs(p.width / p.height - double(shown.width()) / shown.height()) < 1e-6);
+
+        const QString path = dir.filePath(QStringLiteral("photo.xlsx"));
+        QVERIFY(saveXlsx(book, path.toStdString()));
+        const QByteArray drawing = zipEntry(path, QStringLiteral("xl/drawings/drawing1.xml"));
+        const QList<DrawingAnchor> anchors = drawingAnchors(drawing);
+        QCOMPARE(anchors.size(), 1);
+        const DrawingAnchor& a = anchors.front();
+        QCOMPARE(a.kind, QStringLiteral("oneCellAnchor"));
+        QVERIFY(!a.hasTo);
+        // The model's anchor cell and offset (whole pixels of 9,525 EMU) ...
+        constexpr qint64 kEmuPerPoint = 12700, kEmuPerPixel = 9525;
+        QCOMPARE(a.column, p.anchorColumn - 1);
+        QCOMPARE(a.row, p.anchorRow - 1);
+        QCOMPARE(a.columnOffset, std::lround(p.offsetX / 0.75) * kEmuPerPixel);
+        QCOMPARE(a.rowOffset, std::lround(p.offsetY / 0.75) * kEmuPerPixel);
+        // ... and its size, so the shape it shows.
+        QVERIFY2(qAbs(a.width - width * kEmuPerPoint) <= 1, drawing.constData());
+        QVERIFY2(qAbs(a.height - height * kEmuPerPoint) <= 1, drawing.constData());
+        if (proportional)
+            QVERIFY(qAbs(double(a.width) / a.height - double(shown.width()) / shown.height()) <
+                    1e-5);
     }
 
     void picturesOfTheSameBytesShareThem()

@@ -425,43 +425,100 @@ class TestSheetReader : public QObject
         far[directory + 42 + 2] = '\x7F';
         QTest::newRow("local header past the end") << b(far);
     }
-    void rewriterMovesTheMembersAfterTheChangedOne_data()
+    void rewriterMovesTheMembersAfterTheChangedOnes_data()
     {
-        QTest::addColumn<int>("grow"); // bytes the changed member gains, or loses
-        QTest::newRow("longer") << 20000;
-        QTest::newRow("shorter") << -100;
+        // Bytes of random text each changed member gains, or loses; 0: left as it is.
+        QTest::addColumn<int>("growStyles");
+        QTest::addColumn<int>("growDrawing");
+        QTest::newRow("longer") << 20000 << 0;
+        QTest::newRow("shorter") << -100 << 0;
+        QTest::newRow("second only, longer") << 0 << 30000;
+        QTest::newRow("longer, then shorter") << 20000 << -250;
+        QTest::newRow("shorter, then longer") << -100 << 30000;
+        QTest::newRow("both longer") << 5000 << 40000;
+        QTest::newRow("both shorter") << -100 << -250;
     }
-    void rewriterMovesTheMembersAfterTheChangedOne()
+    void rewriterMovesTheMembersAfterTheChangedOnes()
     {
-        QFETCH(int, grow);
+        QFETCH(int, growStyles);
+        QFETCH(int, growDrawing);
         std::mt19937 random(11);
-        std::string big(3 << 20, '\0'); // moved in several pieces, and stored as it is
-        for (char& c : big)
-            c = char(random());
-        const std::string styles(200, 's');
+        auto noise = [&](std::size_t n, bool text) {
+            std::string s(n, '\0');
+            for (char& c : s)
+                c = text ? char('a' + random() % 26) : char(random());
+            return s;
+        };
+        // Moved in several pieces, and stored as they are.
+        const std::string big = noise(3 << 20, false);
+        const std::string media = noise(1 << 20, false);
+        const std::string styles = noise(200, true);
+        const std::string drawing = noise(300, true);
         const std::string path = file("moved.zip", zipOf({{"a.txt", "first"},
                                                           {"xl/styles.xml", styles},
-                                                          {"xl/media/big.bin", big, false},
+                                                          {"xl/worksheets/sheet1.xml", big, false},
+                                                          {"xl/drawings/drawing1.xml", drawing},
+                                                          {"xl/media/image1.png", media, false},
                                                           {"z.txt", "last"}}));
-        std::string changed = grow > 0 ? styles + std::string(std::size_t(grow), 't')
-                                       : styles.substr(0, styles.size() - std::size_t(-grow));
+        // Random text, so that what it gains or loses stays in the compressed member.
+        auto grown = [&](const std::string& s, int grow) {
+            return grow > 0 ? s + noise(std::size_t(grow), true)
+                            : s.substr(0, s.size() - std::size_t(-grow));
+        };
+        const std::string newStyles = grown(styles, growStyles);
+        const std::string newDrawing = grown(drawing, growDrawing);
+        std::vector<ZipMemberChange> changes;
+        if (growStyles)
+            changes.push_back({"xl/styles.xml", [&](const std::string& old) {
+                                   return old == styles ? newStyles : std::string();
+                               }});
+        if (growDrawing)
+            changes.push_back({"xl/drawings/drawing1.xml", [&](const std::string& old) {
+                                   return old == drawing ? newDrawing : std::string();
+                               }});
         std::string error;
-        QVERIFY(rewriteZipMember(
-            path, "xl/styles.xml", [&](const std::string&) { return changed; }, &error));
+        if (changes.size() == 1)
+            QVERIFY2(rewriteZipMember(path, changes[0].member, changes[0].change, &error),
+                     error.c_str());
+        else
+            QVERIFY2(rewriteZipMembers(path, changes, &error), error.c_str());
         ZipArchive archive;
         QVERIFY(archive.open(path));
-        const std::pair<const char*, const std::string*> expected[] = {
-            {"a.txt", nullptr}, {"xl/styles.xml", &changed}, {"xl/media/big.bin", &big}};
+        const std::pair<const char*, std::string> expected[] = {
+            {"a.txt", "first"},
+            {"xl/styles.xml", growStyles ? newStyles : styles},
+            {"xl/worksheets/sheet1.xml", big},
+            {"xl/drawings/drawing1.xml", growDrawing ? newDrawing : drawing},
+            {"xl/media/image1.png", media},
+            {"z.txt", "last"}};
+        QCOMPARE(archive.entries().size(), std::size(expected));
         for (const auto& [name, bytes] : expected) {
             const ZipArchive::Entry* entry = archive.find(name);
             QVERIFY(entry);
             std::string content;
-            QVERIFY(archive.read(*entry, std::uint64_t(1) << 30, &content));
-            QCOMPARE(content, bytes ? *bytes : std::string("first"));
+            QVERIFY2(archive.read(*entry, std::uint64_t(1) << 30, &content), name);
+            QVERIFY2(content == bytes, name);
         }
-        std::string last;
-        QVERIFY(archive.read(*archive.find("z.txt"), 100, &last));
-        QCOMPARE(last, std::string("last"));
+    }
+
+    // A member named twice or not at all changes nothing.
+    void rewriterOfSeveralMembersRefusesWrongNames()
+    {
+        const std::string bytes =
+            zipOf({{"xl/styles.xml", "s"}, {"xl/drawings/drawing1.xml", "d"}});
+        const std::string path = file("names.zip", bytes);
+        auto same = [](const std::string& s) { return s + "!"; };
+        std::string error;
+        QVERIFY(
+            !rewriteZipMembers(path, {{"xl/styles.xml", same}, {"xl/styles.xml", same}}, &error));
+        QVERIFY(!error.empty());
+        error.clear();
+        QVERIFY(!rewriteZipMembers(
+            path, {{"xl/styles.xml", same}, {"xl/drawings/drawing2.xml", same}}, &error));
+        QVERIFY(!error.empty());
+        QFile back(QString::fromStdString(path));
+        QVERIFY(back.open(QIODevice::ReadOnly));
+        QCOMPARE(back.readAll().toStdString(), bytes);
     }
 
     void rewriterRefusesDamagedZips()

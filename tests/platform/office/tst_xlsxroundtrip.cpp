@@ -1,6 +1,7 @@
 #include "platform/office/PagePainter.h"
 #include "platform/office/WorkbookReader.h"
 #include "platform/office/XlsxWriter.h"
+#include "support/DrawingAnchors.h"
 #include "support/OrientedJpeg.h"
 #include "support/ZipEntry.h"
 
@@ -629,13 +630,15 @@ class TestXlsxRoundTrip : public QObject
             for (auto it = from.globalMatch(QString::fromUtf8(drawing)); it.hasNext();)
                 written += it.next().captured(1).toUtf8();
             QCOMPARE(written, rows);
+            for (const DrawingAnchor& a : drawingAnchors(drawing))
+                QCOMPARE(a.kind, u"oneCellAnchor"_s);
             placed += int(drawing.count("<xdr:from>"));
         }
         QCOMPARE(placed, 2);
     }
 
     // A workbook of a million cells and more is written row by row; a picture
-    // below row 1,048,576 over rows of their own height still spans those
+    // below row 1,048,576 over rows of their own height still lies over those
     // rows, as it does on the sheet.
     void pictureBelowAWorksheetsLastRowSpansItsRowsInALargeWorkbook()
     {
@@ -659,14 +662,26 @@ class TestXlsxRoundTrip : public QObject
         std::string error;
         QVERIFY2(saveXlsx(book, path.toStdString(), &error), error.c_str());
 
-        const QString drawing =
-            QString::fromUtf8(zipEntry(path, QStringLiteral("xl/drawings/drawing1.xml")));
-        static const QRegularExpression rows(
-            u"<xdr:from>.*?<xdr:row>(\\d+)</xdr:row>.*?<xdr:to>.*?<xdr:row>(\\d+)</xdr:row>"_s,
-            QRegularExpression::DotMatchesEverythingOption);
-        const auto m = rows.match(drawing);
-        QVERIFY2(m.hasMatch(), qPrintable(drawing));
-        QCOMPARE(m.captured(2).toInt() - m.captured(1).toInt(), spanned);
+        const std::vector<WorksheetRows> parts = worksheetRows(path, Pagination(s));
+        const auto part = std::find_if(parts.begin(), parts.end(), [&](const WorksheetRows& w) {
+            return first >= w.firstRow && first <= w.lastRow;
+        });
+        QVERIFY(part != parts.end());
+        // Anchored at its row by its top-left corner, with its depth: over its
+        // rows as written, whatever height the stream gave the others.
+        const QByteArray drawing = zipEntry(path, QStringLiteral("xl/drawings/drawing1.xml"));
+        const QList<DrawingAnchor> anchors = drawingAnchors(drawing);
+        QCOMPARE(anchors.size(), 1);
+        QCOMPARE(anchors[0].kind, u"oneCellAnchor"_s);
+        QCOMPARE(anchors[0].row, first - part->firstRow);
+        QCOMPARE(anchors[0].rowOffset, qint64(3 * 12700));
+        QCOMPARE(anchors[0].height, qint64(100 * 12700));
+        const QByteArray sheet = zipEntry(
+            path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(part - parts.begin() + 1));
+        for (int row = first; row <= first + spanned; ++row)
+            QVERIFY(sheet.contains(
+                QStringLiteral("<row r=\"%1\" ").arg(row - part->firstRow + 1).toUtf8() +
+                "ht=\"30\""));
     }
 
     void pageFramesCloseAtManualBreaksAndThePrintAreaIsWritten()
