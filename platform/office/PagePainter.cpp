@@ -110,7 +110,7 @@ TextBlock layoutSingleLine(const QPaintDevice* device, const QRectF& rect, const
     double width = fm.horizontalAdvance(text);
     const double room = rect.width() - 2 * kTextPadding;
     if (f.shrink && width > room && room > 0) {
-        size = size * room / width;
+        size = shrunkLineSize(size, width, room);
         font = makeFont(s.family, size, f.bold, s.fontScale);
         fm = QFontMetricsF(font, device);
         width = fm.horizontalAdvance(text);

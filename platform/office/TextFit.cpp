@@ -2,6 +2,10 @@
 
 #include "platform/office/FontResolver.h"
 
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QString>
 
 #include <algorithm>
@@ -98,6 +102,41 @@ double shrunkStackSize(double size, double count, double pitchEm, double widestE
     if (scale >= 1)
         return size;
     return std::max(kMinDrawnFontSize, halfPointsBelow(size * scale));
+}
+
+double drawnFontSize(double size)
+{
+    return std::max(kMinDrawnFontSize, std::floor(size + 0.5));
+}
+
+double drawnLineWidth(std::string_view text, std::string_view fontName, bool bold, double size)
+{
+    QString line = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    line.remove(QChar(u'\r'));
+    line.remove(QChar(u'\n'));
+    const double drawn = drawnFontSize(size);
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        const QByteArray bytes = line.toUtf8();
+        double ems = 0;
+        for (const char c : bytes)
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+                ems += estimatedCharEms(static_cast<unsigned char>(c));
+        return ems * drawn;
+    }
+    QFont font;
+    font.setFamilies(drawingFamilies(
+        resolveFontFamily(QString::fromUtf8(fontName.data(), qsizetype(fontName.size())))));
+    font.setPixelSize(int(drawn));
+    font.setBold(bold);
+    return QFontMetricsF(font).horizontalAdvance(line);
+}
+
+double shrunkLineSize(double size, double width, double roomWidth)
+{
+    if (!(size > 0 && width > roomWidth && roomWidth > 0))
+        return size;
+    const double ems = width / drawnFontSize(size);
+    return std::max(kMinDrawnFontSize, std::floor(roomWidth / ems + 1e-9));
 }
 
 double linePitchEms(std::string_view fontName)

@@ -27,6 +27,23 @@ inline double estimatedCharEms(unsigned char lead)
     return lead >= 0xE2 ? 1.0 : 0.6;
 }
 
+// Size at which the page painter's faces draw a font of `size` points: Qt
+// sets a face in whole pixels, and the painter's pixel is a point.
+double drawnFontSize(double size);
+
+// Width in points of `text` set on one line in `fontName` at `size`, as the
+// page painter draws it (at drawnFontSize), line breaks left out. Measured
+// with the faces that draw it where a QGuiApplication runs, else estimated
+// (estimatedCharEms).
+double drawnLineWidth(std::string_view text, std::string_view fontName, bool bold, double size);
+
+// Font size at which a shrink-to-fit line of text is drawn in a room
+// `roomWidth` points wide, `width` being its width drawn at `size`: `size`
+// when it fits, else the largest whole point size at which it does (never
+// below kMinDrawnFontSize), since sizes between whole points are drawn at
+// the nearest one.
+double shrunkLineSize(double size, double width, double roomWidth);
+
 // Line pitch of a font name in em: Excel's for the Chinese names, else 1.2.
 double linePitchEms(std::string_view fontName);
 

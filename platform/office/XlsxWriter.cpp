@@ -794,6 +794,13 @@ class SheetWriter
                 formatFor(formatId, lines, false, shrunkStackSize(text, cf, row, column, area)));
             return;
         }
+        // A shrunk line goes out at the size the painter draws it.
+        if (!cf.stacked && cf.shrink && !cf.wrap && !text.empty()) {
+            writeCell(
+                row, column, text,
+                formatFor(formatId, lines, false, shrunkLineSize(text, cf, row, column, area)));
+            return;
+        }
         writeCell(row, column, text, formatFor(formatId, lines));
     }
     // The size a shrink-to-fit stack of the text is drawn at in the cell or
@@ -839,6 +846,22 @@ class SheetWriter
                         : 0;
         }
         return std::uint16_t(area.formatWithoutEntry);
+    }
+
+    // The size a shrink-to-fit line of the text is drawn at in the cell or
+    // its merged area; 0 when it fits at its own size.
+    double shrunkLineSize(std::string_view text, const CellFormat& cf, int row, int column,
+                          const CellRange* area) const
+    {
+        const CellRange box = area ? *area : CellRange{row, column, row, column};
+        const double room = m_sheet.columnLeft(box.lastColumn + 1) -
+                            m_sheet.columnLeft(box.firstColumn) - 2 * kTextPadding;
+        const std::string& name = m_sheet.fontName(cf);
+        const double own = cf.fontSize > 0 ? cf.fontSize : kDefaultFontSize;
+        const double width =
+            drawnLineWidth(text, name.empty() ? kDefaultFontName : name, cf.bold, own);
+        const double size = office::shrunkLineSize(own, width, room);
+        return size < own ? size : 0;
     }
 
     // Stacked text with a character beyond U+FFFF, one character a line

@@ -1,8 +1,11 @@
 #include "ChartTestSupport.h"
 #include "charts/MelonVineChart.h"
+#include "platform/office/PagePainter.h"
 #include "platform/office/Pagination.h"
+#include "platform/office/TextFit.h"
 #include "sheets/ExcelSession.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -187,6 +190,90 @@ class TestMelonVine : public QObject
         QCOMPARE(text(3, 9), QString());
     }
 
+    // Every member's line fits its cell whole in the preview, however long
+    // the name (1 to 10 characters) and the generation (1 to 3 digits), after
+    // each connector: a shrunk line is drawn at a whole point size (as the
+    // face is set) at which it fits, and its last character is not cut.
+    void membersFitTheirCells_data()
+    {
+        QTest::addColumn<int>("length");
+        for (int length = 1; length <= 10; ++length)
+            QTest::addRow("%d characters", length) << length;
+    }
+    void membersFitTheirCells()
+    {
+        QFETCH(int, length);
+        const QString pool = QStringLiteral("欧阳司马上官德华远光东方明诸葛");
+        auto name = [&](int k) { return pool.mid(k % 5, length).toStdString(); };
+        // Three first-level members (┌ ├ └) of generation 7; the first has
+        // three children (┯ ├ └) of 21, the first of them one child (—) of
+        // 121, who has two (┯ └) of 122.
+        chartsupport::makeGenealogy(m_conn);
+        addRow(m_conn, 1, "长房", 0, 1);
+        for (int i = 0; i < 3; ++i) {
+            addRow(m_conn, 10 + i, name(i), 1, 7);
+            addRow(m_conn, 20 + i, name(i + 1), 10, 21);
+        }
+        addRow(m_conn, 30, name(3), 20, 121);
+        addRow(m_conn, 40, name(4), 30, 122);
+        addRow(m_conn, 41, name(0), 30, 122);
+        ChartOptions options = optionsFor(m_conn, {{1, "长房"}});
+        QVERIFY(exportMelonVineChart(options));
+        const office::Sheet& s = sheet1();
+        const office::PagePainter painter(s);
+        QCOMPARE(painter.pageCount(), 1);
+        const double scale = painter.pagination().scale();
+        const QPointF origin = painter.pagination().printableArea().topLeft();
+        constexpr double kDpi = 192;
+        const QImage page = office::renderPage(s, 0, kDpi);
+        QSet<QChar> connectors;
+        int members = 0;
+        for (int row = 3; row <= s.usedRange()->lastRow; ++row) {
+            for (int column = 4; column <= 8; ++column) {
+                const QString value = text(row, column);
+                if (value.isEmpty() || value == QStringLiteral("│"))
+                    continue;
+                ++members;
+                connectors.insert(value.front());
+                const double left = origin.x() + (s.columnLeft(column) - s.columnLeft(1)) * scale;
+                const double right =
+                    origin.x() + (s.columnLeft(column + 1) - s.columnLeft(1)) * scale;
+                const double top = origin.y() + (s.rowTop(row) - s.rowTop(1)) * scale;
+                const double bottom = origin.y() + (s.rowTop(row + 1) - s.rowTop(1)) * scale;
+                const double room = s.columnWidthPoints(column) - 3;
+                const double width = office::drawnLineWidth(value.toStdString(), options.fontName,
+                                                            false, 12);
+                const double size = office::shrunkLineSize(12, width, room);
+                const double drawn =
+                    office::drawnLineWidth(value.toStdString(), options.fontName, false, size);
+                QVERIFY2(drawn <= room, qPrintable(value));
+                // Ink of the cell's box, in points on the paper.
+                const double k = kDpi / 72;
+                QRect ink;
+                for (int y = int(top * k) + 1; y < int(bottom * k); ++y)
+                    for (int x = int(left * k); x < int(right * k); ++x)
+                        if (qGray(page.pixel(x, y)) < 160)
+                            ink = ink.united(QRect(x, y, 1, 1));
+                QVERIFY2(!ink.isEmpty(), qPrintable(value));
+                const double end = (ink.right() + 1) / k;
+                const double textEnd = left + (1.5 + drawn) * scale;
+                // The last character's ink stops short of its advance by a
+                // little of the character's side bearing.
+                const double bearing = (0.15 * size + 0.5) * scale;
+                QVERIFY2(end <= right - 0.5 && end > textEnd - bearing,
+                         qPrintable(QStringLiteral("%1 at %2 pt: ink ends at %3, the text at %4, "
+                                                   "the cell at %5")
+                                        .arg(value)
+                                        .arg(size)
+                                        .arg(end)
+                                        .arg(textEnd)
+                                        .arg(right)));
+            }
+        }
+        QCOMPARE(members, 9);
+        QCOMPARE(connectors.size(), 5); // ┌ ├ └ ┯ —
+    }
+
     // Manual breaks where a page is full, never right below a heading; the
     // preview paginates at them and every page keeps some room to spare.
     void pagesBreakAtFullPages()
@@ -218,5 +305,5 @@ class TestMelonVine : public QObject
     }
 };
 
-QTEST_GUILESS_MAIN(TestMelonVine)
+QTEST_MAIN(TestMelonVine)
 #include "tst_melonvine.moc"

@@ -1,6 +1,7 @@
 #include "platform/office/PagePainter.h"
 #include "platform/office/Pagination.h"
 #include "platform/office/SheetPrinting.h"
+#include "platform/office/TextFit.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 
 using namespace office;
+using namespace Qt::Literals::StringLiterals;
 
 namespace
 {
@@ -297,6 +299,55 @@ class TestPagePainter : public QObject
         } else {
             QVERIFY2(inkWidth > 9, qPrintable(QStringLiteral("ink %1 pt").arg(inkWidth)));
         }
+    }
+
+    // A line that shrinks fits its cell whole, at the size the workbook
+    // writer gives it: the face is set in whole points, so the shrunk size is
+    // the largest whole one at which the line fits, not the nearest.
+    void shrunkLineFitsItsCell_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("size"); // as drawn
+        QTest::newRow("fits (5 em)") << u"├24张欧阳"_s << 12.0;
+        QTest::newRow("8 em") << u"└24官德远司葛子"_s << 7.0;
+        QTest::newRow("11 em") << u"—24东光欧官德远司葛子"_s << 5.0;
+        QTest::newRow("12.5 em") << u"┯121欧阳司马上官德华远光"_s << 4.0;
+    }
+    void shrunkLineFitsItsCell()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, size);
+        Sheet s;
+        PageSetup& page = s.pageSetup();
+        page.leftMargin = page.topMargin = 36;
+        s.setColumnWidth(2, 3, 10); // 63.75 pt, as in a chart
+        s.setValue(at("B1"), text.toStdString());
+        s.setValue(at("C1"), "┯22张欧");
+        FormatPatch f;
+        f.fontName = s.fontNameIndex("宋体");
+        f.fontSize = 12;
+        f.setHorizontal = true;
+        f.horizontal = HAlign::Left;
+        f.setVertical = true;
+        f.vertical = VAlign::Center;
+        f.setShrink = true;
+        s.applyFormat(at("B1:C1"), f);
+        const double left = 36 + s.columnWidthPoints(1);
+        const double right = left + s.columnWidthPoints(2);
+        const double room = right - left - 3;
+        QCOMPARE(shrunkLineSize(12, drawnLineWidth(text.toStdString(), "宋体", false, 12), room),
+                 size);
+        const QImage image = renderPage(s, 0, kDpi);
+        const QRect ink = inkBox(image, pixels(left - 5, 36, right - left + 5, 14.25));
+        QVERIFY(!ink.isEmpty());
+        // Its last character ends inside the padding, not cut at the side.
+        const double end = (ink.right() + 1) / kScale;
+        const double drawnEnd = left + 1.5 + drawnLineWidth(text.toStdString(), "宋体", false, size);
+        QVERIFY2(end <= right - 0.75 && end > drawnEnd - 1.5,
+                 qPrintable(QStringLiteral("ink ends at %1 pt, the text at %2, the cell at %3")
+                                .arg(end)
+                                .arg(drawnEnd)
+                                .arg(right)));
     }
 
     // A stacked description far taller than its cell (a volume description

@@ -1,4 +1,5 @@
 #include "platform/office/PagePainter.h"
+#include "platform/office/TextFit.h"
 #include "platform/office/WorkbookReader.h"
 #include "platform/office/XlsxWriter.h"
 #include "support/DrawingAnchors.h"
@@ -951,6 +952,57 @@ class TestXlsxRoundTrip : public QObject
             QVERIFY(chars.size() * written * 14.25 / 12 <= height - 2);
             QVERIFY(written <= 2 * s.columnWidthPoints(1) - 3);
         }
+    }
+
+    // A line that shrinks goes into the workbook at the size the preview
+    // draws it: whole points (Qt sets faces in whole pixels, a point each in
+    // the painter), the largest at which it fits, measured with the face
+    // that draws it (宋体: AR PL UMing, digits half an em wide). A line that
+    // fits keeps its size.
+    void shrunkLineIsWrittenAtTheSizeItIsDrawn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("merged"); // over two columns
+        QTest::addColumn<double>("size");
+        QTest::addColumn<double>("written");
+        // Chart cells of 63.75 pt, 60.75 pt inside the padding.
+        QTest::newRow("member that fits (5 em)") << u"├24张欧阳"_s << false << 12.0 << 12.0;
+        // 8 em: 7.59 pt would be drawn at 8 and cut.
+        QTest::newRow("six-character name") << u"└24官德远司葛子"_s << false << 12.0 << 7.0;
+        QTest::newRow("nine-character name") << u"└24东光欧官德远司葛子"_s << false << 12.0 << 5.0;
+        QTest::newRow("ten characters, three-digit generation")
+            << u"┯121欧阳司马上官德华远光"_s << false << 12.0 << 4.0;
+        QTest::newRow("line breaks left out") << u"└24官德\r\n远司葛子"_s << false << 12.0 << 7.0;
+        // 12 characters at 18 pt in 124.5 pt.
+        QTest::newRow("merged area") << u"湖南长沙张氏宗谱世系瓜瓞"_s << true << 18.0 << 10.0;
+    }
+    void shrunkLineIsWrittenAtTheSizeItIsDrawn()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, merged);
+        QFETCH(double, size);
+        QFETCH(double, written);
+        QTemporaryDir dir;
+        Workbook book;
+        Sheet& s = *book.sheet(1);
+        s.setColumnWidth(1, 2, 10);
+        const CellRange cell = merged ? at("A1:B1") : at("A1");
+        if (merged)
+            s.merge(cell);
+        s.setValue(cell, text.toStdString());
+        FormatPatch f = fontPatch(s, "宋体", float(size));
+        f.setShrink = true;
+        s.applyFormat(cell, f);
+        const QString path = dir.filePath(QStringLiteral("瓜瓞.xlsx"));
+        std::string error;
+        QVERIFY2(saveXlsx(book, path.toStdString(), &error), error.c_str());
+        QCOMPARE(cellFontSize(path, QStringLiteral("A1")), written);
+        QCOMPARE(cellAlignment(path, QStringLiteral("A1")).value(QStringLiteral("shrinkToFit")),
+                 u"1"_s);
+        const double room = (merged ? 2 : 1) * s.columnWidthPoints(1) - 3;
+        QVERIFY(drawnLineWidth(text.toStdString(), "宋体", false, written) <= room);
+        if (written < size)
+            QVERIFY(drawnLineWidth(text.toStdString(), "宋体", false, written + 1) > room);
     }
 
     // Text that runs on into empty columns right of the last used one is
