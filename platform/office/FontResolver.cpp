@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QHash>
 
+#include <mutex>
+
 namespace office
 {
 
@@ -96,7 +98,10 @@ double excelLineSpacing(const QString& name)
 
 QString resolveFontFamily(const QString& name)
 {
+    // The painter asks from the window thread, the writer from the save's.
+    static std::mutex guard;
     static QHash<QString, QString> cache;
+    const std::lock_guard<std::mutex> lock(guard);
     const auto found = cache.constFind(name);
     if (found != cache.constEnd())
         return *found;
