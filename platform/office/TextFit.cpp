@@ -20,6 +20,9 @@ namespace
 {
 
 constexpr double kDefaultPitchEms = 1.2;
+// LibreOffice rounds a line's height up: by up to 2 % of a face's ascent
+// plus descent at small sizes (measured on its PDFs).
+constexpr double kLineRounding = 1.02;
 
 // Whole half points, rounded down (a hair of slack for binary fractions).
 double halfPointsBelow(double size)
@@ -130,7 +133,7 @@ double stackPitchEms(std::string_view fontName)
     font.setFamilies(drawingFamilies(resolveFontFamily(name)));
     font.setPixelSize(kPixels);
     const QFontMetricsF metrics(font);
-    double pitch = (metrics.ascent() + metrics.descent()) / kPixels;
+    double pitch = (metrics.ascent() + metrics.descent()) / kPixels * kLineRounding;
     if (!QRawFont::fromFont(font).supportsCharacter(QChar(u'\u4E00')))
         pitch = std::max(pitch, kFallbackStackPitchEms);
     cache.insert(name, pitch);

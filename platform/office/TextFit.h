@@ -34,10 +34,10 @@ double linePitchEms(std::string_view fontName);
 // painter and LibreOffice space them at most. LibreOffice spaces them by the
 // ascent plus descent of the face it draws (Song 1.05, Kai 1.10, Hei 1.18
 // for the substitutes of the Chinese names), so the Chinese names take
-// Excel's 1.1875. Other names take their face's ascent plus descent, and
-// kFallbackStackPitchEms at least when the face has no Chinese characters
-// (LibreOffice then spaces them by the face it falls back to). Without a
-// QGuiApplication, other names take 1.2.
+// Excel's 1.1875. Other names take their face's ascent plus descent, 2 %
+// more for LibreOffice's rounding, and kFallbackStackPitchEms at least when
+// the face has no Chinese characters (LibreOffice then spaces them by the
+// face it falls back to). Without a QGuiApplication, other names take 1.2.
 double stackPitchEms(std::string_view fontName);
 
 // Pitch of a stack of Chinese characters in LibreOffice when the face of the
