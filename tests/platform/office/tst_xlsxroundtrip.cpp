@@ -3,6 +3,7 @@
 #include "platform/office/XlsxWriter.h"
 #include "support/OrientedJpeg.h"
 #include "support/PaintedTexts.h"
+#include "support/XlsxCells.h"
 #include "support/ZipEntry.h"
 
 #include <QBuffer>
@@ -21,6 +22,7 @@
 
 using namespace office;
 using namespace Qt::Literals::StringLiterals;
+using testsupport::cellFontSize;
 
 namespace
 {
@@ -185,35 +187,6 @@ QHash<QString, QString> cellAlignment(const QString& path, const QString& ref)
             return xfs.value(sheet.attributes().value(QStringLiteral("s")).toInt());
     }
     return {};
-}
-
-// Font size of a cell of sheet 1 in a saved file, from its style's font.
-double cellFontSize(const QString& path, const QString& ref)
-{
-    QList<double> sizes;
-    QList<int> fontOfXf;
-    QXmlStreamReader styles(zipEntry(path, QStringLiteral("xl/styles.xml")));
-    bool inFonts = false, inCellXfs = false;
-    while (!styles.atEnd()) {
-        styles.readNext();
-        const auto name = styles.name();
-        if (name == u"fonts")
-            inFonts = styles.isStartElement();
-        else if (name == u"cellXfs")
-            inCellXfs = styles.isStartElement();
-        else if (inFonts && styles.isStartElement() && name == u"sz")
-            sizes.append(styles.attributes().value(QStringLiteral("val")).toDouble());
-        else if (inCellXfs && styles.isStartElement() && name == u"xf")
-            fontOfXf.append(styles.attributes().value(QStringLiteral("fontId")).toInt());
-    }
-    QXmlStreamReader sheet(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
-    while (!sheet.atEnd()) {
-        sheet.readNext();
-        if (sheet.isStartElement() && sheet.name() == u"c" &&
-            sheet.attributes().value(QStringLiteral("r")) == ref)
-            return sizes.value(fontOfXf.value(sheet.attributes().value(QStringLiteral("s")).toInt()));
-    }
-    return 0;
 }
 
 // Rows of the sheet in each worksheet of a saved file, from the worksheets'
