@@ -24,6 +24,10 @@ constexpr double kRowsLineHeight = 23;
 constexpr double kRangeNameHeight = 40;
 constexpr double kRangeBodyHeight = 138;
 constexpr double kNameSize = 20;
+// Room across a column's cell, inside the padding the painter leaves.
+const double kColumnTextWidth =
+    office::columnWidthPixels(kBiographyColumnWidth) * office::kPointsPerPixel -
+    2 * office::kCellTextPadding;
 
 // The cells between two corners of single-letter columns.
 CellRange cells(char firstColumn, int firstRow, char lastColumn, int lastRow)
@@ -165,9 +169,11 @@ class SideColumn
           m_hallName(shown(texts, texts.hallName)),
           // From 第一千页 on the label is longer than its cell: shrunk, as
           // the tables' page labels are, instead of cut.
-          m_writers{writer(texts, 30, xl::kTop), writer(texts, 18, xl::kCenter),
-                    writer(texts, 18, xl::kCenter), writer(texts, 18, xl::kCenter, 1),
-                    writer(texts, 30, xl::kCenter)}
+          m_formats{format(texts, 30, xl::kTop), format(texts, 18, xl::kCenter),
+                    format(texts, 18, xl::kCenter), format(texts, 18, xl::kCenter, 1),
+                    format(texts, 30, xl::kCenter)},
+          m_writers{CellWriter(m_formats[0]), CellWriter(m_formats[1]), CellWriter(m_formats[2]),
+                    CellWriter(m_formats[3]), CellWriter(m_formats[4])}
     {
     }
 
@@ -184,28 +190,55 @@ class SideColumn
                                            label, m_hallName};
         for (int i = 0; i < 5; ++i) {
             const Rows rows = m_rows ? rowLines[i] : Rows{2 + i, 2 + i};
-            m_writers[i].write(cells(column, firstRow + rows.top, column, firstRow + rows.bottom),
-                               values[i]);
+            const CellRange range =
+                cells(column, firstRow + rows.top, column, firstRow + rows.bottom);
+            const double height =
+                m_rows ? (rows.bottom - rows.top + 1) * kRowsLineHeight : kRangeBodyHeight;
+            const sheets::RangeFormat& f = m_formats[i];
+            const double size = f.shrinkToFit ? f.fontSize : stackedSize(values[i], f, height);
+            if (size < f.fontSize) {
+                sheets::RangeFormat smaller = f;
+                smaller.fontSize = size;
+                smaller.value = values[i];
+                sheets::writeRange(range, smaller);
+            } else {
+                m_writers[i].write(range, values[i]);
+            }
         }
     }
 
   private:
-    CellWriter writer(const BiographySheetTexts& texts, double size, int vertical,
-                      int shrink = 0) const
+    sheets::RangeFormat format(const BiographySheetTexts& texts, double size, int vertical,
+                               int shrink = 0) const
     {
-        return CellWriter({.merge = m_rows ? 1 : 0,
-                           .fontName = texts.font,
-                           .fontSize = size,
-                           .bold = 1,
-                           .horizontalAlignment = xl::kCenter,
-                           .verticalAlignment = vertical,
-                           .lineStyle = xl::kContinuous,
-                           .shrinkToFit = shrink,
-                           .verticalText = 1});
+        return {.merge = m_rows ? 1 : 0,
+                .fontName = texts.font,
+                .fontSize = size,
+                .bold = 1,
+                .horizontalAlignment = xl::kCenter,
+                .verticalAlignment = vertical,
+                .lineStyle = xl::kContinuous,
+                .shrinkToFit = shrink,
+                .verticalText = 1};
+    }
+
+    // A side text at its own size, or, when its characters do not fit one
+    // under the other in the cell's height, at the half-point size at which
+    // they do in every viewer. The width is left as it is: a character as
+    // wide as the column prints whole.
+    static double stackedSize(std::string_view text, const sheets::RangeFormat& f, double height)
+    {
+        double count = 0;
+        for (const char c : text)
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\r' && c != '\n')
+                ++count;
+        return office::shrunkStackSize(f.fontSize, count, office::stackPitchEms(f.fontName), 0,
+                                       height - 2, kColumnTextWidth);
     }
 
     bool m_rows;
     std::string m_genealogyName, m_volumeTable, m_volumeDescription, m_hallName;
+    sheets::RangeFormat m_formats[5];
     CellWriter m_writers[5];
 };
 

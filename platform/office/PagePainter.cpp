@@ -69,6 +69,14 @@ LineBox lineBox(const TextStyle& s, double size, const QFontMetricsF& fm)
     return {pitch, (pitch - size) / 2 + kIdeographicAscent * size};
 }
 
+// Spacing of the characters of a stack: as every viewer spaces them at
+// most, the em box in the middle of the pitch.
+LineBox stackBox(const TextStyle& s, double size)
+{
+    const double pitch = stackPitchEms(s.requested.toStdString()) * size;
+    return {pitch, (pitch - size) / 2 + kIdeographicAscent * size};
+}
+
 // Text of a cell without carriage returns; line feeds kept where wrap uses them.
 QString cellString(std::string_view text, bool keepBreaks)
 {
@@ -275,7 +283,7 @@ TextBlock layoutStacked(const QPaintDevice* device, const QRectF& rect, const QS
     const double room = rect.height() - 2;
     const double roomWidth = rect.width() - 2 * kTextPadding;
     const auto count = double(chars.size());
-    LineBox box = lineBox(s, size, fm);
+    LineBox box = stackBox(s, size);
     auto widest = [&chars](const QFontMetricsF& metrics, int first, int last) {
         double width = 0;
         for (int i = first; i < last; ++i)
@@ -295,7 +303,7 @@ TextBlock layoutStacked(const QPaintDevice* device, const QRectF& rect, const QS
             size = shrunk;
             font = makeFont(s.family, size, f.bold, s.fontScale);
             fm = QFontMetricsF(font, device);
-            box = lineBox(s, size, fm);
+            box = stackBox(s, size);
         }
     }
     const double lineHeight = box.pitch;

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
+#include <QRawFont>
 #include <QString>
 
 #include <algorithm>
@@ -19,6 +21,9 @@ namespace
 {
 
 constexpr double kDefaultPitchEms = 1.2;
+// LibreOffice rounds a line's height up: by up to 2 % of a face's ascent
+// plus descent at small sizes (measured on its PDFs).
+constexpr double kLineRounding = 1.02;
 
 // Whole half points, rounded down (a hair of slack for binary fractions).
 double halfPointsBelow(double size)
@@ -146,11 +151,36 @@ double linePitchEms(std::string_view fontName)
     return em > 0 ? em : kDefaultPitchEms;
 }
 
+double stackPitchEms(std::string_view fontName)
+{
+    const QString name = QString::fromUtf8(fontName.data(), qsizetype(fontName.size()));
+    const double em = excelLineSpacing(name);
+    if (em > 0)
+        return em;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return kDefaultPitchEms;
+    static QHash<QString, double> cache;
+    const auto found = cache.constFind(name);
+    if (found != cache.constEnd())
+        return *found;
+    // Metrics at a large size, free of the rounding to pixels.
+    constexpr int kPixels = 1000;
+    QFont font;
+    font.setFamilies(drawingFamilies(resolveFontFamily(name)));
+    font.setPixelSize(kPixels);
+    const QFontMetricsF metrics(font);
+    double pitch = (metrics.ascent() + metrics.descent()) / kPixels * kLineRounding;
+    if (!QRawFont::fromFont(font).supportsCharacter(QChar(u'\u4E00')))
+        pitch = std::max(pitch, kFallbackStackPitchEms);
+    cache.insert(name, pitch);
+    return pitch;
+}
+
 double fittingFontSize(std::string_view text, std::string_view fontName, double size, double width,
                        double height, bool stacked, bool wrap)
 {
     const std::vector<double> ems = charEms(text);
-    const double pitchEms = linePitchEms(fontName);
+    const double pitchEms = stacked ? stackPitchEms(fontName) : linePitchEms(fontName);
     if (ems.empty() || fits(ems, size, pitchEms, width, height, stacked, wrap))
         return size;
     for (double s = halfPointsBelow(size - 0.5); s > kMinDrawnFontSize; s -= 0.5)

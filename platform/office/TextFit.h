@@ -47,12 +47,27 @@ double shrunkLineSize(double size, double width, double roomWidth);
 // Line pitch of a font name in em: Excel's for the Chinese names, else 1.2.
 double linePitchEms(std::string_view fontName);
 
+// Pitch of the characters of a stack in a font name, in em, as both the page
+// painter and LibreOffice space them at most. LibreOffice spaces them by the
+// ascent plus descent of the face it draws (Song 1.05, Kai 1.10, Hei 1.18
+// for the substitutes of the Chinese names), so the Chinese names take
+// Excel's 1.1875. Other names take their face's ascent plus descent, 2 %
+// more for LibreOffice's rounding, and kFallbackStackPitchEms at least when
+// the face has no Chinese characters (LibreOffice then spaces them by the
+// face it falls back to). Without a QGuiApplication, other names take 1.2.
+double stackPitchEms(std::string_view fontName);
+
+// Pitch of a stack of Chinese characters in LibreOffice when the face of the
+// cell lacks them: that of the Noto CJK faces fontconfig falls back to
+// (1.437 to 1.448, printed at up to 1.46 by LibreOffice's rounding).
+inline constexpr double kFallbackStackPitchEms = 1.46;
+
 // The largest size, `size` or less in whole half points (at least
 // kMinDrawnFontSize), at which `text` in `fontName` fits a cell box of
 // `width` x `height` points as the page painter lays it out: on one line,
 // wrapped into lines, stacked, or stacked and wrapped into columns. Line
 // breaks are left out, and break wrapped lines. Character widths are
-// estimated (estimatedCharEms).
+// estimated (estimatedCharEms); stacks are spaced by stackPitchEms.
 double fittingFontSize(std::string_view text, std::string_view fontName, double size, double width,
                        double height, bool stacked, bool wrap);
 

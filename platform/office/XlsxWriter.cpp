@@ -824,7 +824,7 @@ class SheetWriter
         const std::string& name = m_sheet.fontName(cf);
         const double own = cf.fontSize > 0 ? cf.fontSize : kDefaultFontSize;
         const double size = office::shrunkStackSize(
-            own, count, linePitchEms(name.empty() ? kDefaultFontName : name), widest, height,
+            own, count, stackPitchEms(name.empty() ? kDefaultFontName : name), widest, height,
             width);
         return size < own ? size : 0;
     }

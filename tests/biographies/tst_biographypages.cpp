@@ -4,14 +4,18 @@
 #include "biographies/BiographySheet.h"
 #include "platform/office/CellRange.h"
 #include "platform/office/Pagination.h"
+#include "platform/office/XlsxWriter.h"
 #include "platform/text/ByteText.h"
 #include "platform/text/ChineseScript.h"
 #include "sheets/ExcelSession.h"
 #include "sheets/OutputSession.h"
+#include "sheets/SheetHelpers.h"
+#include "support/PaintedTexts.h"
 #include "support/QtStrings.h"
 #include "support/SheetCells.h"
 #include "support/StackedTexts.h"
 #include "support/Texts.h"
+#include "support/XlsxCells.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -173,8 +177,7 @@ class TestBiographyPages : public QObject
         QCOMPARE(body(4), QString());
         // The name row is one line, in either reading direction.
         QCOMPARE(q(printedName(BiographyLayout::Rows, "张\r\n三\t")), QStringLiteral("张三　"));
-        QCOMPARE(q(printedName(BiographyLayout::Vertical, "张\r\n三\t")),
-                 QStringLiteral("　三张"));
+        QCOMPARE(q(printedName(BiographyLayout::Vertical, "张\r\n三\t")), QStringLiteral("　三张"));
     }
 
     void entriesNumberOnAndPhotos()
@@ -240,6 +243,76 @@ class TestBiographyPages : public QObject
         QCOMPARE(cellText(sheet1(), labelRow, 16), QStringLiteral("第一千零二十五页"));
         QVERIFY(sheet1().format(labelRow, 16).shrink);
         QVERIFY(!sheet1().format(nameRow, 16).shrink);
+    }
+
+    // Every text of the side column, the long page labels (7 to 9
+    // characters) and a genealogy name too tall for its cell among them, is
+    // painted at the size written into the workbook, and at that size stands
+    // in its cell's height one character under the other at the 1.1875 em
+    // the preview and Excel space them, which LibreOffice's 1.045-1.065 for
+    // the Song face does not exceed.
+    void sideTextsArePaintedAtTheWrittenSizeAndFitTheirCells_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("genealogy");
+        const struct {
+            const char* name;
+            BiographyLayout layout;
+        } layouts[] = {{"rows", BiographyLayout::Rows},
+                       {"one range", BiographyLayout::Horizontal},
+                       {"vertical", BiographyLayout::Vertical}};
+        for (const auto& l : layouts) {
+            for (const int page : {1010, 1011, 1111})
+                QTest::addRow("%s, page %d", l.name, page)
+                    << int(l.layout) << page << QStringLiteral("张氏宗谱");
+            QTest::addRow("%s, five-character name", l.name)
+                << int(l.layout) << 1 << QStringLiteral("欧阳氏宗谱");
+        }
+    }
+    void sideTextsArePaintedAtTheWrittenSizeAndFitTheirCells()
+    {
+        QFETCH(int, layout);
+        QFETCH(int, page);
+        QFETCH(QString, genealogy);
+        const bool rows = BiographyLayout(layout) == BiographyLayout::Rows;
+        sheets::openExcelSession();
+        office::Sheet& sheet = sheet1();
+        sheet.setColumnWidth(1, 16, kBiographyColumnWidth);
+        if (rows)
+            sheet.setRowHeight(1, 31, 23);
+        else
+            sheet.setRowHeight(2, 6, 138);
+        BiographySheetTexts texts = sheetTexts();
+        texts.genealogyName = genealogy.toStdString();
+        writeBiographySideColumn(BiographyLayout(layout), page, 0, 'P', texts);
+        sheets::setPageMargins(50, 50, 50, 41);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("侧栏.xlsx"));
+        QVERIFY(office::saveXlsx(*sheets::excelSession().excelApp, path.toStdString()));
+        const auto painted = testsupport::paintedTexts(sheet, 0);
+        const double scale = office::printScale(sheet) / 100.0;
+        // Cells are painted one after the other, top to bottom.
+        const int firstRows[] = {1, 8, 14, 20, 26};
+        const int lastRows[] = {7, 13, 19, 25, 31};
+        std::size_t next = 0;
+        for (int i = 0; i < 5; ++i) {
+            const int first = rows ? firstRows[i] : 2 + i, last = rows ? lastRows[i] : 2 + i;
+            const QString text = cellText(sheet, first, 16);
+            const double written =
+                testsupport::cellFontSize(path, QStringLiteral("P%1").arg(first));
+            QVERIFY(next + std::size_t(text.size()) <= painted.size());
+            for (const QChar c : text) {
+                QCOMPARE(painted[next].text, QString(c));
+                QCOMPARE(painted[next].size, written * scale);
+                ++next;
+            }
+            const double height = sheet.rowTop(last + 1) - sheet.rowTop(first);
+            QVERIFY2(text.size() * written * 14.25 / 12 <= height - 2,
+                     qPrintable(text + u' ' + QString::number(written)));
+        }
+        QCOMPARE(next, painted.size());
+        QCOMPARE(cellText(sheet, rows ? 20 : 5, 16), q(pageLabel(page)));
     }
 
     void rowLineSheet()
@@ -397,5 +470,5 @@ class TestBiographyPages : public QObject
     }
 };
 
-QTEST_GUILESS_MAIN(TestBiographyPages)
+QTEST_MAIN(TestBiographyPages)
 #include "tst_biographypages.moc"

@@ -4,11 +4,14 @@
 #include "platform/office/XlsxWriter.h"
 #include "support/DrawingAnchors.h"
 #include "support/OrientedJpeg.h"
+#include "support/PaintedTexts.h"
+#include "support/XlsxCells.h"
 #include "support/ZipEntry.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -21,6 +24,7 @@
 
 using namespace office;
 using namespace Qt::Literals::StringLiterals;
+using testsupport::cellFontSize;
 
 namespace
 {
@@ -185,35 +189,6 @@ QHash<QString, QString> cellAlignment(const QString& path, const QString& ref)
             return xfs.value(sheet.attributes().value(QStringLiteral("s")).toInt());
     }
     return {};
-}
-
-// Font size of a cell of sheet 1 in a saved file, from its style's font.
-double cellFontSize(const QString& path, const QString& ref)
-{
-    QList<double> sizes;
-    QList<int> fontOfXf;
-    QXmlStreamReader styles(zipEntry(path, QStringLiteral("xl/styles.xml")));
-    bool inFonts = false, inCellXfs = false;
-    while (!styles.atEnd()) {
-        styles.readNext();
-        const auto name = styles.name();
-        if (name == u"fonts")
-            inFonts = styles.isStartElement();
-        else if (name == u"cellXfs")
-            inCellXfs = styles.isStartElement();
-        else if (inFonts && styles.isStartElement() && name == u"sz")
-            sizes.append(styles.attributes().value(QStringLiteral("val")).toDouble());
-        else if (inCellXfs && styles.isStartElement() && name == u"xf")
-            fontOfXf.append(styles.attributes().value(QStringLiteral("fontId")).toInt());
-    }
-    QXmlStreamReader sheet(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
-    while (!sheet.atEnd()) {
-        sheet.readNext();
-        if (sheet.isStartElement() && sheet.name() == u"c" &&
-            sheet.attributes().value(QStringLiteral("r")) == ref)
-            return sizes.value(fontOfXf.value(sheet.attributes().value(QStringLiteral("s")).toInt()));
-    }
-    return 0;
 }
 
 // Rows of the sheet in each worksheet of a saved file, from the worksheets'
@@ -1003,6 +978,85 @@ class TestXlsxRoundTrip : public QObject
         QVERIFY(drawnLineWidth(text.toStdString(), "宋体", false, written) <= room);
         if (written < size)
             QVERIFY(drawnLineWidth(text.toStdString(), "宋体", false, written + 1) > room);
+    }
+
+    // A shrink-to-fit stack is painted at the size written into the file,
+    // and at that size its characters stand inside the cell in the preview
+    // and fit its height by LibreOffice's own pitch: the ascent plus descent
+    // of the face it draws, as measured on its PDFs (Song 1.045-1.065, Kai
+    // 1.094-1.109, Hei 1.156-1.199, Noto CJK 1.425-1.46, a face without
+    // Chinese characters that of the Noto CJK face it falls back to). A stack
+    // that fits keeps its size.
+    void stackedShrinkTextIsPaintedAtTheWrittenSizeAndFitsEveryViewer_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<double>("libreOfficePitch"); // em
+        QTest::addColumn<double>("written");          // 0: not pinned
+        // Page labels beside a biography page (a cell 30 x 138 pt).
+        const QString seven = u"第一千零一十页"_s, eight = u"第一千零一十一页"_s,
+                      nine = u"第一千一百一十一页"_s;
+        QTest::newRow("7 characters, Song") << seven << u"华文中宋"_s << 18.0 << 1.065 << 16.0;
+        QTest::newRow("8 characters, Song") << eight << u"华文中宋"_s << 18.0 << 1.065 << 14.0;
+        QTest::newRow("9 characters, Song") << nine << u"华文中宋"_s << 18.0 << 1.065 << 12.5;
+        QTest::newRow("9 characters, Kai") << nine << u"楷体"_s << 16.0 << 1.109 << 12.5;
+        QTest::newRow("9 characters, Hei") << nine << u"黑体"_s << 16.0 << 1.199 << 12.5;
+        QTest::newRow("fits, Song") << u"第一百页"_s << u"华文中宋"_s << 18.0 << 1.065 << 18.0;
+        // Names of faces: spaced by the face's own ascent plus descent.
+        QTest::newRow("8 characters, Noto Sans CJK by name")
+            << eight << u"Noto Sans CJK SC"_s << 18.0 << 1.46 << 11.5;
+        QTest::newRow("9 characters, Noto Serif CJK by name")
+            << nine << u"Noto Serif CJK SC"_s << 18.0 << 1.46 << 10.0;
+        QTest::newRow("9 characters, UMing by name")
+            << nine << u"AR PL UMing CN"_s << 18.0 << 1.065 << 0.0;
+        QTest::newRow("fits, UMing by name")
+            << u"第一百零一页"_s << u"AR PL UMing CN"_s << 18.0 << 1.065 << 18.0;
+        QTest::newRow("8 characters, a face without Chinese")
+            << eight << u"DejaVu Sans"_s << 16.0 << 1.46 << 11.5;
+    }
+    void stackedShrinkTextIsPaintedAtTheWrittenSizeAndFitsEveryViewer()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, font);
+        QFETCH(double, size);
+        QFETCH(double, libreOfficePitch);
+        QFETCH(double, written);
+        if (!font.contains(QChar(u'体')) && !font.contains(QChar(u'宋')) &&
+            !QFontDatabase::hasFamily(font))
+            QSKIP("face not installed");
+        QTemporaryDir dir;
+        Workbook book;
+        Sheet& s = *book.sheet(1);
+        PageSetup& page = s.pageSetup();
+        page.leftMargin = page.topMargin = 36;
+        s.setColumnWidth(2, 2, 4.36);
+        s.setRowHeight(2, 2, 138);
+        s.setValue(at("B2"), text.toStdString());
+        FormatPatch f = fontPatch(s, font.toUtf8().constData(), float(size));
+        f.setBold = true;
+        f.setHorizontal = true;
+        f.horizontal = HAlign::Center;
+        f.setVertical = true;
+        f.vertical = VAlign::Center;
+        f.setStacked = true;
+        f.setShrink = true;
+        s.applyFormat(at("B2"), f);
+        const QString path = dir.filePath(u"标签.xlsx"_s);
+        QVERIFY(saveXlsx(book, path.toStdString()));
+        const double fileSize = cellFontSize(path, u"B2"_s);
+        if (written > 0)
+            QCOMPARE(fileSize, written);
+        const auto painted = testsupport::paintedTexts(s, 0);
+        QCOMPARE(qsizetype(painted.size()), text.size());
+        const double top = 36 + s.rowTop(2), bottom = 36 + s.rowTop(3);
+        for (const auto& t : painted) {
+            QCOMPARE(t.size, fileSize);
+            QVERIFY2(t.origin.y() - 0.88 * t.size >= top && t.origin.y() + 0.12 * t.size <= bottom,
+                     qPrintable(t.text));
+        }
+        QVERIFY2(text.size() * fileSize * libreOfficePitch <= s.rowHeight(2) - 2,
+                 qPrintable(QString::number(fileSize)));
     }
 
     // Text that runs on into empty columns right of the last used one is
