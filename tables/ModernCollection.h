@@ -16,7 +16,6 @@ namespace tables
 // lines the page prints; the first entry of a member also carries its
 // relation, generation and short name.
 struct ModernEntry {
-    std::string piece; // the two lines joined
     std::array<std::string, 2> lines;
     std::string relation;   // fz on the first entry
     std::string generation; // sdh in decimal on the first entry
