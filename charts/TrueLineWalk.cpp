@@ -57,10 +57,17 @@ struct TrueLineLinks {
     bool hasTrueFather = false;
 };
 
+// Members are held in blocks of a bounded size rather than in one array of
+// megabytes: freed, a block goes back to the heap for what comes next (the
+// sheet, the file's writer) instead of back to the system.
+constexpr std::size_t kBlockMembers = 4096;
+
 // Every row of a volume in bh order: its member and its links, side by side.
 struct TrueLineRows {
-    std::vector<OutlineMember> members;
+    std::vector<std::vector<OutlineMember>> blocks; // kBlockMembers each, the last one less
     std::vector<TrueLineLinks> links;
+
+    OutlineMember& member(std::size_t i) { return blocks[i / kBlockMembers][i % kBlockMembers]; }
 };
 
 // Every row of the volume table `id` in bh order.
@@ -69,14 +76,13 @@ TrueLineRows readTrueLineRows(db::Connection& conn, const std::string& id)
     TrueLineRows rows;
     db::RowReader reader;
     // Room for every row at once: growing would copy them and touch twice the memory.
-    if (reader.open(conn, "select count(*) from " + id) && reader.next()) {
-        const auto count = std::size_t(std::max(0LL, reader.integer(0)));
-        rows.members.reserve(count);
-        rows.links.reserve(count);
-    }
+    if (reader.open(conn, "select count(*) from " + id) && reader.next())
+        rows.links.reserve(std::size_t(std::max(0LL, reader.integer(0))));
     if (reader.open(conn, "select bh, mz, sdh, fbh, zfbh from " + id + " order by bh"))
         while (reader.next()) {
-            rows.members.push_back(
+            if (rows.blocks.empty() || rows.blocks.back().size() == kBlockMembers)
+                rows.blocks.emplace_back().reserve(kBlockMembers);
+            rows.blocks.back().push_back(
                 {int(reader.integer(0)), std::string(reader.text(1)), std::string(reader.text(2))});
             TrueLineLinks& r = rows.links.emplace_back();
             r.sdhIsNull = reader.isNull(2);
@@ -93,61 +99,48 @@ TrueLineRows readTrueLineRows(db::Connection& conn, const std::string& id)
 }
 
 // The rows that `take` accepts, as lists of true children: each list in bh
-// order. The members are moved into place within their own vector, which
-// then stays with the function.
+// order. The members are moved into the lists, which stay with the function.
 template <typename Take> TrueChildrenFunction trueChildren(TrueLineRows& rows, Take take)
 {
-    const std::size_t n = rows.members.size();
     std::vector<std::pair<int, int>> order; // true father, row
-    order.reserve(n);
-    for (std::size_t i = 0; i < n; ++i)
+    order.reserve(rows.links.size());
+    for (std::size_t i = 0; i < rows.links.size(); ++i)
         if (rows.links[i].hasTrueFather && take(rows.links[i]))
             order.push_back({int(rows.links[i].trueFather), int(i)});
     std::sort(order.begin(), order.end());
+    struct Group {
+        int father = 0;
+        std::size_t block = 0, first = 0, count = 0;
+    };
     struct Lists {
-        std::vector<int> fathers; // parallel to members
-        std::vector<OutlineMember> members;
+        std::vector<Group> groups; // by father
+        std::vector<std::vector<OutlineMember>> blocks;
     };
     auto lists = std::make_shared<Lists>();
-    lists->fathers.reserve(order.size());
-    // from[k]: the row whose member goes to place k; the rows left out follow
-    // the taken ones, so that it is a permutation, applied cycle by cycle.
-    std::vector<int> from(n);
-    std::vector<bool> taken(n);
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        lists->fathers.push_back(order[k].first);
-        from[k] = order[k].second;
-        taken[std::size_t(order[k].second)] = true;
+    // Each list whole within one block, a block of kBlockMembers unless a
+    // list is longer.
+    for (std::size_t k = 0; k < order.size();) {
+        const int father = order[k].first;
+        std::size_t end = k + 1;
+        while (end < order.size() && order[end].first == father)
+            ++end;
+        const std::size_t count = end - k;
+        if (lists->blocks.empty() ||
+            lists->blocks.back().capacity() - lists->blocks.back().size() < count)
+            lists->blocks.emplace_back().reserve(std::max(kBlockMembers, count));
+        std::vector<OutlineMember>& block = lists->blocks.back();
+        lists->groups.push_back({father, lists->blocks.size() - 1, block.size(), count});
+        for (; k < end; ++k)
+            block.push_back(std::move(rows.member(std::size_t(order[k].second))));
     }
-    std::size_t k = order.size();
-    for (std::size_t i = 0; i < n; ++i)
-        if (!taken[i])
-            from[k++] = int(i);
-    std::vector<OutlineMember>& members = rows.members;
-    for (std::size_t start = 0; start < n; ++start) {
-        if (from[start] < 0 || std::size_t(from[start]) == start)
-            continue;
-        OutlineMember held = std::move(members[start]);
-        std::size_t at = start;
-        for (;;) {
-            const auto next = std::size_t(from[at]);
-            from[at] = -1;
-            if (next == start) {
-                members[at] = std::move(held);
-                break;
-            }
-            members[at] = std::move(members[next]);
-            at = next;
-        }
-    }
-    members.resize(order.size());
-    lists->members = std::move(members);
     return [lists](int bh) {
-        const auto [first, last] =
-            std::equal_range(lists->fathers.begin(), lists->fathers.end(), bh);
-        const auto at = std::size_t(first - lists->fathers.begin());
-        return std::span<const OutlineMember>(lists->members.data() + at,
-                                              std::size_t(last - first));
+        const auto group =
+            std::lower_bound(lists->groups.begin(), lists->groups.end(), bh,
+                             [](const Group& g, int father) { return g.father < father; });
+        if (group == lists->groups.end() || group->father != bh)
+            return std::span<const OutlineMember>{};
+        return std::span<const OutlineMember>(lists->blocks[group->block].data() + group->first,
+                                              group->count);
     };
 }
 
@@ -243,7 +236,7 @@ FullChartRows readFullChart(db::Connection& conn, const std::string& table)
             return std::pair(!ra.sdhIsNull, ra.sdhValue) < std::pair(!rb.sdhIsNull, rb.sdhValue);
         });
         for (const std::size_t i : first)
-            chart.firstLevel.push_back(rows.members[i]);
+            chart.firstLevel.push_back(rows.member(i));
     }
     // Member rows only.
     chart.children =
