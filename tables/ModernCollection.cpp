@@ -41,7 +41,6 @@ void appendMember(const MemberRow& row, std::size_t lineBytes, bool stacked,
 void collectModernEntries(const VolumeChildren& volume, int rowNumber, std::size_t lineBytes,
                           ModernDirectory& directory, bool stacked)
 {
-    std::vector<const MemberRow*> members; // in the order of their entries
     std::vector<int> parents{rowNumber};
     for (int level = 1; level <= kLevels; ++level) {
         std::vector<int> next;
@@ -49,16 +48,12 @@ void collectModernEntries(const VolumeChildren& volume, int rowNumber, std::size
             for (const MemberRow* row : volume.byGeneration(parent)) {
                 if (level < kLevels)
                     next.push_back(row->bh);
-                members.push_back(row);
+                appendMember(*row, lineBytes, stacked, directory);
             }
         if (level < kLevels)
             directory.levels[std::size_t(level - 1)] = next;
         parents = std::move(next);
     }
-    // A member has one entry or more: room for one each at least.
-    directory.entries.reserve(directory.entries.size() + members.size());
-    for (const MemberRow* row : members)
-        appendMember(*row, lineBytes, stacked, directory);
 }
 
 void collectModernEntries(db::Connection& conn, const std::string& volumeTable, int rowNumber,
