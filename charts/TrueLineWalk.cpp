@@ -44,29 +44,47 @@ std::string shownName(const std::string& mz, const OutlineStyle& style)
     return style.traditional ? text::convertToTraditional(mz) : mz;
 }
 
-// One row of a volume as the outline charts read it. A row's true father is
-// its zfbh, or its fbh when no zfbh is recorded (the add-members grid leaves
-// it out); the table's checks keep both whole numbers or NULL.
-struct TrueLineRow {
-    OutlineMember member;
-    bool sdhIsNull = false;
+// The links of one row of a volume as the outline charts read it. A row's
+// true father is its zfbh, or its fbh when no zfbh is recorded (the
+// add-members grid leaves it out); the table's checks keep both whole numbers
+// or NULL.
+struct TrueLineLinks {
     long long sdhValue = 0;
-    bool fbhIsNull = false;
     long long fbh = 0;
-    bool hasTrueFather = false;
     long long trueFather = 0;
+    bool sdhIsNull = false;
+    bool fbhIsNull = false;
+    bool hasTrueFather = false;
+};
+
+// Members are held in blocks of a bounded size rather than in one array of
+// megabytes: freed, a block goes back to the heap for what comes next (the
+// sheet, the file's writer) instead of back to the system.
+constexpr std::size_t kBlockMembers = 4096;
+
+// Every row of a volume in bh order: its member and its links, side by side.
+struct TrueLineRows {
+    std::vector<std::vector<OutlineMember>> blocks; // kBlockMembers each, the last one less
+    std::vector<TrueLineLinks> links;
+
+    OutlineMember& member(std::size_t i) { return blocks[i / kBlockMembers][i % kBlockMembers]; }
 };
 
 // Every row of the volume table `id` in bh order.
-std::vector<TrueLineRow> readTrueLineRows(db::Connection& conn, const std::string& id)
+TrueLineRows readTrueLineRows(db::Connection& conn, const std::string& id)
 {
-    std::vector<TrueLineRow> rows;
+    TrueLineRows rows;
     db::RowReader reader;
+    // Room for every row at once: growing would copy them and touch twice the memory.
+    if (reader.open(conn, "select count(*) from " + id) && reader.next())
+        rows.links.reserve(std::size_t(std::max(0LL, reader.integer(0))));
     if (reader.open(conn, "select bh, mz, sdh, fbh, zfbh from " + id + " order by bh"))
         while (reader.next()) {
-            TrueLineRow r;
-            r.member = {int(reader.integer(0)), std::string(reader.text(1)),
-                        std::string(reader.text(2))};
+            if (rows.blocks.empty() || rows.blocks.back().size() == kBlockMembers)
+                rows.blocks.emplace_back().reserve(kBlockMembers);
+            rows.blocks.back().push_back(
+                {int(reader.integer(0)), std::string(reader.text(1)), std::string(reader.text(2))});
+            TrueLineLinks& r = rows.links.emplace_back();
             r.sdhIsNull = reader.isNull(2);
             r.sdhValue = reader.integer(2);
             r.fbhIsNull = reader.isNull(3);
@@ -74,7 +92,6 @@ std::vector<TrueLineRow> readTrueLineRows(db::Connection& conn, const std::strin
             const int father = reader.isNull(4) ? 3 : 4;
             r.hasTrueFather = !reader.isNull(father);
             r.trueFather = reader.integer(father);
-            rows.push_back(std::move(r));
         }
     // The pages read are not needed again while the chart is written.
     conn.releaseCache();
@@ -82,32 +99,48 @@ std::vector<TrueLineRow> readTrueLineRows(db::Connection& conn, const std::strin
 }
 
 // The rows that `take` accepts, as lists of true children: each list in bh
-// order. The lists stay with the function.
-template <typename Take>
-TrueChildrenFunction trueChildren(std::vector<TrueLineRow>& rows, Take take)
+// order. The members are moved into the lists, which stay with the function.
+template <typename Take> TrueChildrenFunction trueChildren(TrueLineRows& rows, Take take)
 {
-    std::vector<std::pair<int, std::size_t>> order; // true father, row
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].hasTrueFather && take(rows[i]))
-            order.push_back({int(rows[i].trueFather), i});
+    std::vector<std::pair<int, int>> order; // true father, row
+    order.reserve(rows.links.size());
+    for (std::size_t i = 0; i < rows.links.size(); ++i)
+        if (rows.links[i].hasTrueFather && take(rows.links[i]))
+            order.push_back({int(rows.links[i].trueFather), int(i)});
     std::sort(order.begin(), order.end());
+    struct Group {
+        int father = 0;
+        std::size_t block = 0, first = 0, count = 0;
+    };
     struct Lists {
-        std::vector<int> fathers; // parallel to members
-        std::vector<OutlineMember> members;
+        std::vector<Group> groups; // by father
+        std::vector<std::vector<OutlineMember>> blocks;
     };
     auto lists = std::make_shared<Lists>();
-    lists->fathers.reserve(order.size());
-    lists->members.reserve(order.size());
-    for (const auto& [father, i] : order) {
-        lists->fathers.push_back(father);
-        lists->members.push_back(std::move(rows[i].member));
+    // Each list whole within one block, a block of kBlockMembers unless a
+    // list is longer.
+    for (std::size_t k = 0; k < order.size();) {
+        const int father = order[k].first;
+        std::size_t end = k + 1;
+        while (end < order.size() && order[end].first == father)
+            ++end;
+        const std::size_t count = end - k;
+        if (lists->blocks.empty() ||
+            lists->blocks.back().capacity() - lists->blocks.back().size() < count)
+            lists->blocks.emplace_back().reserve(std::max(kBlockMembers, count));
+        std::vector<OutlineMember>& block = lists->blocks.back();
+        lists->groups.push_back({father, lists->blocks.size() - 1, block.size(), count});
+        for (; k < end; ++k)
+            block.push_back(std::move(rows.member(std::size_t(order[k].second))));
     }
     return [lists](int bh) {
-        const auto [first, last] =
-            std::equal_range(lists->fathers.begin(), lists->fathers.end(), bh);
-        const auto at = std::size_t(first - lists->fathers.begin());
-        return std::span<const OutlineMember>(lists->members.data() + at,
-                                              std::size_t(last - first));
+        const auto group =
+            std::lower_bound(lists->groups.begin(), lists->groups.end(), bh,
+                             [](const Group& g, int father) { return g.father < father; });
+        if (group == lists->groups.end() || group->father != bh)
+            return std::span<const OutlineMember>{};
+        return std::span<const OutlineMember>(lists->blocks[group->block].data() + group->first,
+                                              group->count);
     };
 }
 
@@ -179,33 +212,35 @@ FullChartRows readFullChart(db::Connection& conn, const std::string& table)
     const auto id = store::volumeIdentifier(table);
     if (!id)
         return chart;
-    std::vector<TrueLineRow> rows = readTrueLineRows(conn, *id);
+    TrueLineRows rows = readTrueLineRows(conn, *id);
 
     // The root: the smallest true father above 0.
     std::optional<long long> root;
-    for (const TrueLineRow& r : rows)
+    for (const TrueLineLinks& r : rows.links)
         if (r.hasTrueFather && r.trueFather > 0) {
             ++chart.trueLineRowCount;
             if (!root || r.trueFather < *root)
                 root = r.trueFather;
         }
     if (root) {
-        std::vector<const TrueLineRow*> first;
-        for (const TrueLineRow& r : rows)
+        std::vector<std::size_t> first;
+        for (std::size_t i = 0; i < rows.links.size(); ++i) {
+            const TrueLineLinks& r = rows.links[i];
             if (r.hasTrueFather && r.trueFather == *root && !r.fbhIsNull && r.fbh != 0)
-                first.push_back(&r);
+                first.push_back(i);
+        }
         // By sdh (NULL first), then bh.
-        std::stable_sort(first.begin(), first.end(),
-                         [](const TrueLineRow* a, const TrueLineRow* b) {
-                             return std::pair(!a->sdhIsNull, a->sdhValue) <
-                                    std::pair(!b->sdhIsNull, b->sdhValue);
-                         });
-        for (const TrueLineRow* r : first)
-            chart.firstLevel.push_back(r->member);
+        std::stable_sort(first.begin(), first.end(), [&](std::size_t a, std::size_t b) {
+            const TrueLineLinks& ra = rows.links[a];
+            const TrueLineLinks& rb = rows.links[b];
+            return std::pair(!ra.sdhIsNull, ra.sdhValue) < std::pair(!rb.sdhIsNull, rb.sdhValue);
+        });
+        for (const std::size_t i : first)
+            chart.firstLevel.push_back(rows.member(i));
     }
     // Member rows only.
     chart.children =
-        trueChildren(rows, [](const TrueLineRow& r) { return !r.fbhIsNull && r.fbh > 0; });
+        trueChildren(rows, [](const TrueLineLinks& r) { return !r.fbhIsNull && r.fbh > 0; });
     return chart;
 }
 
@@ -239,8 +274,8 @@ TrueChildrenFunction branchesChildren(db::Connection& conn, const std::string& t
     const auto id = store::volumeIdentifier(table);
     if (!id)
         return noTrueChildren();
-    std::vector<TrueLineRow> rows = readTrueLineRows(conn, *id);
-    return trueChildren(rows, [](const TrueLineRow&) { return true; });
+    TrueLineRows rows = readTrueLineRows(conn, *id);
+    return trueChildren(rows, [](const TrueLineLinks&) { return true; });
 }
 
 } // namespace charts

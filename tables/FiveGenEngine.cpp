@@ -30,6 +30,15 @@ std::string withoutPunctuation(const std::string& text)
     return trimSpaces(sheets::keepHanziOnly(text::toFullWidth(text)));
 }
 
+// One moment of a table's walk at one member, as sheets::MemberVisit.
+struct RowVisit {
+    enum Moment { Arriving, Leaving };
+    int level = 1;
+    Moment moment = Arriving;
+    const MemberRow* row = nullptr;
+    int childCount = -1;
+};
+
 // Placement and writing of the members of one table.
 class TableWalk
 {
@@ -42,13 +51,13 @@ class TableWalk
         m_placement.spreadOffset = spreadOffset;
     }
 
-    void visit(const sheets::MemberVisit& v)
+    void visit(const RowVisit& v)
     {
-        if (v.moment == sheets::MemberVisit::Leaving) {
+        if (v.moment == RowVisit::Leaving) {
             m_progress.advance();
             return;
         }
-        const store::VolumeRow& row = *v.row;
+        const MemberRow& row = *v.row;
         const int c = v.level;
         FiveGenPlacement& p = m_placement;
         if (c == 1) {
@@ -133,37 +142,37 @@ class TableWalk
 // Visits the member and his descendants down to the fifth level, depth
 // first: arriving before the children (in row-number order), leaving after.
 template <typename Visit>
-void walkMember(const VolumeChildren& volume, const store::VolumeRow& row, int level, Visit& visit)
+void walkMember(const VolumeChildren& volume, const MemberRow& row, int level, Visit& visit)
 {
-    visit(sheets::MemberVisit{level, sheets::MemberVisit::Arriving, &row, -1});
+    visit(RowVisit{level, RowVisit::Arriving, &row, -1});
     if (level == kLevels) {
-        visit(sheets::MemberVisit{level, sheets::MemberVisit::Leaving, &row, -1});
+        visit(RowVisit{level, RowVisit::Leaving, &row, -1});
         return;
     }
-    const std::span<const store::VolumeRow> children = volume.byNumber(row.bh);
-    for (const store::VolumeRow& child : children)
+    const std::span<const MemberRow> children = volume.byNumber(row.bh);
+    for (const MemberRow& child : children)
         walkMember(volume, child, level + 1, visit);
-    visit(sheets::MemberVisit{level, sheets::MemberVisit::Leaving, &row, int(children.size())});
+    visit(RowVisit{level, RowVisit::Leaving, &row, int(children.size())});
 }
 
 // Members of the walk below the member, himself included.
-int membersBelow(const VolumeChildren& volume, const store::VolumeRow& row, int level)
+int membersBelow(const VolumeChildren& volume, const MemberRow& row, int level)
 {
     int count = 1;
     if (level < kLevels)
-        for (const store::VolumeRow& child : volume.byNumber(row.bh))
+        for (const MemberRow& child : volume.byNumber(row.bh))
             count += membersBelow(volume, child, level + 1);
     return count;
 }
 
 // Marks the member and his descendants down to the fifth level of a table
 // that he heads.
-void markWalked(const VolumeChildren& volume, const store::VolumeRow& row, int level,
+void markWalked(const VolumeChildren& volume, const MemberRow& row, int level,
                 std::unordered_set<int>& walked)
 {
     walked.insert(row.bh);
     if (level < kLevels)
-        for (const store::VolumeRow& child : volume.byNumber(row.bh))
+        for (const MemberRow& child : volume.byNumber(row.bh))
             markWalked(volume, child, level + 1, walked);
 }
 
@@ -235,15 +244,15 @@ GenerationSpan generationSpan(db::Connection& conn, const std::string& volumeTab
     return span;
 }
 
-std::vector<std::vector<const store::VolumeRow*>> generationTableRoots(const VolumeChildren& volume,
-                                                                       const GenerationSpan& span)
+std::vector<std::vector<const MemberRow*>> generationTableRoots(const VolumeChildren& volume,
+                                                                const GenerationSpan& span)
 {
-    std::vector<std::vector<const store::VolumeRow*>> roots(std::size_t(std::max(0, span.tables)));
+    std::vector<std::vector<const MemberRow*>> roots(std::size_t(std::max(0, span.tables)));
     if (roots.empty())
         return roots;
-    const std::vector<const store::VolumeRow*> members = volume.allByGeneration();
+    const std::vector<const MemberRow*> members = volume.allByGeneration();
     std::unordered_set<int> walked;
-    for (const store::VolumeRow* row : members) {
+    for (const MemberRow* row : members) {
         const int offset = row->sdh - span.first;
         if (offset >= 0 && offset % kLevels == 0 && offset / kLevels < span.tables) {
             roots[std::size_t(offset / kLevels)].push_back(row);
@@ -251,7 +260,7 @@ std::vector<std::vector<const store::VolumeRow*>> generationTableRoots(const Vol
         }
     }
     // Members below a gap, their forebears first: each heads a walk of its own.
-    for (const store::VolumeRow* row : members) {
+    for (const MemberRow* row : members) {
         if (walked.count(row->bh))
             continue;
         const int table = std::clamp((row->sdh - span.first) / kLevels, 0, span.tables - 1);
@@ -259,10 +268,9 @@ std::vector<std::vector<const store::VolumeRow*>> generationTableRoots(const Vol
         markWalked(volume, *row, 1, walked);
     }
     for (auto& rows : roots)
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const store::VolumeRow* a, const store::VolumeRow* b) {
-                             return a->sdh != b->sdh ? a->sdh < b->sdh : a->bh < b->bh;
-                         });
+        std::stable_sort(rows.begin(), rows.end(), [](const MemberRow* a, const MemberRow* b) {
+            return a->sdh != b->sdh ? a->sdh < b->sdh : a->bh < b->bh;
+        });
     return roots;
 }
 
@@ -313,10 +321,9 @@ int layOutFiveGenerationTables(db::Connection& conn, const FiveGenOptions& optio
     }
     const std::string description = volumeDescription(conn, options.volumeTable);
     const VolumeChildren volume(conn, options.volumeTable);
-    const std::vector<std::vector<const store::VolumeRow*>> generationRoots =
-        options.order == TableOrder::ByGeneration
-            ? generationTableRoots(volume, span)
-            : std::vector<std::vector<const store::VolumeRow*>>();
+    const std::vector<std::vector<const MemberRow*>> generationRoots =
+        options.order == TableOrder::ByGeneration ? generationTableRoots(volume, span)
+                                                  : std::vector<std::vector<const MemberRow*>>();
 
     int spreadOffset = 0;
     for (int i = 1; i <= tables; ++i) {
@@ -329,7 +336,7 @@ int layOutFiveGenerationTables(db::Connection& conn, const FiveGenOptions& optio
         table.tableIndex = i;
         table.order = options.order;
         table.volumeDescription = description;
-        std::vector<const store::VolumeRow*> firstLevel;
+        std::vector<const MemberRow*> firstLevel;
         if (options.order == TableOrder::ByDirectory) {
             const sheets::DirectoryEntry& root = options.roots[std::size_t(i - 1)];
             table.title = tableTitle(root.name, options.traditional);
@@ -345,14 +352,14 @@ int layOutFiveGenerationTables(db::Connection& conn, const FiveGenOptions& optio
 
         // The bar measures the members of this table.
         int members = 0;
-        for (const store::VolumeRow* row : firstLevel)
+        for (const MemberRow* row : firstLevel)
             members += membersBelow(volume, *row, 1);
         progress.setMaximum(members);
         progress.setValue(0);
 
         TableWalk walk(options, sheet, progress, spreadOffset);
-        auto visit = [&walk](const sheets::MemberVisit& v) { walk.visit(v); };
-        for (const store::VolumeRow* row : firstLevel)
+        auto visit = [&walk](const RowVisit& v) { walk.visit(v); };
+        for (const MemberRow* row : firstLevel)
             walkMember(volume, *row, 1, visit);
         progress.setValue(0);
         table.nextFreePosition = walk.nextFreePosition();

@@ -109,12 +109,13 @@ struct GenerationSpan {
 GenerationSpan generationSpan(db::Connection& conn, const std::string& volumeTable);
 
 class VolumeChildren;
+struct MemberRow;
 // Level-1 rows of each table by generation: the members of the table's first
 // generation, and every member that a gap in the recorded generations would
 // leave out of every walk, in the table whose generations hold his own; each
 // table's rows by generation, then row number.
-std::vector<std::vector<const store::VolumeRow*>> generationTableRoots(const VolumeChildren& volume,
-                                                                       const GenerationSpan& span);
+std::vector<std::vector<const MemberRow*>> generationTableRoots(const VolumeChildren& volume,
+                                                                const GenerationSpan& span);
 
 // Forms the tables, walks each of them, has the sheet write every member and
 // format every table; spreads count from 1 for every output. Returns the

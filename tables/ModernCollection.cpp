@@ -2,7 +2,6 @@
 
 #include "platform/text/ByteText.h"
 #include "sheets/TextHelpers.h"
-#include "store/VolumeRows.h"
 #include "tables/FiveGenEngine.h"
 #include "tables/TableText.h"
 
@@ -14,7 +13,7 @@ namespace
 
 constexpr int kLevels = 5;
 
-void appendMember(const store::VolumeRow& row, std::size_t lineBytes, bool stacked,
+void appendMember(const MemberRow& row, std::size_t lineBytes, bool stacked,
                   ModernDirectory& directory)
 {
     // The lines are joined with nothing between them, a lone CR or LF
@@ -27,8 +26,7 @@ void appendMember(const store::VolumeRow& row, std::size_t lineBytes, bool stack
     lines.resize(entries * 2);
     for (std::size_t e = 0; e < entries; ++e) {
         ModernEntry entry;
-        entry.lines = {lines[2 * e], lines[2 * e + 1]};
-        entry.piece = entry.lines[0] + entry.lines[1];
+        entry.lines = {std::move(lines[2 * e]), std::move(lines[2 * e + 1])};
         if (e == 0) {
             entry.relation = row.fz;
             entry.generation = decimal(row.sdh);
@@ -47,7 +45,7 @@ void collectModernEntries(const VolumeChildren& volume, int rowNumber, std::size
     for (int level = 1; level <= kLevels; ++level) {
         std::vector<int> next;
         for (int parent : parents)
-            for (const store::VolumeRow* row : volume.byGeneration(parent)) {
+            for (const MemberRow* row : volume.byGeneration(parent)) {
                 if (level < kLevels)
                     next.push_back(row->bh);
                 appendMember(*row, lineBytes, stacked, directory);

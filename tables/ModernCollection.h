@@ -6,6 +6,7 @@
 #include "tables/VolumeChildren.h"
 
 #include <array>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,6 @@ namespace tables
 // lines the page prints; the first entry of a member also carries its
 // relation, generation and short name.
 struct ModernEntry {
-    std::string piece; // the two lines joined
     std::array<std::string, 2> lines;
     std::string relation;   // fz on the first entry
     std::string generation; // sdh in decimal on the first entry
@@ -25,10 +25,10 @@ struct ModernEntry {
 
 // One directory as the page writers receive it.
 struct ModernDirectory {
-    std::string title;       // final: full width, traditional when asked
-    int rowNumber = 0;       // bh of the directory row
-    std::string description; // js of the volume, as stored
-    std::vector<ModernEntry> entries;
+    std::string title;                      // final: full width, traditional when asked
+    int rowNumber = 0;                      // bh of the directory row
+    std::string description;                // js of the volume, as stored
+    std::deque<ModernEntry> entries;        // in small blocks: never one array of megabytes
     std::array<std::vector<int>, 4> levels; // bh of the members of levels 1 .. 4
     int pageCount = 0;
 };

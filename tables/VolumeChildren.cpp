@@ -1,6 +1,7 @@
 #include "tables/VolumeChildren.h"
 
-#include "platform/db/Recordset.h"
+#include "platform/db/RowReader.h"
+#include "store/VolumeRows.h"
 
 #include <algorithm>
 
@@ -10,20 +11,23 @@ namespace tables
 VolumeChildren::VolumeChildren(db::Connection& conn, const std::string& volumeTable)
 {
     const auto id = store::volumeIdentifier(volumeTable);
-    db::Recordset rs;
-    rs.bind(conn);
-    if (!id ||
-        !rs.open("select bh, mz, fbh, sdh, fz, js from " + *id + " where fbh>0 order by fbh, bh"))
+    if (!id)
         return;
-    m_rows.reserve(std::size_t(rs.recordCount()));
-    for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext()) {
-        store::VolumeRow& row = m_rows.emplace_back();
-        row.bh = int(rs.integer(0));
-        row.mz = rs.text(1);
-        row.fbh = int(rs.integer(2));
-        row.sdh = int(rs.integer(3));
-        row.fz = rs.text(4);
-        row.js = rs.text(5);
+    const std::string members = " from " + *id + " where fbh>0";
+    db::RowReader reader;
+    if (reader.open(conn, "select count(*)" + members) && reader.next())
+        m_rows.reserve(std::size_t(std::max(0LL, reader.integer(0))));
+    // Row by row into place: the whole result is never held twice.
+    if (!reader.open(conn, "select bh, mz, fbh, sdh, fz, js" + members + " order by fbh, bh"))
+        return;
+    while (reader.next()) {
+        MemberRow& row = m_rows.emplace_back();
+        row.bh = int(reader.integer(0));
+        row.mz = reader.text(1);
+        row.fbh = int(reader.integer(2));
+        row.sdh = int(reader.integer(3));
+        row.fz = reader.text(4);
+        row.js = reader.text(5);
     }
     for (std::size_t first = 0; first < m_rows.size();) {
         std::size_t end = first + 1;
@@ -34,33 +38,32 @@ VolumeChildren::VolumeChildren(db::Connection& conn, const std::string& volumeTa
     }
 }
 
-std::span<const store::VolumeRow> VolumeChildren::byNumber(int parent) const
+std::span<const MemberRow> VolumeChildren::byNumber(int parent) const
 {
     const auto found = m_children.find(parent);
     if (found == m_children.end())
         return {};
     const auto [first, end] = found->second;
-    return std::span<const store::VolumeRow>(m_rows).subspan(first, end - first);
+    return std::span<const MemberRow>(m_rows).subspan(first, end - first);
 }
 
-std::vector<const store::VolumeRow*> VolumeChildren::byGeneration(int parent) const
+std::vector<const MemberRow*> VolumeChildren::byGeneration(int parent) const
 {
-    std::vector<const store::VolumeRow*> rows;
-    for (const store::VolumeRow& row : byNumber(parent))
+    std::vector<const MemberRow*> rows;
+    for (const MemberRow& row : byNumber(parent))
         rows.push_back(&row);
-    std::stable_sort(
-        rows.begin(), rows.end(),
-        [](const store::VolumeRow* a, const store::VolumeRow* b) { return a->sdh < b->sdh; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const MemberRow* a, const MemberRow* b) { return a->sdh < b->sdh; });
     return rows;
 }
 
-std::vector<const store::VolumeRow*> VolumeChildren::allByGeneration() const
+std::vector<const MemberRow*> VolumeChildren::allByGeneration() const
 {
-    std::vector<const store::VolumeRow*> rows;
+    std::vector<const MemberRow*> rows;
     rows.reserve(m_rows.size());
-    for (const store::VolumeRow& row : m_rows)
+    for (const MemberRow& row : m_rows)
         rows.push_back(&row);
-    std::sort(rows.begin(), rows.end(), [](const store::VolumeRow* a, const store::VolumeRow* b) {
+    std::sort(rows.begin(), rows.end(), [](const MemberRow* a, const MemberRow* b) {
         return a->sdh != b->sdh ? a->sdh < b->sdh : a->bh < b->bh;
     });
     return rows;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/db/Connection.h"
-#include "store/VolumeRows.h"
 
 #include <span>
 #include <string>
@@ -12,24 +11,33 @@
 namespace tables
 {
 
+// What the tables print of a member row.
+struct MemberRow {
+    int bh = 0;
+    int fbh = 0;
+    int sdh = 0;
+    std::string mz;
+    std::string fz;
+    std::string js;
+};
+
 // The member rows of one volume, read in one statement and grouped by
 // parent, so that a walk over thousands of parents does not scan the table
-// once for each of them. Rows carry what the tables print: bh, mz, fbh, sdh,
-// fz and js.
+// once for each of them.
 class VolumeChildren
 {
   public:
     VolumeChildren(db::Connection& conn, const std::string& volumeTable);
 
     // Children of row `parent` in row-number order (the database's order).
-    std::span<const store::VolumeRow> byNumber(int parent) const;
+    std::span<const MemberRow> byNumber(int parent) const;
     // The same children by generation, then row number.
-    std::vector<const store::VolumeRow*> byGeneration(int parent) const;
+    std::vector<const MemberRow*> byGeneration(int parent) const;
     // Every member of the volume by generation, then row number.
-    std::vector<const store::VolumeRow*> allByGeneration() const;
+    std::vector<const MemberRow*> allByGeneration() const;
 
   private:
-    std::vector<store::VolumeRow> m_rows; // by parent, then row number
+    std::vector<MemberRow> m_rows; // by parent, then row number
     std::unordered_map<int, std::pair<std::size_t, std::size_t>> m_children; // first, end
 };
 
