@@ -133,6 +133,13 @@ TextBlock layoutSingleLine(const QPaintDevice* device, const QRectF& rect, const
         baseline = rect.top() + fm.ascent() + 1;
     else if (f.vertical == VAlign::Center)
         baseline = rect.center().y() + (fm.ascent() - fm.descent()) / 2;
+    if (f.vertical == VAlign::Center && size > rect.height() &&
+        excelLineSpacing(s.requested) > 0) {
+        // A line taller than its cell: its em box in the middle, as the
+        // spreadsheet programs print it, so that it reaches past both sides
+        // alike rather than past the bottom alone.
+        baseline = rect.center().y() + (kIdeographicAscent - 0.5) * size;
+    }
     TextBlock block;
     block.font = font;
     block.clipAcross = x < rect.left() - kFitSlack || x + width > rect.right() + kFitSlack;

@@ -2,6 +2,7 @@
 #include "platform/office/Pagination.h"
 #include "platform/office/SheetPrinting.h"
 #include "platform/office/TextFit.h"
+#include "support/PaintedTexts.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -348,6 +349,50 @@ class TestPagePainter : public QObject
                                 .arg(end)
                                 .arg(drawnEnd)
                                 .arg(right)));
+    }
+
+    // A centred line taller than its row (a chart's generation heading)
+    // stands with its em box in the row's middle, as the spreadsheet
+    // programs print it: past top and bottom alike, never past one side by
+    // more than half the difference. A line that fits keeps its place.
+    void centredLineTallerThanItsRowStandsInItsMiddle_data()
+    {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<double>("height");
+        QTest::newRow("12 pt in 11.25") << u"宋体"_s << 12.0 << 11.25;
+        QTest::newRow("16 pt in 12") << u"华文中宋"_s << 16.0 << 12.0;
+        QTest::newRow("12 pt in 14.25") << u"宋体"_s << 12.0 << 14.25;
+    }
+    void centredLineTallerThanItsRowStandsInItsMiddle()
+    {
+        QFETCH(QString, font);
+        QFETCH(double, size);
+        QFETCH(double, height);
+        Sheet s;
+        PageSetup& page = s.pageSetup();
+        page.leftMargin = page.topMargin = 36;
+        s.setColumnWidth(2, 2, 10);
+        s.setRowHeight(1, 1, height);
+        s.setValue(at("B1"), "廿一世");
+        FormatPatch f;
+        f.fontName = s.fontNameIndex(font.toStdString());
+        f.fontSize = size;
+        f.setHorizontal = true;
+        f.horizontal = HAlign::Center;
+        f.setVertical = true;
+        f.vertical = VAlign::Center;
+        s.applyFormat(at("B1"), f);
+        const auto painted = testsupport::paintedTexts(s, 0);
+        QCOMPARE(painted.size(), std::size_t(1));
+        const double top = painted[0].origin.y() - 0.88 * size;
+        const double bottom = painted[0].origin.y() + 0.12 * size;
+        const double over = std::max(0.0, size - height) / 2 + 0.05;
+        QVERIFY2(top >= 36 - over && bottom <= 36 + height + over,
+                 qPrintable(QStringLiteral("em box %1-%2 pt, row 36-%3 pt")
+                                .arg(top)
+                                .arg(bottom)
+                                .arg(36 + height)));
     }
 
     // A stacked description far taller than its cell (a volume description
