@@ -60,6 +60,9 @@ bool exportBiography(db::Connection& conn, const BiographyRequest& request,
         });
     if (progress.advance)
         progress.advance(int(entries.size()));
+    // The pages hold their own texts: the sheet reuses the memory the
+    // volume's rows took instead of growing the heap past it.
+    std::vector<BiographyEntry>().swap(entries);
 
     sheets::openFitToWidthSession();
     if (progress.start)
@@ -69,10 +72,9 @@ bool exportBiography(db::Connection& conn, const BiographyRequest& request,
                                     request.traditional};
     // The bar stays full while the workbook is saved.
     writeBiographySheet(request.layout, pages, texts, progress.advance);
-    // The sheet holds all it prints: the volume's texts go before the save
-    // and the preview, and with them the memory they took.
+    // The sheet holds all it prints: the pages go before the save and the
+    // preview, and with them the memory they took.
     std::vector<BiographyPage>().swap(pages);
-    std::vector<BiographyEntry>().swap(entries);
     const sheets::OutputFile file{layoutParameters(request.layout).folder,
                                   biographyFileName(request.layout, request.volumeTable), true};
     return finishOutput(request.genealogyId, file);

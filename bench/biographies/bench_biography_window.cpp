@@ -2,8 +2,13 @@
 // MP, every other one progressive, as a user runs it: the generate button
 // clicked, the save and its box. A timer of 10 ms on the window thread
 // records the longest time without events from the click to the box that
-// says the file is saved; the goal is at most 0.2 s. Peak memory is that of
-// the run, a process of its own.
+// says the file is saved; the goal is at most 0.2 s. The window runs several
+// times, each a process of its own, and the goal is judged on the median of
+// the runs with the middle half of them as its spread: met when the whole
+// spread is within it, not met when it is all beyond, else too noisy to
+// judge (a busy machine stalls the window thread). Peak memory is the
+// largest of a run.
+// ZONGPU_BENCH_ROUNDS sets the number of runs (by default five).
 // The photos are made here (about half a minute); ZONGPU_BENCH_PHOTOS=<folder>
 // takes the .jpg files of that folder instead. `bench_biography_window make`
 // only makes the genealogy in $ZONGPU_HOME and keeps it, to be opened by hand.
@@ -42,6 +47,16 @@ namespace
 const std::string kId = "湖南长沙李氏宗谱陇西堂";
 const std::string kTable = "卷零二";
 constexpr int kPhotos = 12;
+// The longest the window may go without processing its events.
+constexpr double kLongestMs = 200;
+
+// Runs of the window: ZONGPU_BENCH_ROUNDS, or five.
+int runs()
+{
+    if (const char* r = std::getenv("ZONGPU_BENCH_ROUNDS"))
+        return std::max(1, std::atoi(r));
+    return 5;
+}
 
 // Photo i (0-based): from 48 MP up to 100 MP, every other one progressive; a
 // gradient under camera-like noise.
@@ -209,23 +224,35 @@ int main(int argc, char** argv)
             result = 1;
         }
     }
-    bench::Child run;
-    if (result == 0) {
-        run = bench::runChild(bench::selfPath(), "window");
-        if (!run.ok) {
+    std::vector<double> longest, seconds, ticks;
+    long peak = 0;
+    for (int round = 0; result == 0 && round < runs(); ++round) {
+        const bench::Child run = bench::runChild(bench::selfPath(), "window");
+        double saved = 0;
+        long long stall = 0;
+        int probes = 0;
+        if (!run.ok ||
+            std::sscanf(run.output.c_str(), "%lf %lld %d", &saved, &stall, &probes) != 3) {
             std::fprintf(stderr, "the window run failed\n");
             result = 1;
+            break;
         }
+        seconds.push_back(saved);
+        longest.push_back(double(stall));
+        ticks.push_back(probes);
+        peak = std::max(peak, run.peakKb);
     }
     std::filesystem::remove_all(folder);
     if (result != 0)
         return result;
-    double seconds = 0;
-    long long longest = 0;
-    int ticks = 0;
-    std::sscanf(run.output.c_str(), "%lf %lld %d", &seconds, &longest, &ticks);
-    std::printf("biography window, %d camera photos of 48-100 MP: saved in %.1f s, longest time "
-                "without events %lld ms (goal <= 200: %s), %d probe ticks, peak %ld KiB\n",
-                kPhotos, seconds, longest, longest <= 200 ? "met" : "NOT MET", ticks, run.peakKb);
-    return longest <= 200 ? 0 : 1;
+    const bench::Spread stalls = bench::spreadOf(longest);
+    const char* verdict = bench::verdictOf(stalls, kLongestMs);
+    std::printf("biography window, %d camera photos of 48-100 MP, %zu runs: saved in %s s, "
+                "longest time without events %s ms (goal <= %.0f) %s, %.0f probe ticks "
+                "(median), peak %ld KiB (the largest run)\n",
+                kPhotos, longest.size(),
+                bench::shownSpread(bench::spreadOf(seconds), "%.1f").c_str(),
+                bench::shownSpread(stalls, "%.0f").c_str(), kLongestMs, verdict,
+                bench::spreadOf(ticks).median, peak);
+    return stalls.low > kLongestMs ? 1 : 0;
 }

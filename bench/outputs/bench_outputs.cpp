@@ -257,6 +257,7 @@ bool build(const std::string& kind, bool* isProtected)
             *layout, entries, false, [](const biographies::BiographyEntry& e) {
                 return store::photoFileName(kId, kBiographies, e.bh, e.mz).string();
             });
+        std::vector<biographies::BiographyEntry>().swap(entries); // as the window does
         sheets::openFitToWidthSession();
         biographies::writeBiographySheet(
             *layout, pages, {kName, kHall, kBiographies, description, kFont, 16.5, false});
