@@ -858,6 +858,13 @@ class SheetWriter
                             m_sheet.columnLeft(box.firstColumn) - 2 * kTextPadding;
         const std::string& name = m_sheet.fontName(cf);
         const double own = cf.fontSize > 0 ? cf.fontSize : kDefaultFontSize;
+        // No character the faces draw is wider than an em and a quarter:
+        // a line that fits at that width is not measured.
+        std::size_t characters = 0;
+        for (const char c : text)
+            characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (double(characters) * 1.25 * drawnFontSize(own) <= room)
+            return 0;
         const double width =
             drawnLineWidth(text, name.empty() ? kDefaultFontName : name, cf.bold, own);
         const double size = office::shrunkLineSize(own, width, room);
