@@ -1,6 +1,7 @@
 #include "platform/office/TextFit.h"
 
 #include "platform/office/FontResolver.h"
+#include "platform/text/ByteText.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 namespace office
@@ -109,6 +111,20 @@ double shrunkStackSize(double size, double count, double pitchEm, double widestE
     return std::max(kMinDrawnFontSize, halfPointsBelow(size * scale));
 }
 
+double widestLineEms(std::string_view text)
+{
+    double ems = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::string_view rest = text.substr(i);
+        const char32_t c = text::firstCodePoint(rest);
+        const bool wide =
+            text::isHanzi(c) || (c >= 0x3000 && c <= 0xD7FF) || (c >= 0xFF01 && c <= 0xFF60);
+        ems += wide ? 1.0 : 1.25;
+        i += std::min(rest.size(), text::utf8SequenceLength(static_cast<unsigned char>(rest[0])));
+    }
+    return ems;
+}
+
 double drawnFontSize(double size)
 {
     return std::max(kMinDrawnFontSize, std::floor(size + 0.5));
@@ -116,18 +132,18 @@ double drawnFontSize(double size)
 
 double drawnLineWidth(std::string_view text, std::string_view fontName, bool bold, double size)
 {
+    const double drawn = drawnFontSize(size);
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        double ems = 0;
+        for (const char c : text)
+            if (const auto lead = static_cast<unsigned char>(c);
+                (lead & 0xC0) != 0x80 && lead != '\r' && lead != '\n')
+                ems += estimatedCharEms(lead);
+        return ems * drawn;
+    }
     QString line = QString::fromUtf8(text.data(), qsizetype(text.size()));
     line.remove(QChar(u'\r'));
     line.remove(QChar(u'\n'));
-    const double drawn = drawnFontSize(size);
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        const QByteArray bytes = line.toUtf8();
-        double ems = 0;
-        for (const char c : bytes)
-            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-                ems += estimatedCharEms(static_cast<unsigned char>(c));
-        return ems * drawn;
-    }
     QFont font;
     font.setFamilies(drawingFamilies(
         resolveFontFamily(QString::fromUtf8(fontName.data(), qsizetype(fontName.size())))));
@@ -159,7 +175,10 @@ double stackPitchEms(std::string_view fontName)
         return em;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return kDefaultPitchEms;
+    // The painter asks from the window thread, the writer from the save's.
+    static std::mutex guard;
     static QHash<QString, double> cache;
+    const std::lock_guard<std::mutex> lock(guard);
     const auto found = cache.constFind(name);
     if (found != cache.constEnd())
         return *found;

@@ -27,6 +27,12 @@ inline double estimatedCharEms(unsigned char lead)
     return lead >= 0xE2 ? 1.0 : 0.6;
 }
 
+// The widest `text` can be drawn on one line, in em: one for each
+// ideograph, Hangul syllable or full-width form (what they take in the
+// faces the painter draws with), an em and a quarter for any other
+// character, more than any of them takes.
+double widestLineEms(std::string_view text);
+
 // Size at which the page painter's faces draw a font of `size` points: Qt
 // sets a face in whole pixels, and the painter's pixel is a point.
 double drawnFontSize(double size);

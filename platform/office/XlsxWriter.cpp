@@ -30,25 +30,6 @@ namespace office
 namespace
 {
 
-// The widest a line can be drawn, in em: one for ideographs, Hangul and
-// full-width forms, an em and a quarter for any other character.
-double widestLineEms(std::string_view text)
-{
-    double ems = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
-        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
-            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        const bool wide = (c >= 0x3000 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFAFF) ||
-                          (c >= 0xFF01 && c <= 0xFF60) || (c >= 0x20000 && c <= 0x3FFFF);
-        ems += wide ? 1.0 : 1.25;
-        i += length;
-    }
-    return ems;
-}
-
 constexpr std::size_t kMaxStringChars = 32767;
 // A long sheet continues on further worksheets, each within what every
 // viewer keeps: Excel and libxlsxwriter keep at most 1,023 manual breaks
@@ -877,10 +858,7 @@ class SheetWriter
                             m_sheet.columnLeft(box.firstColumn) - 2 * kTextPadding;
         const std::string& name = m_sheet.fontName(cf);
         const double own = cf.fontSize > 0 ? cf.fontSize : kDefaultFontSize;
-        // A line that fits at the widest its characters can be drawn is not
-        // measured: ideographs and full-width forms take one em in the
-        // faces the painter draws with, nothing takes more than an em and
-        // a quarter.
+        // A line that fits at the widest it can be drawn is not measured.
         if (widestLineEms(text) * drawnFontSize(own) <= room)
             return 0;
         const double width =

@@ -343,12 +343,42 @@ class TestPagePainter : public QObject
         QVERIFY(!ink.isEmpty());
         // Its last character ends inside the padding, not cut at the side.
         const double end = (ink.right() + 1) / kScale;
-        const double drawnEnd = left + 1.5 + drawnLineWidth(text.toStdString(), "宋体", false, size);
+        const double drawnEnd =
+            left + 1.5 + drawnLineWidth(text.toStdString(), "宋体", false, size);
         QVERIFY2(end <= right - 0.75 && end > drawnEnd - 1.5,
                  qPrintable(QStringLiteral("ink ends at %1 pt, the text at %2, the cell at %3")
                                 .arg(end)
                                 .arg(drawnEnd)
                                 .arg(right)));
+    }
+
+    // The widest a line can be drawn, which lets the writer skip measuring
+    // a line that fits at it, is never less than the painter's faces draw.
+    void widestLineIsNeverNarrowerThanDrawn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("font");
+        QTest::newRow("ideographs") << u"公讳德华字子光号远山"_s << u"宋体"_s;
+        QTest::newRow("Extension B") << u"𠀀𠀁张𪚥"_s << u"华文中宋"_s;
+        QTest::newRow("full-width forms") << u"（１２３）：，。！"_s << u"楷体"_s;
+        QTest::newRow("Latin capitals") << u"WMWMW MOMW"_s << u"黑体"_s;
+        QTest::newRow("digits and connectors") << u"┯121├24└—"_s << u"宋体"_s;
+        QTest::newRow("Hangul and kana") << u"한국어かなカナ"_s << u"宋体"_s;
+        QTest::newRow("a face by name") << u"WQ张氏宗谱"_s << u"Noto Sans CJK SC"_s;
+    }
+    void widestLineIsNeverNarrowerThanDrawn()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, font);
+        for (const double size : {5.0, 12.0, 30.0}) {
+            const double drawn =
+                drawnLineWidth(text.toStdString(), font.toStdString(), false, size);
+            const double widest = widestLineEms(text.toStdString()) * drawnFontSize(size);
+            QVERIFY2(
+                drawn <= widest + 1e-6,
+                qPrintable(
+                    QStringLiteral("%1 pt: drawn %2, widest %3").arg(size).arg(drawn).arg(widest)));
+        }
     }
 
     // A centred line taller than its row (a chart's generation heading)
