@@ -5,11 +5,14 @@
 #include "biographies/VolumeQuery.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/PaintedWhileBusy.h"
 #include "platform/ui/Utf8.h"
 #include "sheets/OutputSession.h"
 #include "sheets/SheetHelpers.h"
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
+
+#include <mutex>
 
 namespace biographies
 {
@@ -39,42 +42,121 @@ std::string biographyFileName(BiographyLayout layout, const std::string& volumeT
     return store::safeFileName(volumeTable + layoutParameters(layout).fileSuffix + ".xls");
 }
 
-bool exportBiography(db::Connection& conn, const BiographyRequest& request,
-                     const BiographyProgress& progress)
+namespace
+{
+
+// Progress reported from the thread that builds the workbook, shown by the
+// window thread when it next gets round to it: the last maximum and value.
+class RelayedProgress
+{
+  public:
+    void start(int maximum)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_run;
+        m_maximum = maximum;
+        m_value = 0;
+    }
+
+    void advance(int value)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_value = value;
+    }
+
+    // On the window thread: passes on what changed since the last call.
+    void deliver(const BiographyProgress& to)
+    {
+        int run, maximum, value;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            run = m_run;
+            maximum = m_maximum;
+            value = m_value;
+        }
+        if (run != m_shownRun) {
+            m_shownRun = run;
+            m_shownValue = 0;
+            if (to.start)
+                to.start(maximum);
+        }
+        if (value != m_shownValue) {
+            m_shownValue = value;
+            if (to.advance)
+                to.advance(value);
+        }
+    }
+
+  private:
+    std::mutex m_mutex;
+    int m_run = 0, m_maximum = 0, m_value = 0;
+    int m_shownRun = 0, m_shownValue = 0; // window thread only
+};
+
+// Reads a volume, lays out its pages and writes them into a new workbook;
+// the entries go once the pages hold their texts. False with the reason
+// when the volume cannot be read.
+bool buildBiographyWorkbook(db::Connection& conn, const BiographyRequest& request,
+                            RelayedProgress& progress, std::string* error)
 {
     std::vector<BiographyEntry> entries;
     std::string description;
-    std::string error;
-    if (!readBiographyVolume(conn, request.volumeTable, &entries, &description, &error)) {
-        ui::dialogs().messageBox(ui::qs("读取传记卷“" + request.volumeTable + "”失败：" + error),
-                                 ui::IconStop, QStringLiteral("提示"));
+    if (!readBiographyVolume(conn, request.volumeTable, &entries, &description, error))
         return false;
-    }
-    if (progress.start)
-        progress.start(int(entries.size()));
+    progress.start(int(entries.size()));
     auto pages = buildBiographyPages(
         request.layout, entries, request.filterPunctuation, [&](const BiographyEntry& entry) {
             return store::photoFileName(request.genealogyId, request.volumeTable, entry.bh,
                                         entry.mz)
                 .string();
         });
-    if (progress.advance)
-        progress.advance(int(entries.size()));
+    progress.advance(int(entries.size()));
     // The pages hold their own texts: the sheet reuses the memory the
     // volume's rows took instead of growing the heap past it.
     std::vector<BiographyEntry>().swap(entries);
 
     sheets::openFitToWidthSession();
-    if (progress.start)
-        progress.start(int(pages.size()));
+    progress.start(int(pages.size()));
     const BiographySheetTexts texts{request.genealogyName, request.hallName, request.volumeTable,
                                     description,           request.font,     request.bodyFontSize,
                                     request.traditional};
     // The bar stays full while the workbook is saved.
-    writeBiographySheet(request.layout, pages, texts, progress.advance);
+    writeBiographySheet(request.layout, pages, texts, [&](int page) { progress.advance(page); });
     // The sheet holds all it prints: the pages go before the save and the
     // preview, and with them the memory they took.
     std::vector<BiographyPage>().swap(pages);
+    return true;
+}
+
+} // namespace
+
+bool exportBiography(db::Connection& conn, const BiographyRequest& request,
+                     const BiographyProgress& progress)
+{
+    // Read, laid out and written off the window thread, which keeps the
+    // window painted and the bar moving; the save then runs where the build
+    // ran and writes the file into the memory the build let go. The volume
+    // is read there through a connection of its own, as the window thread
+    // may read through `conn` meanwhile; with a transaction open on `conn`,
+    // whose changes only it sees, through `conn` on the window thread.
+    db::Connection own;
+    const bool readApart = !conn.inTransaction() && own.open(conn.path());
+    db::Connection& reader = readApart ? own : conn;
+    RelayedProgress relayed;
+    std::string error;
+    bool built = false;
+    auto build = [&] { built = buildBiographyWorkbook(reader, request, relayed, &error); };
+    if (readApart)
+        ui::runKeepingPainted(build, [&] { relayed.deliver(progress); });
+    else
+        build();
+    relayed.deliver(progress);
+    if (!built) {
+        ui::dialogs().messageBox(ui::qs("读取传记卷“" + request.volumeTable + "”失败：" + error),
+                                 ui::IconStop, QStringLiteral("提示"));
+        return false;
+    }
+    own.close();
     const sheets::OutputFile file{layoutParameters(request.layout).folder,
                                   biographyFileName(request.layout, request.volumeTable), true};
     return finishOutput(request.genealogyId, file);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <malloc.h>
 #include <system_error>
+#include <thread>
 
 namespace sheets
 {
@@ -88,6 +89,13 @@ void giveLargeBlocksBack()
     (void)set;
 }
 
+// The thread that opened the workbook being built.
+std::thread::id& builtOn()
+{
+    static std::thread::id id;
+    return id;
+}
+
 } // namespace
 
 std::string xlsxFileName(const std::string& fileName)
@@ -102,6 +110,7 @@ std::string xlsxFileName(const std::string& fileName)
 void openExcelSession()
 {
     giveLargeBlocksBack();
+    builtOn() = std::this_thread::get_id();
     excelSession().excelApp = std::make_unique<office::Workbook>();
 }
 
@@ -126,9 +135,12 @@ bool finishExcelSession(const std::string& genealogyFolder, const OutputFile& ou
     if (!ensureFolder(folder, &reason))
         return showFailure(folder, reason);
     int errorNumber = 0;
-    // The save runs on a thread of its own, whose allocator arena cannot
-    // reuse what the window thread has freed: hand that back first.
-    malloc_trim(0);
+    // The save runs off the window thread, whose allocator arena the saving
+    // thread cannot reuse: what a build here has freed is handed back first.
+    // A workbook built on the saving thread leaves its freed memory there,
+    // for the save to reuse.
+    if (builtOn() == std::this_thread::get_id())
+        malloc_trim(0);
     // Nothing else touches the workbook while it is written.
     if (!ui::keepPaintedWhile([&, hook = saveStartHook()] {
             if (hook)

@@ -34,11 +34,17 @@ void keepPainted();
 // would come before its turn. Elsewhere false.
 bool paintingThrottled();
 
-// Runs work. Within a PaintedWhileBusy on the window thread it runs on a
-// thread of its own while the window thread keeps processing events other
-// than user input; then work must touch no widget, nor anything the events
-// touch. Exceptions reach the caller.
-void runKeepingPainted(const std::function<void()>& work);
+// Runs work. Within a PaintedWhileBusy on the window thread it runs on
+// another thread while the window thread keeps processing events other than
+// user input; then work must touch no widget, nor anything the events touch.
+// One thread is kept for the steps of one busy time (until the outermost
+// PaintedWhileBusy ends), so that what one step frees the next reuses; a
+// step started while another runs gets a thread of its own. There,
+// betweenEvents is called on the window thread before every round of events
+// and once the work is done (to show its progress). Exceptions reach the
+// caller.
+void runKeepingPainted(const std::function<void()>& work,
+                       const std::function<void()>& betweenEvents = {});
 
 template <typename Work> auto keepPaintedWhile(Work&& work) -> std::invoke_result_t<Work&>
 {

@@ -31,6 +31,8 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -146,8 +148,16 @@ class TestBiographyWindows : public QObject
         makeGenealogy();
         ui::ScriptedDialogService dialogs;
         Shown shown;
+        QPointer<QProgressBar> bar;
+        int barAtPreview = -1, barMaximum = -1;
         dialogs.onPreview([&](const auto&) {
             const office::Sheet& sheet = *sheets::activeSheet();
+            // The pages were written off the window thread; the bar shows
+            // them all by the time the workbook is saved.
+            if (bar) {
+                barAtPreview = bar->value();
+                barMaximum = bar->maximum();
+            }
             shown.pages = office::Pagination(sheet).pageCount();
             shown.pictures = int(sheet.pictures().size());
             for (const auto& p : sheet.pictures())
@@ -161,12 +171,15 @@ class TestBiographyWindows : public QObject
             auto* w = qobject_cast<BiographyWindow*>(d);
             if (!w || w->sizeBox()->currentText() != QStringLiteral("17"))
                 return -1;
+            bar = w->findChild<QProgressBar*>(QStringLiteral("进度条_导出"));
             const int result = testsupport::clickDialogButton(w, button);
             accepted = result == QDialog::Accepted;
             return result;
         });
         QVERIFY(ui::loadWindow(window));
         QVERIFY(accepted);
+        QVERIFY(barMaximum > 1);
+        QCOMPARE(barAtPreview, barMaximum);
         QCOMPARE(shown.pages, pages);
         QCOMPARE(shown.pictures, 2 * 1 + 0); // entry 5's photo file is missing
         QCOMPARE(shown.pictureRowsOff, 0);

@@ -4,12 +4,14 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Long work on the window thread inside an output: the events other than
 // user input go on being processed.
@@ -70,6 +72,68 @@ class TestPaintedWhileBusy : public QObject
         });
         QVERIFY(sawEvents);
         QVERIFY(where != QThread::currentThread());
+    }
+
+    // The steps of one busy time run on one kept thread (what one frees the
+    // next reuses); a step started from the events processed while another
+    // runs gets a thread of its own, and both finish.
+    void stepsShareAKeptThread()
+    {
+        const ui::PaintedWhileBusy busy;
+        std::thread::id first, second, nested;
+        ui::runKeepingPainted([&] { first = std::this_thread::get_id(); });
+        bool nestedDone = false;
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                ui::runKeepingPainted([&] { nested = std::this_thread::get_id(); });
+                nestedDone = true;
+            },
+            Qt::QueuedConnection);
+        std::atomic<bool> sawNested{false};
+        ui::runKeepingPainted([&] {
+            second = std::this_thread::get_id();
+            for (int i = 0; i < 500 && nested == std::thread::id(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            sawNested = nested != std::thread::id();
+        });
+        QVERIFY(sawNested);
+        QVERIFY(nestedDone);
+        QCOMPARE(second, first);
+        QVERIFY(first != std::this_thread::get_id());
+        QVERIFY(nested != first && nested != std::this_thread::get_id());
+    }
+
+    // betweenEvents runs on the window thread while the step runs and once
+    // more after it has finished; outside a busy time never.
+    void betweenEventsSeesTheStepsProgress()
+    {
+        std::atomic<int> reached{0};
+        std::vector<int> seen;
+        bool offThread = false;
+        auto note = [&] {
+            offThread =
+                offThread || QThread::currentThread() != QCoreApplication::instance()->thread();
+            seen.push_back(reached);
+        };
+        {
+            const ui::PaintedWhileBusy busy;
+            ui::runKeepingPainted(
+                [&] {
+                    reached = 1;
+                    std::this_thread::sleep_for(
+                        std::chrono::milliseconds(3 * ui::kPaintIntervalMs));
+                    reached = 2;
+                },
+                note);
+        }
+        QVERIFY(!offThread);
+        QVERIFY(seen.size() >= 2);
+        QCOMPARE(seen.back(), 2);
+        QVERIFY(std::count(seen.begin(), seen.end(), 1) >= 1);
+        seen.clear();
+        ui::runKeepingPainted([&] { reached = 3; }, note);
+        QVERIFY(seen.empty());
     }
 
     // What the step throws reaches the caller, and its result is returned.
