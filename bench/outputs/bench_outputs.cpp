@@ -25,8 +25,7 @@
 // each biography layout at most 400 MB at its peak and within 50 MB of the
 // idle program once the window has closed.
 // ZONGPU_BENCH_OUTPUTS=melon-vine,modern-vertical measures only those;
-// ZONGPU_BENCH_ROUNDS sets the pairs of runs of each (by default five,
-// three for an output whose first run took over two seconds).
+// ZONGPU_BENCH_ROUNDS sets the pairs of runs of each (by default five).
 #include "bench/BenchSupport.h"
 #include "bench/BenchTexts.h"
 #include "bench/SheetDump.h"
@@ -525,14 +524,15 @@ bool chosen(const char* kind)
     return list.find(item) != std::string::npos;
 }
 
-// Pairs of runs of each output: ZONGPU_BENCH_ROUNDS, or five; three for an
-// output whose recording run took over kLongRun.
-constexpr double kLongRun = 2; // seconds
-int rounds(double firstSeconds)
+// Pairs of runs of each output: ZONGPU_BENCH_ROUNDS, or five, so that a
+// pair caught by a busy moment of the machine moves neither the median nor
+// the middle half.
+constexpr int kRounds = 5;
+int rounds()
 {
     if (const char* r = std::getenv("ZONGPU_BENCH_ROUNDS"))
         return std::max(1, std::atoi(r));
-    return firstSeconds > kLongRun ? 3 : 5;
+    return kRounds;
 }
 
 // `mode`: "ours" (the bench's own path) or "window". A first run records
@@ -542,14 +542,12 @@ Measured measure(const std::string& exe, const std::string& mode, const std::str
                  const std::string& record)
 {
     Measured m;
-    const auto recordStart = Clock::now();
     if (!bench::runChild(exe, {mode, kind, record, "0"}).ok) {
         std::fprintf(stderr, "the recording run of %s (%s) failed\n", kind.c_str(), mode.c_str());
         return m;
     }
-    const double recordSeconds = secondsSince(recordStart);
     const std::string minSeconds = std::to_string(kMinRunSeconds);
-    const int n = rounds(recordSeconds);
+    const int n = rounds();
     for (int round = 0; round < n; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn == 0) == (round % 2 == 0)) {
