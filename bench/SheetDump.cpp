@@ -1174,7 +1174,7 @@ bool saveSessionRecorded(const std::string& xlsxPath, const char* recordPath)
     return (!recordPath || stopRecording()) && saved;
 }
 
-int runBareReplay(const std::string& recordPath, double minSeconds)
+int runBareReplay(const std::string& recordPath, double minSeconds, int exactPlays)
 {
     const long beforeKb = residentKb();
     const auto recording = loadRecording(recordPath);
@@ -1198,7 +1198,7 @@ int runBareReplay(const std::string& recordPath, double minSeconds)
         unlink(path.c_str());
         // The next play starts from fresh memory, as a process of its own does.
         malloc_trim(0);
-    } while (cpu < minSeconds);
+    } while (exactPlays > 0 ? runs < exactPlays : cpu < minSeconds);
     const RecordedWorkbook& book = recording->book;
     std::printf("%.4f %.4f %zu %zu %zu %zu %d %ld %d\n", cpu / runs, wall / runs, book.cells,
                 book.merges, book.pictures, book.worksheets, int(book.constantMemory),

@@ -55,11 +55,12 @@ bool saveSessionRecorded(const std::string& xlsxPath, const char* recordPath);
 
 // A bench's bare run: loads the record at `recordPath`, then plays it back
 // into a temporary workbook, again and again until the plays have taken
-// `minSeconds` of processor time (at least once), and prints "<processor s>
+// `minSeconds` of processor time (at least once) or, with `exactPlays`, that
+// many times, and prints "<processor s>
 // <wall s> <cells> <merges> <pictures> <worksheets> <constant memory>
 // <peak KiB> <plays>": the times of one play, and the peak of the first
 // without the loaded record. The exit code of the run.
-int runBareReplay(const std::string& recordPath, double minSeconds = 0);
+int runBareReplay(const std::string& recordPath, double minSeconds = 0, int exactPlays = 0);
 
 struct BareRun {
     double seconds = 0; // processor, one play

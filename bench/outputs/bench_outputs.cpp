@@ -275,17 +275,31 @@ void switchesAndFaults(long* switches, long* faults)
     *faults = usage.ru_minflt + usage.ru_majflt;
 }
 
-// A run of the program or of the bare library that takes less than this
-// repeats its work inside the process.
-constexpr double kMinRunSeconds = 1.0; // processor
+// A run of the program that takes less than this repeats its work inside
+// the process; the bare library then plays as many times, so that both
+// sides pay the first run's costs (a fresh heap) alike.
+constexpr double kMinRunSeconds = 1.5; // processor
 
-// Builds and saves, again and again until the runs have taken `minSeconds`
-// of processor time (at least once); prints the wall and processor seconds
+// How often a side runs: "1.5", until the runs have taken that many
+// processor seconds (at least once); "x3", exactly three times.
+struct Repeat {
+    double minSeconds = 0;
+    int runs = 0;
+    bool again(int done, double cpu) const { return runs > 0 ? done < runs : cpu < minSeconds; }
+};
+Repeat repeatOf(const std::string& arg)
+{
+    if (!arg.empty() && arg[0] == 'x')
+        return {0, std::max(1, std::atoi(arg.c_str() + 1))};
+    return {std::atof(arg.c_str()), 0};
+}
+
+// Builds and saves, as often as `repeat` says; prints the wall and processor seconds
 // of one run, the peak memory after the first and the number of runs. With
 // a record path ("-" for none), the save's libxlsxwriter calls are recorded
 // there for the bare writer (such a run is not timed, and runs once).
 int runOurs(int argc, char** argv, const std::string& kind, const std::string& recordPath,
-            double minSeconds)
+            const Repeat& repeat)
 {
     QCoreApplication app(argc, argv); // the image readers
     const bool recording = recordPath != "-";
@@ -309,7 +323,7 @@ int runOurs(int argc, char** argv, const std::string& kind, const std::string& r
             peak = peakKb();
         unlink(path.c_str());
         sheets::releaseWorkbook();
-    } while (!recording && cpu < minSeconds);
+    } while (!recording && repeat.again(runs, cpu));
     std::printf("%.4f %.4f %ld %d\n", wall / runs, cpu / runs, peak, runs);
     return 0;
 }
@@ -386,8 +400,8 @@ class ShownPreview : public ui::ScriptedDialogService
 
 // The output through its real window: opened as the program opens it and
 // shown, its button clicked, the workbook built and saved, the preview
-// shown and its first page painted, the window closed; again and again
-// until the runs have taken `minSeconds` of processor time (at least once).
+// shown and its first page painted, the window closed; as often as
+// `repeat` says.
 // Prints the wall and processor seconds of one run from the window's
 // opening to its closing, the peak memory and the resident memory of the
 // program before the window first opened and after it first closed, the
@@ -395,7 +409,7 @@ class ShownPreview : public ui::ScriptedDialogService
 // a record path, the save is recorded for the bare writer (such a run is not
 // timed, and runs once).
 int runWindow(int argc, char** argv, const std::string& kind, const std::string& recordPath,
-              double minSeconds)
+              const Repeat& repeat)
 {
     const auto run = windowOf(kind);
     if (!run)
@@ -467,7 +481,7 @@ int runWindow(int argc, char** argv, const std::string& kind, const std::string&
             return 1;
         }
         dialogs.clear();
-    } while (!recording && cpu < minSeconds);
+    } while (!recording && repeat.again(runs, cpu));
     std::printf("%.4f %.4f %ld %ld %ld %ld %ld %d\n", wall / runs, cpu / runs, peak, idleKb,
                 afterKb, switches / runs, faults / runs, runs);
     return 0;
@@ -546,12 +560,13 @@ Measured measure(const std::string& exe, const std::string& mode, const std::str
         std::fprintf(stderr, "the recording run of %s (%s) failed\n", kind.c_str(), mode.c_str());
         return m;
     }
-    const std::string minSeconds = std::to_string(kMinRunSeconds);
+    // The program's first run sets how often both sides run.
+    std::string repeat = std::to_string(kMinRunSeconds);
     const int n = rounds();
     for (int round = 0; round < n; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn == 0) == (round % 2 == 0)) {
-                const bench::Child ours = bench::runChild(exe, {mode, kind, "-", minSeconds});
+                const bench::Child ours = bench::runChild(exe, {mode, kind, "-", repeat});
                 double wall = 0, seconds = 0;
                 long peak = 0;
                 int runs = 0;
@@ -569,8 +584,9 @@ Measured measure(const std::string& exe, const std::string& mode, const std::str
                 m.wall.push_back(wall);
                 m.peakKb.push_back(peak);
                 m.runs = runs;
+                repeat = std::string(1, 'x').append(std::to_string(runs));
             } else {
-                const bench::Child direct = bench::runChild(exe, {"direct", record, minSeconds});
+                const bench::Child direct = bench::runChild(exe, {"direct", record, repeat});
                 bench::BareRun bare;
                 if (!direct.ok || !bench::readBareRun(direct.output, &bare))
                     return m;
@@ -655,11 +671,13 @@ int main(int argc, char** argv)
     if (mode == "setup" && argc > 2)
         return setup(argc, argv, std::atoi(argv[2]));
     if (mode == "ours" && argc > 4)
-        return runOurs(argc, argv, argv[2], argv[3], std::atof(argv[4]));
+        return runOurs(argc, argv, argv[2], argv[3], repeatOf(argv[4]));
     if (mode == "window" && argc > 4)
-        return runWindow(argc, argv, argv[2], argv[3], std::atof(argv[4]));
-    if (mode == "direct" && argc > 3)
-        return bench::runBareReplay(argv[2], std::atof(argv[3]));
+        return runWindow(argc, argv, argv[2], argv[3], repeatOf(argv[4]));
+    if (mode == "direct" && argc > 3) {
+        const Repeat repeat = repeatOf(argv[3]);
+        return bench::runBareReplay(argv[2], repeat.minSeconds, repeat.runs);
+    }
     if (mode == "preview" && argc > 2)
         return runPreview(argc, argv, argv[2]);
     if (mode == "idle")
@@ -675,8 +693,9 @@ int main(int argc, char** argv)
                 "%s entry with a photo); ratios against libxlsxwriter playing back the program's "
                 "own calls (the same cells, merged areas, pictures and worksheets, in the same "
                 "mode; the record loaded before its clock starts); times in processor seconds "
-                "of one run, a run under %.0f s repeated inside its process until it has taken "
-                "that long (xN: the runs of one process); the program and the bare library take "
+                "of one run, the program's run repeated inside its process until it has taken "
+                "%.1f s and the bare library's as many times (xN: the runs of one process); the "
+                "program and the bare library take "
                 "turns, and each figure is the median of the pairs with the middle half of them "
                 "in brackets\n",
                 "fourth", kMinRunSeconds);
