@@ -3,7 +3,9 @@
 // the file, volume tree filled), choosing the first volume, selecting its
 // largest directory (which draws that directory's chart on the canvas) and
 // expanding everything under it with the tree's "*" key.
-// Goals: the selection, painted, under 0.5 s; the expansion under one second.
+// Goals: the selection, painted, under 0.5 s; the expansion under one second;
+// judged on the median of five processes, with the middle half as its
+// spread ("too noisy to judge" when the spread covers the goal).
 
 #include "bench/BenchSupport.h"
 #include "biographies/BiographyRegistration.h"
@@ -60,39 +62,18 @@ long long membersUnder(db::Connection& conn, const std::string& table, int bh)
     return rs.integer(0);
 }
 
-} // namespace
+// What one process measures of the window.
+struct Figures {
+    double open = 0, volume = 0, first = 0, select = 0, expand = 0, firstCpu = 0, selectCpu = 0;
+    long firstFaults = 0;
+    long long members = 0, loaded = 0;
+    int shapes = 0;
+};
 
-int main(int argc, char** argv)
+// Opens the main window on the genealogy and measures it; false when the
+// first volume has no directory.
+bool measureWindow(int argc, char** argv, const fixture::GenealogyOptions& options, Figures* f)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("ZONGPU_HOME", home.path().toUtf8());
-
-    // The genealogy is built by a process of its own, so that the window is
-    // measured in a process that has done nothing else, as the program's.
-    fixture::GenealogyOptions options;
-    options.members = 100000;
-    auto start = std::chrono::steady_clock::now();
-    std::fflush(stdout);
-    const pid_t builder = fork();
-    if (builder == 0) {
-        fixture::GenealogyFixture built;
-        std::string error;
-        if (!fixture::buildGenealogy(options, &built, &error)) {
-            std::fprintf(stderr, "cannot build the genealogy: %s\n", error.c_str());
-            _exit(1);
-        }
-        std::printf("built %d members in %d lineage volumes: %.3f s\n", built.members,
-                    built.lineageVolumes, seconds(start));
-        std::fflush(stdout);
-        _exit(0);
-    }
-    int status = 0;
-    if (builder < 0 || waitpid(builder, &status, 0) != builder || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return 1;
-
     QApplication app(argc, argv);
     charts::registerChartWindows();
     tables::registerTableWindows();
@@ -101,7 +82,7 @@ int main(int argc, char** argv)
 
     store::resetProgramState();
     store::programState().genealogyId = options.genealogyId;
-    start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     editor::MainWindow window;
     window.show();
     QApplication::processEvents();
@@ -129,7 +110,7 @@ int main(int argc, char** argv)
     }
     if (!largest) {
         std::fprintf(stderr, "the first volume has no directory\n");
-        return 1;
+        return false;
     }
     // The fastest of a few selections, each coming from another directory,
     // as a user clicks from one to the next.
@@ -169,20 +150,123 @@ int main(int argc, char** argv)
             pending.push_back(item->child(i));
         }
     }
-    auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
-    std::printf("open the main window: %.3f s; choose volume 1: %.4f s (wall; no goal)\n", open,
-                volume);
+    f->open = open;
+    f->volume = volume;
+    f->first = first;
+    f->select = select;
+    f->expand = expand;
+    f->firstCpu = firstCpu;
+    f->selectCpu = selectCpu;
+    f->firstFaults = firstFaults;
+    f->members = members;
+    f->loaded = loaded;
+    f->shapes = shapes;
+    return true;
+}
+
+// The window measured in a process of its own, which has done nothing else,
+// as the program's; false when it failed.
+bool measureInAProcess(int argc, char** argv, const fixture::GenealogyOptions& options, Figures* f)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        Figures measured;
+        const bool ok = measureWindow(argc, argv, options, &measured);
+        const bool sent = ok && write(fds[1], &measured, sizeof measured) == sizeof measured;
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    const bool read = child > 0 && ::read(fds[0], f, sizeof *f) == sizeof *f;
+    close(fds[0]);
+    int status = 0;
+    return read && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("ZONGPU_HOME", home.path().toUtf8());
+
+    // The genealogy is built by a process of its own, so that the window is
+    // measured in a process that has done nothing else, as the program's.
+    fixture::GenealogyOptions options;
+    options.members = 100000;
+    auto start = std::chrono::steady_clock::now();
+    std::fflush(stdout);
+    const pid_t builder = fork();
+    if (builder == 0) {
+        fixture::GenealogyFixture built;
+        std::string error;
+        if (!fixture::buildGenealogy(options, &built, &error)) {
+            std::fprintf(stderr, "cannot build the genealogy: %s\n", error.c_str());
+            _exit(1);
+        }
+        std::printf("built %d members in %d lineage volumes: %.3f s\n", built.members,
+                    built.lineageVolumes, seconds(start));
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    if (builder < 0 || waitpid(builder, &status, 0) != builder || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return 1;
+
+    // Five processes, each opening the window afresh: a figure is judged on
+    // their median with the middle half of them as its spread.
+    constexpr int kProcesses = 5;
+    std::vector<Figures> runs;
+    for (int i = 0; i < kProcesses; ++i) {
+        Figures f;
+        if (!measureInAProcess(argc, argv, options, &f))
+            return 1;
+        runs.push_back(f);
+    }
+    auto spread = [&](double Figures::*field) {
+        std::vector<double> v;
+        for (const Figures& f : runs)
+            v.push_back(f.*field);
+        return bench::spreadOf(v);
+    };
+    auto judged = [](const bench::Spread& s, const char* goal, double seconds) {
+        return bench::shownSpread(s, "%.3f") + " s (goal < " + goal +
+               " s: " + bench::verdictOf(s, seconds) + ")";
+    };
+    std::vector<double> faults;
+    for (const Figures& f : runs)
+        faults.push_back(double(f.firstFaults));
+    const Figures& last = runs.back();
+    const long long members = last.members;
+    const int shapes = last.shapes;
+    const long long loaded = last.loaded;
+    const bench::Spread first = spread(&Figures::first), select = spread(&Figures::select),
+                        expand = spread(&Figures::expand);
+    std::printf("open the main window: %s s; choose volume 1: %s s (wall; no goal; median "
+                "[middle half] of %d processes)\n",
+                bench::shownSpread(spread(&Figures::open), "%.3f").c_str(),
+                bench::shownSpread(spread(&Figures::volume), "%.4f").c_str(), kProcesses);
     std::printf("select the largest directory (%lld members, %d canvas shapes), wall time: first "
-                "%.3f s (goal < 0.5 s: %s), then %.3f s (goal < 0.5 s: %s)%s\n",
-                members, shapes, first, verdict(first < 0.5), select, verdict(select < 0.5),
-                shapes > members ? "" : " CHART NOT DRAWN");
-    std::printf("  processor time of this process for the same: first %.3f s, then %.3f s (it "
-                "too rises with the machine's load: shared cores, caches and memory bandwidth); "
-                "the first took %ld page faults (fresh memory)\n",
-                firstCpu, selectCpu, firstFaults);
+                "%s, then %s%s\n",
+                members, shapes, judged(first, "0.5", 0.5).c_str(),
+                judged(select, "0.5", 0.5).c_str(), shapes > members ? "" : " CHART NOT DRAWN");
+    std::printf("  processor time of the process for the same: first %s s, then %s s (it too "
+                "rises with the machine's load: shared cores, caches and memory bandwidth); the "
+                "first took %s page faults (fresh memory)\n",
+                bench::shownSpread(spread(&Figures::firstCpu), "%.3f").c_str(),
+                bench::shownSpread(spread(&Figures::selectCpu), "%.3f").c_str(),
+                bench::shownSpread(bench::spreadOf(faults), "%.0f").c_str());
     std::printf("expand all under the largest directory (%lld members, %lld tree items), wall "
-                "time: %.3f s (goal < 1 s: %s)%s\n",
-                members, loaded, expand, verdict(expand < 1),
+                "time: %s%s\n",
+                members, loaded, judged(expand, "1", 1.0).c_str(),
                 loaded == members ? "" : " ITEMS MISSING");
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) == 3)
