@@ -166,6 +166,16 @@ inline Spread spreadOf(const std::vector<double>& v)
     return {quantile(v, 0.5), quantile(v, 0.25), quantile(v, 0.75), int(v.size())};
 }
 
+// How many runs a figure judged on its spread takes: ZONGPU_BENCH_ROUNDS, or
+// five, so that one run caught by a busy moment of the machine moves neither
+// the median nor the middle half.
+inline int judgedRuns()
+{
+    if (const char* r = std::getenv("ZONGPU_BENCH_ROUNDS"))
+        return std::max(1, std::atoi(r));
+    return 5;
+}
+
 // The verdict on a figure that should stay at most `goal`: met when its whole
 // spread is within the goal, not met when the whole spread is beyond it, and
 // otherwise too noisy to judge (a busy machine moves it across the goal).

@@ -50,14 +50,6 @@ constexpr int kPhotos = 12;
 // The longest the window may go without processing its events.
 constexpr double kLongestMs = 200;
 
-// Runs of the window: ZONGPU_BENCH_ROUNDS, or five.
-int runs()
-{
-    if (const char* r = std::getenv("ZONGPU_BENCH_ROUNDS"))
-        return std::max(1, std::atoi(r));
-    return 5;
-}
-
 // Photo i (0-based): from 48 MP up to 100 MP, every other one progressive; a
 // gradient under camera-like noise.
 std::string cameraPhoto(int i)
@@ -226,7 +218,7 @@ int main(int argc, char** argv)
     }
     std::vector<double> longest, seconds, ticks;
     long peak = 0;
-    for (int round = 0; result == 0 && round < runs(); ++round) {
+    for (int round = 0; result == 0 && round < bench::judgedRuns(); ++round) {
         const bench::Child run = bench::runChild(bench::selfPath(), "window");
         double saved = 0;
         long long stall = 0;

@@ -4,8 +4,9 @@
 // largest directory (which draws that directory's chart on the canvas) and
 // expanding everything under it with the tree's "*" key.
 // Goals: the selection, painted, under 0.5 s; the expansion under one second;
-// judged on the median of five processes, with the middle half as its
-// spread ("too noisy to judge" when the spread covers the goal).
+// judged on the median of five processes (ZONGPU_BENCH_ROUNDS sets how
+// many), with the middle half as its spread ("too noisy to judge" when the
+// spread covers the goal).
 
 #include "bench/BenchSupport.h"
 #include "biographies/BiographyRegistration.h"
@@ -65,7 +66,7 @@ long long membersUnder(db::Connection& conn, const std::string& table, int bh)
 // What one process measures of the window.
 struct Figures {
     double open = 0, volume = 0, first = 0, select = 0, expand = 0, firstCpu = 0, selectCpu = 0;
-    long firstFaults = 0;
+    double firstFaults = 0;
     long long members = 0, loaded = 0;
     int shapes = 0;
 };
@@ -157,7 +158,7 @@ bool measureWindow(int argc, char** argv, const fixture::GenealogyOptions& optio
     f->expand = expand;
     f->firstCpu = firstCpu;
     f->selectCpu = selectCpu;
-    f->firstFaults = firstFaults;
+    f->firstFaults = double(firstFaults);
     f->members = members;
     f->loaded = loaded;
     f->shapes = shapes;
@@ -221,11 +222,11 @@ int main(int argc, char** argv)
         WEXITSTATUS(status) != 0)
         return 1;
 
-    // Five processes, each opening the window afresh: a figure is judged on
-    // their median with the middle half of them as its spread.
-    constexpr int kProcesses = 5;
+    // Processes each opening the window afresh: a figure is judged on their
+    // median with the middle half of them as its spread.
+    const int processes = bench::judgedRuns();
     std::vector<Figures> runs;
-    for (int i = 0; i < kProcesses; ++i) {
+    for (int i = 0; i < processes; ++i) {
         Figures f;
         if (!measureInAProcess(argc, argv, options, &f))
             return 1;
@@ -241,9 +242,6 @@ int main(int argc, char** argv)
         return bench::shownSpread(s, "%.3f") + " s (goal < " + goal +
                " s: " + bench::verdictOf(s, seconds) + ")";
     };
-    std::vector<double> faults;
-    for (const Figures& f : runs)
-        faults.push_back(double(f.firstFaults));
     const Figures& last = runs.back();
     const long long members = last.members;
     const int shapes = last.shapes;
@@ -253,7 +251,7 @@ int main(int argc, char** argv)
     std::printf("open the main window: %s s; choose volume 1: %s s (wall; no goal; median "
                 "[middle half] of %d processes)\n",
                 bench::shownSpread(spread(&Figures::open), "%.3f").c_str(),
-                bench::shownSpread(spread(&Figures::volume), "%.4f").c_str(), kProcesses);
+                bench::shownSpread(spread(&Figures::volume), "%.4f").c_str(), processes);
     std::printf("select the largest directory (%lld members, %d canvas shapes), wall time: first "
                 "%s, then %s%s\n",
                 members, shapes, judged(first, "0.5", 0.5).c_str(),
@@ -263,7 +261,7 @@ int main(int argc, char** argv)
                 "first took %s page faults (fresh memory)\n",
                 bench::shownSpread(spread(&Figures::firstCpu), "%.3f").c_str(),
                 bench::shownSpread(spread(&Figures::selectCpu), "%.3f").c_str(),
-                bench::shownSpread(bench::spreadOf(faults), "%.0f").c_str());
+                bench::shownSpread(spread(&Figures::firstFaults), "%.0f").c_str());
     std::printf("expand all under the largest directory (%lld members, %lld tree items), wall "
                 "time: %s%s\n",
                 members, loaded, judged(expand, "1", 1.0).c_str(),

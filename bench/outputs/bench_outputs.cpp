@@ -538,17 +538,6 @@ bool chosen(const char* kind)
     return list.find(item) != std::string::npos;
 }
 
-// Pairs of runs of each output: ZONGPU_BENCH_ROUNDS, or five, so that a
-// pair caught by a busy moment of the machine moves neither the median nor
-// the middle half.
-constexpr int kRounds = 5;
-int rounds()
-{
-    if (const char* r = std::getenv("ZONGPU_BENCH_ROUNDS"))
-        return std::max(1, std::atoi(r));
-    return kRounds;
-}
-
 // `mode`: "ours" (the bench's own path) or "window". A first run records
 // the program's calls; then the program and the bare library take turns,
 // each first in every other pair.
@@ -562,7 +551,7 @@ Measured measure(const std::string& exe, const std::string& mode, const std::str
     }
     // The program's first run sets how often both sides run.
     std::string repeat = std::to_string(kMinRunSeconds);
-    const int n = rounds();
+    const int n = bench::judgedRuns(); // pairs
     for (int round = 0; round < n; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn == 0) == (round % 2 == 0)) {
