@@ -12,6 +12,7 @@
 #include "store/Folders.h"
 #include "store/GenealogyStore.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace biographies
@@ -28,12 +29,33 @@ bool readBiographyVolume(db::Connection& conn, const std::string& table,
         return false;
     }
     *description = rs.text("js");
-    if (!openVolumeQuery(rs, "bh,mz,js,xc", table, "order by sdh asc, bh asc", error))
+    // In position order (sdh, then bh), sorted here: SQLite would sort
+    // whole rows, biographies and all.
+    if (!openVolumeQuery(rs, "bh,mz,js,xc,sdh", table, "", error))
         return false;
+    struct Position {
+        db::Value sdh, bh;
+        std::size_t read;
+    };
+    std::vector<Position> positions;
+    std::vector<BiographyEntry> read;
+    positions.reserve(std::size_t(rs.recordCount()));
+    read.reserve(std::size_t(rs.recordCount()));
+    for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext()) {
+        positions.push_back({rs.value(4), rs.value(0), read.size()});
+        read.push_back({int(rs.integer("bh")), rs.takeText("mz"), rs.takeText("js"),
+                        rs.takeText("xc")});
+    }
+    rs.close();
+    std::stable_sort(positions.begin(), positions.end(),
+                     [](const Position& a, const Position& b) {
+                         const int bySdh = db::compareValues(a.sdh, b.sdh);
+                         return bySdh != 0 ? bySdh < 0 : db::compareValues(a.bh, b.bh) < 0;
+                     });
     entries->clear();
-    entries->reserve(std::size_t(rs.recordCount()));
-    for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext())
-        entries->push_back({int(rs.integer("bh")), rs.text("mz"), rs.text("js"), rs.text("xc")});
+    entries->reserve(read.size());
+    for (const Position& p : positions)
+        entries->push_back(std::move(read[p.read]));
     return true;
 }
 

@@ -95,6 +95,19 @@ std::string Recordset::text(int column) const
     return v ? valueText(*v) : std::string();
 }
 
+std::string Recordset::takeText(const std::string& column)
+{
+    Value* v = const_cast<Value*>(cell(columnIndex(column)));
+    if (!v)
+        return {};
+    if (auto* s = std::get_if<std::string>(v)) {
+        std::string taken = std::move(*s);
+        *v = std::monostate{};
+        return taken;
+    }
+    return valueText(*v);
+}
+
 long long Recordset::integer(const std::string& column) const
 {
     return integer(columnIndex(column));

@@ -47,6 +47,9 @@ class Recordset
     bool isNull(const std::string& column) const;
     bool isNull(int column) const;
     Value value(int column) const;
+    // As text(), the text moved out of the row: the row reads NULL there
+    // afterwards. For a result read once, without copying its long texts.
+    std::string takeText(const std::string& column);
 
     int columnCount() const { return static_cast<int>(m_columns.size()); }
     // Name of column `column`; "" when out of range.

@@ -1,6 +1,7 @@
 #include "platform/db/Value.h"
 
 #include <charconv>
+#include <string>
 #include <cmath>
 #include <limits>
 
@@ -43,6 +44,31 @@ std::string valueText(const Value& value)
     if (const auto* s = std::get_if<std::string>(&value))
         return *s;
     return {};
+}
+
+int compareValues(const Value& a, const Value& b)
+{
+    // NULL, number, text
+    auto rank = [](const Value& v) { return v.index() == 0 ? 0 : v.index() == 3 ? 2 : 1; };
+    const int ra = rank(a), rb = rank(b);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    if (ra == 2) {
+        const int c = std::get<std::string>(a).compare(std::get<std::string>(b)); // as memcmp
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    if (ra == 0)
+        return 0;
+    if (const auto* i = std::get_if<long long>(&a))
+        if (const auto* j = std::get_if<long long>(&b))
+            return *i < *j ? -1 : *i > *j ? 1 : 0;
+    // A long double holds every long long exactly.
+    auto number = [](const Value& v) {
+        const auto* i = std::get_if<long long>(&v);
+        return i ? static_cast<long double>(*i) : static_cast<long double>(std::get<double>(v));
+    };
+    const long double x = number(a), y = number(b);
+    return x < y ? -1 : x > y ? 1 : 0;
 }
 
 long long valueInteger(const Value& value)

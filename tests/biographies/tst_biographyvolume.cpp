@@ -52,6 +52,21 @@ class TestBiographyVolume : public QObject
         QVERIFY(entries[0].xc != "1");
     }
 
+    // Positions left empty, repeated or below zero come as SQLite orders
+    // them: empty first, then by position, each run by number.
+    void entriesComeInOrderWithEmptyAndRepeatedPositions()
+    {
+        QVERIFY(m_conn.execute("update 卷零二 set sdh = case bh when 1 then 2 when 2 then -1 "
+                               "when 3 then null when 4 then 2 else null end"));
+        std::vector<BiographyEntry> entries;
+        std::string description, error;
+        QVERIFY(readBiographyVolume(m_conn, "卷零二", &entries, &description, &error));
+        std::vector<int> order;
+        for (const BiographyEntry& e : entries)
+            order.push_back(e.bh);
+        QCOMPARE(order, (std::vector<int>{3, 5, 2, 1, 4}));
+    }
+
     void aTableThatIsNoVolumeIsRefused()
     {
         std::vector<BiographyEntry> entries{{7, "德明", "传", ""}};

@@ -5,6 +5,7 @@
 #include "platform/db/RowReader.h"
 
 #include <QObject>
+#include <algorithm>
 #include <QTest>
 
 using dbtest::bytes;
@@ -173,6 +174,61 @@ class RecordsetTest : public QObject
         QCOMPARE(bytes(m_rs.text(number)), QByteArray(""));
         QCOMPARE(m_rs.integer(number), 0LL);
         QVERIFY(m_rs.isNull(number));
+    }
+
+    // Values of every kind, sorted by compareValues, come in the order
+    // SQLite's ORDER BY gives them: NULL, numbers by value whether integer
+    // or real, then texts byte by byte.
+    void valuesCompareAsSqliteOrdersThem()
+    {
+        QVERIFY(m_connection.execute("CREATE TABLE 值 (v)"));
+        for (const char* v :
+             {"NULL", "3", "2.5", "-1", "-1.0", "9223372036854775807", "9223372036854775806",
+              "9.2233720368547758e18", "-9223372036854775808", "1e300", "0", "'10'", "'9'",
+              "'abc'", "'Abc'", "'张'", "'𠀋'", "''", "'ab'", "NULL", "3.0"})
+            QVERIFY(m_connection.execute(std::string("INSERT INTO 值 (v) VALUES (") + v + ")"));
+        QVERIFY(m_rs.open("SELECT v FROM 值 ORDER BY v"));
+        std::vector<db::Value> sqlite, ours;
+        for (; !m_rs.eof(); m_rs.moveNext())
+            sqlite.push_back(m_rs.value(0));
+        QVERIFY(m_rs.open("SELECT v FROM 值 ORDER BY rowid DESC"));
+        for (; !m_rs.eof(); m_rs.moveNext())
+            ours.push_back(m_rs.value(0));
+        std::stable_sort(ours.begin(), ours.end(), [](const db::Value& a, const db::Value& b) {
+            return db::compareValues(a, b) < 0;
+        });
+        QCOMPARE(ours.size(), sqlite.size());
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            QCOMPARE(db::compareValues(ours[i], sqlite[i]), 0);
+            QCOMPARE(bytes(db::valueText(ours[i])), bytes(db::valueText(sqlite[i])));
+            if (i > 0)
+                QVERIFY(db::compareValues(ours[i - 1], ours[i]) <= 0);
+        }
+        QVERIFY(db::compareValues(db::Value(3LL), db::Value(3.0)) == 0);
+        QVERIFY(db::compareValues(db::Value(9223372036854775807LL),
+                                  db::Value(9.2233720368547758e18)) < 0);
+        QVERIFY(db::compareValues(db::Value(std::string("b")), db::Value(std::string("ab"))) > 0);
+    }
+
+    // A taken text reads as text() did; the row holds NULL there afterwards,
+    // other rows and columns keep theirs; numbers and NULL give their text.
+    void takeTextMovesTheTextOut()
+    {
+        fillVolume();
+        QVERIFY(m_rs.open("SELECT bh, mz, sdh FROM 卷零一 ORDER BY bh"));
+        QCOMPARE(bytes(m_rs.takeText("mz")), QByteArray("目录甲"));
+        QVERIFY(m_rs.isNull(1));
+        QCOMPARE(bytes(m_rs.takeText("mz")), QByteArray(""));
+        QCOMPARE(bytes(m_rs.takeText("bh")), QByteArray("1"));
+        QCOMPARE(m_rs.integer("bh"), 1LL);
+        QCOMPARE(bytes(m_rs.takeText("无此列")), QByteArray(""));
+        m_rs.moveNext();
+        QCOMPARE(bytes(m_rs.text("mz")), QByteArray("目录乙"));
+        m_rs.moveNext();
+        QCOMPARE(bytes(m_rs.takeText("sdh")), QByteArray(""));
+        m_rs.moveNext();
+        QVERIFY(m_rs.eof());
+        QCOMPARE(bytes(m_rs.takeText("mz")), QByteArray(""));
     }
 
     void cursorWalksAndReturns()
