@@ -1,9 +1,18 @@
 #pragma once
 
+#include "platform/office/GrowingArray.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace office
@@ -42,10 +51,37 @@ class FlatIndex
         std::uint32_t value = 0;
         std::uint64_t key() const { return std::uint64_t(keyHigh) << 32 | keyLow; }
     };
+    static_assert(std::is_trivially_copyable_v<Slot>);
+
+    FlatIndex() = default;
+    FlatIndex(const FlatIndex& other) { *this = other; }
+    FlatIndex& operator=(const FlatIndex& other)
+    {
+        if (this != &other) {
+            m_slots = allocate(other.m_capacity);
+            if (other.m_capacity)
+                std::memcpy(m_slots.get(), other.m_slots.get(), other.m_capacity * sizeof(Slot));
+            m_capacity = other.m_capacity;
+            m_mask = other.m_mask;
+            m_shift = other.m_shift;
+            m_size = other.m_size;
+        }
+        return *this;
+    }
+    FlatIndex(FlatIndex&& other) noexcept { *this = std::move(other); }
+    FlatIndex& operator=(FlatIndex&& other) noexcept
+    {
+        m_slots = std::move(other.m_slots);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        m_mask = std::exchange(other.m_mask, 0);
+        m_shift = std::exchange(other.m_shift, 64);
+        m_size = std::exchange(other.m_size, 0);
+        return *this;
+    }
 
     const std::uint32_t* find(std::uint64_t key) const
     {
-        if (m_slots.empty() || key == 0)
+        if (m_capacity == 0 || key == 0)
             return nullptr;
         for (std::size_t i = indexOf(key);; i = (i + 1) & m_mask) {
             const std::uint64_t k = m_slots[i].key();
@@ -62,7 +98,7 @@ class FlatIndex
 
     std::uint32_t& at(std::uint64_t key)
     {
-        if ((m_size + 1) * 4 > m_slots.size() * 3)
+        if ((m_size + 1) * 4 > m_capacity * 3)
             grow();
         std::size_t i = indexOf(key);
         for (std::uint64_t k; (k = m_slots[i].key()) != 0; i = (i + 1) & m_mask)
@@ -75,18 +111,36 @@ class FlatIndex
 
     void clear()
     {
-        m_slots.clear();
-        m_slots.shrink_to_fit();
+        m_slots.reset();
+        m_capacity = 0;
         m_mask = 0;
         m_shift = 64;
         m_size = 0;
     }
-    std::size_t memoryBytes() const { return m_slots.capacity() * sizeof(Slot); }
+    std::size_t memoryBytes() const { return m_capacity * sizeof(Slot); }
     // Every slot, used (key() != 0) or not.
-    const std::vector<Slot>& slots() const { return m_slots; }
+    std::span<const Slot> slots() const { return {m_slots.get(), m_capacity}; }
+    std::span<Slot> slots() { return {m_slots.get(), m_capacity}; }
 
   private:
     static constexpr unsigned kGroupBits = 3;
+
+    struct Free {
+        void operator()(Slot* slots) const { std::free(slots); }
+    };
+    using Slots = std::unique_ptr<Slot[], Free>;
+
+    // Slots all zero (empty). calloc takes fresh pages from the system for
+    // a large table, which come zeroed: the table is not written twice.
+    static Slots allocate(std::size_t capacity)
+    {
+        if (capacity == 0)
+            return nullptr;
+        Slots slots(static_cast<Slot*>(std::calloc(capacity, sizeof(Slot))));
+        if (!slots)
+            throw std::bad_alloc();
+        return slots;
+    }
 
     std::size_t indexOf(std::uint64_t key) const
     {
@@ -96,25 +150,69 @@ class FlatIndex
 
     void grow()
     {
-        std::vector<Slot> old;
-        old.swap(m_slots);
-        const std::size_t capacity = old.empty() ? 64 : old.size() * 2;
-        m_slots.assign(capacity, Slot{});
+        const Slots old = std::move(m_slots);
+        const std::size_t oldCapacity = m_capacity;
+        const std::size_t capacity = oldCapacity == 0 ? 64 : oldCapacity * 2;
+        m_slots = allocate(capacity);
+        m_capacity = capacity;
         m_mask = capacity - 1;
         m_shift = 64;
         for (std::size_t c = capacity >> kGroupBits; c > 1; c >>= 1)
             --m_shift;
         m_size = 0;
-        for (const Slot& slot : old)
-            if (slot.key() != 0)
-                at(slot.key()) = slot.value;
+        for (std::size_t i = 0; i < oldCapacity; ++i)
+            if (old[i].key() != 0)
+                at(old[i].key()) = old[i].value;
     }
 
-    std::vector<Slot> m_slots;
+    Slots m_slots;
+    std::size_t m_capacity = 0;
     std::size_t m_mask = 0;
     int m_shift = 64;
     std::size_t m_size = 0;
 };
+
+// Sorts slots by key. Many are first spread in place over buckets by their
+// highest bits, each bucket then sorted on its own: it fits in the cache,
+// and no second copy of the slots is made.
+inline void sortByKey(std::vector<FlatIndex::Slot>& slots)
+{
+    const auto byKey = [](const FlatIndex::Slot& a, const FlatIndex::Slot& b) {
+        return a.key() < b.key();
+    };
+    if (slots.size() < 4096) {
+        std::sort(slots.begin(), slots.end(), byKey);
+        return;
+    }
+    constexpr unsigned kBucketBits = 11;
+    constexpr std::size_t kBuckets = std::size_t(1) << kBucketBits;
+    std::uint64_t highest = 0;
+    for (const FlatIndex::Slot& slot : slots)
+        highest = std::max(highest, slot.key());
+    const int width = std::bit_width(highest);
+    const int shift = std::max(0, width - int(kBucketBits));
+    const auto bucketOf = [shift](const FlatIndex::Slot& slot) {
+        return std::size_t(slot.key() >> shift);
+    };
+    std::vector<std::size_t> end(kBuckets + 1, 0);
+    for (const FlatIndex::Slot& slot : slots)
+        ++end[bucketOf(slot) + 1];
+    for (std::size_t b = 1; b <= kBuckets; ++b)
+        end[b] += end[b - 1];
+    std::vector<std::size_t> next(end.begin(), end.end() - 1); // the first unplaced of each
+    for (std::size_t b = 0; b < kBuckets; ++b)
+        while (next[b] < end[b + 1]) {
+            FlatIndex::Slot& here = slots[next[b]];
+            const std::size_t home = bucketOf(here);
+            if (home == b)
+                ++next[b];
+            else
+                std::swap(here, slots[next[home]++]);
+        }
+    for (std::size_t b = 0; b < kBuckets; ++b)
+        std::sort(slots.begin() + std::ptrdiff_t(end[b]), slots.begin() + std::ptrdiff_t(end[b + 1]),
+                  byKey);
+}
 
 // Items in chunks of a fixed size that never move once their chunk is full:
 // growing never copies the whole store nor holds it twice.
@@ -159,7 +257,9 @@ template <typename Item, std::size_t ChunkSize> class ChunkedStore
 
 // A sparse map from cell keys to small values, kept in blocks of 16
 // neighbouring cells of one row, so that the cells of a range share cache
-// lines and a row-major walk touches memory in order. A block of up to two
+// lines and a row-major walk touches memory in order. The blocks of the
+// first columns (1 .. 31) of rows in use are found through a table by row,
+// the others, and those of rows far below the cells, through a hash index. A block of up to two
 // cells is kept tiny and one of up to four small (their values only); it
 // grows into the next size when a further cell comes, up to a full block of
 // 16. Values must be trivially copyable; references stay valid only until
@@ -174,7 +274,9 @@ template <typename Value> class CellMap
     {
         if (!mayHoldRow(key))
             return nullptr;
-        const std::uint32_t* ref = m_index.find(blockKey(key));
+        const std::uint32_t* ref = directRef(key);
+        if (!ref)
+            ref = m_index.find(blockKey(key));
         if (!ref || *ref == 0)
             return nullptr;
         const unsigned bit = unsigned(key & kBlockMask);
@@ -193,11 +295,14 @@ template <typename Value> class CellMap
     // The value at key, default-constructed when new.
     Value& at(std::uint64_t key)
     {
-        std::uint32_t& ref = m_index.at(blockKey(key));
+        std::uint32_t* direct = directRefMade(key);
+        std::uint32_t& ref = direct ? *direct : m_index.at(blockKey(key));
         const unsigned bit = unsigned(key & kBlockMask);
         if (ref == 0) {
             ref = kTinyFlag | (newFew(m_tiny, m_freeTiny) + 1);
             markRow(key);
+            if (!direct && isDirectColumn(key))
+                ++m_hashedDirect;
         }
         if (ref & kTinyFlag) {
             const std::uint32_t number = (ref & kNumberMask) - 1;
@@ -242,7 +347,9 @@ template <typename Value> class CellMap
 
     void erase(std::uint64_t key)
     {
-        const std::uint32_t* ref = m_index.find(blockKey(key));
+        const std::uint32_t* ref = directRef(key);
+        if (!ref)
+            ref = m_index.find(blockKey(key));
         if (!ref || *ref == 0)
             return;
         const unsigned bit = unsigned(key & kBlockMask);
@@ -262,6 +369,8 @@ template <typename Value> class CellMap
     void clear()
     {
         m_index.clear();
+        m_direct.clear();
+        m_hashedDirect = 0;
         m_rows.clear();
         m_rows.shrink_to_fit();
         m_blocks.clear();
@@ -275,6 +384,9 @@ template <typename Value> class CellMap
     // Calls f(key, value) for every entry, in no particular order.
     template <typename F> void forEach(F&& f) const
     {
+        for (std::size_t i = 0; i < m_direct.size(); ++i)
+            if (m_direct[i] != 0)
+                forEachInBlock(directFirstKey(i), m_direct[i], f);
         for (const detail::FlatIndex::Slot& slot : m_index.slots())
             if (slot.key() != 0 && slot.value != 0)
                 forEachInBlock(firstKeyOf(slot.key()), slot.value, f);
@@ -289,19 +401,27 @@ template <typename Value> class CellMap
     };
     Order order() const
     {
-        Order order;
-        order.m_slots.reserve(m_blocks.size() + m_small.size() - m_freeSmall.size() +
-                              m_tiny.size() - m_freeTiny.size());
+        std::vector<detail::FlatIndex::Slot> hashed;
         for (const detail::FlatIndex::Slot& slot : m_index.slots())
             if (slot.key() != 0 && slot.value != 0) {
                 const std::uint64_t first = firstKeyOf(slot.key());
-                order.m_slots.push_back(
-                    {std::uint32_t(first), std::uint32_t(first >> 32), slot.value});
+                hashed.push_back({std::uint32_t(first), std::uint32_t(first >> 32), slot.value});
             }
-        std::sort(order.m_slots.begin(), order.m_slots.end(),
-                  [](const detail::FlatIndex::Slot& a, const detail::FlatIndex::Slot& b) {
-                      return a.key() < b.key();
-                  });
+        detail::sortByKey(hashed);
+        // The table's blocks come in key order already: merged in.
+        Order order;
+        order.m_slots.reserve(m_blocks.size() + m_small.size() - m_freeSmall.size() +
+                              m_tiny.size() - m_freeTiny.size());
+        std::size_t h = 0;
+        for (std::size_t i = 0; i < m_direct.size(); ++i) {
+            if (m_direct[i] == 0)
+                continue;
+            const std::uint64_t first = directFirstKey(i);
+            for (; h < hashed.size() && hashed[h].key() < first; ++h)
+                order.m_slots.push_back(hashed[h]);
+            order.m_slots.push_back({std::uint32_t(first), std::uint32_t(first >> 32), m_direct[i]});
+        }
+        order.m_slots.insert(order.m_slots.end(), hashed.begin() + std::ptrdiff_t(h), hashed.end());
         return order;
     }
 
@@ -316,7 +436,8 @@ template <typename Value> class CellMap
 
     std::size_t memoryBytes() const
     {
-        return m_index.memoryBytes() + m_rows.capacity() * sizeof(std::uint64_t) +
+        return m_index.memoryBytes() + m_direct.capacity() * sizeof(std::uint32_t) +
+               m_rows.capacity() * sizeof(std::uint64_t) +
                m_blocks.memoryBytes() + m_small.memoryBytes() +
                m_tiny.memoryBytes() +
                (m_freeSmall.capacity() + m_freeTiny.capacity()) * sizeof(std::uint32_t);
@@ -357,6 +478,63 @@ template <typename Value> class CellMap
         const std::uint64_t row = (blockKey >> (kColumnBlockBits + 3)) << 3 | (blockKey & 7);
         const std::uint64_t columnBlock = (blockKey >> 3) & ((1u << kColumnBlockBits) - 1);
         return row << kKeyColumnBits | columnBlock << kBlockBits;
+    }
+
+    // The table by row: kDirectBlocks slots a row, one for each block of the
+    // first columns. It grows to a row as long as the rows stay about as
+    // many as the cells; a cell far below the others goes to the index.
+    static constexpr std::uint64_t kDirectBlocks = 2;
+    static bool isDirectColumn(std::uint64_t key)
+    {
+        return ((key >> kBlockBits) & ((1u << kColumnBlockBits) - 1)) < kDirectBlocks;
+    }
+    static std::size_t directSlot(std::uint64_t key)
+    {
+        return std::size_t((key >> kKeyColumnBits) * kDirectBlocks +
+                           ((key >> kBlockBits) & ((1u << kColumnBlockBits) - 1)));
+    }
+    static std::uint64_t directFirstKey(std::size_t slot)
+    {
+        return std::uint64_t(slot / kDirectBlocks) << kKeyColumnBits |
+               std::uint64_t(slot % kDirectBlocks) << kBlockBits;
+    }
+    const std::uint32_t* directRef(std::uint64_t key) const
+    {
+        if (!isDirectColumn(key))
+            return nullptr;
+        const std::size_t slot = directSlot(key);
+        return slot < m_direct.size() ? &m_direct[slot] : nullptr;
+    }
+    std::uint32_t* directRef(std::uint64_t key)
+    {
+        return const_cast<std::uint32_t*>(static_cast<const CellMap*>(this)->directRef(key));
+    }
+    // The table's slot for the key, the table grown to its row when near
+    // enough; nullptr for a key of the index.
+    std::uint32_t* directRefMade(std::uint64_t key)
+    {
+        if (!isDirectColumn(key))
+            return nullptr;
+        const std::size_t slot = directSlot(key);
+        if (slot < m_direct.size())
+            return &m_direct[slot];
+        const std::size_t row = slot / kDirectBlocks;
+        if (row > 2 * m_size + 4096)
+            return nullptr;
+        const std::size_t rows = std::max(row + 1, m_direct.size() / kDirectBlocks * 3 / 2);
+        m_direct.resize(rows * kDirectBlocks, 0);
+        // Blocks of the rows now in the table leave the index (a 0 there).
+        if (m_hashedDirect != 0)
+            for (detail::FlatIndex::Slot& held : m_index.slots()) {
+                if (held.key() == 0 || held.value == 0)
+                    continue;
+                const std::uint64_t first = firstKeyOf(held.key());
+                if (!isDirectColumn(first) || directSlot(first) >= m_direct.size())
+                    continue;
+                m_direct[directSlot(first)] = std::exchange(held.value, 0);
+                --m_hashedDirect;
+            }
+        return &m_direct[slot];
     }
 
     // A row that never held a block holds no value: a find there is answered
@@ -451,6 +629,8 @@ template <typename Value> class CellMap
 
     // block key -> block number + 1, with kSmallFlag or kTinyFlag for those
     detail::FlatIndex m_index;
+    GrowingArray<std::uint32_t> m_direct; // the same by directSlot, for the first columns
+    std::size_t m_hashedDirect = 0;      // blocks of the first columns in m_index
     std::vector<std::uint64_t> m_rows; // a bit a row: it has held a block
     detail::ChunkedStore<Block, 1024> m_blocks;
     detail::ChunkedStore<Small, 4096> m_small;

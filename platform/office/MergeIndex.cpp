@@ -39,7 +39,7 @@ void MergeIndex::release(std::uint32_t offset, std::uint16_t capacity)
         m_free[classOf(capacity)].push_back(offset);
 }
 
-void MergeIndex::insert(int row, std::uint32_t number, const std::vector<CellRange>& areas)
+void MergeIndex::insert(int row, std::uint32_t number, std::span<const CellRange> areas)
 {
     if (m_rows.size() <= std::size_t(row))
         m_rows.resize(std::size_t(row) + 1);
@@ -63,7 +63,7 @@ void MergeIndex::insert(int row, std::uint32_t number, const std::vector<CellRan
     ++r.size;
 }
 
-void MergeIndex::add(std::uint32_t number, const std::vector<CellRange>& areas)
+void MergeIndex::add(std::uint32_t number, std::span<const CellRange> areas)
 {
     const CellRange& area = areas[number];
     for (int row = area.firstRow; row <= area.lastRow; ++row)
@@ -71,7 +71,7 @@ void MergeIndex::add(std::uint32_t number, const std::vector<CellRange>& areas)
     ++m_live;
 }
 
-void MergeIndex::remove(std::uint32_t number, const std::vector<CellRange>& areas)
+void MergeIndex::remove(std::uint32_t number, std::span<const CellRange> areas)
 {
     const CellRange& area = areas[number];
     for (int row = area.firstRow; row <= area.lastRow; ++row) {
@@ -93,7 +93,7 @@ void MergeIndex::remove(std::uint32_t number, const std::vector<CellRange>& area
     --m_live;
 }
 
-std::int64_t MergeIndex::find(int row, int column, const std::vector<CellRange>& areas) const
+std::int64_t MergeIndex::find(int row, int column, std::span<const CellRange> areas) const
 {
     if (row < 0 || std::size_t(row) >= m_rows.size())
         return -1;

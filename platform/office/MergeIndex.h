@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/office/CellRange.h"
+#include "platform/office/GrowingArray.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace office
@@ -17,14 +19,14 @@ namespace office
 class MergeIndex
 {
   public:
-    void add(std::uint32_t number, const std::vector<CellRange>& areas);
-    void remove(std::uint32_t number, const std::vector<CellRange>& areas);
+    void add(std::uint32_t number, std::span<const CellRange> areas);
+    void remove(std::uint32_t number, std::span<const CellRange> areas);
     // The number of the area holding the cell, or -1.
-    std::int64_t find(int row, int column, const std::vector<CellRange>& areas) const;
+    std::int64_t find(int row, int column, std::span<const CellRange> areas) const;
     // The areas crossing a row between two columns, in column order.
     template <typename F>
     void forEachInRowBetween(int row, int firstColumn, int lastColumn,
-                             const std::vector<CellRange>& areas, F&& f) const
+                             std::span<const CellRange> areas, F&& f) const
     {
         if (row < 0 || std::size_t(row) >= m_rows.size())
             return;
@@ -67,9 +69,9 @@ class MergeIndex
     }
     std::uint32_t allocate(std::uint16_t capacity);
     void release(std::uint32_t offset, std::uint16_t capacity);
-    void insert(int row, std::uint32_t number, const std::vector<CellRange>& areas);
+    void insert(int row, std::uint32_t number, std::span<const CellRange> areas);
 
-    std::vector<Row> m_rows; // index = row
+    GrowingArray<Row> m_rows; // index = row
     std::vector<std::vector<std::uint32_t>> m_chunks;
     std::uint32_t m_used = 0; // of the last chunk
     std::vector<std::uint32_t> m_free[kClasses];

@@ -169,11 +169,22 @@ Sheet::Entry* Sheet::entryFor(int row, int column, std::uint64_t key, bool skipS
 {
     if (m_sharedCells == 0)
         return &m_grid.at(key);
-    if (Entry* e = m_grid.find(key))
-        return e;
-    const CellRange* area = sharingArea(row, column);
+    return entryIn(row, column, key, m_mergeOf.find(row, column, m_merges), skipShared);
+}
+
+Sheet::Entry* Sheet::entryIn(int row, int column, std::uint64_t key, std::int64_t merged,
+                             bool skipShared)
+{
+    const CellRange* area = nullptr;
+    if (m_sharedCells != 0 && merged >= 0 && m_sharedFormat[std::size_t(merged)]) {
+        area = &m_merges[std::size_t(merged)];
+        if (row == area->firstRow && column == area->firstColumn)
+            area = nullptr;
+    }
     if (!area)
         return &m_grid.at(key);
+    if (Entry* e = m_grid.find(key))
+        return e;
     if (skipShared)
         return nullptr;
     const std::uint16_t format = formatId(area->firstRow, area->firstColumn);
@@ -340,16 +351,20 @@ void Sheet::writeCells(const CellRange& range, std::string_view text, const Form
     const bool anyMerges = !m_mergeOf.empty();
     int lastOld = -1;
     std::uint16_t lastNew = 0;
+    std::int64_t m = -1; // the merged area of the cell, if any
     forEachCell(range, [&](int row, int column, std::uint64_t key) {
         bool hidden = false; // a cell of a merged area other than its top-left
         if (anyMerges) {
-            const std::int64_t m = m_mergeOf.find(row, column, m_merges);
+            // The area of the cell to the left holds this one too up to its last column.
+            if (m < 0 || column == range.firstColumn ||
+                column > m_merges[std::size_t(m)].lastColumn)
+                m = m_mergeOf.find(row, column, m_merges);
             if (m >= 0) {
                 const CellRange& area = m_merges[std::size_t(m)];
                 hidden = row != area.firstRow || column != area.firstColumn;
             }
         }
-        Entry* e = create                   ? entryFor(row, column, key, true)
+        Entry* e = create                   ? entryIn(row, column, key, m, true)
                    : clear && id && !hidden ? &m_grid.at(key)
                                             : m_grid.find(key);
         if (!e)

@@ -3,6 +3,7 @@
 #include "platform/office/CellFormat.h"
 #include "platform/office/CellMap.h"
 #include "platform/office/CellRange.h"
+#include "platform/office/GrowingArray.h"
 #include "platform/office/MergeIndex.h"
 #include "platform/office/PageSetup.h"
 #include "platform/office/Picture.h"
@@ -160,6 +161,9 @@ class Sheet
     // The entry of a cell, made when missing with the format it reads; a
     // sharing cell is left without one (nullptr) when `skipShared`.
     Entry* entryFor(int row, int column, std::uint64_t key, bool skipShared = false);
+    // The same for a cell whose merged area is known: `merged`, its number
+    // or -1 (only read while areas share).
+    Entry* entryIn(int row, int column, std::uint64_t key, std::int64_t merged, bool skipShared);
     template <typename Member, typename Encode>
     void writeLine(int row, int column, Member member, LineStyle style, Encode&& encode);
     void shareBytes(Picture& picture); // with an earlier picture of the same bytes
@@ -178,7 +182,7 @@ class Sheet
     std::unordered_map<CellFormat, std::uint16_t, CellFormatHash> m_formatIds;
     std::vector<std::string> m_fontNames;
     std::vector<std::uint32_t> m_palette;
-    std::vector<CellRange> m_merges; // removed areas have firstRow 0
+    GrowingArray<CellRange> m_merges; // removed areas have firstRow 0
     MergeIndex m_mergeOf;            // cell -> index into m_merges
     // By area: its cells without an entry, but the top-left, read the
     // top-left's format (it was written over the whole area); they count in

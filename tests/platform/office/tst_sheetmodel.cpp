@@ -285,6 +285,56 @@ class TestSheetModel : public QObject
         QVERIFY(inOrder == expected);
     }
 
+    // Cells far below the others first, then rows filled up to and past
+    // them, with cells of the first and of later columns: every cell is
+    // found with its last value, erased ones are not, and walks see each
+    // once, in key order.
+    void cellMapKeepsFarCellsAsTheRowsFillUp()
+    {
+        CellMap<int> map;
+        std::map<std::uint64_t, int> reference;
+        auto put = [&](int row, int column, int value) {
+            map.at(cellKey(row, column)) = value;
+            reference[cellKey(row, column)] = value;
+        };
+        const int far[] = {20000, 50001, 90000, kMaxModelRows};
+        for (const int row : far)
+            for (const int column : {1, 15, 16, 31, 32, 200})
+                put(row, column, row + column);
+        std::mt19937 random(3);
+        for (int row = 1; row <= 100000; ++row) {
+            put(row, int(random() % 31) + 1, row);
+            if (row % 7 == 0)
+                put(row, int(random() % 100) + 1, -row);
+            if (row % 50 == 0) {
+                const std::uint64_t key = cellKey(int(random() % unsigned(row)) + 1, 16);
+                map.erase(key);
+                reference.erase(key);
+            }
+        }
+        put(50001, 1, 7); // written again once its row is in the table
+        map.erase(cellKey(90000, 15));
+        reference.erase(cellKey(90000, 15));
+        QCOMPARE(map.size(), reference.size());
+        for (const auto& [key, value] : reference) {
+            const int* found = map.find(key);
+            QVERIFY(found);
+            QCOMPARE(*found, value);
+        }
+        for (const int row : far)
+            for (const int column : {1, 2, 15, 16, 17, 31, 32, 33, 200})
+                QCOMPARE(map.find(cellKey(row, column)) != nullptr,
+                         reference.count(cellKey(row, column)) == 1);
+        std::size_t seen = 0;
+        map.forEach([&](std::uint64_t key, int) { seen += reference.count(key); });
+        QCOMPARE(seen, reference.size());
+        std::vector<std::uint64_t> inOrder, expected;
+        map.forEachInOrder([&](std::uint64_t key, int) { inOrder.push_back(key); });
+        for (const auto& entry : reference)
+            expected.push_back(entry.first);
+        QVERIFY(inOrder == expected);
+    }
+
     // Rows far apart, one emptied again, and the map cleared: finds in rows
     // that hold nothing, or never held anything, find nothing; the far rows
     // and columns come in key order.
