@@ -798,7 +798,8 @@ class SheetWriter
         if (!cf.stacked && cf.shrink && !cf.wrap && !text.empty()) {
             writeCell(
                 row, column, text,
-                formatFor(formatId, lines, false, shrunkLineSize(text, cf, row, column, area)));
+                formatFor(formatId, lines, false,
+                          shrunkLineSize(e->text, text, cf, row, column, area)));
             return;
         }
         writeCell(row, column, text, formatFor(formatId, lines));
@@ -850,8 +851,8 @@ class SheetWriter
 
     // The size a shrink-to-fit line of the text is drawn at in the cell or
     // its merged area; 0 when it fits at its own size.
-    double shrunkLineSize(std::string_view text, const CellFormat& cf, int row, int column,
-                          const CellRange* area) const
+    double shrunkLineSize(std::uint32_t textId, std::string_view text, const CellFormat& cf,
+                          int row, int column, const CellRange* area)
     {
         const CellRange box = area ? *area : CellRange{row, column, row, column};
         const double room = m_sheet.columnLeft(box.lastColumn + 1) -
@@ -859,12 +860,23 @@ class SheetWriter
         const std::string& name = m_sheet.fontName(cf);
         const double own = cf.fontSize > 0 ? cf.fontSize : kDefaultFontSize;
         // A line that fits at the widest it can be drawn is not measured.
-        if (widestLineEms(text) * drawnFontSize(own) <= room)
+        if (lineEms(textId, text) * drawnFontSize(own) <= room)
             return 0;
         const double width =
             drawnLineWidth(text, name.empty() ? kDefaultFontName : name, cf.bold, own);
         const double size = office::shrunkLineSize(own, width, room);
         return size < own ? size : 0;
+    }
+
+    // widestLineEms of a text of the sheet, worked out once for every cell
+    // that shows it.
+    double lineEms(std::uint32_t textId, std::string_view text)
+    {
+        if (textId >= m_lineEms.size())
+            m_lineEms.resize(std::max<std::size_t>(textId + 1, m_lineEms.size() * 2), -1);
+        if (m_lineEms[textId] < 0)
+            m_lineEms[textId] = widestLineEms(text);
+        return m_lineEms[textId];
     }
 
     // Stacked text with a character beyond U+FFFF, one character a line
@@ -1071,6 +1083,7 @@ class SheetWriter
     CellMap<Sheet::Entry>::Order m_order; // the grid's, walked twice
     std::vector<CellRange> m_mergedAreas;  // until the cells are written
     std::vector<int> m_ownColumns; // of the row being written: its entries' columns
+    std::vector<double> m_lineEms;  // by text: widestLineEms, or -1 before it is known
     std::vector<int> m_rowColumns; // and all it writes
     int m_printLastColumn = 0;
     std::vector<std::vector<std::pair<std::uint32_t, lxw_format*>>> m_formats;

@@ -20,8 +20,13 @@ std::string toFullWidth(std::string_view utf8)
         const auto c = static_cast<unsigned char>(ch);
         return c >= 0x20 && c <= 0x7E;
     };
+    // Each printable ASCII character becomes three bytes.
+    std::size_t size = utf8.size();
+    for (const char ch : utf8)
+        if (printable(ch))
+            size += 2;
     std::string out;
-    out.reserve(utf8.size() * 3);
+    out.reserve(size);
     for (std::size_t i = 0; i < utf8.size();) {
         // Everything else is copied a run at a time.
         std::size_t end = i;
