@@ -264,10 +264,13 @@ void insertPicture(const std::string& file, int /*link*/, int /*save*/, double l
     const auto read = [&] { return office::readPictureFile(file, double(width), double(height)); };
     // A camera photo takes seconds to decode; the window repaints meanwhile.
     // A small picture is read here: a thread of its own would cost more than
-    // reading it.
-    const long long pixels = office::picturePixels(file);
-    const bool small = pixels > 0 && pixels <= kReadInPlacePixels;
-    sheet->placePicture(file, small ? read() : ui::keepPaintedWhile(read), left, top, width, height,
+    // reading it. Off the window thread it is read here in any case.
+    bool here = !ui::workMovesOffThread();
+    if (!here) {
+        const long long pixels = office::picturePixels(file);
+        here = pixels > 0 && pixels <= kReadInPlacePixels;
+    }
+    sheet->placePicture(file, here ? read() : ui::keepPaintedWhile(read), left, top, width, height,
                         fit);
 }
 

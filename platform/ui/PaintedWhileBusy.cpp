@@ -147,10 +147,15 @@ bool paintingThrottled()
     return onWindowThread() && busyDepth > 0 && sinceEvents().elapsed() < kPaintIntervalMs;
 }
 
+bool workMovesOffThread()
+{
+    return onWindowThread() && busyDepth > 0;
+}
+
 void runKeepingPainted(const std::function<void()>& work,
                        const std::function<void()>& betweenEvents)
 {
-    if (!onWindowThread() || busyDepth == 0) {
+    if (!workMovesOffThread()) {
         work();
         return;
     }

@@ -34,6 +34,10 @@ void keepPainted();
 // would come before its turn. Elsewhere false.
 bool paintingThrottled();
 
+// Whether runKeepingPainted would move work off this thread: within a
+// PaintedWhileBusy on the window thread.
+bool workMovesOffThread();
+
 // Runs work. Within a PaintedWhileBusy on the window thread it runs on
 // another thread while the window thread keeps processing events other than
 // user input; then work must touch no widget, nor anything the events touch.
