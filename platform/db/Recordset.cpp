@@ -97,7 +97,7 @@ std::string Recordset::text(int column) const
 
 std::string Recordset::takeText(const std::string& column)
 {
-    Value* v = const_cast<Value*>(cell(columnIndex(column)));
+    Value* v = cell(columnIndex(column));
     if (!v)
         return {};
     if (auto* s = std::get_if<std::string>(v)) {
@@ -157,6 +157,11 @@ int Recordset::columnIndex(const std::string& name) const
             return static_cast<int>(i);
     }
     return -1;
+}
+
+Value* Recordset::cell(int column)
+{
+    return const_cast<Value*>(static_cast<const Recordset*>(this)->cell(column));
 }
 
 const Value* Recordset::cell(int column) const

@@ -64,6 +64,7 @@ class Recordset
   private:
     int columnIndex(const std::string& name) const;
     const Value* cell(int column) const;
+    Value* cell(int column);
     bool fail(const std::string& message);
 
     Connection* m_connection = nullptr;

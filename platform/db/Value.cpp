@@ -1,9 +1,9 @@
 #include "platform/db/Value.h"
 
 #include <charconv>
-#include <string>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace db
 {

@@ -258,11 +258,11 @@ template <typename Item, std::size_t ChunkSize> class ChunkedStore
 // A sparse map from cell keys to small values, kept in blocks of 16
 // neighbouring cells of one row, so that the cells of a range share cache
 // lines and a row-major walk touches memory in order. The blocks of the
-// first columns (1 .. 31) of rows in use are found through a table by row,
-// the others, and those of rows far below the cells, through a hash index. A block of up to two
-// cells is kept tiny and one of up to four small (their values only); it
-// grows into the next size when a further cell comes, up to a full block of
-// 16. Values must be trivially copyable; references stay valid only until
+// first columns (1 .. 31) of rows in use are found through a table by row;
+// the others, and those of rows far below the cells, through a hash index.
+// A block of up to two cells is kept tiny and one of up to four small (their
+// values only); it grows into the next size when a further cell comes, up to
+// a full block of 16. Values must be trivially copyable; references stay valid only until
 // the next at() or erase().
 template <typename Value> class CellMap
 {
@@ -467,11 +467,14 @@ template <typename Value> class CellMap
     // that the blocks of eight neighbouring rows lie side by side in the
     // index; firstKeyOf gives back the key of the block's first cell.
     static constexpr unsigned kColumnBlockBits = kKeyColumnBits - kBlockBits;
+    static std::uint64_t columnBlockOf(std::uint64_t key)
+    {
+        return (key >> kBlockBits) & ((1u << kColumnBlockBits) - 1);
+    }
     static std::uint64_t blockKey(std::uint64_t key)
     {
         const std::uint64_t row = key >> kKeyColumnBits;
-        const std::uint64_t columnBlock = (key >> kBlockBits) & ((1u << kColumnBlockBits) - 1);
-        return (row >> 3) << (kColumnBlockBits + 3) | columnBlock << 3 | (row & 7);
+        return (row >> 3) << (kColumnBlockBits + 3) | columnBlockOf(key) << 3 | (row & 7);
     }
     static std::uint64_t firstKeyOf(std::uint64_t blockKey)
     {
@@ -486,12 +489,11 @@ template <typename Value> class CellMap
     static constexpr std::uint64_t kDirectBlocks = 2;
     static bool isDirectColumn(std::uint64_t key)
     {
-        return ((key >> kBlockBits) & ((1u << kColumnBlockBits) - 1)) < kDirectBlocks;
+        return columnBlockOf(key) < kDirectBlocks;
     }
     static std::size_t directSlot(std::uint64_t key)
     {
-        return std::size_t((key >> kKeyColumnBits) * kDirectBlocks +
-                           ((key >> kBlockBits) & ((1u << kColumnBlockBits) - 1)));
+        return std::size_t((key >> kKeyColumnBits) * kDirectBlocks + columnBlockOf(key));
     }
     static std::uint64_t directFirstKey(std::size_t slot)
     {

@@ -148,10 +148,14 @@ const CellRange* Sheet::sharingArea(int row, int column) const
 {
     if (m_sharedCells == 0)
         return nullptr;
-    const std::int64_t m = m_mergeOf.find(row, column, m_merges);
-    if (m < 0 || !m_sharedFormat[std::size_t(m)])
+    return sharingArea(row, column, m_mergeOf.find(row, column, m_merges));
+}
+
+const CellRange* Sheet::sharingArea(int row, int column, std::int64_t merged) const
+{
+    if (m_sharedCells == 0 || merged < 0 || !m_sharedFormat[std::size_t(merged)])
         return nullptr;
-    const CellRange& area = m_merges[std::size_t(m)];
+    const CellRange& area = m_merges[std::size_t(merged)];
     return row == area.firstRow && column == area.firstColumn ? nullptr : &area;
 }
 
@@ -175,12 +179,7 @@ Sheet::Entry* Sheet::entryFor(int row, int column, std::uint64_t key, bool skipS
 Sheet::Entry* Sheet::entryIn(int row, int column, std::uint64_t key, std::int64_t merged,
                              bool skipShared)
 {
-    const CellRange* area = nullptr;
-    if (m_sharedCells != 0 && merged >= 0 && m_sharedFormat[std::size_t(merged)]) {
-        area = &m_merges[std::size_t(merged)];
-        if (row == area->firstRow && column == area->firstColumn)
-            area = nullptr;
-    }
+    const CellRange* area = sharingArea(row, column, merged);
     if (!area)
         return &m_grid.at(key);
     if (Entry* e = m_grid.find(key))

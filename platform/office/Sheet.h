@@ -158,11 +158,12 @@ class Sheet
     void unshare(std::uint32_t index);
     // The sharing area of a cell other than its top-left, if any.
     const CellRange* sharingArea(int row, int column) const;
+    // The same for a cell whose merged area is known: `merged`, its number or -1.
+    const CellRange* sharingArea(int row, int column, std::int64_t merged) const;
     // The entry of a cell, made when missing with the format it reads; a
     // sharing cell is left without one (nullptr) when `skipShared`.
     Entry* entryFor(int row, int column, std::uint64_t key, bool skipShared = false);
-    // The same for a cell whose merged area is known: `merged`, its number
-    // or -1 (only read while areas share).
+    // The same for a cell whose merged area is known (see sharingArea).
     Entry* entryIn(int row, int column, std::uint64_t key, std::int64_t merged, bool skipShared);
     template <typename Member, typename Encode>
     void writeLine(int row, int column, Member member, LineStyle style, Encode&& encode);

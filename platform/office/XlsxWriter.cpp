@@ -1083,8 +1083,8 @@ class SheetWriter
     CellMap<Sheet::Entry>::Order m_order; // the grid's, walked twice
     std::vector<CellRange> m_mergedAreas;  // until the cells are written
     std::vector<int> m_ownColumns; // of the row being written: its entries' columns
-    std::vector<double> m_lineEms;  // by text: widestLineEms, or -1 before it is known
     std::vector<int> m_rowColumns; // and all it writes
+    std::vector<double> m_lineEms; // by text: widestLineEms, or -1 before it is known
     int m_printLastColumn = 0;
     std::vector<std::vector<std::pair<std::uint32_t, lxw_format*>>> m_formats;
     std::map<std::tuple<std::uint16_t, std::uint32_t, bool, int>, lxw_format*> m_sizedFormats;
