@@ -49,9 +49,24 @@ class ShapeItem : public QGraphicsRectItem
     QFont m_font;
 };
 
+namespace
+{
+
+QGraphicsScene* newScene(QObject* parent)
+{
+    auto* scene = new QGraphicsScene(parent);
+    // Qt deepens the scene's index with its item count (16 levels, 65,536
+    // leaves, for a chart of 35,000 shapes); building that on the first paint
+    // cost more than drawing. Ten levels still leave a few dozen shapes a leaf.
+    scene->setBspTreeDepth(10);
+    return scene;
+}
+
+} // namespace
+
 DesignCanvas::DesignCanvas(QWidget* parent) : QGraphicsView(parent)
 {
-    m_scene = new QGraphicsScene(this);
+    m_scene = newScene(this);
     setScene(m_scene);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setBackgroundBrush(Qt::white);
@@ -76,13 +91,10 @@ int DesignCanvas::addShape(int kind)
     Shape s;
     s.kind = kind;
     s.item = new ShapeItem(QRectF(0, 0, 0, 0));
-    s.item->setPen(QPen(Qt::black));
-    s.item->setBrush(QBrush(Qt::white));
+    s.item->setPen(kind == TextBox ? pen(Qt::black) : pen(QColor()));
+    s.item->setBrush(brush(Qt::white));
     m_scene->addItem(s.item);
     s.item->setFlag(QGraphicsItem::ItemIsSelectable);
-    s.item->setData(0, id);
-    if (kind != TextBox)
-        s.item->setPen(Qt::NoPen);
     m_shapes.insert(id, s);
     return id;
 }
@@ -161,13 +173,32 @@ void DesignCanvas::setShapeFont(int id, int pointSize, bool bold)
 void DesignCanvas::setShapeColour(int id, const QColor& fill)
 {
     if (Shape* s = shape(id))
-        s->item->setBrush(fill);
+        s->item->setBrush(brush(fill));
 }
 
 void DesignCanvas::setShapeBorder(int id, const QColor& colour)
 {
     if (Shape* s = shape(id))
-        s->item->setPen(QPen(colour));
+        s->item->setPen(pen(colour));
+}
+
+const QPen& DesignCanvas::pen(const QColor& colour)
+{
+    for (const QPen& known : m_pens)
+        if (colour.isValid() ? known.style() == Qt::SolidLine && known.color() == colour
+                             : known.style() == Qt::NoPen)
+            return known;
+    m_pens.append(colour.isValid() ? QPen(colour) : QPen(Qt::NoPen));
+    return m_pens.last();
+}
+
+const QBrush& DesignCanvas::brush(const QColor& fill)
+{
+    for (const QBrush& known : m_brushes)
+        if (known.color() == fill)
+            return known;
+    m_brushes.append(QBrush(fill));
+    return m_brushes.last();
 }
 
 void DesignCanvas::selectShape(int id)
@@ -222,7 +253,7 @@ void DesignCanvas::clearShapes()
     // grows, so a fresh one fits the next drawing.
     m_shapes.clear();
     QGraphicsScene* old = m_scene;
-    m_scene = new QGraphicsScene(this);
+    m_scene = newScene(this);
     setScene(m_scene);
     delete old;
 }

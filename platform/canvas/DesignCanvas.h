@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QBrush>
 #include <QFont>
 #include <QGraphicsView>
 #include <QList>
 #include <QMap>
+#include <QPen>
 
 class QGraphicsScene;
 
@@ -73,10 +75,16 @@ class DesignCanvas : public QGraphicsView
     };
     Shape* shape(int id);
     const Shape* shape(int id) const;
+    // Pens and brushes are shared by the shapes of one colour; a pen of an
+    // invalid colour draws no line.
+    const QPen& pen(const QColor& colour);
+    const QBrush& brush(const QColor& fill);
 
     QGraphicsScene* m_scene = nullptr;
     QMap<int, Shape> m_shapes;
     QList<QFont> m_fonts; // the fonts given to shapes so far
+    QList<QPen> m_pens;       // given to shapes so far
+    QList<QBrush> m_brushes;
     int m_nextId = 1;
     int m_zoom = 100;
 };

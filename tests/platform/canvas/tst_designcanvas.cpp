@@ -67,7 +67,8 @@ class TestDesignCanvas : public QObject
         QCOMPARE(c.shapeNumber(low), 0);
         c.setShapeNumber(low, 100);
         QCOMPARE(c.shapeNumber(low), 100);
-        QCOMPARE(c.scene()->items(QPointF(5, 5)).first()->data(0).toInt(), low);
+        c.selectShape(low);
+        QVERIFY(c.scene()->items(QPointF(5, 5)).first()->isSelected()); // drawn on top
         c.setShapeNumber(999, 5); // unknown id: nothing happens
         QCOMPARE(c.shapeNumber(999), 0);
     }
@@ -86,6 +87,39 @@ class TestDesignCanvas : public QObject
         QCOMPARE(c.transform().m11(), 0.8);
         c.setZoomPercent(0);
         QCOMPARE(c.zoomPercent(), 80);
+    }
+
+    // Text boxes start with a black border, lines with none; colours given
+    // to one shape leave the others as they were.
+    void shapesKeepTheirOwnColours()
+    {
+        DesignCanvas c;
+        const int first = c.addShape(DesignCanvas::TextBox);
+        const int second = c.addShape(DesignCanvas::TextBox);
+        const int line = c.addShape(DesignCanvas::VerticalLine);
+        const int other = c.addShape(DesignCanvas::HorizontalLine);
+        auto item = [&c](int id) {
+            c.selectShape(id);
+            auto* rect = qgraphicsitem_cast<QGraphicsRectItem*>(c.scene()->selectedItems().first());
+            rect->setSelected(false);
+            return rect;
+        };
+        QCOMPARE(item(first)->pen().color(), QColor(Qt::black));
+        QCOMPARE(item(line)->pen().style(), Qt::NoPen);
+        QCOMPARE(item(other)->pen().style(), Qt::NoPen);
+        c.setShapeBorder(first, Qt::red);
+        c.setShapeColour(first, Qt::yellow);
+        c.setShapeColour(line, Qt::blue);
+        QCOMPARE(item(first)->pen().color(), QColor(Qt::red));
+        QCOMPARE(item(first)->pen().style(), Qt::SolidLine);
+        QCOMPARE(item(first)->brush().color(), QColor(Qt::yellow));
+        QCOMPARE(item(second)->pen().color(), QColor(Qt::black));
+        QCOMPARE(item(second)->brush().color(), QColor(Qt::white));
+        QCOMPARE(item(line)->brush().color(), QColor(Qt::blue));
+        QCOMPARE(item(line)->pen().style(), Qt::NoPen);
+        c.setShapeBorder(other, Qt::red);
+        QCOMPARE(item(other)->pen().color(), QColor(Qt::red));
+        QCOMPARE(item(line)->pen().style(), Qt::NoPen);
     }
 
     // A scene's area only grows: after clearing, a small drawing is not left
