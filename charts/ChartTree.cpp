@@ -48,16 +48,26 @@ sheets::ChildrenFunction readDirectoryChildren(db::Connection& conn, const std::
                 "select bh, 1 from " +
                     *id +
                     " where fbh=? and fbh<>0"
-                    " union select t.bh, sub.depth + 1 from " +
+                    " union all select t.bh, sub.depth + 1 from " +
                     *id +
                     " t join sub on t.fbh = sub.bh where sub.depth < 5)"
                     " select " +
                     columns + " from " + *id + " where bh in (select bh from sub) order by bh",
-                {db::Value(static_cast<long long>(directoryBh))}))
+                {db::Value(static_cast<long long>(directoryBh))})) {
+        // Each parent's list is made at its size, so no row moves as lists grow.
+        const store::VolumeRowColumns columns(rs);
+        std::unordered_map<int, int> counts;
+        for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext())
+            ++counts[int(rs.integer(columns.fbh))];
+        byParent->reserve(counts.size());
+        for (const auto& [parent, count] : counts)
+            (*byParent)[parent].reserve(std::size_t(count));
+        rs.moveFirst();
         for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext()) {
-            store::VolumeRow row = store::rowFromRecordset(rs);
+            store::VolumeRow row = store::rowFromRecordset(rs, columns);
             (*byParent)[row.fbh].push_back(std::move(row));
         }
+    }
     // Rows hang under one parent each, so each list is asked for once.
     return [byParent](int parentBh) {
         const auto it = byParent->find(parentBh);

@@ -9,32 +9,47 @@
 namespace store
 {
 
-VolumeRow rowFromRecordset(const db::Recordset& rs)
+VolumeRowColumns::VolumeRowColumns(const db::Recordset& rs)
+    : bh(rs.columnIndex("bh")), mz(rs.columnIndex("mz")), fbh(rs.columnIndex("fbh")),
+      zfbh(rs.columnIndex("zfbh")), sdh(rs.columnIndex("sdh")), zhn(rs.columnIndex("zhn")),
+      ph(rs.columnIndex("ph")), fz(rs.columnIndex("fz")), js(rs.columnIndex("js")),
+      zf(rs.columnIndex("zf")), li(rs.columnIndex("li")), zz(rs.columnIndex("zz")),
+      xc(rs.columnIndex("xc"))
+{
+}
+
+VolumeRow rowFromRecordset(const db::Recordset& rs, const VolumeRowColumns& c)
 {
     VolumeRow r;
-    r.bh = int(rs.integer("bh"));
-    r.mz = rs.text("mz");
-    r.fbh = int(rs.integer("fbh"));
-    r.zfbh = int(rs.integer("zfbh"));
-    r.sdh = int(rs.integer("sdh"));
-    r.zhn = rs.text("zhn");
-    r.ph = rs.text("ph");
-    r.fz = rs.text("fz");
-    r.js = rs.text("js");
-    r.zf = rs.text("zf");
-    r.li = rs.text("li");
-    r.zz = rs.text("zz");
-    r.xc = rs.text("xc");
+    r.bh = int(rs.integer(c.bh));
+    r.mz = rs.text(c.mz);
+    r.fbh = int(rs.integer(c.fbh));
+    r.zfbh = int(rs.integer(c.zfbh));
+    r.sdh = int(rs.integer(c.sdh));
+    r.zhn = rs.text(c.zhn);
+    r.ph = rs.text(c.ph);
+    r.fz = rs.text(c.fz);
+    r.js = rs.text(c.js);
+    r.zf = rs.text(c.zf);
+    r.li = rs.text(c.li);
+    r.zz = rs.text(c.zz);
+    r.xc = rs.text(c.xc);
     return r;
+}
+
+VolumeRow rowFromRecordset(const db::Recordset& rs)
+{
+    return rowFromRecordset(rs, VolumeRowColumns(rs));
 }
 
 std::vector<VolumeRow> rowsFromRecordset(db::Recordset& rs)
 {
     std::vector<VolumeRow> rows;
     rows.reserve(std::size_t(rs.recordCount()));
+    const VolumeRowColumns columns(rs);
     rs.moveFirst();
     for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext())
-        rows.push_back(rowFromRecordset(rs));
+        rows.push_back(rowFromRecordset(rs, columns));
     return rows;
 }
 

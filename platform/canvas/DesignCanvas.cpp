@@ -75,46 +75,54 @@ DesignCanvas::DesignCanvas(QWidget* parent) : QGraphicsView(parent)
 
 DesignCanvas::Shape* DesignCanvas::shape(int id)
 {
-    auto it = m_shapes.find(id);
-    return it == m_shapes.end() ? nullptr : &it.value();
+    return const_cast<Shape*>(static_cast<const DesignCanvas*>(this)->shape(id));
 }
 
 const DesignCanvas::Shape* DesignCanvas::shape(int id) const
 {
-    auto it = m_shapes.constFind(id);
-    return it == m_shapes.constEnd() ? nullptr : &it.value();
+    const long long index = (long long)id - m_firstId;
+    if (index < 0 || index >= (long long)m_shapes.size() || !m_shapes[std::size_t(index)].item)
+        return nullptr;
+    return &m_shapes[std::size_t(index)];
 }
 
 int DesignCanvas::addShape(int kind)
 {
     const int id = m_nextId++;
-    Shape s;
-    s.kind = kind;
-    s.item = new ShapeItem(QRectF(0, 0, 0, 0));
-    s.item->setPen(kind == TextBox ? pen(Qt::black) : pen(QColor()));
-    s.item->setBrush(brush(Qt::white));
-    m_scene->addItem(s.item);
-    s.item->setFlag(QGraphicsItem::ItemIsSelectable);
-    m_shapes.insert(id, s);
+    auto* item = new ShapeItem(QRectF(0, 0, 0, 0));
+    // Set up before it joins the scene, which then has nothing to follow.
+    item->setPen(kind == TextBox ? pen(Qt::black) : pen(QColor()));
+    item->setBrush(brush(Qt::white));
+    item->setFlag(QGraphicsItem::ItemIsSelectable);
+    m_scene->addItem(item);
+    m_shapes.push_back({kind, item, QString()});
+    grow(item);
     return id;
 }
 
 QList<int> DesignCanvas::shapeIds() const
 {
-    return m_shapes.keys();
+    QList<int> ids;
+    for (std::size_t i = 0; i < m_shapes.size(); ++i)
+        if (m_shapes[i].item)
+            ids.append(m_firstId + int(i));
+    return ids;
 }
 
 int DesignCanvas::newestShapeId() const
 {
-    return m_shapes.isEmpty() ? 0 : m_shapes.lastKey();
+    for (std::size_t i = m_shapes.size(); i-- > 0;)
+        if (m_shapes[i].item)
+            return m_firstId + int(i);
+    return 0;
 }
 
 QList<int> DesignCanvas::selectedShapeIds() const
 {
     QList<int> ids;
-    for (auto it = m_shapes.constBegin(); it != m_shapes.constEnd(); ++it)
-        if (it.value().item->isSelected())
-            ids.append(it.key());
+    for (std::size_t i = 0; i < m_shapes.size(); ++i)
+        if (m_shapes[i].item && m_shapes[i].item->isSelected())
+            ids.append(m_firstId + int(i));
     return ids;
 }
 
@@ -123,6 +131,7 @@ void DesignCanvas::setShapeBounds(int id, int left, int top, int width, int heig
     if (Shape* s = shape(id)) {
         s->item->setPos(left, top);
         s->item->setRect(0, 0, width, height);
+        grow(s->item);
     }
 }
 
@@ -178,8 +187,10 @@ void DesignCanvas::setShapeColour(int id, const QColor& fill)
 
 void DesignCanvas::setShapeBorder(int id, const QColor& colour)
 {
-    if (Shape* s = shape(id))
+    if (Shape* s = shape(id)) {
         s->item->setPen(pen(colour));
+        grow(s->item); // a border reaches half its width outside the box
+    }
 }
 
 const QPen& DesignCanvas::pen(const QColor& colour)
@@ -218,15 +229,15 @@ void DesignCanvas::moveShape(int id, int direction, int step)
                           : direction == 4 ? QPointF(step, 0)
                                            : QPointF();
     s->item->moveBy(delta.x(), delta.y());
+    grow(s->item);
 }
 
 void DesignCanvas::deleteShape(int id)
 {
-    auto it = m_shapes.find(id);
-    if (it == m_shapes.end())
-        return;
-    delete it.value().item;
-    m_shapes.erase(it);
+    if (Shape* s = shape(id)) {
+        delete s->item;
+        *s = Shape();
+    }
 }
 
 int DesignCanvas::shapeNumber(int id) const
@@ -241,8 +252,20 @@ void DesignCanvas::setShapeNumber(int id, int value)
         s->item->setZValue(value);
 }
 
+void DesignCanvas::grow(const ShapeItem* item)
+{
+    // Shapes are never transformed: their bounds on the scene are their
+    // own, moved to where they stand.
+    m_area |= item->boundingRect().translated(item->pos());
+    if (m_areaShown)
+        m_scene->setSceneRect(m_area);
+}
+
 void DesignCanvas::redrawCanvas()
 {
+    // Until the first redraw the scene works its area out itself when asked.
+    m_areaShown = true;
+    m_scene->setSceneRect(m_area);
     m_scene->update();
     viewport()->update();
 }
@@ -252,6 +275,9 @@ void DesignCanvas::clearShapes()
     // The shapes go with their scene, all at once; a scene's area only ever
     // grows, so a fresh one fits the next drawing.
     m_shapes.clear();
+    m_firstId = m_nextId;
+    m_area = QRectF();
+    m_areaShown = false;
     QGraphicsScene* old = m_scene;
     m_scene = newScene(this);
     setScene(m_scene);

@@ -4,8 +4,9 @@
 #include <QFont>
 #include <QGraphicsView>
 #include <QList>
-#include <QMap>
 #include <QPen>
+
+#include <vector>
 
 class QGraphicsScene;
 
@@ -33,7 +34,7 @@ class DesignCanvas : public QGraphicsView
     QList<int> shapeIds() const;         // oldest first
     int newestShapeId() const;           // the last of shapeIds(), 0 on an empty canvas
     QList<int> selectedShapeIds() const; // in creation order
-    bool hasShape(int id) const { return m_shapes.contains(id); }
+    bool hasShape(int id) const { return shape(id) != nullptr; }
 
     // Operations on one shape; unknown ids are ignored.
     void setShapeBounds(int id, int left, int top, int width, int height);
@@ -56,7 +57,8 @@ class DesignCanvas : public QGraphicsView
     // what is drawn next.
     void clearShapes();
 
-    // Repaints the drawing.
+    // Repaints the drawing. The scrollable area, which only grows, follows
+    // each change of a shape from the first redraw after clearing on.
     void redrawCanvas();
 
     // Scrolls to the drawing's top-left corner; when shape `id` is not wholly in sight
@@ -70,18 +72,26 @@ class DesignCanvas : public QGraphicsView
   private:
     struct Shape {
         int kind = TextBox;
-        ShapeItem* item = nullptr;
+        ShapeItem* item = nullptr; // none once deleted
         QString text;
     };
     Shape* shape(int id);
     const Shape* shape(int id) const;
+    // Takes the shape's bounds into the drawing's area.
+    void grow(const ShapeItem* item);
     // Pens and brushes are shared by the shapes of one colour; a pen of an
     // invalid colour draws no line.
     const QPen& pen(const QColor& colour);
     const QBrush& brush(const QColor& fill);
 
     QGraphicsScene* m_scene = nullptr;
-    QMap<int, Shape> m_shapes;
+    std::vector<Shape> m_shapes; // shape id m_firstId + index
+    int m_firstId = 1;
+    // The union of every shape's bounds since clearing; given to the scene
+    // as its area from the first redraw on, as the scene would work it out
+    // itself (by sorting all its items) when asked.
+    QRectF m_area;
+    bool m_areaShown = false;
     QList<QFont> m_fonts; // the fonts given to shapes so far
     QList<QPen> m_pens;       // given to shapes so far
     QList<QBrush> m_brushes;

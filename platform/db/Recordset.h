@@ -54,6 +54,9 @@ class Recordset
     int columnCount() const { return static_cast<int>(m_columns.size()); }
     // Name of column `column`; "" when out of range.
     std::string columnName(int column) const;
+    // Number of the column named `name` (first match, ASCII case ignored);
+    // -1 when there is none.
+    int columnIndex(const std::string& name) const;
 
     // Drops the result; the binding stays.
     void close();
@@ -62,7 +65,6 @@ class Recordset
     const std::string& lastError() const { return m_lastError; }
 
   private:
-    int columnIndex(const std::string& name) const;
     const Value* cell(int column) const;
     Value* cell(int column);
     bool fail(const std::string& message);

@@ -135,6 +135,36 @@ class TestDesignCanvas : public QObject
         QVERIFY(c.sceneRect().right() < 200);
     }
 
+    // The scrollable area covers every shape as the scene itself would work
+    // it out (borders reach half a unit outside a box; borderless lines do
+    // not), follows a shape moved after the drawing is shown, and does not
+    // shrink when one is deleted.
+    void theAreaCoversEveryShape()
+    {
+        DesignCanvas c;
+        const int box = c.addShape(DesignCanvas::TextBox);
+        c.setShapeBounds(box, 100, 450, 48, 155);
+        const int line = c.addShape(DesignCanvas::VerticalLine);
+        c.setShapeBounds(line, 20, 400, 6, 50);
+        const int bar = c.addShape(DesignCanvas::HorizontalLine);
+        c.setShapeBounds(bar, 26, 145, 300, 4);
+        c.setShapeBorder(bar, Qt::red);
+        c.addShape(DesignCanvas::TextBox); // never placed: a dot at the origin
+        const QRectF before = c.sceneRect();
+        c.redrawCanvas();
+        QCOMPARE(c.sceneRect(), before);
+        QCOMPARE(c.sceneRect(), c.scene()->itemsBoundingRect());
+        QCOMPARE(c.sceneRect(), QRectF(-0.5, -0.5, 327, 606));
+        for (int i = 0; i < 10; ++i)
+            c.moveShape(box, 2, 20);
+        QCOMPARE(c.sceneRect().bottom(), 805.5);
+        c.deleteShape(box);
+        QCOMPARE(c.sceneRect().bottom(), 805.5);
+        QCOMPARE(c.shapeIds().size(), 3);
+        QCOMPARE(c.newestShapeId(), bar + 1);
+        QVERIFY(!c.hasShape(box));
+    }
+
     // A text box paints its text inside its box, in the font it was given;
     // a box without text paints only its fill.
     void textBoxesPaintTheirText()
