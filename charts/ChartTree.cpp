@@ -1,5 +1,7 @@
 #include "charts/ChartTree.h"
 
+#include "platform/db/RowReader.h"
+
 #include <memory>
 #include <unordered_map>
 
@@ -37,37 +39,37 @@ ChartTree ChartTreeBuilder::take()
 }
 
 sheets::ChildrenFunction readDirectoryChildren(db::Connection& conn, const std::string& table,
-                                               int directoryBh, const std::string& columns)
+                                               int directoryBh)
 {
     auto byParent = std::make_shared<std::unordered_map<int, std::vector<store::VolumeRow>>>();
     const auto id = store::volumeIdentifier(table);
-    db::Recordset rs;
-    rs.bind(conn);
+    db::RowReader reader;
     if (id &&
-        rs.open("with recursive sub(bh, depth) as ("
-                "select bh, 1 from " +
-                    *id +
-                    " where fbh=? and fbh<>0"
-                    " union all select t.bh, sub.depth + 1 from " +
-                    *id +
-                    " t join sub on t.fbh = sub.bh where sub.depth < 5)"
-                    " select " +
-                    columns + " from " + *id + " where bh in (select bh from sub) order by bh",
-                {db::Value(static_cast<long long>(directoryBh))})) {
-        // Each parent's list is made at its size, so no row moves as lists grow.
-        const store::VolumeRowColumns columns(rs);
-        std::unordered_map<int, int> counts;
-        for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext())
-            ++counts[int(rs.integer(columns.fbh))];
-        byParent->reserve(counts.size());
-        for (const auto& [parent, count] : counts)
-            (*byParent)[parent].reserve(std::size_t(count));
-        rs.moveFirst();
-        for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext()) {
-            store::VolumeRow row = store::rowFromRecordset(rs, columns);
+        reader.open(conn,
+                    "with recursive sub(bh, depth) as ("
+                    "select bh, 1 from " +
+                        *id +
+                        " where fbh=? and fbh<>0"
+                        " union all select t.bh, sub.depth + 1 from " +
+                        *id +
+                        " t join sub on t.fbh = sub.bh where sub.depth < 5)"
+                        " select bh, mz, fbh, zfbh, sdh, zhn, ph, fz from " +
+                        *id + " where bh in (select bh from sub) order by bh",
+                    {db::Value(static_cast<long long>(directoryBh))}))
+        while (reader.next()) {
+            store::VolumeRow row;
+            row.bh = int(reader.integer(0));
+            row.mz = reader.text(1);
+            row.fbh = int(reader.integer(2));
+            row.zfbh = int(reader.integer(3));
+            row.sdh = int(reader.integer(4));
+            row.zhn = reader.text(5);
+            row.ph = reader.text(6);
+            row.fz = reader.text(7);
             (*byParent)[row.fbh].push_back(std::move(row));
         }
-    }
+    if (!reader.lastError().empty())
+        byParent->clear();
     // Rows hang under one parent each, so each list is asked for once.
     return [byParent](int parentBh) {
         const auto it = byParent->find(parentBh);
@@ -80,7 +82,7 @@ ChartTree readChartTree(db::Connection& conn, const std::string& table, int dire
     ChartTreeBuilder builder;
     sheets::walkGenerations(
         sheets::firstLevelRows(conn, table, directoryBh),
-        readDirectoryChildren(conn, table, directoryBh, "bh, mz, fbh, zfbh, sdh, zhn, ph, fz"),
+        readDirectoryChildren(conn, table, directoryBh),
         [&builder](const sheets::MemberVisit& v) { builder.visit(v); });
     return builder.take();
 }

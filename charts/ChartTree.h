@@ -33,11 +33,12 @@ struct ChartTree {
 };
 
 // The children of every member of directory row `directoryBh`'s five
-// generations, read in one query of the given columns ("*" for all): each
-// parent's rows by bh, as a query per parent gives them. A walk from the
-// directory asks for each parent once; the rows are handed over then.
+// generations, read in one query (bh, mz, fbh, zfbh, sdh, zhn, ph and fz;
+// no biography): each parent's rows by bh, as a query per parent gives them.
+// A walk from the directory asks for each parent once; the rows are handed
+// over then.
 sheets::ChildrenFunction readDirectoryChildren(db::Connection& conn, const std::string& table,
-                                               int directoryBh, const std::string& columns);
+                                               int directoryBh);
 
 // Reads the tree of directory row `directoryBh` of volume table `table`;
 // below the first level the rows carry no biography (js, li, zz, xc, zf).

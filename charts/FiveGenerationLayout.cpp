@@ -165,7 +165,7 @@ std::vector<ChartShape> fiveGenerationChartShapes(db::Connection& conn, const st
 {
     return layoutFiveGenerationChart(
         sheets::firstLevelRows(conn, table, directoryBh),
-        readDirectoryChildren(conn, table, directoryBh, "bh, mz, fbh, zfbh, sdh, fz"), title,
+        readDirectoryChildren(conn, table, directoryBh), title,
         traditional);
 }
 

@@ -9,16 +9,24 @@
 namespace store
 {
 
-VolumeRowColumns::VolumeRowColumns(const db::Recordset& rs)
-    : bh(rs.columnIndex("bh")), mz(rs.columnIndex("mz")), fbh(rs.columnIndex("fbh")),
-      zfbh(rs.columnIndex("zfbh")), sdh(rs.columnIndex("sdh")), zhn(rs.columnIndex("zhn")),
-      ph(rs.columnIndex("ph")), fz(rs.columnIndex("fz")), js(rs.columnIndex("js")),
-      zf(rs.columnIndex("zf")), li(rs.columnIndex("li")), zz(rs.columnIndex("zz")),
-      xc(rs.columnIndex("xc"))
+namespace
 {
-}
 
-VolumeRow rowFromRecordset(const db::Recordset& rs, const VolumeRowColumns& c)
+// Numbers of a volume row's columns in a recordset, found once for all its
+// rows (-1 for a column not selected).
+struct VolumeRowColumns {
+    explicit VolumeRowColumns(const db::Recordset& rs)
+        : bh(rs.columnIndex("bh")), mz(rs.columnIndex("mz")), fbh(rs.columnIndex("fbh")),
+          zfbh(rs.columnIndex("zfbh")), sdh(rs.columnIndex("sdh")), zhn(rs.columnIndex("zhn")),
+          ph(rs.columnIndex("ph")), fz(rs.columnIndex("fz")), js(rs.columnIndex("js")),
+          zf(rs.columnIndex("zf")), li(rs.columnIndex("li")), zz(rs.columnIndex("zz")),
+          xc(rs.columnIndex("xc"))
+    {
+    }
+    int bh, mz, fbh, zfbh, sdh, zhn, ph, fz, js, zf, li, zz, xc;
+};
+
+VolumeRow rowAt(const db::Recordset& rs, const VolumeRowColumns& c)
 {
     VolumeRow r;
     r.bh = int(rs.integer(c.bh));
@@ -37,9 +45,11 @@ VolumeRow rowFromRecordset(const db::Recordset& rs, const VolumeRowColumns& c)
     return r;
 }
 
+} // namespace
+
 VolumeRow rowFromRecordset(const db::Recordset& rs)
 {
-    return rowFromRecordset(rs, VolumeRowColumns(rs));
+    return rowAt(rs, VolumeRowColumns(rs));
 }
 
 std::vector<VolumeRow> rowsFromRecordset(db::Recordset& rs)
@@ -49,7 +59,7 @@ std::vector<VolumeRow> rowsFromRecordset(db::Recordset& rs)
     const VolumeRowColumns columns(rs);
     rs.moveFirst();
     for (int i = 0; i < rs.recordCount(); ++i, rs.moveNext())
-        rows.push_back(rowFromRecordset(rs, columns));
+        rows.push_back(rowAt(rs, columns));
     return rows;
 }
 

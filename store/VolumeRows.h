@@ -39,17 +39,9 @@ struct EditResult {
 // The quoted identifier of a volume table, or nothing for a name that is not one.
 std::optional<std::string> volumeIdentifier(const std::string& table);
 
-// Numbers of a volume row's columns in a recordset opened on a volume
-// table, found once for all its rows (-1 for a column not selected).
-struct VolumeRowColumns {
-    explicit VolumeRowColumns(const db::Recordset& rs);
-    int bh, mz, fbh, zfbh, sdh, zhn, ph, fz, js, zf, li, zz, xc;
-};
-
 // The current row of a recordset opened on "select * from" a volume table
 // (or on some of its columns, the others left empty).
 VolumeRow rowFromRecordset(const db::Recordset& rs);
-VolumeRow rowFromRecordset(const db::Recordset& rs, const VolumeRowColumns& columns);
 
 // Every row of an open recordset, from its first.
 std::vector<VolumeRow> rowsFromRecordset(db::Recordset& rs);
