@@ -96,7 +96,6 @@ int DesignCanvas::addShape(int kind)
     item->setFlag(QGraphicsItem::ItemIsSelectable);
     m_scene->addItem(item);
     m_shapes.push_back({kind, item, QString()});
-    grow(item);
     return id;
 }
 
@@ -252,19 +251,36 @@ void DesignCanvas::setShapeNumber(int id, int value)
         s->item->setZValue(value);
 }
 
+namespace
+{
+
+// Shapes are never transformed: their bounds on the scene are their own,
+// moved to where they stand.
+QRectF sceneBounds(const ShapeItem* item)
+{
+    return item->boundingRect().translated(item->pos());
+}
+
+} // namespace
+
 void DesignCanvas::grow(const ShapeItem* item)
 {
-    // Shapes are never transformed: their bounds on the scene are their
-    // own, moved to where they stand.
-    m_area |= item->boundingRect().translated(item->pos());
-    if (m_areaShown)
-        m_scene->setSceneRect(m_area);
+    if (!m_areaShown)
+        return;
+    m_area |= sceneBounds(item);
+    m_scene->setSceneRect(m_area);
 }
 
 void DesignCanvas::redrawCanvas()
 {
-    // Until the first redraw the scene works its area out itself when asked.
-    m_areaShown = true;
+    // Until the first redraw the scene works its area out itself when asked;
+    // then the shapes where they stand make it, and it grows as they move.
+    if (!m_areaShown) {
+        for (const Shape& s : m_shapes)
+            if (s.item)
+                m_area |= sceneBounds(s.item);
+        m_areaShown = true;
+    }
     m_scene->setSceneRect(m_area);
     m_scene->update();
     viewport()->update();

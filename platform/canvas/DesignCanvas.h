@@ -77,7 +77,7 @@ class DesignCanvas : public QGraphicsView
     };
     Shape* shape(int id);
     const Shape* shape(int id) const;
-    // Takes the shape's bounds into the drawing's area.
+    // Takes the shape's bounds into the drawing's area once it is shown.
     void grow(const ShapeItem* item);
     // Pens and brushes are shared by the shapes of one colour; a pen of an
     // invalid colour draws no line.
@@ -87,9 +87,9 @@ class DesignCanvas : public QGraphicsView
     QGraphicsScene* m_scene = nullptr;
     std::vector<Shape> m_shapes; // shape id m_firstId + index
     int m_firstId = 1;
-    // The union of every shape's bounds since clearing; given to the scene
-    // as its area from the first redraw on, as the scene would work it out
-    // itself (by sorting all its items) when asked.
+    // The drawing's area from its first redraw on: the union of the shapes'
+    // bounds then and of every place a shape was given since, as the scene
+    // would work it out itself (by sorting all its items) when asked.
     QRectF m_area;
     bool m_areaShown = false;
     QList<QFont> m_fonts; // the fonts given to shapes so far

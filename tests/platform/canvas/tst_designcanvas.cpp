@@ -135,20 +135,30 @@ class TestDesignCanvas : public QObject
         QVERIFY(c.sceneRect().right() < 200);
     }
 
-    // The scrollable area covers every shape as the scene itself would work
-    // it out (borders reach half a unit outside a box; borderless lines do
-    // not), follows a shape moved after the drawing is shown, and does not
-    // shrink when one is deleted.
+    // The scrollable area covers every shape where it stands when the drawing
+    // is shown, as the scene itself would work it out (borders reach half a
+    // unit outside a box; borderless lines do not; where a shape was made
+    // leaves no trace), follows a shape moved afterwards, and does not shrink
+    // when one is deleted.
     void theAreaCoversEveryShape()
     {
         DesignCanvas c;
-        const int box = c.addShape(DesignCanvas::TextBox);
-        c.setShapeBounds(box, 100, 450, 48, 155);
-        const int line = c.addShape(DesignCanvas::VerticalLine);
-        c.setShapeBounds(line, 20, 400, 6, 50);
-        const int bar = c.addShape(DesignCanvas::HorizontalLine);
-        c.setShapeBounds(bar, 26, 145, 300, 4);
-        c.setShapeBorder(bar, Qt::red);
+        auto draw = [&c] {
+            const int box = c.addShape(DesignCanvas::TextBox);
+            c.setShapeBounds(box, 100, 450, 48, 155);
+            c.setShapeBounds(c.addShape(DesignCanvas::VerticalLine), 20, 400, 6, 50);
+            const int bar = c.addShape(DesignCanvas::HorizontalLine);
+            c.setShapeBounds(bar, 26, 145, 300, 4);
+            c.setShapeBorder(bar, Qt::red);
+            return box;
+        };
+        draw();
+        c.redrawCanvas();
+        QCOMPARE(c.sceneRect(), QRectF(20, 144.5, 306.5, 461));
+        QCOMPARE(c.sceneRect(), c.scene()->itemsBoundingRect());
+
+        c.clearShapes();
+        const int box = draw();
         c.addShape(DesignCanvas::TextBox); // never placed: a dot at the origin
         const QRectF before = c.sceneRect();
         c.redrawCanvas();
@@ -161,7 +171,7 @@ class TestDesignCanvas : public QObject
         c.deleteShape(box);
         QCOMPARE(c.sceneRect().bottom(), 805.5);
         QCOMPARE(c.shapeIds().size(), 3);
-        QCOMPARE(c.newestShapeId(), bar + 1);
+        QCOMPARE(c.newestShapeId(), box + 3);
         QVERIFY(!c.hasShape(box));
     }
 
