@@ -39,8 +39,9 @@ ChartTree ChartTreeBuilder::take()
 }
 
 sheets::ChildrenFunction readDirectoryChildren(db::Connection& conn, const std::string& table,
-                                               int directoryBh)
+                                               int directoryBh, std::size_t* rowsRead)
 {
+    std::size_t count = 0;
     auto byParent = std::make_shared<std::unordered_map<int, std::vector<store::VolumeRow>>>();
     const auto id = store::volumeIdentifier(table);
     db::RowReader reader;
@@ -67,9 +68,14 @@ sheets::ChildrenFunction readDirectoryChildren(db::Connection& conn, const std::
             row.ph = reader.text(6);
             row.fz = reader.text(7);
             (*byParent)[row.fbh].push_back(std::move(row));
+            ++count;
         }
-    if (!reader.lastError().empty())
+    if (!reader.lastError().empty()) {
         byParent->clear();
+        count = 0;
+    }
+    if (rowsRead)
+        *rowsRead = count;
     // Rows hang under one parent each, so each list is asked for once.
     return [byParent](int parentBh) {
         const auto it = byParent->find(parentBh);

@@ -36,9 +36,9 @@ struct ChartTree {
 // generations, read in one query (bh, mz, fbh, zfbh, sdh, zhn, ph and fz;
 // no biography): each parent's rows by bh, as a query per parent gives them.
 // A walk from the directory asks for each parent once; the rows are handed
-// over then.
+// over then. `rowsRead`, when given, is set to the number of rows read.
 sheets::ChildrenFunction readDirectoryChildren(db::Connection& conn, const std::string& table,
-                                               int directoryBh);
+                                               int directoryBh, std::size_t* rowsRead = nullptr);
 
 // Reads the tree of directory row `directoryBh` of volume table `table`;
 // below the first level the rows carry no biography (js, li, zz, xc, zf).

@@ -150,9 +150,14 @@ std::string relationBoxText(const std::string& fz)
 
 std::vector<ChartShape> layoutFiveGenerationChart(const std::vector<store::VolumeRow>& firstLevel,
                                                   const sheets::ChildrenFunction& children,
-                                                  const std::string& title, bool traditional)
+                                                  const std::string& title, bool traditional,
+                                                  std::size_t members)
 {
     Layout layout(children, traditional);
+    // A member makes at most six shapes (its box and stub, a relation box and
+    // stub at the first level, the bar and drop of the group it closes); the
+    // room a chart does not use is never touched.
+    layout.shapes.reserve(6 * members + kLevels + 1);
     layout.walk(firstLevel);
     addLabelsAndTitle(layout.shapes, firstLevel, layout.firstLevelLeft, layout.firstLevelRight,
                       traditional ? text::convertToTraditional(title) : title);
@@ -163,10 +168,12 @@ std::vector<ChartShape> fiveGenerationChartShapes(db::Connection& conn, const st
                                                   int directoryBh, const std::string& title,
                                                   bool traditional)
 {
-    return layoutFiveGenerationChart(
-        sheets::firstLevelRows(conn, table, directoryBh),
-        readDirectoryChildren(conn, table, directoryBh), title,
-        traditional);
+    const std::vector<store::VolumeRow> firstLevel = sheets::firstLevelRows(conn, table, directoryBh);
+    std::size_t below = 0;
+    const sheets::ChildrenFunction children =
+        readDirectoryChildren(conn, table, directoryBh, &below);
+    return layoutFiveGenerationChart(firstLevel, children, title, traditional,
+                                     firstLevel.size() + below);
 }
 
 } // namespace charts

@@ -51,9 +51,12 @@ std::string relationBoxText(const std::string& fz);
 // 100 apart from x 100; a parent stands over its only child or midway between
 // its first and last child. In traditional mode names and title are converted,
 // relation texts are not. Without members the chart is the title alone.
+// `members`, when known, is how many rows the walk can meet, so that the
+// shapes are laid out in room made once.
 std::vector<ChartShape> layoutFiveGenerationChart(const std::vector<store::VolumeRow>& firstLevel,
                                                   const sheets::ChildrenFunction& children,
-                                                  const std::string& title, bool traditional);
+                                                  const std::string& title, bool traditional,
+                                                  std::size_t members = 0);
 
 // The chart of directory row `directoryBh` of a volume table.
 std::vector<ChartShape> fiveGenerationChartShapes(db::Connection& conn, const std::string& table,

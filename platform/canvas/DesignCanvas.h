@@ -6,7 +6,7 @@
 #include <QList>
 #include <QPen>
 
-#include <vector>
+#include <deque>
 
 class QGraphicsScene;
 
@@ -85,7 +85,8 @@ class DesignCanvas : public QGraphicsView
     const QBrush& brush(const QColor& fill);
 
     QGraphicsScene* m_scene = nullptr;
-    std::vector<Shape> m_shapes; // shape id m_firstId + index
+    // Shape id m_firstId + index; grown a block at a time, never moved.
+    std::deque<Shape> m_shapes;
     int m_firstId = 1;
     // The drawing's area from its first redraw on: the union of the shapes'
     // bounds then and of every place a shape was given since, as the scene
