@@ -62,6 +62,13 @@ QGraphicsScene* newScene(QObject* parent)
     return scene;
 }
 
+// Shapes are never transformed: their bounds on the scene are their own,
+// moved to where they stand.
+QRectF sceneBounds(const ShapeItem* item)
+{
+    return item->boundingRect().translated(item->pos());
+}
+
 } // namespace
 
 DesignCanvas::DesignCanvas(QWidget* parent) : QGraphicsView(parent)
@@ -250,18 +257,6 @@ void DesignCanvas::setShapeNumber(int id, int value)
     if (Shape* s = shape(id))
         s->item->setZValue(value);
 }
-
-namespace
-{
-
-// Shapes are never transformed: their bounds on the scene are their own,
-// moved to where they stand.
-QRectF sceneBounds(const ShapeItem* item)
-{
-    return item->boundingRect().translated(item->pos());
-}
-
-} // namespace
 
 void DesignCanvas::grow(const ShapeItem* item)
 {
